@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, testing and running Kestrune needs.
+# Idempotent: when everything is present it only asks dpkg and returns.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config python3
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
+  qt6-qpa-plugins
+  qcoro-qt6-dev qtkeychain-qt6-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb fonts-material-design-icons-iconfont
+  dbus gnome-keyring
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+# Another apt run (an unattended upgrade, say) may hold the dpkg lock for a while: wait and retry.
+retry() {
+  local n=0
+  until "$@"; do
+    n=$((n + 1))
+    if [ $n -ge 30 ]; then echo "install-deps: giving up after $n tries: $*" >&2; return 1; fi
+    echo "install-deps: apt is busy, retrying in 10 s ($n)" >&2
+    sleep 10
+  done
+}
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+retry $sudo apt-get -o DPkg::Lock::Timeout=60 update -qq
+retry $sudo apt-get -o DPkg::Lock::Timeout=60 install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,143 @@
+#pragma once
+// Helpers around QCoro tasks: starting one without awaiting it, and bounding one by a time-out.
+
+#include "platform/base/log.h"
+
+#include <QCoroTask>
+#include <QTimer>
+
+#include <chrono>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace kestrune::async {
+
+// Raised by withTimeout() when the task did not finish in time.
+class TimeoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Text of an exception for log lines and error states.
+QString describe(std::exception_ptr error);
+
+// Starts a task without awaiting it. The task keeps running on its own; an exception it raises is
+// caught and logged under `context` instead of being lost.
+template <typename T>
+void startDetached(QCoro::Task<T> task, QString context)
+{
+    [](QCoro::Task<T> t, QString what) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            log::console(what + ": " + describe(std::current_exception()));
+        }
+    }(std::move(task), std::move(context));
+}
+
+namespace detail {
+template <typename T>
+struct RaceState {
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    std::exception_ptr error;
+    bool finished = false;
+    bool timedOut = false;
+    std::coroutine_handle<> waiter;
+    QTimer timer;
+
+    void resume()
+    {
+        if (auto h = std::exchange(waiter, nullptr))
+            h.resume();
+    }
+};
+
+template <typename T>
+QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<RaceState<T>> state)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            state->value = true;
+        } else {
+            state->value.emplace(co_await std::move(task));
+        }
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->finished = true;
+    if (!state->timedOut) {
+        state->timer.stop();
+        state->resume();
+    }
+}
+
+template <typename T>
+struct RaceAwaiter {
+    std::shared_ptr<RaceState<T>> state;
+    bool await_ready() const noexcept { return state->finished; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+// Awaits `task`, failing with TimeoutError(message) when it has not finished after `limit`. The
+// task itself is not cancelled (a QCoro task cannot be); its late result is dropped.
+template <typename T>
+QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit, QString message)
+{
+    auto state = std::make_shared<detail::RaceState<T>>();
+    state->timer.setSingleShot(true);
+    QObject::connect(&state->timer, &QTimer::timeout, [raw = state.get()] {
+        if (raw->finished)
+            return;
+        raw->timedOut = true;
+        raw->resume();
+    });
+    state->timer.start(limit);
+    detail::runInto<T>(std::move(task), state);
+    co_await detail::RaceAwaiter<T>{state};
+    if (state->timedOut && !state->finished)
+        throw TimeoutError(message.toStdString());
+    if (state->error)
+        std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>)
+        co_return std::move(*state->value);
+}
+
+// Blocks in a nested event loop until `task` finishes and returns its result or rethrows its
+// error. QCoro 0.8's own waitFor() drops an exception and then never returns; use this instead.
+template <typename T>
+T waitFor(QCoro::Task<T> task)
+{
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr& e) -> QCoro::Task<> {
+            try {
+                co_await std::move(t);
+            } catch (...) {
+                e = std::current_exception();
+            }
+        }(std::move(task), error));
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        std::optional<T> result;
+        QCoro::waitFor([](QCoro::Task<T> t, std::optional<T>& r, std::exception_ptr& e) -> QCoro::Task<> {
+            try {
+                r.emplace(co_await std::move(t));
+            } catch (...) {
+                e = std::current_exception();
+            }
+        }(std::move(task), result, error));
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*result);
+    }
+}
+
+}  // namespace kestrune::async
