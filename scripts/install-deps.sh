@@ -18,7 +18,7 @@ packages=(
 
 # One dpkg query for all packages; a package dpkg does not know at all is missing too.
 installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null |
-  awk '$NF == "installed" { sub(/:.*/, "", $1); print $1 }')
+  awk '$NF == "installed" { sub(/:.*/, "", $1); print $1 }' || true)
 missing=()
 for p in "${packages[@]}"; do
   grep -qx -- "$p" <<<"$installed" || missing+=("$p")
@@ -28,18 +28,20 @@ done
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
-# Another apt run (an unattended upgrade, say) may hold the dpkg lock for a while: wait and retry.
+# Another apt run (an unattended upgrade, say) may hold the dpkg lock: apt waits for it up to ten
+# minutes (Lock::Timeout); a failed run is tried again a couple of times for a flaky mirror.
 retry() {
-  local n=0
+  local n=1
   until "$@"; do
-    n=$((n + 1))
-    if [ $n -ge 30 ]; then echo "install-deps: giving up after $n tries: $*" >&2; return 1; fi
-    echo "install-deps: apt is busy, retrying in 10 s ($n)" >&2
+    if [ $n -ge 3 ]; then echo "install-deps: failed after $n tries: $*" >&2; return 1; fi
+    echo "install-deps: retrying in 10 s: $*" >&2
     sleep 10
+    n=$((n + 1))
   done
 }
 
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-retry $sudo apt-get -o DPkg::Lock::Timeout=60 update -qq
-retry $sudo apt-get -o DPkg::Lock::Timeout=60 install -y -qq --no-install-recommends "${missing[@]}"
+apt_opts=(-o DPkg::Lock::Timeout=600)
+retry $sudo apt-get "${apt_opts[@]}" update -qq
+retry $sudo apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"
