@@ -1,0 +1,29 @@
+#pragma once
+// One answer of a server: status, headers, the body as received and, for JSON requests, decoded.
+
+#include "platform/http/http_headers.h"
+#include "platform/http/http_request.h"
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace kestrune {
+
+struct HttpResponse {
+    int status = 0;
+    QString statusMessage;  // the reason phrase, as the server wrote it
+    HttpHeaders headers;
+    QByteArray rawBody;
+    // The decoded body: a map, a list or a plain value; null for an empty body and for
+    // ResponseType::Bytes. An error answer whose body is not JSON carries its text as a string.
+    nlohmann::ordered_json data;
+    QString url;  // where the answer came from, after any redirects
+    HttpRequest request;
+
+    // The body as text, decoded by the charset that Content-Type names; UTF-8 when it names none
+    // or one this system does not know.
+    QString text() const;
+};
+
+}  // namespace kestrune
