@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace kestrune {
@@ -15,6 +16,14 @@ class Value {
 public:
     Value() = default;
     Value(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose, reads like a field
+    // Anything that converts to T in one step, so that `.field = std::nullopt`, a text literal or an
+    // enumerator can be given directly (two user-defined conversions would otherwise be needed).
+    template <typename U>
+        requires(!std::is_same_v<std::remove_cvref_t<U>, Value> && !std::is_same_v<std::remove_cvref_t<U>, T>
+                 && std::is_convertible_v<U &&, T>)
+    Value(U&& value) : value_(std::in_place, std::forward<U>(value))  // NOLINT: implicit on purpose
+    {
+    }
     static Value absent() { return Value(); }
 
     bool present() const { return value_.has_value(); }

@@ -1,0 +1,62 @@
+#include "features/common/records/date_time.h"
+
+#include <QHashFunctions>
+#include <QTimeZone>
+
+namespace kestrune::records {
+
+namespace {
+const QString kTextFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+const QString kIsoFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz");
+}  // namespace
+
+bool sameDateTime(const QDateTime& a, const QDateTime& b)
+{
+    if (a.isValid() != b.isValid())
+        return false;
+    if (!a.isValid())
+        return true;
+    if (a.timeSpec() != b.timeSpec() || a.toMSecsSinceEpoch() != b.toMSecsSinceEpoch())
+        return false;
+    switch (a.timeSpec()) {
+    case Qt::OffsetFromUTC:
+        return a.offsetFromUtc() == b.offsetFromUtc();
+    case Qt::TimeZone:
+        return a.timeZone() == b.timeZone();
+    case Qt::LocalTime:
+    case Qt::UTC:
+        break;
+    }
+    return true;
+}
+
+size_t dateTimeHash(const QDateTime& value, size_t seed)
+{
+    if (!value.isValid())
+        return qHash(QLatin1StringView("invalid date-time"), seed);
+    return qHashMulti(seed, value.toMSecsSinceEpoch(), static_cast<int>(value.timeSpec()));
+}
+
+QString dateTimeText(const QDateTime& value)
+{
+    return value.toLocalTime().toString(kTextFormat);
+}
+
+QString dateTimeIso(const QDateTime& value)
+{
+    if (!value.isValid())
+        return {};
+    if (value.timeSpec() == Qt::UTC)
+        return value.toString(kIsoFormat) + QLatin1Char('Z');
+    return value.toLocalTime().toString(kIsoFormat);
+}
+
+std::optional<QDateTime> parseDateTimeIso(const QString& text)
+{
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
+}  // namespace kestrune::records
