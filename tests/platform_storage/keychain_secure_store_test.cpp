@@ -1,0 +1,349 @@
+// The keychain store is exercised in child processes: one without any secret service (it must
+// fail on its own, quickly, and leave no file behind), one against a real secret service in a
+// private session bus, and one against a service that never answers (the time-out must end the
+// call). Cases named DISABLED_ run only in such a child.
+
+#include "child_process.h"
+#include "keychain_sandbox.h"
+#include "platform/async/task.h"
+#include "platform/storage/keychain_secure_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+using namespace std::chrono_literals;
+using kestrune::KeychainSecureStore;
+using kestrune::SecureStoreError;
+// Qualified: an unqualified call also finds QCoro::waitFor by argument lookup.
+namespace async = kestrune::async;
+using kestrune::test::KeychainSandbox;
+
+namespace {
+
+// Generous: a bound against a hung child, not a measure of speed.
+constexpr auto childLimit = 120s;
+
+const char* const secretVariable = "KESTRUNE_KEYCHAIN_SECRET";
+const char* const serviceVariable = "KESTRUNE_KEYCHAIN_SERVICE";
+
+QString childSecret()
+{
+    return qEnvironmentVariable(secretVariable);
+}
+
+// A service name of its own per run, so that nothing can meet items of an earlier run.
+QString childService()
+{
+    return qEnvironmentVariable(serviceVariable);
+}
+
+// Runs `call` and returns the SecureStoreError's message; fails the test when it does not raise.
+QString failureOf(const std::function<QCoro::Task<>()>& call)
+{
+    try {
+        async::waitFor(call());
+    } catch (const SecureStoreError& e) {
+        return QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "not a SecureStoreError: " << e.what();
+        return {};
+    }
+    ADD_FAILURE() << "expected the call to fail";
+    return {};
+}
+
+QString describe(const kestrune::test::ChildRun& run)
+{
+    return QStringLiteral("finished=%1 exit=%2\n%3")
+        .arg(run.finished ? "yes" : "no (killed)")
+        .arg(run.exitCode)
+        .arg(run.output);
+}
+
+struct Sandboxed {
+    KeychainSandbox sandbox;
+    QString secret = QStringLiteral("sk-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString service = QStringLiteral("KestruneTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    QProcessEnvironment environment() const
+    {
+        auto environment = sandbox.environment();
+        environment.insert(secretVariable, secret);
+        environment.insert(serviceVariable, service);
+        return environment;
+    }
+};
+
+}  // namespace
+
+// ---- without a secret service ------------------------------------------------------------------
+
+TEST(KeychainChild, DISABLED_EveryCallFailsOnItsOwn)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    // A time-out far beyond the child's bound: a failure must come from the store, not the clock.
+    KeychainSecureStore store(childService(), 600s);
+    const QString secret = childSecret();
+
+    const QString messages[] = {
+        failureOf([&]() -> QCoro::Task<> { co_await store.write("github_token", secret); }),
+        failureOf([&]() -> QCoro::Task<> { co_await store.read("github_token"); }),
+        failureOf([&]() -> QCoro::Task<> { co_await store.remove("github_token"); }),
+    };
+    const char* operations[] = {"write", "read", "delete"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(operations[i]);
+        EXPECT_TRUE(messages[i].startsWith(QStringLiteral("Keychain %1 of github_token failed: ").arg(operations[i])))
+            << messages[i].toStdString();
+        EXPECT_FALSE(messages[i].contains(secret)) << "message carries the value";
+    }
+}
+
+TEST(KeychainSecureStore, WithoutASecretServiceFailsAndWritesNoFile)
+{
+    // Desktops steer qtkeychain's choice of backend; on KDE its plain-text fallback would write a
+    // settings file if it were allowed.
+    struct Desktop {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> variables;
+    };
+    const Desktop desktops[] = {
+        {"no desktop", {}},
+        {"KDE Plasma 5", {{"XDG_CURRENT_DESKTOP", "KDE"}, {"KDE_SESSION_VERSION", "5"}, {"KDE_FULL_SESSION", "true"}}},
+        {"KDE 4", {{"XDG_CURRENT_DESKTOP", "KDE"}, {"KDE_SESSION_VERSION", "4"}}},
+        {"GNOME", {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"DESKTOP_SESSION", "gnome"}}},
+        // A display but no bus: the D-Bus library may try to start a bus for that display.
+        {"X11 display, no bus", {{"DISPLAY", ":97"}}},
+    };
+    for (const auto& desktop : desktops) {
+        SCOPED_TRACE(desktop.name);
+        Sandboxed child;
+        ASSERT_TRUE(child.sandbox.isValid());
+        auto environment = child.environment();
+        for (const auto& [name, value] : desktop.variables)
+            environment.insert(name, value);
+        const auto before = child.sandbox.entries();
+
+        const auto run = kestrune::test::runChild(
+            kestrune::test::testBinary(),
+            kestrune::test::childTestArguments("KeychainChild.DISABLED_EveryCallFailsOnItsOwn"), environment,
+            child.sandbox.filePath("home"), childLimit);
+
+        EXPECT_TRUE(run.passedOneTest()) << describe(run).toStdString();
+        const auto left = child.sandbox.entries() - before;
+        EXPECT_TRUE(left.isEmpty()) << "the child left files behind: "
+                                    << QStringList(left.values()).join(", ").toStdString();
+        EXPECT_FALSE(run.output.contains(child.secret)) << "the child wrote the value to its output";
+    }
+}
+
+// ---- against a real secret service ---------------------------------------------------------------
+
+TEST(KeychainChild, DISABLED_RoundTrip)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    KeychainSecureStore store(childService(), 30s);
+    const QString secret = childSecret();
+
+    EXPECT_EQ(async::waitFor(store.read("github_token")), std::nullopt);
+    EXPECT_NO_THROW(async::waitFor(store.remove("github_token"))) << "deleting a missing key must succeed";
+
+    async::waitFor(store.write("github_token", secret));
+    EXPECT_EQ(async::waitFor(store.read("github_token")), secret);
+    async::waitFor(store.write("github_token", secret + "-replaced"));
+    EXPECT_EQ(async::waitFor(store.read("github_token")), secret + "-replaced");
+
+    // Keys are separate, values come back as text exactly, and an empty value is not "nothing".
+    const QString login = QString::fromUtf8("J\xc3\xb6rg \xe2\x9c\x93 \xf0\x9f\x94\x91");
+    async::waitFor(store.write("github_user", login));
+    async::waitFor(store.write("empty", ""));
+    EXPECT_EQ(async::waitFor(store.read("github_user")), login);
+    EXPECT_EQ(async::waitFor(store.read("empty")), QString(""));
+
+    // Another service name sees none of it, and a second store over the same name sees all of it.
+    EXPECT_EQ(async::waitFor(KeychainSecureStore(childService() + "-other", 30s).read("github_token")), std::nullopt);
+    EXPECT_EQ(async::waitFor(KeychainSecureStore(childService(), 30s).read("github_user")), login);
+
+    for (const char* key : {"github_token", "github_user", "empty"}) {
+        SCOPED_TRACE(key);
+        async::waitFor(store.remove(key));
+        EXPECT_EQ(async::waitFor(store.read(key)), std::nullopt);
+    }
+}
+
+TEST(KeychainChild, DISABLED_StoreForTheNextRun)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    KeychainSecureStore store(childService(), 30s);
+    async::waitFor(store.write("github_token", childSecret()));
+}
+
+TEST(KeychainChild, DISABLED_FindWhatTheLastRunStoredThenDelete)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    KeychainSecureStore store(childService(), 30s);
+    EXPECT_EQ(async::waitFor(store.read("github_token")), childSecret());
+    async::waitFor(store.remove("github_token"));
+}
+
+TEST(KeychainChild, DISABLED_FindNothing)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    KeychainSecureStore store(childService(), 30s);
+    EXPECT_EQ(async::waitFor(store.read("github_token")), std::nullopt);
+}
+
+namespace {
+
+bool haveSecretServicePrograms()
+{
+    return !QStandardPaths::findExecutable("dbus-run-session").isEmpty()
+        && !QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty();
+}
+
+// Exit status of the shell when the keyring daemon could not be started.
+constexpr int keyringDidNotStart = 77;
+
+// Runs one child case in a private session bus with an unlocked keyring daemon of its own. The
+// keyring lives in the sandbox, so a later run over the same sandbox is a restart.
+kestrune::test::ChildRun runWithKeyring(const Sandboxed& child, const QString& password, const char* testName)
+{
+    auto environment = child.environment();
+    environment.insert("KESTRUNE_KEYRING_PASSWORD", password);
+    // --unlock reads the password from stdin and creates the "login" collection on first use.
+    const QString script = QStringLiteral(
+                               "printf %s \"$KESTRUNE_KEYRING_PASSWORD\" | gnome-keyring-daemon --unlock "
+                               "--components=secrets >/dev/null || exit %1; unset KESTRUNE_KEYRING_PASSWORD; "
+                               "exec \"$0\" \"$@\"")
+                               .arg(keyringDidNotStart);
+    QStringList arguments{"--", "sh", "-c", script, kestrune::test::testBinary()};
+    arguments << kestrune::test::childTestArguments(QString::fromLatin1(testName));
+    return kestrune::test::runChild("dbus-run-session", arguments, environment, child.sandbox.filePath("home"),
+                                    childLimit);
+}
+
+}  // namespace
+
+TEST(KeychainSecureStore, KeepsItemsInARealSecretServiceAcrossRestarts)
+{
+    if (!haveSecretServicePrograms())
+        GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+    Sandboxed child;
+    ASSERT_TRUE(child.sandbox.isValid());
+    const QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    const auto roundTrip = runWithKeyring(child, password, "KeychainChild.DISABLED_RoundTrip");
+    if (roundTrip.finished && roundTrip.exitCode == keyringDidNotStart)
+        GTEST_SKIP() << "gnome-keyring-daemon could not be started here:\n" << roundTrip.output.toStdString();
+    ASSERT_TRUE(roundTrip.passedOneTest()) << describe(roundTrip).toStdString();
+
+    // Each step below is a fresh bus, keyring daemon and process over the same home.
+    const auto store = runWithKeyring(child, password, "KeychainChild.DISABLED_StoreForTheNextRun");
+    ASSERT_TRUE(store.passedOneTest()) << describe(store).toStdString();
+    EXPECT_TRUE(child.sandbox.filesContaining(child.secret.toUtf8()).isEmpty())
+        << "the value lies in a file in plain text: "
+        << child.sandbox.filesContaining(child.secret.toUtf8()).join(", ").toStdString();
+
+    const auto find = runWithKeyring(child, password, "KeychainChild.DISABLED_FindWhatTheLastRunStoredThenDelete");
+    EXPECT_TRUE(find.passedOneTest()) << describe(find).toStdString();
+    const auto gone = runWithKeyring(child, password, "KeychainChild.DISABLED_FindNothing");
+    EXPECT_TRUE(gone.passedOneTest()) << describe(gone).toStdString();
+
+    for (const auto* run : {&roundTrip, &store, &find, &gone})
+        EXPECT_FALSE(run->output.contains(child.secret)) << "a child wrote the value to its output";
+}
+
+// ---- against a secret service that never answers -------------------------------------------------
+
+TEST(KeychainChild, DISABLED_EveryCallEndsAtItsTimeOut)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    KeychainSecureStore store(childService(), 300ms);
+    EXPECT_EQ(store.timeout(), 300ms);
+    const QString secret = childSecret();
+
+    EXPECT_EQ(failureOf([&]() -> QCoro::Task<> { co_await store.write("github_token", secret); }),
+              "Keychain write of github_token timed out after 300 ms");
+    store.setTimeout(200ms);
+    EXPECT_EQ(failureOf([&]() -> QCoro::Task<> { co_await store.read("github_token"); }),
+              "Keychain read of github_token timed out after 200 ms");
+
+    // The abandoned calls still end, late, when the bus gives up starting the service; the store
+    // must take that quietly and serve the next call, which then fails on its own.
+    store.setTimeout(60s);
+    const QString late = failureOf([&]() -> QCoro::Task<> { co_await store.remove("github_token"); });
+    EXPECT_TRUE(late.startsWith("Keychain delete of github_token failed: ")) << late.toStdString();
+}
+
+TEST(KeychainSecureStore, EveryCallIsBoundedByItsTimeOut)
+{
+    const QString monitor = QStandardPaths::findExecutable("dbus-monitor");
+    if (QStandardPaths::findExecutable("dbus-run-session").isEmpty() || monitor.isEmpty())
+        GTEST_SKIP() << "dbus-run-session or dbus-monitor is not installed";
+    Sandboxed child;
+    ASSERT_TRUE(child.sandbox.isValid());
+
+    // A private bus on which the secret service can be started but never takes its name: every
+    // request to it waits, like a keyring waiting on a password prompt nobody answers, until the
+    // bus gives up starting it (after far longer than the store's time-outs in the child). The
+    // stand-in stays connected (a silent monitor) and ends with the bus.
+    QDir root(child.sandbox.path());
+    root.mkpath("services");
+    const QString standIn = child.sandbox.filePath("silent-secret-service.sh");
+    {
+        QFile file(standIn);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nexec \"%1\" --session \"type='signal',interface='org.example.Nothing'\" "
+                                  ">/dev/null 2>&1\n")
+                       .arg(monitor)
+                       .toUtf8());
+    }
+    QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        QFile file(child.sandbox.filePath("services/org.freedesktop.secrets.service"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=%1\n").arg(standIn).toUtf8());
+    }
+    const QString config = child.sandbox.filePath("bus.conf");
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(
+                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig>\n"
+                       "  <type>session</type>\n"
+                       "  <listen>unix:tmpdir=%1</listen>\n"
+                       "  <auth>EXTERNAL</auth>\n"
+                       "  <servicedir>%2</servicedir>\n"
+                       "  <limit name=\"service_start_timeout\">2000</limit>\n"
+                       "  <policy context=\"default\">\n"
+                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                       "    <allow eavesdrop=\"true\"/>\n"
+                       "    <allow own=\"*\"/>\n"
+                       "  </policy>\n"
+                       "</busconfig>\n")
+                       .arg(child.sandbox.filePath("run"), child.sandbox.filePath("services"))
+                       .toUtf8());
+    }
+
+    QStringList arguments{"--config-file=" + config, "--", kestrune::test::testBinary()};
+    arguments << kestrune::test::childTestArguments("KeychainChild.DISABLED_EveryCallEndsAtItsTimeOut");
+    const auto run = kestrune::test::runChild("dbus-run-session", arguments, child.environment(),
+                                              child.sandbox.filePath("home"), childLimit);
+    EXPECT_TRUE(run.passedOneTest()) << describe(run).toStdString();
+    EXPECT_FALSE(run.output.contains(child.secret)) << "the child wrote the value to its output";
+}
