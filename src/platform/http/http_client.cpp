@@ -45,14 +45,15 @@ HttpError transportError(const HttpRequest& request, QNetworkReply& reply)
     const QString what = describe(request);
     switch (reply.error()) {
     case QNetworkReply::TimeoutError:
-        return HttpError(Kind::Timeout, request, std::nullopt,
-                         what + QStringLiteral(" got no answer in time"));
     case QNetworkReply::OperationCanceledError:
-        // Qt ends a transfer whose time-out ran out as if it had been cancelled.
+        // Qt ends a transfer whose time-out ran out as if it had been cancelled; only the client
+        // itself cancels for other reasons, and it marks those replies.
         if (!reply.property(kCancelledByClient).toBool() && request.timeout.count() > 0)
             return HttpError(Kind::Timeout, request, std::nullopt,
                              what + QStringLiteral(" got no answer within %1 ms")
                                         .arg(request.timeout.count()));
+        if (reply.error() == QNetworkReply::TimeoutError)
+            return HttpError(Kind::Timeout, request, std::nullopt, what + QStringLiteral(" timed out"));
         return HttpError(Kind::Cancel, request, std::nullopt, what + QStringLiteral(" was cancelled"));
     case QNetworkReply::SslHandshakeFailedError:
         return HttpError(Kind::BadCertificate, request, std::nullopt,
@@ -76,7 +77,7 @@ Outcome readReply(const HttpRequest& request, QNetworkReply& reply)
     for (const auto& [name, value] : reply.rawHeaderPairs())
         response.headers.set(QString::fromLatin1(name), QString::fromUtf8(value));
     response.rawBody = reply.readAll();
-    response.url = reply.url().toString();
+    response.url = QString::fromLatin1(reply.url().toEncoded());
     response.request = request;
 
     const bool success = response.status >= 200 && response.status <= 299;

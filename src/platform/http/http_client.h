@@ -62,11 +62,11 @@ public:
     QCoro::Task<HttpResponse> send(const QString& method, const QString& path,
                                    RequestOptions options = {});
 
-    // The request that send() would hand to the first step.
+private:
+    // The request as the first step sees it: the client's settings with the call's own merged in.
     HttpRequest makeRequest(const QString& method, const QString& path,
                             RequestOptions options) const;
 
-private:
     HttpClientOptions options_;
     std::unique_ptr<QNetworkAccessManager> network_;
     std::vector<std::shared_ptr<HttpInterceptor>> interceptors_;
