@@ -34,11 +34,13 @@ TEST(WithTimeout, PassesOnAResultThatArrivesInTime)
 TEST(WithTimeout, FailsWithTheGivenMessageWhenTheTaskIsTooSlow)
 {
     try {
-        kestrune::async::waitFor(kestrune::async::withTimeout(valueAfter(2s, 1), 20ms, "too slow"));
-        FAIL() << "expected a time-out";
+        kestrune::async::waitFor(kestrune::async::withTimeout(valueAfter(100ms, 1), 20ms, "too slow"));
+        ADD_FAILURE() << "expected a time-out";
     } catch (const TimeoutError& e) {
         EXPECT_STREQ(e.what(), "too slow");
     }
+    // Let the abandoned task finish, so its late result is dropped while the test still runs.
+    kestrune::async::waitFor(valueAfter(150ms, 0));
 }
 
 TEST(WithTimeout, PassesOnTheTasksOwnError)

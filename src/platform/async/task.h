@@ -76,12 +76,18 @@ QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<RaceState<T>> state)
     }
 }
 
+// g++ 12 destroys an aggregate-initialised temporary in `co_await T{...}` twice, so this awaiter
+// has a constructor and holds a plain pointer; the awaiting frame keeps the state alive.
 template <typename T>
-struct RaceAwaiter {
-    std::shared_ptr<RaceState<T>> state;
-    bool await_ready() const noexcept { return state->finished; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+class RaceAwaiter {
+public:
+    explicit RaceAwaiter(RaceState<T>* state) : state_(state) {}
+    bool await_ready() const noexcept { return state_->finished; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state_->waiter = h; }
     void await_resume() const noexcept {}
+
+private:
+    RaceState<T>* state_;
 };
 }  // namespace detail
 
@@ -100,7 +106,7 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
     });
     state->timer.start(limit);
     detail::runInto<T>(std::move(task), state);
-    co_await detail::RaceAwaiter<T>{state};
+    co_await detail::RaceAwaiter<T>(state.get());
     if (state->timedOut && !state->finished)
         throw TimeoutError(message.toStdString());
     if (state->error)
