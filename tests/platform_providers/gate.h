@@ -20,7 +20,7 @@ public:
     {
         // Only the shared state is used after suspending: the Gate object itself may be gone.
         auto state = state_;
-        co_await Awaiter{state};
+        co_await Awaiter(state.get());
         if (state->error)
             std::rethrow_exception(state->error);
         co_return *state->value;
@@ -44,11 +44,17 @@ private:
         std::exception_ptr error;
         std::vector<std::coroutine_handle<>> waiters;
     };
-    struct Awaiter {
-        std::shared_ptr<State> state;
-        bool await_ready() const noexcept { return state->value || state->error; }
-        void await_suspend(std::coroutine_handle<> h) { state->waiters.push_back(h); }
+    // Not an aggregate, and holding a plain pointer: g++ 12 destroys an aggregate temporary in
+    // `co_await T{...}` twice. The awaiting frame owns the state.
+    class Awaiter {
+    public:
+        explicit Awaiter(State* state) : state_(state) {}
+        bool await_ready() const noexcept { return state_->value || state_->error; }
+        void await_suspend(std::coroutine_handle<> h) { state_->waiters.push_back(h); }
         void await_resume() const noexcept {}
+
+    private:
+        State* state_;
     };
 
     void resumeAll()

@@ -330,17 +330,23 @@ private:
                 h.resume();
         }
     };
-    struct WaiterAwaitable {
-        std::shared_ptr<Waiter> waiter;
-        bool await_ready() const noexcept { return waiter->result || waiter->disposed; }
-        void await_suspend(std::coroutine_handle<> h) noexcept { waiter->handle = h; }
+    // g++ 12 destroys an aggregate temporary in `co_await T{...}` twice: this awaiter has a
+    // constructor and a plain pointer, and the awaiting frame owns the waiter.
+    class WaiterAwaitable {
+    public:
+        explicit WaiterAwaitable(Waiter* waiter) : waiter_(waiter) {}
+        bool await_ready() const noexcept { return waiter_->result || waiter_->disposed; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { waiter_->handle = h; }
         void await_resume() const noexcept {}
+
+    private:
+        Waiter* waiter_;
     };
 
     // Touches only the waiter record after suspending, never the element, which may be gone.
     static QCoro::Task<T> awaitSettled(std::shared_ptr<Waiter> waiter)
     {
-        co_await WaiterAwaitable{waiter};
+        co_await WaiterAwaitable(waiter.get());
         if (waiter->disposed)
             throw ProviderDisposedError("the provider container was disposed while a provider was awaited");
         if (waiter->result->hasError())
