@@ -1,0 +1,112 @@
+#include "core/auth/auth_provider.h"
+
+#include "core/auth/token_storage.h"
+#include "platform/async/task.h"
+#include "platform/base/log.h"
+
+#include <exception>
+#include <utility>
+
+namespace kestrune {
+
+namespace {
+
+const QString tokenKey = QString::fromLatin1(TokenStorage::githubTokenKey);
+const QString userKey = QString::fromLatin1(TokenStorage::githubUserKey);
+
+void logFailure(const QString& what, std::exception_ptr error)
+{
+    log::console(what + async::describe(std::move(error)));
+}
+
+}  // namespace
+
+QCoro::Task<AuthState> AuthNotifier::build(Ref ref)
+{
+    log::console(QStringLiteral("AuthNotifier.build() - Loading stored auth state..."));
+    try {
+        const auto storage = ref.read(tokenStorageProvider);
+        const auto token = co_await storage->read(tokenKey);
+        const auto login = co_await storage->read(userKey);
+        if (token) {
+            log::console(QStringLiteral("AuthNotifier.build() - Found stored token"));
+            co_return AuthState({.token = token, .login = login});
+        }
+        log::console(QStringLiteral("AuthNotifier.build() - No stored token found"));
+    } catch (...) {
+        logFailure(QStringLiteral("Error loading stored auth state: "), std::current_exception());
+    }
+    co_return AuthState();
+}
+
+QCoro::Task<> AuthNotifier::signInWithToken(QString token)
+{
+    const auto keep = keepAlive();
+    setLoading();
+    std::exception_ptr failure;
+    try {
+        const auto storage = ref().read(tokenStorageProvider);
+        co_await storage->write(tokenKey, token);
+        log::console(QStringLiteral("Token stored successfully"));
+        setData(AuthState({.token = token}));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logFailure(QStringLiteral("Error storing token: "), failure);
+        setError(failure);
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> AuthNotifier::signInAsDemo()
+{
+    const auto keep = keepAlive();
+    setLoading();
+    std::exception_ptr failure;
+    try {
+        const auto storage = ref().read(tokenStorageProvider);
+        co_await storage->write(tokenKey, QString::fromLatin1(demoToken));
+        co_await storage->write(userKey, QString::fromLatin1(demoLogin));
+        log::console(QStringLiteral("Demo mode activated"));
+        setData(AuthState({.token = QString::fromLatin1(demoToken), .login = QString::fromLatin1(demoLogin)}));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logFailure(QStringLiteral("Error activating demo mode: "), failure);
+        setError(failure);
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> AuthNotifier::updateUserInfo(QString login, std::optional<QString> avatarUrl)
+{
+    const auto keep = keepAlive();
+    try {
+        const auto storage = ref().read(tokenStorageProvider);
+        co_await storage->write(userKey, login);
+    } catch (...) {
+        logFailure(QStringLiteral("Error storing username: "), std::current_exception());
+    }
+    // Read after the write: another operation may have replaced the state meanwhile.
+    const AsyncValue<AuthState> current = state();
+    const auto& held = current.valueOrPrevious();
+    setData(held ? held->copyWith(login, std::move(avatarUrl))
+                 : AuthState({.login = login, .avatarUrl = std::move(avatarUrl)}));
+}
+
+QCoro::Task<> AuthNotifier::signOut()
+{
+    const auto keep = keepAlive();
+    try {
+        const auto storage = ref().read(tokenStorageProvider);
+        co_await storage->deleteKey(tokenKey);
+        co_await storage->deleteKey(userKey);
+    } catch (...) {
+        logFailure(QStringLiteral("Error during sign out: "), std::current_exception());
+    }
+    setData(AuthState());
+}
+
+}  // namespace kestrune

@@ -1,0 +1,18 @@
+#include "core/auth/auth_state.h"
+
+#include <utility>
+
+namespace kestrune {
+
+bool AuthState::isAuthenticated() const { return token_.has_value(); }
+
+AuthState AuthState::copyWith(std::optional<QString> login, std::optional<QString> avatarUrl) const
+{
+    return AuthState({
+        .token = token_,
+        .login = std::move(login),
+        .avatarUrl = avatarUrl ? std::move(avatarUrl) : avatarUrl_,
+    });
+}
+
+}  // namespace kestrune

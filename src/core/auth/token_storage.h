@@ -1,0 +1,46 @@
+#pragma once
+// The application's credentials (the GitHub token and login, and each workspace's Productboard
+// token) in the platform's secure store. Every outcome is written to the console naming the key
+// and the outcome only, never a value.
+
+#include "platform/providers/providers.h"
+#include "platform/storage/secure_store.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kestrune {
+
+class TokenStorage {
+public:
+    static constexpr auto githubTokenKey = "github_token";
+    static constexpr auto githubUserKey = "github_user";
+
+    explicit TokenStorage(std::shared_ptr<SecureStore> store);
+
+    // The text stored under `key`, or null when the key holds nothing. Never fails: a store that
+    // cannot be read is logged and gives null, so the user is simply asked to sign in again.
+    QCoro::Task<std::optional<QString>> read(QString key);
+    // Stores `value` under `key`; a failure is logged and raised to the caller.
+    QCoro::Task<> write(QString key, QString value);
+    // Forgets `key` (TokenStorage.delete in the console). A key that holds nothing is deleted
+    // successfully; a failure is logged and goes no further.
+    QCoro::Task<> deleteKey(QString key);
+
+private:
+    std::shared_ptr<SecureStore> store_;
+};
+
+// Makes the secure store the credentials live in: the platform keychain. Tests override it with an
+// in-memory store.
+std::shared_ptr<SecureStore> makeSecureStore(Ref& ref);
+// The one TokenStorage of the application, over the store of secureStoreProvider.
+std::shared_ptr<TokenStorage> makeTokenStorage(Ref& ref);
+
+inline const Provider<std::shared_ptr<SecureStore>> secureStoreProvider{"secureStoreProvider", makeSecureStore};
+inline const Provider<std::shared_ptr<TokenStorage>> tokenStorageProvider{"tokenStorageProvider", makeTokenStorage};
+
+}  // namespace kestrune

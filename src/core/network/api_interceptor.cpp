@@ -1,0 +1,213 @@
+#include "core/network/api_interceptor.h"
+
+#include "core/auth/auth_provider.h"
+#include "platform/async/task.h"
+#include "platform/base/clock.h"
+#include "platform/base/log.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+#include <charconv>
+#include <utility>
+
+namespace kestrune {
+
+namespace {
+
+const QString authorizationHeader = QStringLiteral("Authorization");
+const QString remainingHeader = QStringLiteral("x-ratelimit-remaining");
+const QString resetHeader = QStringLiteral("x-ratelimit-reset");
+
+// The widest span of instants around the epoch that is written as a date (100,000,000 days each
+// way); a reset further out is not a time GitHub could mean, and is treated as not parsed.
+constexpr qint64 maxInstantSeconds = 8'640'000'000'000;
+
+std::optional<qint64> parseInteger(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QByteArray bytes = text->trimmed().toLatin1();
+    qint64 value = 0;
+    const char* const end = bytes.constData() + bytes.size();
+    const auto [last, error] = std::from_chars(bytes.constData(), end, value);
+    if (bytes.isEmpty() || error != std::errc() || last != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> parseResetSeconds(const std::optional<QString>& text)
+{
+    const auto seconds = parseInteger(text);
+    if (!seconds || *seconds > maxInstantSeconds || *seconds < -maxInstantSeconds)
+        return std::nullopt;
+    return seconds;
+}
+
+// Local date and time with milliseconds. The form would add three more digits for microseconds,
+// but QDateTime holds milliseconds only, so they are always zero and never written.
+QString formatInstant(const QDateTime& instant)
+{
+    return instant.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QString formatSecondsSinceEpoch(qint64 seconds)
+{
+    return formatInstant(QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime));
+}
+
+}  // namespace
+
+// ---- AuthInterceptor
+
+AuthInterceptor::AuthInterceptor(Ref ref, GitHubEndpoints endpoints)
+    : ref_(std::move(ref)), endpoints_(std::move(endpoints))
+{
+}
+
+QCoro::Task<HttpStep> AuthInterceptor::onRequest(HttpRequest& request)
+{
+    // A read, not a watch: the state is taken anew for every request. While an operation of the
+    // notifier runs, the state it had before still counts.
+    const auto state = ref_.read(authStateProvider);
+    const auto& held = state.valueOrPrevious();
+    // The token is GitHub's alone: a request for any other origin goes without it.
+    if (held && held->token() && endpoints_.isGitHubAddress(request.url()))
+        request.headers.set(authorizationHeader, QStringLiteral("Bearer ") + *held->token());
+    co_return HttpStep::next();
+}
+
+QCoro::Task<HttpStep> AuthInterceptor::onError(HttpError& error)
+{
+    if (error.response() && error.response()->status == 401) {
+        try {
+            if (refusedCurrentToken(error))
+                async::startDetached(ref_.notifier(authStateProvider)->signOut(),
+                                     QStringLiteral("[GitHub API] Sign-out after 401 failed"));
+        } catch (...) {
+            // The container is going away; there is no sign-in left to end.
+            log::console(QStringLiteral("[GitHub API] Sign-out after 401 failed: ")
+                         + async::describe(std::current_exception()));
+        }
+    }
+    co_return HttpStep::next();
+}
+
+bool AuthInterceptor::refusedCurrentToken(const HttpError& error)
+{
+    const auto state = ref_.read(authStateProvider);
+    // A sign-in or sign-out under way decides the state itself; a late answer to an earlier
+    // token must not undo it.
+    if (state.isLoading())
+        return false;
+    const auto& held = state.valueOrPrevious();
+    if (!held || !held->token())
+        return false;
+    const auto sent = error.request().headers.value(authorizationHeader);
+    return sent && *sent == QStringLiteral("Bearer ") + *held->token()
+        && endpoints_.isGitHubAddress(error.response()->url);
+}
+
+// ---- RateLimitInterceptor
+
+QCoro::Task<HttpStep> RateLimitInterceptor::onResponse(HttpResponse& response)
+{
+    if (const auto text = response.headers.value(remainingHeader))
+        remaining_ = parseInteger(text);
+    if (const auto text = response.headers.value(resetHeader))
+        reset_ = parseResetSeconds(text);
+    if (remaining_ && *remaining_ < 100)
+        log::console(QStringLiteral("[Rate Limit] Warning: Only %1 requests remaining. Resets at %2")
+                         .arg(QString::number(*remaining_), formatSecondsSinceEpoch(reset_.value_or(0))));
+    co_return HttpStep::next();
+}
+
+QCoro::Task<HttpStep> RateLimitInterceptor::onError(HttpError& error)
+{
+    const auto& response = error.response();
+    if (!response || response->status != 403 || response->headers.value(remainingHeader) != QStringLiteral("0"))
+        co_return HttpStep::next();
+    const auto seconds = parseResetSeconds(response->headers.value(resetHeader));
+    const QDateTime resetsAt =
+        seconds ? QDateTime::fromSecsSinceEpoch(*seconds, Qt::LocalTime) : clock::now().addSecs(3600);
+    // Ends the chain: the caller gets this error, and the logging step never sees it.
+    co_return HttpStep::reject(HttpError(HttpError::Kind::BadResponse, error.request(), response,
+                                         QStringLiteral("Rate limit exceeded. Resets at ") + formatInstant(resetsAt)));
+}
+
+// ---- LoggingInterceptor
+
+namespace {
+
+void write(const QString& text)
+{
+    log::console(QStringLiteral("[GitHub API] ") + text);
+}
+
+// Without any user name or password the address may hold.
+QString shownAddress(const QString& address)
+{
+    return QUrl(address).toString(QUrl::RemoveUserInfo);
+}
+
+void writeHeaders(const HttpHeaders& headers)
+{
+    write(QStringLiteral("Headers:"));
+    for (const auto& [name, value] : headers.entries()) {
+        const bool secret = name.compare(authorizationHeader, Qt::CaseInsensitive) == 0;
+        write(QStringLiteral("  ") + name + QStringLiteral(": ")
+              + (secret ? QString::fromLatin1(LoggingInterceptor::mask) : value));
+    }
+}
+
+QString jsonText(const nlohmann::ordered_json& json)
+{
+    return QString::fromStdString(json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+QString responseTypeName(ResponseType type)
+{
+    return type == ResponseType::Json ? QStringLiteral("json") : QStringLiteral("bytes");
+}
+
+void writeResponse(const HttpResponse& response)
+{
+    write(QStringLiteral("Response: ") + QString::number(response.status) + QLatin1Char(' ')
+          + shownAddress(response.url));
+    writeHeaders(response.headers);
+    write(QStringLiteral("Body: ") + (response.data.is_null() ? response.text() : jsonText(response.data)));
+}
+
+}  // namespace
+
+QCoro::Task<HttpStep> LoggingInterceptor::onRequest(HttpRequest& request)
+{
+    write(QStringLiteral("Request: ") + request.method + QLatin1Char(' ') + shownAddress(request.url()));
+    write(QStringLiteral("Options: timeout %1 ms, redirects at most %2, response %3, %4")
+              .arg(QString::number(request.timeout.count()), QString::number(request.maxRedirects),
+                   responseTypeName(request.responseType),
+                   request.statusMustSucceed ? QStringLiteral("only 2xx succeeds")
+                                             : QStringLiteral("every status succeeds")));
+    writeHeaders(request.headers);
+    if (request.body)
+        write(QStringLiteral("Body: ") + jsonText(*request.body));
+    co_return HttpStep::next();
+}
+
+QCoro::Task<HttpStep> LoggingInterceptor::onResponse(HttpResponse& response)
+{
+    writeResponse(response);
+    co_return HttpStep::next();
+}
+
+QCoro::Task<HttpStep> LoggingInterceptor::onError(HttpError& error)
+{
+    write(QStringLiteral("Error: ") + error.request().method + QLatin1Char(' ')
+          + shownAddress(error.request().url()));
+    write(error.text());
+    if (error.response())
+        writeResponse(*error.response());
+    co_return HttpStep::next();
+}
+
+}  // namespace kestrune
