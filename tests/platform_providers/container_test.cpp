@@ -281,6 +281,15 @@ TEST(ProviderContainer, ListenersStopWithTheirSubscriptionOrTheirBuild)
     EXPECT_EQ(heard, (std::vector<int>{1, 2}));
     EXPECT_EQ(heardByBody, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(watcherBuilds, 2);
+
+    // A view model may outlive the container; ending its subscription then touches nothing freed.
+    Subscription outliving;
+    {
+        ProviderContainer shortLived;
+        outliving = shortLived.listen(countProvider, [](const int&) {});
+    }
+    outliving.cancel();
+    EXPECT_FALSE(outliving.active());
 }
 
 TEST(ProviderContainer, AThrowingListenerIsLoggedAndTheOthersAreStillTold)

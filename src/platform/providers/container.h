@@ -50,16 +50,20 @@ public:
     template <typename P>
     auto future(const P& provider);
 
-    // The container's record of a provider, made on first use. For Ref and the tests of this layer.
+private:
+    friend class Ref;
+    friend class provider_detail::ElementBase;
+
+    // The container's record of a provider, made on first use.
     template <typename P>
     typename P::Element& element(const P& provider);
 
     bool isDisposing() const { return disposing_; }
-    // Queues an element whose listeners are to be told; flush() tells them.
+    // Queues an element whose listeners are to be told; flush() tells them (and rebuilds those
+    // that were invalidated first).
     void schedule(provider_detail::ElementBase& element);
     void flush();
 
-private:
     provider_detail::ElementBase* find(const provider_detail::ProviderKey& key) const;
     std::shared_ptr<const void> overrideFor(const void* provider) const;
     provider_detail::ElementBase& adopt(provider_detail::ProviderKey key,

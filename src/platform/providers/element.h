@@ -140,6 +140,7 @@ public:
     Subscription addListener(std::function<void(const V&)> onValue,
                              std::function<void(std::exception_ptr)> onError)
     {
+        std::erase_if(listeners_, [](const auto& l) { return !l->active; });
         auto listener = std::make_shared<Listener>(Listener{std::move(onValue), std::move(onError), true});
         listeners_.push_back(listener);
         std::weak_ptr<Listener> weak = listener;
