@@ -1,0 +1,150 @@
+#pragma once
+// The lazily opened executor of the database: one background worker thread that owns the SQLite
+// file and runs work one item after another. Callers on the event loop await the result as a
+// QCoro::Task; the result comes back to the thread that made the executor.
+//
+// Nothing happens at construction. The first submitted work starts the worker, which opens the
+// file (locate, open, set up the schema) before running anything. When opening fails, that error
+// is the result of the work that started it and of every later one; there is no second attempt.
+// Destruction runs the work already queued, then stops and joins the worker.
+
+#include "core/database/sqlite_file.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <condition_variable>
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+
+namespace kestrune {
+
+class DatabaseExecutor {
+public:
+    // Runs on the worker when opening: the path of the file, or an exception.
+    using Locator = std::function<QString()>;
+    // Runs on the worker right after the file is open: brings the schema up to date or throws.
+    using Setup = std::function<void(SqliteFile&)>;
+
+    DatabaseExecutor(Locator locator, Setup setup);
+    ~DatabaseExecutor();
+    DatabaseExecutor(const DatabaseExecutor&) = delete;
+    DatabaseExecutor& operator=(const DatabaseExecutor&) = delete;
+
+    // Runs `work` on the worker with the open file; its result or exception comes back.
+    template <typename R>
+    QCoro::Task<R> submit(std::function<R(SqliteFile&)> work);
+
+    // One statement, values bound.
+    QCoro::Task<StatementResult> run(SqlStatement statement);
+    // Statements in order inside one transaction; all or nothing.
+    QCoro::Task<std::vector<StatementResult>> runInTransaction(std::vector<SqlStatement> statements);
+
+private:
+    struct Job {
+        std::function<void(SqliteFile*, std::exception_ptr)> work;  // runs on the worker
+        std::function<void()> done;                                  // runs on the caller's thread
+    };
+
+    // The result of one submitted piece of work, shared by the worker and the awaiting coroutine.
+    template <typename R>
+    struct Pending {
+        std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
+        std::exception_ptr error;
+        bool finished = false;            // caller's thread only
+        std::coroutine_handle<> waiter;   // caller's thread only
+    };
+
+    template <typename R>
+    struct PendingAwaiter {
+        Pending<R>* pending;
+        bool await_ready() const noexcept { return pending->finished; }
+        void await_suspend(std::coroutine_handle<> handle) noexcept { pending->waiter = handle; }
+        void await_resume() const noexcept {}
+    };
+
+    // Queues the work; completion is delivered by an event on the caller's thread, which cannot
+    // arrive before the caller has suspended on the result.
+    template <typename R>
+    std::shared_ptr<Pending<R>> post(std::function<R(SqliteFile&)> work);
+
+    template <typename R>
+    static QCoro::Task<R> awaitResult(std::shared_ptr<Pending<R>> pending);
+
+    void enqueue(Job job);
+    void workerLoop();
+    void openOnWorker();
+
+    Locator locator_;
+    Setup setup_;
+    // Lives on the thread that made the executor; completions are delivered through it. Queued
+    // completions die with it, so none reaches a destroyed executor.
+    std::unique_ptr<QObject> receiver_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::thread worker_;
+
+    // Worker-only state.
+    bool openAttempted_ = false;
+    std::exception_ptr openError_;
+    std::unique_ptr<SqliteFile> file_;
+};
+
+template <typename R>
+std::shared_ptr<DatabaseExecutor::Pending<R>> DatabaseExecutor::post(std::function<R(SqliteFile&)> work)
+{
+    auto pending = std::make_shared<Pending<R>>();
+    auto body = [work = std::move(work), pending](SqliteFile* file, std::exception_ptr openError) {
+        if (openError) {
+            pending->error = openError;
+            return;
+        }
+        try {
+            if constexpr (std::is_void_v<R>) {
+                work(*file);
+                pending->value = true;
+            } else {
+                pending->value.emplace(work(*file));
+            }
+        } catch (...) {
+            pending->error = std::current_exception();
+        }
+    };
+    auto done = [pending] {
+        pending->finished = true;
+        if (auto waiter = std::exchange(pending->waiter, nullptr))
+            waiter.resume();
+    };
+    enqueue(Job{std::move(body), std::move(done)});
+    return pending;
+}
+
+template <typename R>
+QCoro::Task<R> DatabaseExecutor::awaitResult(std::shared_ptr<Pending<R>> pending)
+{
+    PendingAwaiter<R> awaiter{pending.get()};
+    co_await awaiter;
+    if (pending->error)
+        std::rethrow_exception(pending->error);
+    if constexpr (!std::is_void_v<R>)
+        co_return std::move(*pending->value);
+}
+
+template <typename R>
+QCoro::Task<R> DatabaseExecutor::submit(std::function<R(SqliteFile&)> work)
+{
+    return awaitResult<R>(post<R>(std::move(work)));
+}
+
+}  // namespace kestrune

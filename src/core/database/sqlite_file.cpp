@@ -1,0 +1,247 @@
+#include "core/database/sqlite_file.h"
+
+#include "core/database/errors.h"
+
+#include <sqlite3.h>
+
+namespace kestrune {
+
+namespace {
+
+// Prepared statements kept per connection; beyond this many, the cache starts afresh.
+constexpr qsizetype kStatementCacheLimit = 128;
+
+// Leaves a cached statement ready for its next use whatever happens while it runs.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~ResetOnExit()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+SqlValue columnValue(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, i);
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return QByteArray(data, sqlite3_column_bytes(stmt, i));
+    }
+    default:
+        return SqlValue{};
+    }
+}
+
+}  // namespace
+
+SqliteFile::SqliteFile(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+
+std::unique_ptr<SqliteFile> SqliteFile::open(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int code = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (code != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+        const int extended = db ? sqlite3_extended_errcode(db) : code;
+        sqlite3_close_v2(db);
+        throw SqliteError(QStringLiteral("Cannot open database file %1: %2").arg(path, message), code & 0xff,
+                          extended);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    auto file = std::unique_ptr<SqliteFile>(new SqliteFile(db, path));
+    // Rows removed or overwritten (a credential cleared from a row) must not linger in free pages.
+    file->execute(QStringLiteral("PRAGMA secure_delete = ON"));
+    return file;
+}
+
+SqliteFile::~SqliteFile()
+{
+    for (sqlite3_stmt* stmt : std::as_const(statements_))
+        sqlite3_finalize(stmt);
+    sqlite3_close_v2(db_);
+}
+
+void SqliteFile::throwError(const QString& sql, int code) const
+{
+    const int extended = sqlite3_extended_errcode(db_);
+    throw SqliteError(QStringLiteral("%1 (code %2) in statement: %3")
+                          .arg(QString::fromUtf8(sqlite3_errmsg(db_)), QString::number(extended), sql),
+                      code & 0xff, extended);
+}
+
+sqlite3_stmt* SqliteFile::prepare(const QString& sql)
+{
+    if (auto it = statements_.constFind(sql); it != statements_.constEnd())
+        return *it;
+
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int code = sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                  &stmt, &tail);
+    if (code != SQLITE_OK)
+        throwError(sql, code);
+    if (!stmt)
+        return nullptr;  // only white space or comments
+
+    // A second statement in the text would otherwise never run.
+    const char* end = utf8.constData() + utf8.size();
+    if (tail && tail < end) {
+        sqlite3_stmt* next = nullptr;
+        code = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &next, nullptr);
+        const bool more = code != SQLITE_OK || next != nullptr;
+        sqlite3_finalize(next);
+        if (more) {
+            sqlite3_finalize(stmt);
+            throw DatabaseError(QStringLiteral("Expected one SQL statement, but the text holds more: %1").arg(sql));
+        }
+    }
+
+    if (statements_.size() >= kStatementCacheLimit) {
+        for (sqlite3_stmt* old : std::as_const(statements_))
+            sqlite3_finalize(old);
+        statements_.clear();
+    }
+    statements_.insert(sql, stmt);
+    return stmt;
+}
+
+StatementResult SqliteFile::execute(const SqlStatement& statement)
+{
+    StatementResult result;
+    sqlite3_stmt* stmt = prepare(statement.sql);
+    if (!stmt)
+        return result;
+    ResetOnExit reset(stmt);
+
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (static_cast<std::size_t>(expected) != statement.arguments.size())
+        throw DatabaseError(QStringLiteral("Statement takes %1 values but %2 were given: %3")
+                                .arg(expected)
+                                .arg(statement.arguments.size())
+                                .arg(statement.sql));
+
+    for (int i = 0; i < expected; ++i) {
+        const SqlValue& value = statement.arguments[static_cast<std::size_t>(i)];
+        const int index = i + 1;
+        int code = SQLITE_OK;
+        if (const auto* n = std::get_if<qint64>(&value)) {
+            code = sqlite3_bind_int64(stmt, index, *n);
+        } else if (const auto* d = std::get_if<double>(&value)) {
+            code = sqlite3_bind_double(stmt, index, *d);
+        } else if (const auto* s = std::get_if<QString>(&value)) {
+            // The argument outlives the statement's run, and the bindings are cleared afterwards.
+            const void* text = s->isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(s->utf16());
+            code = sqlite3_bind_text16(stmt, index, text, static_cast<int>(s->size() * 2), SQLITE_STATIC);
+        } else if (const auto* b = std::get_if<QByteArray>(&value)) {
+            code = b->isEmpty() ? sqlite3_bind_zeroblob(stmt, index, 0)
+                                : sqlite3_bind_blob(stmt, index, b->constData(), static_cast<int>(b->size()),
+                                                    SQLITE_STATIC);
+        } else {
+            code = sqlite3_bind_null(stmt, index);
+        }
+        if (code != SQLITE_OK)
+            throwError(statement.sql, code);
+    }
+
+    const qint64 totalBefore = sqlite3_total_changes64(db_);
+    const int columns = sqlite3_column_count(stmt);
+    std::shared_ptr<const QStringList> names;
+    if (columns > 0) {
+        QStringList list;
+        list.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            list << QString::fromUtf8(sqlite3_column_name(stmt, i));
+        names = std::make_shared<const QStringList>(std::move(list));
+    }
+
+    for (;;) {
+        const int code = sqlite3_step(stmt);
+        if (code == SQLITE_DONE)
+            break;
+        if (code != SQLITE_ROW)
+            throwError(statement.sql, code);
+        std::vector<SqlValue> values;
+        values.reserve(static_cast<std::size_t>(columns));
+        for (int i = 0; i < columns; ++i)
+            values.push_back(columnValue(stmt, i));
+        result.rows.emplace_back(names, std::move(values));
+    }
+
+    // sqlite3_changes keeps the count of the last writing statement; a read or a statement that
+    // changed nothing must not report it.
+    const bool wrote = !sqlite3_stmt_readonly(stmt) && sqlite3_total_changes64(db_) != totalBefore;
+    result.changes = wrote ? sqlite3_changes64(db_) : 0;
+    result.lastInsertRowid = sqlite3_last_insert_rowid(db_);
+    return result;
+}
+
+std::vector<StatementResult> SqliteFile::executeInTransaction(const std::vector<SqlStatement>& statements)
+{
+    std::vector<StatementResult> results;
+    if (statements.empty())
+        return results;
+    results.reserve(statements.size());
+    execute(QStringLiteral("BEGIN"));
+    try {
+        for (const SqlStatement& statement : statements)
+            results.push_back(execute(statement));
+        execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Some errors end the transaction by themselves; roll back only what is still open.
+        if (!sqlite3_get_autocommit(db_)) {
+            try {
+                execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+                // The original error is the one the caller needs.
+            }
+        }
+        throw;
+    }
+    return results;
+}
+
+int SqliteFile::userVersion()
+{
+    const StatementResult r = execute(QStringLiteral("PRAGMA user_version"));
+    if (r.rows.empty() || r.rows.front().values().empty())
+        return 0;
+    const auto* value = std::get_if<qint64>(&r.rows.front().values().front());
+    return value ? static_cast<int>(*value) : 0;
+}
+
+void SqliteFile::setUserVersion(int version)
+{
+    // PRAGMA takes no bound values; the number is our own.
+    execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+bool SqliteFile::hasTable(const QString& table)
+{
+    return !execute({QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}})
+                .rows.empty();
+}
+
+bool SqliteFile::hasColumn(const QString& table, const QString& column)
+{
+    return !execute({QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {table, column}})
+                .rows.empty();
+}
+
+}  // namespace kestrune
