@@ -105,7 +105,7 @@ TEST(WorkingDays, LongWalksAgreeWithSingleSteps)
     // Times of day next to midnight are where daylight-saving changes move the day reached.
     const QTime times[] = {QTime(0, 0), QTime(0, 30), QTime(12, 0), QTime(23, 30)};
     const QDate starts[] = {QDate(2023, 10, 20), QDate(2024, 3, 27), QDate(2024, 3, 31), QDate(2024, 10, 27),
-                            QDate(2037, 10, 20), QDate(1995, 9, 20)};
+                            QDate(2037, 10, 20), QDate(1995, 9, 20), QDate(2400, 3, 20)};
     const qint64 lengths[] = {1, 4, 5, 6, 11, 37, 140, 400};
     for (const QDate& day : starts) {
         for (const QTime& time : times) {
@@ -127,7 +127,7 @@ TEST(WorkingDays, FarDatesStayExact)
 {
     // Noon is never moved across midnight by a daylight-saving change, so up to an end at
     // midnight the count is the plain calendar count: whole weeks times five plus the working
-    // days of the remainder.
+    // days of the remainder. The span runs past the years whose offset changes are looked up.
     const QDateTime start = localTime(2024, 5, 6, 12);  // a Monday in summer time
     const QDateTime end = localTime(9999, 12, 31);
     const qint64 days = start.date().daysTo(end.date());

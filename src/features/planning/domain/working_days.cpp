@@ -11,10 +11,12 @@ namespace {
 // Keeps every jump far inside qint64 milliseconds; leaving the date-time range shows up as an
 // invalid QDateTime instead of an overflow.
 constexpr qint64 kMaxJumpDays = (std::numeric_limits<qint64>::max() / 4) / kDayMs;
-// Dates are written with four-digit years. Outside these years the zone's offset changes are not
-// looked up, so that absurd spans stay fast; the walk there ignores daylight-saving shifts.
+// Past this year the zone's offset changes are not looked up: each one costs microseconds, and a
+// commit date written as 9999-12-31 would otherwise cost a third of a second per call. Out there a
+// stretch is counted as if the offset stayed put, which can only move a day reached from close to
+// midnight.
 constexpr int kFirstTrackedYear = 1;
-constexpr int kLastTrackedYear = 9999;
+constexpr int kLastTrackedYear = 2500;
 
 // Walking day by day costs a time-zone conversion per day, far too slow for a commit date that is
 // centuries away. Between two offset changes of the zone, though, every 24-hour step lands exactly
