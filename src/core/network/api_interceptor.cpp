@@ -139,7 +139,7 @@ QCoro::Task<HttpStep> RateLimitInterceptor::onError(HttpError& error)
 
 namespace {
 
-void write(const QString& text)
+void logLine(const QString& text)
 {
     log::console(QStringLiteral("[GitHub API] ") + text);
 }
@@ -152,10 +152,10 @@ QString shownAddress(const QString& address)
 
 void writeHeaders(const HttpHeaders& headers)
 {
-    write(QStringLiteral("Headers:"));
+    logLine(QStringLiteral("Headers:"));
     for (const auto& [name, value] : headers.entries()) {
         const bool secret = name.compare(authorizationHeader, Qt::CaseInsensitive) == 0;
-        write(QStringLiteral("  ") + name + QStringLiteral(": ")
+        logLine(QStringLiteral("  ") + name + QStringLiteral(": ")
               + (secret ? QString::fromLatin1(LoggingInterceptor::mask) : value));
     }
 }
@@ -172,25 +172,25 @@ QString responseTypeName(ResponseType type)
 
 void writeResponse(const HttpResponse& response)
 {
-    write(QStringLiteral("Response: ") + QString::number(response.status) + QLatin1Char(' ')
+    logLine(QStringLiteral("Response: ") + QString::number(response.status) + QLatin1Char(' ')
           + shownAddress(response.url));
     writeHeaders(response.headers);
-    write(QStringLiteral("Body: ") + (response.data.is_null() ? response.text() : jsonText(response.data)));
+    logLine(QStringLiteral("Body: ") + (response.data.is_null() ? response.text() : jsonText(response.data)));
 }
 
 }  // namespace
 
 QCoro::Task<HttpStep> LoggingInterceptor::onRequest(HttpRequest& request)
 {
-    write(QStringLiteral("Request: ") + request.method + QLatin1Char(' ') + shownAddress(request.url()));
-    write(QStringLiteral("Options: timeout %1 ms, redirects at most %2, response %3, %4")
+    logLine(QStringLiteral("Request: ") + request.method + QLatin1Char(' ') + shownAddress(request.url()));
+    logLine(QStringLiteral("Options: timeout %1 ms, redirects at most %2, response %3, %4")
               .arg(QString::number(request.timeout.count()), QString::number(request.maxRedirects),
                    responseTypeName(request.responseType),
                    request.statusMustSucceed ? QStringLiteral("only 2xx succeeds")
                                              : QStringLiteral("every status succeeds")));
     writeHeaders(request.headers);
     if (request.body)
-        write(QStringLiteral("Body: ") + jsonText(*request.body));
+        logLine(QStringLiteral("Body: ") + jsonText(*request.body));
     co_return HttpStep::next();
 }
 
@@ -202,9 +202,9 @@ QCoro::Task<HttpStep> LoggingInterceptor::onResponse(HttpResponse& response)
 
 QCoro::Task<HttpStep> LoggingInterceptor::onError(HttpError& error)
 {
-    write(QStringLiteral("Error: ") + error.request().method + QLatin1Char(' ')
+    logLine(QStringLiteral("Error: ") + error.request().method + QLatin1Char(' ')
           + shownAddress(error.request().url()));
-    write(error.text());
+    logLine(error.text());
     if (error.response())
         writeResponse(*error.response());
     co_return HttpStep::next();
