@@ -38,7 +38,7 @@ TEST(ProductboardFeatures, FollowsTheCursorOfLinksNextAndEndsWhenTheSecondPageNa
     const Case cases[] = {
         {"no links", std::nullopt},
         {"next is null", nlohmann::ordered_json(nullptr)},
-        {"next without a cursor", "https://api.productboard.com/features?pageLimit=100&pageOffset=100"},
+        {"next without a cursor", "https://api.productboard.com/features?pageLimit=100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

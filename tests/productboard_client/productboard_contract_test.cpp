@@ -55,16 +55,18 @@ TEST_F(ProductboardContract, ReadsAListedFeatureWithItsParentStatusAndTimeframe)
     EXPECT_EQ(feature.productId(), std::nullopt);
 }
 
-TEST_F(ProductboardContract, AListingWhoseNextLinkPagesByOffsetIsOnePage)
+TEST_F(ProductboardContract, AListingWhoseNextLinkPagesByOffsetFollowsTheOffset)
 {
     ProductboardHarness pb;
     pb.server.enqueue("/features", answer(200, "features-list.json"));
+    pb.server.enqueue("/features", FakeResponse::json(200, nlohmann::ordered_json{{"data", nlohmann::ordered_json::array()}}));
 
     // The example feature names itself as its parent, so it never hangs from a root.
     const QList<ProductboardFeature> features = await(pb.client->getFeatures());
 
     EXPECT_TRUE(features.isEmpty());
-    EXPECT_EQ(pb.server.requests().size(), 1u);
+    ASSERT_EQ(pb.server.requests().size(), 2u);
+    EXPECT_EQ(pb.server.requests()[1].rawQuery, "pageLimit=100&pageOffset=100");
 }
 
 TEST_F(ProductboardContract, ReadsStatusesProductsAndTheAnswersToCreateAndUpdate)

@@ -135,7 +135,7 @@ QString ProductboardClient::_formatDate(const QDateTime& date)
         .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
-std::optional<QString> ProductboardClient::_extractCursor(const nlohmann::ordered_json& answer)
+std::optional<std::pair<QString, QString>> ProductboardClient::_extractCursor(const nlohmann::ordered_json& answer)
 {
     const auto links = answer.find("links");
     if (links == answer.end() || links->is_null())
@@ -151,10 +151,13 @@ std::optional<QString> ProductboardClient::_extractCursor(const nlohmann::ordere
     if (!address.isValid())
         return std::nullopt;
     const QUrlQuery query(address);
-    const QString name = QStringLiteral("pageCursor");
-    if (!query.hasQueryItem(name))
-        return std::nullopt;
-    return query.queryItemValue(name, QUrl::FullyDecoded);
+    // Without the offset fallback a listing that pages by position would silently end after
+    // its first hundred features.
+    for (const QString& name : {QStringLiteral("pageCursor"), QStringLiteral("pageOffset")}) {
+        if (query.hasQueryItem(name))
+            return std::pair(name, query.queryItemValue(name, QUrl::FullyDecoded));
+    }
+    return std::nullopt;
 }
 
 QList<ProductboardFeature> ProductboardClient::_buildHierarchy(const QList<ProductboardFeature>& features)
@@ -213,12 +216,12 @@ QCoro::Task<QList<ProductboardFeature>> ProductboardClient::getFeatures()
 {
     const std::shared_ptr<Shared> shared = shared_;
     QList<ProductboardFeature> collected;
-    std::optional<QString> cursor;
-    QSet<QString> cursorsSeen;
+    std::optional<std::pair<QString, QString>> cursor;
+    QSet<std::pair<QString, QString>> cursorsSeen;
     for (;;) {
         QueryParameters query{{QStringLiteral("pageLimit"), QStringLiteral("100")}};
         if (cursor)
-            query.emplace_back(QStringLiteral("pageCursor"), *cursor);
+            query.emplace_back(cursor->first, cursor->second);
         RequestOptions options{.query = std::move(query), .headers = _headers(*shared)};
         const HttpResponse response = co_await shared->http.get(kFeaturesPath, std::move(options));
         if (response.status != 200)

@@ -66,8 +66,10 @@ private:
     static HttpHeaders _headers(const Shared& shared);
     // Year, then two-digit month and day, joined by "-", from the date's own calendar fields.
     static QString _formatDate(const QDateTime& date);
-    // The decoded "pageCursor" of the answer's "links" / "next", when there is one.
-    static std::optional<QString> _extractCursor(const nlohmann::ordered_json& answer);
+    // Where the next page starts, read from the answer's "links" / "next": its decoded
+    // "pageCursor" or, for answers that page by position as Productboard documents, its
+    // "pageOffset". The first of the pair is the query parameter to send it in.
+    static std::optional<std::pair<QString, QString>> _extractCursor(const nlohmann::ordered_json& answer);
     static QList<ProductboardFeature> _buildHierarchy(const QList<ProductboardFeature>& features);
 
     // Held by every running call too, so a call outlives the client that started it.
