@@ -212,6 +212,7 @@ std::optional<QString> readPointsPage(const Json& answer, StoryPointsMap& points
             const Json* repository = member(*content, "repository", contentWhere);
             if (!number || !repository)
                 continue;
+            const QString numberText = itemNumber(*number, contentWhere + QStringLiteral(".number"));
             const QString repositoryWhere = contentWhere + QStringLiteral(".repository");
             const Json* owner = member(*repository, "owner", repositoryWhere);
             const auto login =
@@ -219,8 +220,7 @@ std::optional<QString> readPointsPage(const Json& answer, StoryPointsMap& points
             const auto name = textMember(*repository, "name", repositoryWhere);
             if (!login || !name)
                 continue;
-            const QString key = *login + QLatin1Char('/') + *name + QLatin1Char('#')
-                + itemNumber(*number, contentWhere + QStringLiteral(".number"));
+            const QString key = *login + QLatin1Char('/') + *name + QLatin1Char('#') + numberText;
             if (const auto value = itemPoints(item, where))
                 points[key] = *value;
         }
