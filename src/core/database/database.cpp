@@ -135,4 +135,18 @@ MigrationStrategy AppDatabase::migration()
     return strategy;
 }
 
+QCoro::Task<> AppDatabase::clearAllData()
+{
+    std::vector<SqlStatement> statements;
+    QStringList tables;
+    for (const TableInfo* info : allTableInfos()) {
+        statements.push_back(deleteStatement(*info, Filter()));
+        tables << info->tableName();
+    }
+    co_await executor().runInTransaction(std::move(statements));
+    // Every table is named, also one that was already empty: a watch may still show rows that a
+    // raw statement removed, and after this every watch must show an empty table.
+    notifyTables(tables);
+}
+
 }  // namespace kestrune

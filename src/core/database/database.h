@@ -6,9 +6,17 @@
 
 #include "core/database/database.g.h"
 #include "core/database/migration.h"
+#include "platform/async/stream.h"
+
+#include <QCoroTask>
+
+#include <optional>
+#include <vector>
 
 namespace kestrune {
 
+// Every named operation is one of the operation kinds of TypedDatabase; reads give rows, writes
+// take companions. Services map rows to their records themselves.
 class AppDatabase : public GeneratedAppDatabase {
 public:
     static constexpr int schemaVersion = 8;
@@ -17,6 +25,109 @@ public:
 
     // Creation of all tables for a new file, and the upgrade steps for an older one.
     static MigrationStrategy migration();
+
+    // ---- workspaces and repositories
+    QCoro::Task<qint64> insertWorkspace(WorkspacesCompanion companion);
+    QCoro::Task<bool> updateWorkspace(WorkspacesCompanion companion);
+    QCoro::Task<std::optional<Workspace>> getWorkspaceById(const QString& id);
+    Stream<std::vector<Workspace>> watchAllWorkspaces();
+    QCoro::Task<qint64> insertRepository(RepositoriesCompanion companion);
+    QCoro::Task<bool> updateRepository(RepositoriesCompanion companion);
+    QCoro::Task<std::optional<Repository>> getRepositoryById(const QString& id);
+    QCoro::Task<std::vector<Repository>> getRepositoriesByWorkspace(const QString& workspaceId);
+    Stream<std::vector<Repository>> watchRepositoriesByWorkspace(const QString& workspaceId);
+
+    // ---- repository scores and insights
+    QCoro::Task<std::vector<RepositoryScore>> getScoresForRepository(const QString& repositoryId);
+    QCoro::Task<qint64> upsertRepositoryScore(RepositoryScoresCompanion companion);
+    QCoro::Task<qint64> insertInsight(InsightsCompanion companion);
+    // Undismissed insights, highest severity number first.
+    QCoro::Task<std::vector<Insight>> getInsightsByWorkspace(const QString& workspaceId);
+    Stream<std::vector<Insight>> watchInsightsByWorkspace(const QString& workspaceId);
+    QCoro::Task<qint64> dismissInsight(const QString& id);
+
+    // ---- repository activity (the batch "inserts" are upserts on each table's key)
+    QCoro::Task<> insertCommits(std::vector<CommitsCompanion> companions);
+    // The newest 100 commits of the repository, newest first.
+    QCoro::Task<std::vector<Commit>> getCommitsByRepository(const QString& repositoryId);
+    QCoro::Task<> insertBranches(std::vector<BranchesCompanion> companions);
+    QCoro::Task<std::vector<Branche>> getBranchesByRepository(const QString& repositoryId);
+    QCoro::Task<> insertPullRequests(std::vector<PullRequestsCompanion> companions);
+    QCoro::Task<std::vector<PullRequest>> getPullRequestsByRepository(const QString& repositoryId);
+    QCoro::Task<> insertContributors(std::vector<ContributorsCompanion> companions);
+    // Most contributions first.
+    QCoro::Task<std::vector<Contributor>> getContributorsByRepository(const QString& repositoryId);
+
+    // ---- velocity snapshots and slippage risks
+    QCoro::Task<qint64> upsertVelocitySnapshot(VelocitySnapshotsCompanion companion);
+    // Oldest iteration first.
+    QCoro::Task<std::vector<VelocitySnapshot>> getVelocitySnapshotsByPlanningRepo(const QString& planningRepoId);
+    Stream<std::vector<VelocitySnapshot>> watchVelocitySnapshotsByPlanningRepo(const QString& planningRepoId);
+    // Ordered by the severity name as text: "error", then "info", then "warning".
+    QCoro::Task<std::vector<SlippageRisk>> getSlippageRisksByMilestone(const QString& milestoneId);
+    QCoro::Task<> upsertSlippageRisks(std::vector<SlippageRisksCompanion> companions);
+    QCoro::Task<qint64> deleteSlippageRisksByMilestone(const QString& milestoneId);
+    QCoro::Task<qint64> upsertSlippageRisk(SlippageRisksCompanion companion);
+    // The milestone's risks deleted and the companions upserted in one transaction: readers see the
+    // old list or the new one, and a failure keeps the old one.
+    QCoro::Task<> replaceSlippageRisksByMilestone(const QString& milestoneId,
+                                                  std::vector<SlippageRisksCompanion> companions);
+
+    // ---- planning repositories, milestones and issue references
+    QCoro::Task<qint64> insertPlanningRepository(PlanningRepositoriesCompanion companion);
+    QCoro::Task<std::optional<PlanningRepository>> getPlanningRepositoryByWorkspace(const QString& workspaceId);
+    Stream<std::optional<PlanningRepository>> watchPlanningRepositoryByWorkspace(const QString& workspaceId);
+    QCoro::Task<std::optional<PlanningRepository>> getPlanningRepoById(const QString& id);
+    // Sets only project_id (NULL for nullopt); gives the number of rows changed.
+    QCoro::Task<qint64> updatePlanningRepositoryProject(const QString& id, const std::optional<QString>& projectId);
+    QCoro::Task<qint64> upsertMilestone(MilestonesCompanion companion);
+    // Milestones without a commit date first, then by commit date ascending.
+    QCoro::Task<std::vector<Milestone>> getMilestonesByPlanningRepo(const QString& planningRepoId);
+    Stream<std::vector<Milestone>> watchMilestonesByPlanningRepo(const QString& planningRepoId);
+    QCoro::Task<std::optional<Milestone>> getMilestoneById(const QString& id);
+    // Deletes the milestone row only; its references, risks and link stay.
+    QCoro::Task<qint64> deleteMilestone(const QString& id);
+    QCoro::Task<std::vector<IssueReference>> getIssueReferencesByMilestone(const QString& milestoneId);
+    QCoro::Task<> upsertIssueReferences(std::vector<IssueReferencesCompanion> companions);
+    QCoro::Task<qint64> deleteIssueReferencesByMilestone(const QString& milestoneId);
+    QCoro::Task<qint64> upsertIssueReference(IssueReferencesCompanion companion);
+    // The milestone's references deleted and the companions upserted in one transaction.
+    QCoro::Task<> replaceIssueReferencesByMilestone(const QString& milestoneId,
+                                                    std::vector<IssueReferencesCompanion> companions);
+
+    // ---- team, workstreams and planning configuration
+    QCoro::Task<qint64> upsertTeamMember(TeamMembersCompanion companion);
+    QCoro::Task<std::vector<TeamMember>> getTeamMembersByWorkspace(const QString& workspaceId);
+    QCoro::Task<std::optional<TeamMember>> getTeamMemberByLogin(const QString& workspaceId, const QString& githubLogin);
+    QCoro::Task<qint64> deleteTeamMember(const QString& id);
+    QCoro::Task<qint64> upsertTeamAvailability(TeamAvailabilityCompanion companion);
+    // Conflicts only on id: a second row for a workspace's owner and name fails with
+    // SQLITE_CONSTRAINT_UNIQUE.
+    QCoro::Task<qint64> upsertRepoWorkstream(RepoWorkstreamsCompanion companion);
+    QCoro::Task<std::vector<RepoWorkstream>> getRepoWorkstreamsByWorkspace(const QString& workspaceId);
+    QCoro::Task<qint64> deleteRepoWorkstream(const QString& id);
+    QCoro::Task<std::optional<PlanningConfigData>> getPlanningConfigByWorkspace(const QString& workspaceId);
+    QCoro::Task<qint64> upsertPlanningConfig(PlanningConfigCompanion companion);
+
+    // ---- issue activities and capacity snapshots
+    QCoro::Task<> upsertIssueActivities(std::vector<IssueActivitiesCompanion> companions);
+    // Newest first.
+    QCoro::Task<std::vector<IssueActivity>> getIssueActivitiesByReference(const QString& issueReferenceId);
+    QCoro::Task<qint64> upsertIssueActivity(IssueActivitiesCompanion companion);
+    // Oldest first.
+    QCoro::Task<std::vector<CapacitySnapshot>> getCapacitySnapshotsByPlanningRepo(const QString& planningRepoId);
+    QCoro::Task<qint64> upsertCapacitySnapshot(CapacitySnapshotsCompanion companion);
+
+    // ---- Productboard
+    QCoro::Task<std::optional<ProductboardConfig>> getProductboardConfigByWorkspace(const QString& workspaceId);
+    QCoro::Task<qint64> upsertProductboardConfig(ProductboardConfigsCompanion companion);
+    QCoro::Task<std::optional<ProductboardMilestoneLink>> getProductboardLinkByMilestone(const QString& milestoneId);
+    QCoro::Task<qint64> upsertProductboardLink(ProductboardMilestoneLinksCompanion companion);
+
+    // ---- all data
+    // Deletes every row of every table in one transaction, then tells every watch, so each one
+    // delivers its now empty result.
+    QCoro::Task<> clearAllData();
 };
 
 }  // namespace kestrune

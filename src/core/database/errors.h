@@ -37,4 +37,10 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// A read whose result has the wrong shape: a single-or-null read that matched more than one row.
+class StateError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 }  // namespace kestrune

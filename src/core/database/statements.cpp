@@ -1,10 +1,12 @@
 #include "core/database/statements.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace kestrune {
 
 namespace {
+
 // The declared column for a map entry; a name from anywhere else never reaches SQL text.
 const ColumnInfo& declaredColumn(const TableInfo& table, const QString& name)
 {
@@ -13,12 +15,104 @@ const ColumnInfo& declaredColumn(const TableInfo& table, const QString& name)
         throw DatabaseError(QStringLiteral("Table \"%1\" has no column \"%2\"").arg(table.tableName(), name));
     return *column;
 }
+
+// A column given by reference must be one of this table's own declarations.
+const ColumnInfo& declaredColumn(const TableInfo& table, const ColumnInfo* column)
+{
+    const auto& columns = table.columns();
+    const bool own = !columns.empty() && column >= &columns.front() && column <= &columns.back();
+    if (!own)
+        throw DatabaseError(QStringLiteral("Column \"%1\" is not a column of table \"%2\"")
+                                .arg(column ? column->sqlName : QString(), table.tableName()));
+    return *column;
+}
+
+QString quotedTable(const TableInfo& table) { return quoteIdentifier(table.tableName()); }
+
+bool isKeyColumn(const TableInfo& table, const ColumnInfo& column)
+{
+    for (const ColumnInfo* key : table.primaryKey())
+        if (key == &column)
+            return true;
+    return false;
+}
+
+// " WHERE "a" = ? AND "b" = ?", appending the values to `arguments`.
+QString whereClause(const TableInfo& table, const Filter& filter, std::vector<SqlValue>& arguments)
+{
+    if (filter.conditions().empty())
+        return {};
+    QStringList parts;
+    for (const auto& [column, value] : filter.conditions()) {
+        parts << quoteIdentifier(declaredColumn(table, column).sqlName) + QStringLiteral(" = ?");
+        arguments.push_back(value);
+    }
+    return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+QString upsertText(const TableInfo& table, const ColumnMap& columns, const QString& excludedAlias,
+                   bool returningRowid)
+{
+    QStringList names;
+    QStringList marks;
+    QStringList assignments;
+    const QString excluded = quoteIdentifier(excludedAlias);
+    for (const auto& entry : columns.entries()) {
+        const QString name = quoteIdentifier(declaredColumn(table, entry.first).sqlName);
+        names << name;
+        marks << QStringLiteral("?");
+        assignments << name + QStringLiteral(" = ") + excluded + u'.' + name;
+    }
+    QStringList key;
+    for (const ColumnInfo* column : table.primaryKey())
+        key << quoteIdentifier(column->sqlName);
+    QString sql = QStringLiteral("INSERT INTO ") + quotedTable(table) + QStringLiteral(" (") +
+                  names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
+                  QStringLiteral(") ON CONFLICT (") + key.join(QStringLiteral(", ")) +
+                  QStringLiteral(") DO UPDATE SET ") + assignments.join(QStringLiteral(", "));
+    if (returningRowid)
+        sql += QStringLiteral(" RETURNING rowid");
+    return sql;
+}
+
+std::vector<SqlValue> valuesOf(const ColumnMap& columns)
+{
+    std::vector<SqlValue> values;
+    values.reserve(columns.size());
+    for (const auto& entry : columns.entries())
+        values.push_back(entry.second);
+    return values;
+}
+
+// Which declared columns a map holds, one bit per column in column order.
+quint64 presenceMask(const TableInfo& table, const ColumnMap& columns)
+{
+    const auto& declared = table.columns();
+    quint64 mask = 0;
+    std::size_t next = 0;  // maps hold their entries in column order, so the scan rarely restarts
+    for (const auto& entry : columns.entries()) {
+        std::size_t found = declared.size();
+        for (std::size_t i = 0; i < declared.size(); ++i) {
+            const std::size_t index = (next + i) % declared.size();
+            if (declared[index].sqlName == entry.first) {
+                found = index;
+                break;
+            }
+        }
+        if (found == declared.size())
+            declaredColumn(table, entry.first);  // throws
+        mask |= quint64(1) << found;
+        next = found + 1;
+    }
+    return mask;
+}
+
 }  // namespace
 
 SqlStatement insertStatement(const TableInfo& table, const ColumnMap& columns)
 {
     SqlStatement statement;
-    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table.tableName());
+    QString sql = QStringLiteral("INSERT INTO ") + quotedTable(table);
     if (columns.empty()) {
         statement.sql = sql + QStringLiteral(" DEFAULT VALUES");
         return statement;
@@ -34,6 +128,124 @@ SqlStatement insertStatement(const TableInfo& table, const ColumnMap& columns)
     statement.sql = sql + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                     marks.join(QStringLiteral(", ")) + u')';
     return statement;
+}
+
+SqlStatement upsertStatement(const TableInfo& table, const ColumnMap& columns, const QString& excludedAlias,
+                             bool returningRowid)
+{
+    if (columns.empty()) {
+        // Nothing to compare on conflict; SQLite takes no upsert clause after DEFAULT VALUES.
+        SqlStatement statement = insertStatement(table, columns);
+        if (returningRowid)
+            statement.sql += QStringLiteral(" RETURNING rowid");
+        return statement;
+    }
+    return SqlStatement(upsertText(table, columns, excludedAlias, returningRowid), valuesOf(columns));
+}
+
+std::vector<SqlStatement> upsertStatements(const TableInfo& table, const std::vector<ColumnMap>& rows,
+                                           const QString& excludedAlias)
+{
+    if (table.columns().size() > 64)
+        throw DatabaseError(QStringLiteral("Table \"%1\" has too many columns for a batch").arg(table.tableName()));
+    std::vector<SqlStatement> statements;
+    statements.reserve(rows.size());
+    QHash<quint64, QString> texts;
+    for (const ColumnMap& columns : rows) {
+        if (columns.empty()) {
+            statements.push_back(upsertStatement(table, columns, excludedAlias, false));
+            continue;
+        }
+        const quint64 mask = presenceMask(table, columns);
+        auto it = texts.find(mask);
+        if (it == texts.end())
+            it = texts.insert(mask, upsertText(table, columns, excludedAlias, false));
+        statements.emplace_back(*it, valuesOf(columns));
+    }
+    return statements;
+}
+
+SqlStatement selectStatement(const TableInfo& table, const Query& query)
+{
+    QStringList names;
+    for (const ColumnInfo& column : table.columns())
+        names << quoteIdentifier(column.sqlName);
+    std::vector<SqlValue> arguments;
+    QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                  quotedTable(table) + whereClause(table, query.filter(), arguments);
+    if (const auto& order = query.order()) {
+        sql += QStringLiteral(" ORDER BY ") + quoteIdentifier(declaredColumn(table, order->first).sqlName) +
+               (order->second == SortOrder::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    }
+    if (const auto& limit = query.rowLimit()) {
+        sql += QStringLiteral(" LIMIT ?");
+        arguments.push_back(qint64(*limit));
+    }
+    return SqlStatement(std::move(sql), std::move(arguments));
+}
+
+SqlStatement updateRowStatement(const TableInfo& table, const ColumnMap& columns)
+{
+    QStringList assignments;
+    std::vector<SqlValue> arguments;
+    for (const ColumnInfo& column : table.columns()) {
+        if (isKeyColumn(table, column))
+            continue;
+        const QString name = quoteIdentifier(column.sqlName);
+        if (const SqlValue* value = columns.find(column.sqlName)) {
+            assignments << name + QStringLiteral(" = ?");
+            arguments.push_back(*value);
+        } else if (column.hasDefault()) {
+            // SQLite has no SET col = DEFAULT; the declared literal is written instead.
+            assignments << name + QStringLiteral(" = ") + column.defaultLiteral;
+        }
+    }
+    QStringList keys;
+    std::vector<SqlValue> keyValues;
+    for (const ColumnInfo* column : table.primaryKey()) {
+        const SqlValue* value = columns.find(column->sqlName);
+        if (!value)
+            throw DatabaseError(QStringLiteral("An update of a whole \"%1\" row needs its key column \"%2\"")
+                                    .arg(table.tableName(), column->sqlName));
+        const QString name = quoteIdentifier(column->sqlName);
+        keys << name + QStringLiteral(" = ?");
+        keyValues.push_back(*value);
+    }
+    if (assignments.isEmpty()) {
+        // Only the key is known: writing it back still reports whether the row exists.
+        for (const ColumnInfo* column : table.primaryKey()) {
+            assignments << quoteIdentifier(column->sqlName) + QStringLiteral(" = ?");
+            arguments.push_back(*columns.find(column->sqlName));
+        }
+    }
+    arguments.insert(arguments.end(), keyValues.begin(), keyValues.end());
+    return SqlStatement(QStringLiteral("UPDATE ") + quotedTable(table) + QStringLiteral(" SET ") +
+                            assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                            keys.join(QStringLiteral(" AND ")),
+                        std::move(arguments));
+}
+
+SqlStatement updateStatement(const TableInfo& table, const ColumnMap& columns, const Filter& filter)
+{
+    if (columns.empty())
+        throw DatabaseError(QStringLiteral("An update of \"%1\" needs at least one value").arg(table.tableName()));
+    QStringList assignments;
+    std::vector<SqlValue> arguments;
+    for (const auto& [name, value] : columns.entries()) {
+        assignments << quoteIdentifier(declaredColumn(table, name).sqlName) + QStringLiteral(" = ?");
+        arguments.push_back(value);
+    }
+    QString sql = QStringLiteral("UPDATE ") + quotedTable(table) + QStringLiteral(" SET ") +
+                  assignments.join(QStringLiteral(", "));
+    sql += whereClause(table, filter, arguments);
+    return SqlStatement(std::move(sql), std::move(arguments));
+}
+
+SqlStatement deleteStatement(const TableInfo& table, const Filter& filter)
+{
+    std::vector<SqlValue> arguments;
+    QString sql = QStringLiteral("DELETE FROM ") + quotedTable(table) + whereClause(table, filter, arguments);
+    return SqlStatement(std::move(sql), std::move(arguments));
 }
 
 }  // namespace kestrune

@@ -5,10 +5,90 @@
 #include "core/database/sqlite_file.h"
 #include "core/database/table_descriptor.h"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace kestrune {
+
+enum class SortOrder { Ascending, Descending };
+
+// The conditions of a read, update or delete: each compares one declared column with one bound
+// value using "=", all joined by AND. No condition matches every row.
+class Filter {
+public:
+    using Condition = std::pair<const ColumnInfo*, SqlValue>;
+
+    Filter() = default;
+    Filter& equals(const ColumnInfo& column, SqlValue value)
+    {
+        conditions_.emplace_back(&column, std::move(value));
+        return *this;
+    }
+    const std::vector<Condition>& conditions() const { return conditions_; }
+
+private:
+    std::vector<Condition> conditions_;
+};
+
+// A read of every column of one table: its conditions, then an optional order and limit.
+class Query {
+public:
+    Query() = default;
+    Query& where(const ColumnInfo& column, SqlValue value)
+    {
+        filter_.equals(column, std::move(value));
+        return *this;
+    }
+    Query& orderBy(const ColumnInfo& column, SortOrder order)
+    {
+        order_.emplace(&column, order);
+        return *this;
+    }
+    Query& limit(int rows)
+    {
+        limit_ = rows;
+        return *this;
+    }
+
+    const Filter& filter() const { return filter_; }
+    const std::optional<std::pair<const ColumnInfo*, SortOrder>>& order() const { return order_; }
+    const std::optional<int>& rowLimit() const { return limit_; }
+
+private:
+    Filter filter_;
+    std::optional<std::pair<const ColumnInfo*, SortOrder>> order_;
+    std::optional<int> limit_;
+};
 
 // INSERT INTO the table with the present columns, or DEFAULT VALUES when none is present.
 // Throws DatabaseError for a column name the table does not declare.
 SqlStatement insertStatement(const TableInfo& table, const ColumnMap& columns);
+
+// The insert followed by ON CONFLICT over the primary key columns in key order, DO UPDATE SET
+// every present column to the proposed row's value as seen through `excludedAlias`. With
+// `returningRowid` the statement gives the written row's rowid on both branches; SQLite's last
+// insert rowid is left unchanged by the update branch.
+SqlStatement upsertStatement(const TableInfo& table, const ColumnMap& columns, const QString& excludedAlias,
+                             bool returningRowid);
+
+// One upsert per column map, in order, without RETURNING. Maps with the same present columns share
+// one SQL text, so the worker prepares it once for the whole batch.
+std::vector<SqlStatement> upsertStatements(const TableInfo& table, const std::vector<ColumnMap>& rows,
+                                           const QString& excludedAlias);
+
+// SELECT every declared column WHERE the conditions, then ORDER BY and LIMIT when given.
+SqlStatement selectStatement(const TableInfo& table, const Query& query);
+
+// UPDATE of the row whose key columns equal the map's key values: every present non-key column
+// is set to its value and every absent column that has a default back to that default. Throws
+// DatabaseError when a key column is absent.
+SqlStatement updateRowStatement(const TableInfo& table, const ColumnMap& columns);
+
+// UPDATE SET the present columns WHERE the conditions.
+SqlStatement updateStatement(const TableInfo& table, const ColumnMap& columns, const Filter& filter);
+
+// DELETE FROM the table WHERE the conditions (every row without one).
+SqlStatement deleteStatement(const TableInfo& table, const Filter& filter);
 
 }  // namespace kestrune

@@ -2,9 +2,15 @@
 
 namespace kestrune {
 
-TypedDatabase::TypedDatabase(DatabaseConnection connection) : connection_(std::move(connection)) {}
+TypedDatabase::TypedDatabase(DatabaseConnection connection)
+    : connection_(std::move(connection)), watches_(std::make_shared<WatchStore>())
+{
+}
 
-TypedDatabase::~TypedDatabase() = default;
+TypedDatabase::~TypedDatabase()
+{
+    watches_->close();
+}
 
 QCoro::Task<> TypedDatabase::runRaw(QString sql, std::vector<SqlValue> arguments)
 {
@@ -17,6 +23,26 @@ QCoro::Task<std::vector<SqlRow>> TypedDatabase::selectRaw(QString sql, std::vect
     SqlStatement statement(std::move(sql), std::move(arguments));
     StatementResult result = co_await executor().run(std::move(statement));
     co_return std::move(result.rows);
+}
+
+QCoro::Task<> TypedDatabase::runBatch(QString table, std::vector<SqlStatement> statements)
+{
+    if (statements.empty())
+        co_return;
+    const std::vector<StatementResult> results = co_await executor().runInTransaction(std::move(statements));
+    qint64 changes = 0;
+    for (const StatementResult& result : results)
+        changes += result.changes;
+    if (changes > 0)
+        notifyTables({table});
+}
+
+QCoro::Task<qint64> TypedDatabase::runCountingWrite(QString table, SqlStatement statement)
+{
+    const StatementResult result = co_await executor().run(std::move(statement));
+    if (result.changes > 0)
+        notifyTables({table});
+    co_return result.changes;
 }
 
 }  // namespace kestrune

@@ -1,14 +1,25 @@
 #pragma once
 // The base of the application's database object: it owns the connection (the lazily opened
-// executor) and offers what every table shares: raw statements and the typed insert.
+// executor) and the store of active watch queries, and offers the operation kinds that every
+// named operation is built from: list and single-or-null reads, watches, insert, upsert, batch
+// upsert, replacement, whole-row and partial updates, deletes and raw statements.
+//
+// Writes made through these operations tell the watch store which table changed once they are
+// done: an insert or upsert always, a batch once after its commit, an update or delete only when
+// it changed a row. Raw statements tell nobody.
 
 #include "core/database/database_executor.h"
+#include "core/database/errors.h"
 #include "core/database/statements.h"
 #include "core/database/table_descriptor.h"
+#include "core/database/watch_store.h"
+#include "platform/async/stream.h"
 
 #include <QCoroTask>
 
 #include <memory>
+#include <optional>
+#include <typeindex>
 #include <vector>
 
 namespace kestrune {
@@ -29,20 +40,191 @@ public:
     // A raw query: the result rows, column names as the statement gives them.
     QCoro::Task<std::vector<SqlRow>> selectRaw(QString sql, std::vector<SqlValue> arguments = {});
 
+    // List read: every column, the query's conditions, order and limit. Rows in the order SQLite
+    // gives them; one row that cannot be read fails the whole read.
+    template <typename Table>
+    QCoro::Task<std::vector<typename Table::Row>> selectRows(const Table& table, Query query);
+
+    // Single-or-null read: null for no row, the row for one, a StateError "Too many elements" for
+    // more.
+    template <typename Table>
+    QCoro::Task<std::optional<typename Table::Row>> selectSingleOrNull(const Table& table, Query query);
+
+    // The list read as a stream that runs again after every write to the table.
+    template <typename Table>
+    Stream<std::vector<typename Table::Row>> watchRows(const Table& table, Query query);
+
+    // The single-or-null read as a stream; more than one row is an error event "Expected exactly
+    // one element, but got <count>", after which the stream goes on.
+    template <typename Table>
+    Stream<std::optional<typename Table::Row>> watchSingleOrNull(const Table& table, Query query);
+
     // Insert of one companion: the integrity check for inserting, then INSERT INTO the table with
     // the present columns. Gives the new row's rowid; an existing key fails with SQLite's
     // constraint error.
     template <typename Table>
     QCoro::Task<qint64> insertInto(const Table& table, typename Table::Companion companion);
 
+    // Upsert of one companion on the primary key: a new key inserts the present columns, an
+    // existing one has every present column overwritten and keeps the absent ones. Gives the
+    // written row's rowid on either branch. A clash on another unique key fails with SQLite's
+    // constraint error.
+    template <typename Table>
+    QCoro::Task<qint64> upsertInto(const Table& table, typename Table::Companion companion);
+
+    // Batch upsert: every companion checked first, then one upsert each, in list order, in one
+    // transaction; all or nothing. An empty list writes nothing.
+    template <typename Table>
+    QCoro::Task<> upsertAll(const Table& table, std::vector<typename Table::Companion> companions);
+
+    // Replacement: the rows matching `filter` are deleted and the companions upserted, all in one
+    // transaction with one notice after the commit, so no reader ever sees the rows missing and a
+    // failure leaves the old rows in place.
+    template <typename Table>
+    QCoro::Task<> replaceWhere(const Table& table, Filter filter, std::vector<typename Table::Companion> companions);
+
+    // Whole-row update of the row with the companion's key: present columns take their values,
+    // absent columns with a default go back to it, others keep theirs. True when a row was changed.
+    template <typename Table>
+    QCoro::Task<bool> updateRow(const Table& table, typename Table::Companion companion);
+
+    // Partial update: the present columns of the rows matching `filter`. A companion without a
+    // present value runs nothing and gives 0. Gives the number of rows changed.
+    template <typename Table>
+    QCoro::Task<qint64> updateWhere(const Table& table, typename Table::Companion companion, Filter filter);
+
+    // Delete of the rows matching `filter`; gives the number deleted.
+    template <typename Table>
+    QCoro::Task<qint64> deleteWhere(const Table& table, Filter filter);
+
+    // Delete of every row of the table; gives the number deleted.
+    template <typename Table>
+    QCoro::Task<qint64> deleteAllRows(const Table& table)
+    {
+        return deleteWhere(table, Filter());
+    }
+
     DatabaseExecutor& executor() const { return *connection_.executor; }
+
+    // Watch queries that currently have a listener.
+    int activeWatchCount() const { return watches_->activeCount(); }
 
 protected:
     explicit TypedDatabase(DatabaseConnection connection);
 
+    // Tells the watch store that these tables changed.
+    void notifyTables(const QStringList& tables) { watches_->notify(tables); }
+
+    static QString excludedAlias() { return QStringLiteral("excluded"); }
+
 private:
+    template <typename Table>
+    static std::vector<ColumnMap> checkedColumns(const Table& table,
+                                                 const std::vector<typename Table::Companion>& companions);
+    template <typename Table>
+    QCoro::Task<std::vector<typename Table::Row>> fetchRows(Table table, SqlStatement statement);
+    template <typename Table>
+    QCoro::Task<std::optional<typename Table::Row>> fetchSingle(Table table, SqlStatement statement, bool watchForm);
+    // Runs the statements in one transaction; the table is named once after the commit when they
+    // changed anything.
+    QCoro::Task<> runBatch(QString table, std::vector<SqlStatement> statements);
+    // Runs an update or delete; the table is named when it changed a row. Gives the count.
+    QCoro::Task<qint64> runCountingWrite(QString table, SqlStatement statement);
+
     DatabaseConnection connection_;
+    std::shared_ptr<WatchStore> watches_;
 };
+
+// ---- templates
+
+template <typename Table>
+std::vector<ColumnMap> TypedDatabase::checkedColumns(const Table& table,
+                                                     const std::vector<typename Table::Companion>& companions)
+{
+    std::vector<ColumnMap> rows;
+    rows.reserve(companions.size());
+    for (const auto& companion : companions) {
+        ColumnMap columns = companion.toColumns();
+        const auto refusals = table.validateColumns(columns, true);
+        if (!refusals.empty())
+            throw IntegrityError(integrityErrorMessage(companion.toString(), refusals));
+        rows.push_back(std::move(columns));
+    }
+    return rows;
+}
+
+template <typename Table>
+QCoro::Task<std::vector<typename Table::Row>> TypedDatabase::fetchRows(Table table, SqlStatement statement)
+{
+    using Rows = std::vector<typename Table::Row>;
+    // Rows are mapped on the worker; the descriptor's declaration is safe to use from any thread.
+    std::function<Rows(SqliteFile&)> work = [table = std::move(table),
+                                             statement = std::move(statement)](SqliteFile& file) {
+        return mapRows(table, file.execute(statement).rows);
+    };
+    co_return co_await executor().submit<Rows>(std::move(work));
+}
+
+template <typename Table>
+QCoro::Task<std::optional<typename Table::Row>> TypedDatabase::fetchSingle(Table table, SqlStatement statement,
+                                                                          bool watchForm)
+{
+    using Row = typename Table::Row;
+    std::function<std::optional<Row>(SqliteFile&)> work =
+        [table = std::move(table), statement = std::move(statement), watchForm](SqliteFile& file) {
+            const std::vector<SqlRow> rows = file.execute(statement).rows;
+            if (rows.size() > 1) {
+                if (watchForm)
+                    throw StateError(QStringLiteral("Expected exactly one element, but got ") +
+                                     QString::number(rows.size()));
+                throw StateError(QStringLiteral("Too many elements"));
+            }
+            if (rows.empty())
+                return std::optional<Row>();
+            return std::optional<Row>(table.map(rows.front()));
+        };
+    co_return co_await executor().submit<std::optional<Row>>(std::move(work));
+}
+
+// The operations below are coroutines so that every failure, a refused companion included, comes
+// out of the awaited task; each uses `table` only before its first suspension.
+
+template <typename Table>
+QCoro::Task<std::vector<typename Table::Row>> TypedDatabase::selectRows(const Table& table, Query query)
+{
+    SqlStatement statement = selectStatement(table.info(), query);
+    co_return co_await fetchRows(table, std::move(statement));
+}
+
+template <typename Table>
+QCoro::Task<std::optional<typename Table::Row>> TypedDatabase::selectSingleOrNull(const Table& table, Query query)
+{
+    SqlStatement statement = selectStatement(table.info(), query);
+    co_return co_await fetchSingle(table, std::move(statement), false);
+}
+
+template <typename Table>
+Stream<std::vector<typename Table::Row>> TypedDatabase::watchRows(const Table& table, Query query)
+{
+    using Result = std::vector<typename Table::Row>;
+    SqlStatement statement = selectStatement(table.info(), query);
+    WatchKey key(statement, std::type_index(typeid(Result)));
+    // Runs only while the store is open, which it is for as long as this object lives.
+    std::function<QCoro::Task<Result>()> run = [this, table, statement]() { return fetchRows(table, statement); };
+    return watches_->watch<Result>(std::move(key), QStringList{table.actualTableName()}, std::move(run));
+}
+
+template <typename Table>
+Stream<std::optional<typename Table::Row>> TypedDatabase::watchSingleOrNull(const Table& table, Query query)
+{
+    using Result = std::optional<typename Table::Row>;
+    SqlStatement statement = selectStatement(table.info(), query);
+    WatchKey key(statement, std::type_index(typeid(Result)));
+    std::function<QCoro::Task<Result>()> run = [this, table, statement]() {
+        return fetchSingle(table, statement, true);
+    };
+    return watches_->watch<Result>(std::move(key), QStringList{table.actualTableName()}, std::move(run));
+}
 
 template <typename Table>
 QCoro::Task<qint64> TypedDatabase::insertInto(const Table& table, typename Table::Companion companion)
@@ -50,8 +232,81 @@ QCoro::Task<qint64> TypedDatabase::insertInto(const Table& table, typename Table
     // Everything that needs `table` happens before the first suspension.
     ensureIntegrity(table, companion, true);
     SqlStatement statement = insertStatement(table.info(), companion.toColumns());
+    const QString name = table.actualTableName();
     const StatementResult result = co_await executor().run(std::move(statement));
+    notifyTables({name});
     co_return result.lastInsertRowid;
+}
+
+template <typename Table>
+QCoro::Task<qint64> TypedDatabase::upsertInto(const Table& table, typename Table::Companion companion)
+{
+    ensureIntegrity(table, companion, true);
+    const Table excluded = table.createAlias(excludedAlias());
+    SqlStatement statement = upsertStatement(table.info(), companion.toColumns(), excluded.aliasedName(), true);
+    const QString name = table.actualTableName();
+    const StatementResult result = co_await executor().run(std::move(statement));
+    notifyTables({name});
+    const SqlValue* rowid = result.rows.empty() ? nullptr : result.rows.front().find(u"rowid");
+    if (!rowid || !std::holds_alternative<qint64>(*rowid))
+        throw DatabaseError(QStringLiteral("The upsert into \"%1\" gave no rowid").arg(name));
+    co_return std::get<qint64>(*rowid);
+}
+
+template <typename Table>
+QCoro::Task<> TypedDatabase::upsertAll(const Table& table, std::vector<typename Table::Companion> companions)
+{
+    // Every companion is checked before any statement runs.
+    const std::vector<ColumnMap> rows = checkedColumns(table, companions);
+    if (rows.empty())
+        co_return;
+    const Table excluded = table.createAlias(excludedAlias());
+    std::vector<SqlStatement> statements = upsertStatements(table.info(), rows, excluded.aliasedName());
+    const QString name = table.actualTableName();
+    co_await runBatch(name, std::move(statements));
+}
+
+template <typename Table>
+QCoro::Task<> TypedDatabase::replaceWhere(const Table& table, Filter filter,
+                                          std::vector<typename Table::Companion> companions)
+{
+    const std::vector<ColumnMap> rows = checkedColumns(table, companions);
+    const Table excluded = table.createAlias(excludedAlias());
+    std::vector<SqlStatement> statements = upsertStatements(table.info(), rows, excluded.aliasedName());
+    statements.insert(statements.begin(), deleteStatement(table.info(), filter));
+    const QString name = table.actualTableName();
+    co_await runBatch(name, std::move(statements));
+}
+
+template <typename Table>
+QCoro::Task<bool> TypedDatabase::updateRow(const Table& table, typename Table::Companion companion)
+{
+    ensureIntegrity(table, companion, true);
+    SqlStatement statement = updateRowStatement(table.info(), companion.toColumns());
+    const QString name = table.actualTableName();
+    const qint64 changed = co_await runCountingWrite(name, std::move(statement));
+    co_return changed > 0;
+}
+
+template <typename Table>
+QCoro::Task<qint64> TypedDatabase::updateWhere(const Table& table, typename Table::Companion companion,
+                                               Filter filter)
+{
+    ensureIntegrity(table, companion, false);
+    const ColumnMap columns = companion.toColumns();
+    if (columns.empty())
+        co_return 0;
+    SqlStatement statement = updateStatement(table.info(), columns, filter);
+    const QString name = table.actualTableName();
+    co_return co_await runCountingWrite(name, std::move(statement));
+}
+
+template <typename Table>
+QCoro::Task<qint64> TypedDatabase::deleteWhere(const Table& table, Filter filter)
+{
+    SqlStatement statement = deleteStatement(table.info(), filter);
+    const QString name = table.actualTableName();
+    co_return co_await runCountingWrite(name, std::move(statement));
 }
 
 }  // namespace kestrune

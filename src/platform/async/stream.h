@@ -79,6 +79,9 @@ public:
                 l->onError(error);
     }
 
+    // Drops the remembered last data event, so that a later listener is not handed an outdated one.
+    void forgetLast() { last_.reset(); }
+
     int listenerCount() const { return static_cast<int>(listeners_.size()); }
     const std::optional<T>& last() const { return last_; }
     Stream<T> stream();

@@ -1,0 +1,148 @@
+// Named operations on the planning tables: planning repositories, milestones, issue references,
+// velocity snapshots and slippage risks.
+#include "core/database/database.h"
+
+namespace kestrune {
+
+QCoro::Task<qint64> AppDatabase::upsertVelocitySnapshot(VelocitySnapshotsCompanion companion)
+{
+    return upsertInto(velocitySnapshots(), std::move(companion));
+}
+
+QCoro::Task<std::vector<VelocitySnapshot>> AppDatabase::getVelocitySnapshotsByPlanningRepo(
+    const QString& planningRepoId)
+{
+    const auto& t = velocitySnapshots();
+    return selectRows(t, Query().where(t.planningRepoId(), planningRepoId).orderBy(t.startDate(), SortOrder::Ascending));
+}
+
+Stream<std::vector<VelocitySnapshot>> AppDatabase::watchVelocitySnapshotsByPlanningRepo(const QString& planningRepoId)
+{
+    const auto& t = velocitySnapshots();
+    return watchRows(t, Query().where(t.planningRepoId(), planningRepoId).orderBy(t.startDate(), SortOrder::Ascending));
+}
+
+QCoro::Task<std::vector<SlippageRisk>> AppDatabase::getSlippageRisksByMilestone(const QString& milestoneId)
+{
+    const auto& t = slippageRisks();
+    // The severity column holds value names, so this is text order.
+    return selectRows(t, Query().where(t.milestoneId(), milestoneId).orderBy(t.severity(), SortOrder::Ascending));
+}
+
+QCoro::Task<> AppDatabase::upsertSlippageRisks(std::vector<SlippageRisksCompanion> companions)
+{
+    return upsertAll(slippageRisks(), std::move(companions));
+}
+
+QCoro::Task<qint64> AppDatabase::deleteSlippageRisksByMilestone(const QString& milestoneId)
+{
+    const auto& t = slippageRisks();
+    return deleteWhere(t, Filter().equals(t.milestoneId(), milestoneId));
+}
+
+QCoro::Task<qint64> AppDatabase::upsertSlippageRisk(SlippageRisksCompanion companion)
+{
+    return upsertInto(slippageRisks(), std::move(companion));
+}
+
+QCoro::Task<> AppDatabase::replaceSlippageRisksByMilestone(const QString& milestoneId,
+                                                           std::vector<SlippageRisksCompanion> companions)
+{
+    const auto& t = slippageRisks();
+    return replaceWhere(t, Filter().equals(t.milestoneId(), milestoneId), std::move(companions));
+}
+
+QCoro::Task<qint64> AppDatabase::insertPlanningRepository(PlanningRepositoriesCompanion companion)
+{
+    return insertInto(planningRepositories(), std::move(companion));
+}
+
+QCoro::Task<std::optional<PlanningRepository>> AppDatabase::getPlanningRepositoryByWorkspace(
+    const QString& workspaceId)
+{
+    const auto& t = planningRepositories();
+    return selectSingleOrNull(t, Query().where(t.workspaceId(), workspaceId));
+}
+
+Stream<std::optional<PlanningRepository>> AppDatabase::watchPlanningRepositoryByWorkspace(const QString& workspaceId)
+{
+    const auto& t = planningRepositories();
+    return watchSingleOrNull(t, Query().where(t.workspaceId(), workspaceId));
+}
+
+QCoro::Task<std::optional<PlanningRepository>> AppDatabase::getPlanningRepoById(const QString& id)
+{
+    const auto& t = planningRepositories();
+    return selectSingleOrNull(t, Query().where(t.id(), id));
+}
+
+QCoro::Task<qint64> AppDatabase::updatePlanningRepositoryProject(const QString& id,
+                                                                 const std::optional<QString>& projectId)
+{
+    const auto& t = planningRepositories();
+    auto companion = PlanningRepositoriesCompanion{.projectId = projectId};
+    return updateWhere(t, std::move(companion), Filter().equals(t.id(), id));
+}
+
+QCoro::Task<qint64> AppDatabase::upsertMilestone(MilestonesCompanion companion)
+{
+    return upsertInto(milestones(), std::move(companion));
+}
+
+QCoro::Task<std::vector<Milestone>> AppDatabase::getMilestonesByPlanningRepo(const QString& planningRepoId)
+{
+    const auto& t = milestones();
+    // No NULLS clause: SQLite puts milestones without a commit date first.
+    return selectRows(t,
+                      Query().where(t.planningRepoId(), planningRepoId).orderBy(t.commitDate(), SortOrder::Ascending));
+}
+
+Stream<std::vector<Milestone>> AppDatabase::watchMilestonesByPlanningRepo(const QString& planningRepoId)
+{
+    const auto& t = milestones();
+    return watchRows(t,
+                     Query().where(t.planningRepoId(), planningRepoId).orderBy(t.commitDate(), SortOrder::Ascending));
+}
+
+QCoro::Task<std::optional<Milestone>> AppDatabase::getMilestoneById(const QString& id)
+{
+    const auto& t = milestones();
+    return selectSingleOrNull(t, Query().where(t.id(), id));
+}
+
+QCoro::Task<qint64> AppDatabase::deleteMilestone(const QString& id)
+{
+    const auto& t = milestones();
+    return deleteWhere(t, Filter().equals(t.id(), id));
+}
+
+QCoro::Task<std::vector<IssueReference>> AppDatabase::getIssueReferencesByMilestone(const QString& milestoneId)
+{
+    const auto& t = issueReferences();
+    return selectRows(t, Query().where(t.milestoneId(), milestoneId));
+}
+
+QCoro::Task<> AppDatabase::upsertIssueReferences(std::vector<IssueReferencesCompanion> companions)
+{
+    return upsertAll(issueReferences(), std::move(companions));
+}
+
+QCoro::Task<qint64> AppDatabase::deleteIssueReferencesByMilestone(const QString& milestoneId)
+{
+    const auto& t = issueReferences();
+    return deleteWhere(t, Filter().equals(t.milestoneId(), milestoneId));
+}
+
+QCoro::Task<qint64> AppDatabase::upsertIssueReference(IssueReferencesCompanion companion)
+{
+    return upsertInto(issueReferences(), std::move(companion));
+}
+
+QCoro::Task<> AppDatabase::replaceIssueReferencesByMilestone(const QString& milestoneId,
+                                                             std::vector<IssueReferencesCompanion> companions)
+{
+    const auto& t = issueReferences();
+    return replaceWhere(t, Filter().equals(t.milestoneId(), milestoneId), std::move(companions));
+}
+
+}  // namespace kestrune
