@@ -164,10 +164,9 @@ TEST_F(GraphqlResultsTest, PointsComeFromTheFirstFieldNamedForThem)
         SCOPED_TRACE(c.name);
         answer(page(Json::array({item("acme", "api", 12, c.fieldValues)})));
         const StoryPointsMap points = async::waitFor(client().getProjectItemsWithPoints("PVT_1"));
-        if (c.points)
-            EXPECT_EQ(points, (StoryPointsMap{{"acme/api#12", *c.points}}));
-        else
-            EXPECT_TRUE(points.empty());
+        const StoryPointsMap expected =
+            c.points ? StoryPointsMap{{"acme/api#12", *c.points}} : StoryPointsMap{};
+        EXPECT_EQ(points, expected);
     }
 }
 
