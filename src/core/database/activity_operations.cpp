@@ -45,6 +45,20 @@ QCoro::Task<std::vector<PullRequest>> AppDatabase::getPullRequestsByRepository(c
     return selectRows(t, Query().where(t.repositoryId(), repositoryId));
 }
 
+QCoro::Task<> AppDatabase::replaceBranchesByRepository(const QString& repositoryId,
+                                                      std::vector<BranchesCompanion> companions)
+{
+    const auto& t = branches();
+    return replaceWhere(t, Filter().equals(t.repositoryId(), repositoryId), std::move(companions));
+}
+
+QCoro::Task<> AppDatabase::replacePullRequestsByRepository(const QString& repositoryId,
+                                                          std::vector<PullRequestsCompanion> companions)
+{
+    const auto& t = pullRequests();
+    return replaceWhere(t, Filter().equals(t.repositoryId(), repositoryId), std::move(companions));
+}
+
 QCoro::Task<> AppDatabase::insertContributors(std::vector<ContributorsCompanion> companions)
 {
     return upsertAll(contributors(), std::move(companions));

@@ -54,6 +54,12 @@ public:
     QCoro::Task<std::vector<Branche>> getBranchesByRepository(const QString& repositoryId);
     QCoro::Task<> insertPullRequests(std::vector<PullRequestsCompanion> companions);
     QCoro::Task<std::vector<PullRequest>> getPullRequestsByRepository(const QString& repositoryId);
+    // The repository's branches, or pull requests, deleted and the companions upserted in one
+    // transaction: afterwards the repository has exactly the rows given (the sync stores what
+    // GitHub lists now, so a merged pull request or a deleted branch does not linger).
+    QCoro::Task<> replaceBranchesByRepository(const QString& repositoryId, std::vector<BranchesCompanion> companions);
+    QCoro::Task<> replacePullRequestsByRepository(const QString& repositoryId,
+                                                  std::vector<PullRequestsCompanion> companions);
     QCoro::Task<> insertContributors(std::vector<ContributorsCompanion> companions);
     // Most contributions first.
     QCoro::Task<std::vector<Contributor>> getContributorsByRepository(const QString& repositoryId);

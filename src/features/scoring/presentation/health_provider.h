@@ -1,0 +1,19 @@
+#pragma once
+// A repository's stored health scores for the repository screens, one entry per repository id.
+// Nothing invalidates it: an entry keeps the summary it first loaded.
+
+#include "features/scoring/data/scoring_service.h"
+#include "platform/providers/providers.h"
+
+#include <optional>
+
+namespace kestrune {
+
+inline const Family<FutureProvider<std::optional<RepositoryHealthSummary>>> repositoryHealthProvider{
+    "repositoryHealthProvider",
+    [](Ref ref, QString repositoryId) -> QCoro::Task<std::optional<RepositoryHealthSummary>> {
+        std::shared_ptr<ScoringService> service = ref.watch(scoringServiceProvider);
+        co_return co_await service->getStoredScores(std::move(repositoryId));
+    }};
+
+}  // namespace kestrune
