@@ -324,3 +324,21 @@ TEST_F(GraphqlResultsTest, AFailedLaterPageFailsTheWalk)
 }
 
 }  // namespace
+
+namespace {
+
+// A screen may drop its GitHubClient while a walk is still paging; the walk keeps what it needs.
+TEST_F(GraphqlResultsTest, AWalkOutlivesTheClientObjectThatStartedIt)
+{
+    auto own = std::make_shared<GitHubClient>(client().http(), client().graphqlEndpoint());
+    answer(page(Json::array({item("acme", "api", 1, Json::array({numberField(1, "Size")}))}), more("a")));
+    answer(page(Json::array({item("acme", "api", 2, Json::array({numberField(2, "Size")}))})));
+
+    QCoro::Task<StoryPointsMap> walk = own->getProjectItemsWithPoints("PVT_1");
+    own.reset();
+
+    EXPECT_EQ(async::waitFor(std::move(walk)), (StoryPointsMap{{"acme/api#1", 1}, {"acme/api#2", 2}}));
+    EXPECT_EQ(github.requests().size(), 2u);
+}
+
+}  // namespace

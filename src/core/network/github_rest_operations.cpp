@@ -282,11 +282,11 @@ QCoro::Task<nlohmann::ordered_json> GitHubClient::createIssue(QString owner, QSt
 {
     const auto http = http_;
     const QString path = repoPath(owner, repo) + QStringLiteral("/issues");
-    Json request = Json::object();
-    request["title"] = title.toStdString();
-    request["body"] = body.toStdString();
-    request["labels"] = textList(labels);
-    RequestOptions options = withBody(std::move(request));
+    Json issue = Json::object();
+    issue["title"] = title.toStdString();
+    issue["body"] = body.toStdString();
+    issue["labels"] = textList(labels);
+    RequestOptions options = withBody(std::move(issue));
     co_return co_await fetchObject(http, QStringLiteral("POST"), path, std::move(options));
 }
 
@@ -296,11 +296,11 @@ QCoro::Task<nlohmann::ordered_json> GitHubClient::updateIssue(QString owner, QSt
     const auto http = http_;
     const QString path = repoPath(owner, repo) + QStringLiteral("/issues/") + QString::number(issueNumber);
     // Only what is sent changes on GitHub, so a push that has no title leaves the title alone.
-    Json request = Json::object();
+    Json changes = Json::object();
     if (title)
-        request["title"] = title->toStdString();
-    request["body"] = body.toStdString();
-    RequestOptions options = withBody(std::move(request));
+        changes["title"] = title->toStdString();
+    changes["body"] = body.toStdString();
+    RequestOptions options = withBody(std::move(changes));
     co_return co_await fetchObject(http, QStringLiteral("PATCH"), path, std::move(options));
 }
 
