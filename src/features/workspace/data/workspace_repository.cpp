@@ -1,0 +1,163 @@
+#include "features/workspace/data/workspace_repository.h"
+
+#include "features/workspace/data/mapped_stream.h"
+#include "features/workspace/data/raw_metadata_text.h"
+#include "platform/base/clock.h"
+#include "platform/base/ids.h"
+
+#include <utility>
+
+namespace kestrune {
+
+namespace {
+
+std::optional<QDateTime> localTimeOf(const std::optional<qint64>& msecs)
+{
+    if (!msecs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*msecs);
+}
+
+template <typename Row, typename Entity>
+QList<Entity> mapAll(const std::vector<Row>& rows, Entity (*map)(const Row&))
+{
+    QList<Entity> out;
+    out.reserve(static_cast<qsizetype>(rows.size()));
+    for (const Row& row : rows)
+        out.append(map(row));
+    return out;
+}
+
+}  // namespace
+
+WorkspaceRepository::WorkspaceRepository(std::shared_ptr<AppDatabase> database, std::function<QString()> newId)
+    : database_(std::move(database)), newId_(std::move(newId))
+{
+}
+
+std::function<QString()> WorkspaceRepository::defaultNewId()
+{
+    return [] { return ids::newUuid(); };
+}
+
+WorkspaceEntity WorkspaceRepository::_mapWorkspaceToEntity(const Workspace& row)
+{
+    return WorkspaceEntity({
+        .id = row.id,
+        .name = row.name,
+        .createdAt = QDateTime::fromMSecsSinceEpoch(row.createdAt),
+        .lastSyncedAt = localTimeOf(row.lastSyncedAt),
+    });
+}
+
+RepositoryEntity WorkspaceRepository::_mapRepositoryToEntity(const Repository& row)
+{
+    // The stored metadata text is never parsed back.
+    return RepositoryEntity({
+        .id = row.id,
+        .workspaceId = row.workspaceId,
+        .githubId = row.githubId,
+        .name = row.name,
+        .fullName = row.fullName,
+        .url = row.url,
+        .defaultBranch = row.defaultBranch,
+        .syncStatus = SyncStatus::fromName(row.syncStatus),
+        .lastParsedAt = localTimeOf(row.lastParsedAt),
+        .rawMetadata = std::nullopt,
+    });
+}
+
+Stream<QList<WorkspaceEntity>> WorkspaceRepository::watchAllWorkspaces()
+{
+    return mapStream<QList<WorkspaceEntity>>(database_->watchAllWorkspaces(), [](const std::vector<Workspace>& rows) {
+        return mapAll(rows, &WorkspaceRepository::_mapWorkspaceToEntity);
+    });
+}
+
+Stream<QList<RepositoryEntity>> WorkspaceRepository::watchRepositoriesByWorkspace(const QString& workspaceId)
+{
+    return mapStream<QList<RepositoryEntity>>(database_->watchRepositoriesByWorkspace(workspaceId),
+                                              [](const std::vector<Repository>& rows) {
+                                                  return mapAll(rows, &WorkspaceRepository::_mapRepositoryToEntity);
+                                              });
+}
+
+QCoro::Task<QList<RepositoryEntity>> WorkspaceRepository::getRepositoriesByWorkspace(QString workspaceId)
+{
+    std::shared_ptr<AppDatabase> database = database_;
+    const std::vector<Repository> rows = co_await database->getRepositoriesByWorkspace(workspaceId);
+    co_return mapAll(rows, &WorkspaceRepository::_mapRepositoryToEntity);
+}
+
+QCoro::Task<std::optional<RepositoryEntity>> WorkspaceRepository::getRepositoryById(QString id)
+{
+    std::shared_ptr<AppDatabase> database = database_;
+    const std::optional<Repository> row = co_await database->getRepositoryById(id);
+    if (!row)
+        co_return std::nullopt;
+    co_return _mapRepositoryToEntity(*row);
+}
+
+QCoro::Task<WorkspaceEntity> WorkspaceRepository::createWorkspace(QString name)
+{
+    std::shared_ptr<AppDatabase> database = database_;
+    const QString id = newId_();
+    const qint64 createdAt = clock::now().toMSecsSinceEpoch();
+    WorkspacesCompanion companion{.id = id, .name = name, .createdAt = createdAt};
+    co_await database->insertWorkspace(std::move(companion));
+    co_return WorkspaceEntity({
+        .id = id,
+        .name = std::move(name),
+        .createdAt = QDateTime::fromMSecsSinceEpoch(createdAt),
+        .lastSyncedAt = std::nullopt,
+    });
+}
+
+QCoro::Task<RepositoryEntity> WorkspaceRepository::addRepository(QString workspaceId, qint64 githubId, QString name,
+                                                                 QString fullName, QString url, QString defaultBranch,
+                                                                 JsonMap rawMetadata)
+{
+    std::shared_ptr<AppDatabase> database = database_;
+    const QString id = newId_();
+    RepositoriesCompanion companion{
+        .id = id,
+        .workspaceId = workspaceId,
+        .githubId = githubId,
+        .name = name,
+        .fullName = fullName,
+        .url = url,
+        .defaultBranch = defaultBranch,
+        .syncStatus = SyncStatus(SyncStatus::pending).name(),
+        .rawMetadata = std::optional<QString>(RawMetadataText(rawMetadata.json())),
+    };
+    co_await database->insertRepository(std::move(companion));
+    co_return RepositoryEntity({
+        .id = id,
+        .workspaceId = std::move(workspaceId),
+        .githubId = githubId,
+        .name = std::move(name),
+        .fullName = std::move(fullName),
+        .url = std::move(url),
+        .defaultBranch = std::move(defaultBranch),
+        .syncStatus = SyncStatus::pending,
+        .lastParsedAt = std::nullopt,
+        .rawMetadata = std::move(rawMetadata),
+    });
+}
+
+QCoro::Task<> WorkspaceRepository::updateWorkspaceLastSynced(QString workspaceId)
+{
+    std::shared_ptr<AppDatabase> database = database_;
+    const std::optional<Workspace> row = co_await database->getWorkspaceById(workspaceId);
+    if (!row)
+        co_return;
+    WorkspacesCompanion companion{
+        .id = row->id,
+        .name = row->name,
+        .createdAt = row->createdAt,
+        .lastSyncedAt = std::optional<qint64>(clock::now().toMSecsSinceEpoch()),
+    };
+    co_await database->updateWorkspace(std::move(companion));
+}
+
+}  // namespace kestrune
