@@ -686,3 +686,28 @@ TEST(DemoDataGenerator, ARunStartedWhileAnotherRunsWaitsForItsOutcome)
     generate(db.database);
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM planning_config"), 1);
 }
+
+TEST(DemoDataGenerator, OpenWatchesFollowTheRunsWrites)
+{
+    DemoDatabase db;
+    std::vector<std::vector<Milestone>> delivered;
+    auto subscription = db.database.watchMilestonesByPlanningRepo("demo-planning-repo")
+                            .listen([&](const std::vector<Milestone>& rows) { delivered.push_back(rows); });
+    generate(db.database);
+    // Statements and their results keep their order, so a later read comes back after the re-runs.
+    async::waitFor(db.database.selectRaw("SELECT 1"));
+    ASSERT_FALSE(delivered.empty());
+    ASSERT_EQ(delivered.back().size(), 6u);
+    // Milestones without a commit date first, then by commit date: M1 is the oldest.
+    EXPECT_EQ(delivered.back().front().id, "demo-ms-1");
+
+    // The clearing of a second run is raw and tells no watch, so no empty list is delivered; the
+    // watch runs again at the run's own writes and ends with all six.
+    delivered.clear();
+    generate(db.database);
+    async::waitFor(db.database.selectRaw("SELECT 1"));
+    ASSERT_FALSE(delivered.empty());
+    for (const auto& rows : delivered)
+        EXPECT_FALSE(rows.empty());
+    EXPECT_EQ(delivered.back().size(), 6u);
+}

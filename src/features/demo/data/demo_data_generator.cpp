@@ -1,7 +1,6 @@
 #include "features/demo/data/demo_data_generator.h"
 
 #include "features/demo/data/demo_seeds.h"
-#include "features/demo/data/demo_writes.h"
 #include "features/planning/domain/issue_reference.h"
 #include "features/planning/domain/velocity.h"
 #include "features/planning/domain/working_days.h"
@@ -248,7 +247,7 @@ QCoro::Task<> DemoDataGenerator::_generateWorkspace()
         .createdAt = msecsDaysFromNow(-180),
         .lastSyncedAt = std::optional<qint64>(now_.toMSecsSinceEpoch()),
     };
-    co_await demo_writes::insertRow(database_, database_.workspaces(), workspace);
+    co_await database_.insertWorkspace(std::move(workspace));
     log::console(QStringLiteral("  Created workspace: ") + kWorkspaceName);
 }
 
@@ -267,7 +266,7 @@ QCoro::Task<> DemoDataGenerator::_generateRepositories()
             .syncStatus = QStringLiteral("synced"),
             .lastParsedAt = std::optional<qint64>(now_.toMSecsSinceEpoch()),
         };
-        co_await demo_writes::insertRow(database_, database_.repositories(), repository);
+        co_await database_.insertRepository(std::move(repository));
         auto workstream = RepoWorkstreamsCompanion{
             .id = QStringLiteral("demo-ws-") + seed.id,
             .workspaceId = kWorkspaceId,
@@ -275,7 +274,7 @@ QCoro::Task<> DemoDataGenerator::_generateRepositories()
             .repoName = seed.name,
             .workstream = seed.workstream,
         };
-        co_await demo_writes::upsertRow(database_, database_.repoWorkstreams(), workstream);
+        co_await database_.upsertRepoWorkstream(std::move(workstream));
     }
     log::console(QStringLiteral("  Created %1 repositories with workstreams").arg(repositories().size()));
 }
@@ -292,7 +291,7 @@ QCoro::Task<> DemoDataGenerator::_generateTeamMembers()
             .defaultFtePerDay = seed.ftePerDay,
             .isActive = true,
         };
-        co_await demo_writes::upsertRow(database_, database_.teamMembers(), member);
+        co_await database_.upsertTeamMember(std::move(member));
 
         for (int j = 0; j < kAvailabilityRows; ++j) {
             qint64 availableDays = 10;
@@ -313,7 +312,7 @@ QCoro::Task<> DemoDataGenerator::_generateTeamMembers()
                 .fteRatio = seed.ftePerDay,
                 .notes = note,
             };
-            co_await demo_writes::upsertRow(database_, database_.teamAvailability(), availability);
+            co_await database_.upsertTeamAvailability(std::move(availability));
         }
     }
     log::console(QStringLiteral("  Created %1 team members with availability").arg(team().size()));
@@ -331,7 +330,7 @@ QCoro::Task<> DemoDataGenerator::_generatePlanningRepo()
         .repositoryId = std::optional<QString>(QString()),
         .lastParsedAt = std::optional<qint64>(now_.toMSecsSinceEpoch()),
     };
-    co_await demo_writes::insertRow(database_, database_.planningRepositories(), planningRepository);
+    co_await database_.insertPlanningRepository(std::move(planningRepository));
     log::console(QStringLiteral("  Created planning repository"));
 }
 
@@ -353,7 +352,7 @@ QCoro::Task<> DemoDataGenerator::_generateMilestones()
             .initialMustPoints = qint64(25),
             .baselineCapturedAt = std::optional<qint64>(msecsDaysFromNow(-14)),
         };
-        co_await demo_writes::upsertRow(database_, database_.milestones(), milestone);
+        co_await database_.upsertMilestone(std::move(milestone));
     }
     log::console(QStringLiteral("  Created %1 milestones").arg(milestones().size()));
 }
@@ -416,7 +415,7 @@ QCoro::Task<qint64> DemoDataGenerator::_parseAndCreateIssues(QString text, QStri
             .isBlocked = blocked,
         };
         ++position;
-        co_await demo_writes::upsertRow(database_, database_.issueReferences(), reference);
+        co_await database_.upsertIssueReference(std::move(reference));
         ++written;
     }
     co_return written;
@@ -440,7 +439,7 @@ QCoro::Task<> DemoDataGenerator::_generateVelocitySnapshots()
             .completedPoints = sprint.completedPoints,
             .velocity = VelocitySnapshotEntity::calculateVelocity(sprint.completedPoints, weekdays),
         };
-        co_await demo_writes::upsertRow(database_, database_.velocitySnapshots(), snapshot);
+        co_await database_.upsertVelocitySnapshot(std::move(snapshot));
     }
     log::console(QStringLiteral("  Created %1 velocity snapshots").arg(kSprintCount));
 }
@@ -483,7 +482,7 @@ QCoro::Task<> DemoDataGenerator::_generateCapacitySnapshots()
             .platformPoints = roundHalfAwayFromZero(platformShare * completed),
             .sharedPoints = roundHalfAwayFromZero(sharedShare * completed),
         };
-        co_await demo_writes::upsertRow(database_, database_.capacitySnapshots(), snapshot);
+        co_await database_.upsertCapacitySnapshot(std::move(snapshot));
     }
     log::console(QStringLiteral("  Created %1 capacity snapshots").arg(kSprintCount));
 }
@@ -556,7 +555,7 @@ QCoro::Task<> DemoDataGenerator::_generateIssueActivities()
                 .activityDate = msecsDaysFromNow(-daysAgo),
                 .details = std::optional<QString>(activity.details),
             };
-            co_await demo_writes::upsertRow(database_, database_.issueActivities(), companion);
+            co_await database_.upsertIssueActivity(std::move(companion));
             ++total;
         }
     }
@@ -582,7 +581,7 @@ QCoro::Task<> DemoDataGenerator::_generateSlippageRisks()
                 .evidence = std::optional<QString>(encodeEvidence(seed.evidence)),
                 .detectedAt = now_.toMSecsSinceEpoch(),
             };
-            co_await demo_writes::upsertRow(database_, database_.slippageRisks(), risk);
+            co_await database_.upsertSlippageRisk(std::move(risk));
             ++written;
         }
     }
@@ -599,7 +598,7 @@ QCoro::Task<> DemoDataGenerator::_generatePlanningConfig()
         .velocityWindowIterations = qint64(3),
         .doneStatuses = QStringLiteral("Done,Closed,Merged"),
     };
-    co_await demo_writes::upsertRow(database_, database_.planningConfig(), config);
+    co_await database_.upsertPlanningConfig(std::move(config));
     log::console(QStringLiteral("  Created planning config"));
 }
 
