@@ -1,5 +1,10 @@
 #pragma once
-// Helpers around QCoro tasks: starting one without awaiting it, and bounding one by a time-out.
+// Helpers around QCoro tasks: starting one without awaiting it, bounding one by a time-out, and
+// waiting for one outside a coroutine.
+//
+// Compiler note (g++ 12): an aggregate temporary written inside a co_await expression, such as
+// `co_await client.get(path, {.query = q})`, is destroyed twice. Name such a value first and
+// move it in: `auto options = RequestOptions{.query = q}; co_await client.get(path, std::move(options));`.
 
 #include "platform/base/log.h"
 
