@@ -430,3 +430,31 @@ TEST(UniqueKey, AWorkstreamUnderAFreshIdForAStoredRepositoryFailsWithTheExtended
     EXPECT_EQ(run(db.deleteRepoWorkstream("missing")), 0);
     EXPECT_EQ(run(db.deleteRepoWorkstream("rw1")), 1);
 }
+
+TEST(BoundText, EveryTextComesBackAsItWasWrittenAndIsStoredAsUtf8)
+{
+    TempDocuments docs;
+    AppDatabase db;
+    const QString withNul = QString("before") + QChar(u'\0') + QString("after");
+    const QStringList texts{"", "plain", QString::fromUtf8("Zoë"), QString::fromUtf8("日本語のテキスト"),
+                            QString::fromUtf8("rocket 🚀 launch"), withNul, QString(5000, QChar(u'ß'))};
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString id = QString::fromUtf8("id-ü-%1").arg(i);
+        run(db.insertWorkspace(workspaceRow(id, texts[i])));
+        const auto row = run(db.getWorkspaceById(id));
+        ASSERT_TRUE(row) << i;
+        EXPECT_EQ(row->name, texts[i]) << i;
+    }
+    // Several texts of one statement each keep their own bytes, in a batch as well.
+    run(db.insertCommits({{.sha = QString::fromUtf8("ä1"),
+                           .repositoryId = QString("r1"),
+                           .author = QString::fromUtf8("Jürgen"),
+                           .message = QString::fromUtf8("Größe 🚀"),
+                           .committedAt = qint64(1)}}));
+    const auto commit = run(db.getCommitsByRepository("r1")).at(0);
+    EXPECT_EQ(commit.sha, QString::fromUtf8("ä1"));
+    EXPECT_EQ(commit.author, QString::fromUtf8("Jürgen"));
+    EXPECT_EQ(commit.message, QString::fromUtf8("Größe 🚀"));
+    const auto hex = run(db.selectRaw("SELECT hex(name) FROM workspaces WHERE id = ?", {QString::fromUtf8("id-ü-2")}));
+    EXPECT_EQ(hex.at(0).values().at(0), SqlValue(QString("5A6FC3AB")));
+}

@@ -67,6 +67,8 @@ public:
     void add(QString column, SqlValue value) { entries_.emplace_back(std::move(column), std::move(value)); }
 
     const std::vector<Entry>& entries() const { return entries_; }
+    // Hands the entries over, leaving the map empty.
+    std::vector<Entry> takeEntries() { return std::exchange(entries_, {}); }
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
     bool contains(QStringView column) const { return find(column) != nullptr; }

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <QStringEncoder>
+
 namespace kestrune {
 
 namespace {
@@ -87,8 +89,13 @@ void SqliteFile::throwError(const QString& sql, int code) const
 
 sqlite3_stmt* SqliteFile::prepare(const QString& sql)
 {
-    if (auto it = statements_.constFind(sql); it != statements_.constEnd())
+    if (lastStatement_ && sql.constData() == lastSql_.constData() && sql.size() == lastSql_.size())
+        return lastStatement_;
+    if (auto it = statements_.constFind(sql); it != statements_.constEnd()) {
+        lastSql_ = sql;
+        lastStatement_ = *it;
         return *it;
+    }
 
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
@@ -119,6 +126,8 @@ sqlite3_stmt* SqliteFile::prepare(const QString& sql)
         statements_.clear();
     }
     statements_.insert(sql, stmt);
+    lastSql_ = sql;
+    lastStatement_ = stmt;
     return stmt;
 }
 
@@ -137,6 +146,17 @@ StatementResult SqliteFile::execute(const SqlStatement& statement)
                                 .arg(statement.arguments.size())
                                 .arg(statement.sql));
 
+    // Texts are bound as UTF-8, the file's encoding, so SQLite need not convert them again. They
+    // are encoded into one buffer kept by the connection, sized first so that it never moves while
+    // bindings point into it; the bindings are cleared before it is used again.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    qsizetype space = 0;
+    for (const SqlValue& value : statement.arguments)
+        if (const auto* s = std::get_if<QString>(&value))
+            space += utf8.requiredSpace(s->size());
+    textBuffer_.resize(static_cast<std::size_t>(space) + 1);
+    char* nextText = textBuffer_.data();
+
     for (int i = 0; i < expected; ++i) {
         const SqlValue& value = statement.arguments[static_cast<std::size_t>(i)];
         const int index = i + 1;
@@ -146,9 +166,9 @@ StatementResult SqliteFile::execute(const SqlStatement& statement)
         } else if (const auto* d = std::get_if<double>(&value)) {
             code = sqlite3_bind_double(stmt, index, *d);
         } else if (const auto* s = std::get_if<QString>(&value)) {
-            // The argument outlives the statement's run, and the bindings are cleared afterwards.
-            const void* text = s->isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(s->utf16());
-            code = sqlite3_bind_text16(stmt, index, text, static_cast<int>(s->size() * 2), SQLITE_STATIC);
+            char* start = nextText;
+            nextText = utf8.appendToBuffer(start, *s);
+            code = sqlite3_bind_text(stmt, index, start, static_cast<int>(nextText - start), SQLITE_STATIC);
         } else if (const auto* b = std::get_if<QByteArray>(&value)) {
             code = b->isEmpty() ? sqlite3_bind_zeroblob(stmt, index, 0)
                                 : sqlite3_bind_blob(stmt, index, b->constData(), static_cast<int>(b->size()),

@@ -71,6 +71,12 @@ private:
     sqlite3* db_;
     QString path_;
     QHash<QString, sqlite3_stmt*> statements_;
+    // The text prepared last: a batch runs one text many times, and the same text object then
+    // skips hashing it again.
+    QString lastSql_;
+    sqlite3_stmt* lastStatement_ = nullptr;
+    // The UTF-8 form of the texts bound to the statement that runs.
+    std::vector<char> textBuffer_;
 };
 
 }  // namespace kestrune

@@ -89,11 +89,13 @@ quint64 presenceMask(const TableInfo& table, const ColumnMap& columns)
 {
     const auto& declared = table.columns();
     quint64 mask = 0;
-    std::size_t next = 0;  // maps hold their entries in column order, so the scan rarely restarts
+    std::size_t next = 0;  // maps hold their entries in column order, so the scan rarely goes round
     for (const auto& entry : columns.entries()) {
         std::size_t found = declared.size();
         for (std::size_t i = 0; i < declared.size(); ++i) {
-            const std::size_t index = (next + i) % declared.size();
+            std::size_t index = next + i;
+            if (index >= declared.size())
+                index -= declared.size();
             if (declared[index].sqlName == entry.first) {
                 found = index;
                 break;
@@ -143,7 +145,7 @@ SqlStatement upsertStatement(const TableInfo& table, const ColumnMap& columns, c
     return SqlStatement(upsertText(table, columns, excludedAlias, returningRowid), valuesOf(columns));
 }
 
-std::vector<SqlStatement> upsertStatements(const TableInfo& table, const std::vector<ColumnMap>& rows,
+std::vector<SqlStatement> upsertStatements(const TableInfo& table, std::vector<ColumnMap> rows,
                                            const QString& excludedAlias)
 {
     if (table.columns().size() > 64)
@@ -151,7 +153,7 @@ std::vector<SqlStatement> upsertStatements(const TableInfo& table, const std::ve
     std::vector<SqlStatement> statements;
     statements.reserve(rows.size());
     QHash<quint64, QString> texts;
-    for (const ColumnMap& columns : rows) {
+    for (ColumnMap& columns : rows) {
         if (columns.empty()) {
             statements.push_back(upsertStatement(table, columns, excludedAlias, false));
             continue;
@@ -160,7 +162,11 @@ std::vector<SqlStatement> upsertStatements(const TableInfo& table, const std::ve
         auto it = texts.find(mask);
         if (it == texts.end())
             it = texts.insert(mask, upsertText(table, columns, excludedAlias, false));
-        statements.emplace_back(*it, valuesOf(columns));
+        std::vector<SqlValue> values;
+        values.reserve(columns.size());
+        for (auto& entry : columns.takeEntries())
+            values.push_back(std::move(entry.second));
+        statements.emplace_back(*it, std::move(values));
     }
     return statements;
 }

@@ -74,7 +74,7 @@ SqlStatement upsertStatement(const TableInfo& table, const ColumnMap& columns, c
 
 // One upsert per column map, in order, without RETURNING. Maps with the same present columns share
 // one SQL text, so the worker prepares it once for the whole batch.
-std::vector<SqlStatement> upsertStatements(const TableInfo& table, const std::vector<ColumnMap>& rows,
+std::vector<SqlStatement> upsertStatements(const TableInfo& table, std::vector<ColumnMap> rows,
                                            const QString& excludedAlias);
 
 // SELECT every declared column WHERE the conditions, then ORDER BY and LIMIT when given.

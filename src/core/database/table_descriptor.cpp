@@ -81,8 +81,15 @@ const ColumnInfo* TableInfo::findColumn(QStringView sqlName) const
 std::vector<IntegrityRefusal> TableDescriptor::validateColumns(const ColumnMap& values, bool isInserting) const
 {
     std::vector<IntegrityRefusal> refusals;
+    const auto& entries = values.entries();
+    std::size_t next = 0;
     for (const ColumnInfo& c : columns()) {
-        const SqlValue* value = values.find(c.sqlName);
+        // Column maps hold their entries in column order; look further only when one is not.
+        const SqlValue* value = nullptr;
+        if (next < entries.size() && entries[next].first == c.sqlName)
+            value = &entries[next++].second;
+        else
+            value = values.find(c.sqlName);
         if (value) {
             if (isNull(*value) && !c.nullable)
                 refusals.push_back({c.fieldName, QString::fromUtf16(kNotNullableReason)});

@@ -257,25 +257,30 @@ template <typename Table>
 QCoro::Task<> TypedDatabase::upsertAll(const Table& table, std::vector<typename Table::Companion> companions)
 {
     // Every companion is checked before any statement runs.
-    const std::vector<ColumnMap> rows = checkedColumns(table, companions);
+    std::vector<ColumnMap> rows = checkedColumns(table, companions);
     if (rows.empty())
         co_return;
     const Table excluded = table.createAlias(excludedAlias());
-    std::vector<SqlStatement> statements = upsertStatements(table.info(), rows, excluded.aliasedName());
+    std::vector<SqlStatement> statements = upsertStatements(table.info(), std::move(rows), excluded.aliasedName());
     const QString name = table.actualTableName();
-    co_await runBatch(name, std::move(statements));
+    // The batch is queued at once; the companions are let go of while the worker writes.
+    QCoro::Task<> batch = runBatch(name, std::move(statements));
+    std::vector<typename Table::Companion>().swap(companions);
+    co_await std::move(batch);
 }
 
 template <typename Table>
 QCoro::Task<> TypedDatabase::replaceWhere(const Table& table, Filter filter,
                                           std::vector<typename Table::Companion> companions)
 {
-    const std::vector<ColumnMap> rows = checkedColumns(table, companions);
+    std::vector<ColumnMap> rows = checkedColumns(table, companions);
     const Table excluded = table.createAlias(excludedAlias());
-    std::vector<SqlStatement> statements = upsertStatements(table.info(), rows, excluded.aliasedName());
+    std::vector<SqlStatement> statements = upsertStatements(table.info(), std::move(rows), excluded.aliasedName());
     statements.insert(statements.begin(), deleteStatement(table.info(), filter));
     const QString name = table.actualTableName();
-    co_await runBatch(name, std::move(statements));
+    QCoro::Task<> batch = runBatch(name, std::move(statements));
+    std::vector<typename Table::Companion>().swap(companions);
+    co_await std::move(batch);
 }
 
 template <typename Table>
