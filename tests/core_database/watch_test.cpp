@@ -241,3 +241,31 @@ TEST(Watch, AWriteToOneTableRerunsOnlyTheWatchesOfThatTable)
     EXPECT_EQ(insights.count(), 3u);
     EXPECT_EQ(velocity.count(), 1u);
 }
+
+namespace {
+QCoro::Task<> insertAndMark(AppDatabase& db, QString id, bool& finished)
+{
+    auto row = workspaceRow(id);
+    co_await db.insertWorkspace(std::move(row));
+    finished = true;
+}
+}  // namespace
+
+TEST(Watch, WorkStillOnItsWayFinishesWhenTheDatabaseGoesAndNoWatchRunsAfterwards)
+{
+    TempDocuments docs;
+    bool finished = false;
+    {
+        auto db = std::make_unique<AppDatabase>();
+        Recorder<std::vector<Workspace>> watch(db->watchAllWorkspaces());
+        ASSERT_TRUE(watch.waitFor(1));
+        // Started and not awaited: its result is still on the way when the database goes.
+        insertAndMark(*db, "w1", finished);
+        EXPECT_FALSE(finished);
+        db.reset();
+        EXPECT_TRUE(finished) << "the caller of a queued write must not stay suspended";
+        EXPECT_EQ(watch.count(), 1u);
+    }
+    AppDatabase reopened;
+    EXPECT_TRUE(run(reopened.getWorkspaceById("w1")));
+}

@@ -1,5 +1,6 @@
 #include "core/database/database_executor.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 namespace kestrune {
@@ -42,11 +43,17 @@ void DatabaseExecutor::workerLoop()
                 break;  // stopping, and everything queued has run
             job = std::move(queue_.front());
             queue_.pop_front();
+            busy_ = true;
         }
         if (!openAttempted_)
             openOnWorker();
         job.work(file_.get(), openError_);
         QMetaObject::invokeMethod(receiver_.get(), std::move(job.done), Qt::QueuedConnection);
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+        idle_.notify_all();
     }
     // The file is closed on the thread that used it.
     file_.reset();
@@ -62,6 +69,24 @@ void DatabaseExecutor::openOnWorker()
         file_ = std::move(file);
     } catch (...) {
         openError_ = std::current_exception();
+    }
+}
+
+void DatabaseExecutor::settle()
+{
+    constexpr int kRounds = 16;
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            std::unique_lock lock(mutex_);
+            if (!worker_.joinable())
+                return;  // nothing was ever queued
+            idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+        }
+        // Every finished job has posted its completion by now; deliver them here and now.
+        QCoreApplication::sendPostedEvents(receiver_.get(), 0);
+        std::lock_guard lock(mutex_);
+        if (queue_.empty())
+            return;
     }
 }
 

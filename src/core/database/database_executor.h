@@ -48,6 +48,12 @@ public:
     // Statements in order inside one transaction; all or nothing.
     QCoro::Task<std::vector<StatementResult>> runInTransaction(std::vector<SqlStatement> statements);
 
+    // Blocks until the queued work has run and hands its results to their callers, so that no
+    // awaiting coroutine is left suspended for ever when the database goes. Work that those callers
+    // queue in turn is settled as well, a bounded number of rounds. Call on the owning thread,
+    // while everything the awaiting callers touch is still alive.
+    void settle();
+
 private:
     struct Job {
         std::function<void(SqliteFile*, std::exception_ptr)> work;  // runs on the worker
@@ -92,6 +98,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
+    bool busy_ = false;  // a job is running on the worker
+    std::condition_variable idle_;
     bool stopping_ = false;
     std::thread worker_;
 

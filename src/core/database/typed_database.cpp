@@ -9,7 +9,10 @@ TypedDatabase::TypedDatabase(DatabaseConnection connection)
 
 TypedDatabase::~TypedDatabase()
 {
+    // No watch runs again; then whatever is still on its way finishes while this object is whole,
+    // instead of leaving its awaiting coroutines suspended for ever.
     watches_->close();
+    executor().settle();
 }
 
 QCoro::Task<> TypedDatabase::runRaw(QString sql, std::vector<SqlValue> arguments)

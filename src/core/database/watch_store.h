@@ -161,7 +161,11 @@ private:
             store->deactivate(key_, this);
     }
 
-    bool current(quint64 generation) const { return active_ && generation == generation_; }
+    bool current(quint64 generation) const
+    {
+        auto store = store_.lock();
+        return active_ && generation == generation_ && store && !store->closed();
+    }
 
     static QCoro::Task<> deliver(std::weak_ptr<WatchQuery> self, quint64 generation, QCoro::Task<T> run)
     {
