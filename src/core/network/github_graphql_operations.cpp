@@ -2,6 +2,7 @@
 // queries, and the story-points walk over a project's items.
 
 #include "core/network/github_client.h"
+#include "core/network/json_kind.h"
 #include "core/network/github_queries.h"
 #include "features/common/records/errors.h"
 
@@ -15,21 +16,6 @@ namespace kestrune {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-QString jsonKind(const Json& value)
-{
-    if (value.is_object())
-        return QStringLiteral("an object");
-    if (value.is_array())
-        return QStringLiteral("a list");
-    if (value.is_null())
-        return QStringLiteral("null");
-    if (value.is_string())
-        return QStringLiteral("a text");
-    if (value.is_boolean())
-        return QStringLiteral("a boolean");
-    return QStringLiteral("a number");
-}
 
 TypeError shapeError(const QString& where, const QString& expected, const Json& found)
 {

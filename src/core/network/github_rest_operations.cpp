@@ -2,6 +2,7 @@
 // request and hands back the decoded body; only getOpenIssues and getCommit look inside it.
 
 #include "core/network/github_client.h"
+#include "core/network/json_kind.h"
 #include "features/common/records/errors.h"
 
 #include <QUrl>
@@ -13,21 +14,6 @@ namespace kestrune {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-QString jsonKind(const Json& value)
-{
-    if (value.is_object())
-        return QStringLiteral("an object");
-    if (value.is_array())
-        return QStringLiteral("a list");
-    if (value.is_null())
-        return QStringLiteral("null");
-    if (value.is_string())
-        return QStringLiteral("a text");
-    if (value.is_boolean())
-        return QStringLiteral("a boolean");
-    return QStringLiteral("a number");
-}
 
 // Owner logins, repository names and commit hashes come from GitHub's answers and from issue
 // bodies, so they must never step out of their place in the path: "", "." and ".." would change
