@@ -80,6 +80,22 @@ QString failure(const QString& what, const HttpResponse& response, bool withBody
     return message;
 }
 
+// The request body of a create or update: the fields given so far, then the status when one is
+// chosen and the timeframe, wrapped in "data".
+nlohmann::ordered_json withStatusAndTimeframe(nlohmann::ordered_json data,
+                                              const std::optional<ProductboardStatus>& status,
+                                              const QString& startDate, const std::optional<QString>& endDate)
+{
+    if (status)
+        data["status"]["id"] = text(status->id());
+    data["timeframe"]["startDate"] = text(startDate);
+    if (endDate)
+        data["timeframe"]["endDate"] = text(*endDate);
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["data"] = std::move(data);
+    return body;
+}
+
 }  // namespace
 
 // The calls below build their RequestOptions as named values before awaiting: g++ 12 destroys an
@@ -280,13 +296,10 @@ QCoro::Task<ProductboardFeature> ProductboardClient::createSubFeature(QString na
     data["description"] = text(description);
     data["type"] = "subfeature";
     data["parent"]["feature"]["id"] = text(parentFeatureId);
-    if (status)
-        data["status"]["id"] = text(status->id());
-    data["timeframe"]["startDate"] = text(_formatDate(startDate));
+    std::optional<QString> end;
     if (endDate)
-        data["timeframe"]["endDate"] = text(_formatDate(*endDate));
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["data"] = std::move(data);
+        end = _formatDate(*endDate);
+    nlohmann::ordered_json body = withStatusAndTimeframe(std::move(data), status, _formatDate(startDate), end);
 
     RequestOptions options{.headers = _headers(*shared), .body = std::move(body)};
     const HttpResponse response = co_await shared->http.post(kFeaturesPath, std::move(options));
@@ -305,13 +318,10 @@ QCoro::Task<ProductboardFeature> ProductboardClient::updateFeature(QString featu
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
     data["name"] = text(name);
     data["description"] = text(description);
-    if (status)
-        data["status"]["id"] = text(status->id());
-    data["timeframe"]["startDate"] = text(_formatDate(startDate));
+    std::optional<QString> end;
     if (endDate)
-        data["timeframe"]["endDate"] = text(_formatDate(*endDate));
-    nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["data"] = std::move(data);
+        end = _formatDate(*endDate);
+    nlohmann::ordered_json body = withStatusAndTimeframe(std::move(data), status, _formatDate(startDate), end);
 
     RequestOptions options{.headers = _headers(*shared), .body = std::move(body)};
     const HttpResponse response = co_await shared->http.patch(path, std::move(options));
