@@ -1,9 +1,12 @@
 // 50 repositories synced one after another against a loopback GitHub that answers every request
-// after a fixed delay. The network floor is requests x delay; the "ratio" counter is the measured
-// time over that floor, so what parsing and the database add shows directly. The database file
-// lives in memory-backed storage (/dev/shm) for the first run and on disk for the second: a disk
-// that syncs every commit adds its own cost, which is the machine's and not the sync's. A third
-// run makes the same requests without the sync, to show the share of the HTTP layer.
+// after a fixed delay. The network floor is requests x delay; "ratio" is the measured time over
+// that floor and "over_floor_ms_per_request" the same in milliseconds per request.
+//
+// Four runs: the sync with the database file in memory-backed storage (/dev/shm), the sync with it
+// on disk (a disk that syncs every commit adds a cost of the machine's, not the sync's), the five
+// requests alone through GitHubClient (the HTTP layer, its steps, its log and the decoding), and
+// the same requests through a bare QNetworkAccessManager (Qt's network stack alone). Each run's
+// share is its figure less the one after it.
 #include "core/auth/auth_provider.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database_provider.h"
@@ -15,21 +18,32 @@
 #include "platform/storage/memory_secure_store.h"
 
 #include <QCoreApplication>
+#include <QCoroNetworkReply>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace kestrune;
 using Json = nlohmann::ordered_json;
@@ -40,59 +54,109 @@ constexpr int kRepositories = 50;
 constexpr int kRequestsPerRepository = 5;
 constexpr int kDelayMs = 5;
 
-// A minimal HTTP/1.1 server: every request on a kept-alive connection is answered with the body
-// registered for its path, kDelayMs after it arrived.
+using Bodies = std::map<QByteArray, QByteArray>;
+
+// A minimal HTTP/1.1 server on loopback: every request on a kept-alive connection is answered with
+// the body registered for its path, exactly kDelayMs after it arrived. It runs on threads of its
+// own (one per connection) with blocking sockets and a fine timer slack, so its answers leave on
+// time and its own work never stands in the client's way: what the client spends over the
+// delay is the client's.
 class DelayedServer {
 public:
-    DelayedServer()
+    explicit DelayedServer(Bodies bodies) : bodies_(std::move(bodies))
     {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onReadyRead(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-                    buffers_.erase(socket);
-                    socket->deleteLater();
-                });
-            }
-        });
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(listener_, 16) != 0)
+            throw std::runtime_error("the benchmark server cannot listen");
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptLoop(); });
     }
 
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
-    void setBody(const QByteArray& path, const Json& body) { bodies_[path] = QByteArray::fromStdString(body.dump()); }
-    int answered() const { return answered_; }
+    ~DelayedServer()
+    {
+        stopping_ = true;
+        ::shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+        ::close(listener_);
+        std::lock_guard lock(mutex_);
+        for (int socket : sockets_)
+            ::shutdown(socket, SHUT_RDWR);
+        for (std::thread& connection : connections_)
+            connection.join();
+    }
+
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+    int answered() const { return answered_.load(); }
 
 private:
-    void onReadyRead(QTcpSocket* socket)
+    void acceptLoop()
     {
-        QByteArray& buffer = buffers_[socket];
-        buffer += socket->readAll();
-        for (qsizetype end = buffer.indexOf("\r\n\r\n"); end >= 0; end = buffer.indexOf("\r\n\r\n")) {
-            const QByteArray head = buffer.left(end);
-            buffer.remove(0, end + 4);
-            const QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
-            const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
-            const auto it = bodies_.find(path);
-            const QByteArray body = it != bodies_.end() ? it->second : QByteArray("{\"message\":\"Not Found\"}");
-            const QByteArray status = it != bodies_.end() ? "200 OK" : "404 Not Found";
-            QPointer<QTcpSocket> alive(socket);
-            QTimer::singleShot(kDelayMs, Qt::PreciseTimer, socket, [this, alive, status, body] {
-                if (!alive)
-                    return;
-                alive->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json; charset=utf-8\r\n"
-                             "Connection: keep-alive\r\nContent-Length: " + QByteArray::number(body.size()) +
-                             "\r\n\r\n" + body);
-                ++answered_;
-            });
+        while (!stopping_) {
+            const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (socket < 0)
+                return;
+            const int on = 1;
+            ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            std::lock_guard lock(mutex_);
+            sockets_.push_back(socket);
+            connections_.emplace_back([this, socket] { serve(socket); });
         }
     }
 
-    std::map<QByteArray, QByteArray> bodies_;
-    std::map<QTcpSocket*, QByteArray> buffers_;
-    int answered_ = 0;
-    // Last, so it goes first: its sockets report their disconnection into buffers_ as they go.
-    QTcpServer server_;
+    void serve(int socket)
+    {
+        ::prctl(PR_SET_TIMERSLACK, 1UL);
+        std::string buffer;
+        char chunk[16384];
+        for (;;) {
+            const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+            if (got <= 0)
+                break;
+            const auto arrived = std::chrono::steady_clock::now();
+            buffer.append(chunk, size_t(got));
+            for (size_t end = buffer.find("\r\n\r\n"); end != std::string::npos; end = buffer.find("\r\n\r\n")) {
+                const QByteArray head = QByteArray::fromStdString(buffer.substr(0, end));
+                buffer.erase(0, end + 4);
+                const QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
+                const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+                const auto it = bodies_.find(path);
+                const QByteArray body = it != bodies_.end() ? it->second : QByteArray("{\"message\":\"Not Found\"}");
+                const QByteArray answer = "HTTP/1.1 " + QByteArray(it != bodies_.end() ? "200 OK" : "404 Not Found")
+                    + "\r\nContent-Type: application/json; charset=utf-8\r\nConnection: keep-alive\r\n"
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                std::this_thread::sleep_until(arrived + std::chrono::milliseconds(kDelayMs));
+                for (qsizetype sent = 0; sent < answer.size();) {
+                    const ssize_t n = ::send(socket, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
+                    if (n <= 0)
+                        return;
+                    sent += n;
+                }
+                ++answered_;
+            }
+        }
+    }
+
+    const Bodies bodies_;
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::atomic<bool> stopping_ = false;
+    std::atomic<int> answered_ = 0;
+    std::mutex mutex_;
+    std::vector<int> sockets_;
+    std::vector<std::thread> connections_;
+    std::thread acceptor_;
 };
+
+void setBody(Bodies& bodies, const QByteArray& path, const Json& body)
+{
+    bodies[path] = QByteArray::fromStdString(body.dump());
+}
 
 Json user(int id)
 {
@@ -114,11 +178,11 @@ std::string iso(int daysAgo)
 
 // Full first pages shaped like GitHub's: 100 commits, 30 branches, 30 open pull requests and
 // 30 contributors per repository.
-void registerRepository(DelayedServer& server, const std::string& name)
+void registerRepository(Bodies& server, const std::string& name)
 {
     const std::string full = "acme/" + name;
     const QByteArray base = QByteArray::fromStdString("/repos/" + full);
-    server.setBody(base, Json{{"id", 1000 + name.size()},
+    setBody(server, base, Json{{"id", 1000 + name.size()},
                               {"node_id", "R_kgDOA"},
                               {"name", name},
                               {"full_name", full},
@@ -151,13 +215,13 @@ void registerRepository(DelayedServer& server, const std::string& name)
             {"committer", user(99)},
             {"parents", Json::array({Json{{"sha", sha}}})}});
     }
-    server.setBody(base + "/commits", commits);
+    setBody(server, base + "/commits", commits);
     Json branches = Json::array();
     for (int i = 0; i < 30; ++i)
         branches.push_back(Json{{"name", "branch-" + std::to_string(i)},
                                 {"commit", {{"sha", commits[i]["sha"]}, {"url", "https://api.github.com/x"}}},
                                 {"protected", i == 0}});
-    server.setBody(base + "/branches", branches);
+    setBody(server, base + "/branches", branches);
     Json pulls = Json::array();
     for (int i = 0; i < 30; ++i)
         pulls.push_back(Json{{"url", "https://api.github.com/repos/" + full + "/pulls/" + std::to_string(i + 1)},
@@ -173,14 +237,14 @@ void registerRepository(DelayedServer& server, const std::string& name)
                              {"draft", false},
                              {"head", {{"ref", "branch-" + std::to_string(i)}, {"sha", commits[i]["sha"]}}},
                              {"base", {{"ref", "main"}, {"sha", commits[0]["sha"]}}}});
-    server.setBody(base + "/pulls", pulls);
+    setBody(server, base + "/pulls", pulls);
     Json contributors = Json::array();
     for (int i = 0; i < 30; ++i) {
         Json c = user(i);
         c["contributions"] = 300 - i * 10;
         contributors.push_back(c);
     }
-    server.setBody(base + "/contributors", contributors);
+    setBody(server, base + "/contributors", contributors);
 }
 
 QCoro::Task<> fetchAll(std::shared_ptr<GitHubClient> github, QList<RepositoryEntity> repositories)
@@ -202,9 +266,32 @@ QCoro::Task<> syncAll(std::shared_ptr<SyncService> service, QList<RepositoryEnti
         co_await service->syncRepository(repository, [](const SyncProgress&) {});
 }
 
+// The same requests through a bare QNetworkAccessManager: no steps, no decoding, the bytes read and
+// dropped. What this costs over the floor is Qt's network stack itself (its own thread, and the
+// hops to it and back), which every client built on it pays.
+QCoro::Task<> fetchAllBare(QString baseUrl, QList<RepositoryEntity> repositories)
+{
+    QNetworkAccessManager network;
+    const QStringList lists{QString(), QStringLiteral("/commits"), QStringLiteral("/branches"),
+                            QStringLiteral("/pulls"), QStringLiteral("/contributors")};
+    for (const RepositoryEntity& repository : repositories) {
+        for (const QString& list : lists) {
+            QNetworkRequest request(QUrl(baseUrl + "/repos/acme/" + repository.name() + list));
+            request.setRawHeader("Accept", "application/vnd.github.v3+json");
+            QNetworkReply* reply = network.get(request);
+            co_await reply;
+            reply->readAll();
+            reply->deleteLater();
+        }
+    }
+}
+
+enum Mode { SyncInMemory, SyncOnDisk, RequestsOnly, BareQtRequests };
+
 void BM_SyncFiftyRepositories(benchmark::State& state)
 {
-    const bool onDisk = state.range(0) == 1;
+    const auto mode = static_cast<Mode>(state.range(0));
+    const bool onDisk = mode == SyncOnDisk;
     const QString shm = QStringLiteral("/dev/shm");
     if (!onDisk && !QDir(shm).exists()) {
         state.SkipWithError("no /dev/shm");
@@ -212,10 +299,13 @@ void BM_SyncFiftyRepositories(benchmark::State& state)
     }
     QTemporaryDir documents(onDisk ? QDir::temp().filePath("sync-bench-XXXXXX") : shm + "/sync-bench-XXXXXX");
     paths::overrideDocumentsDirectory(documents.path());
-    // The HTTP log's lines would otherwise dominate what is measured.
+    // The lines of the HTTP log are built as always and then dropped, not printed.
     log::setSink([](const log::Record&) {});
 
-    DelayedServer server;
+    Bodies bodies;
+    for (int i = 0; i < kRepositories; ++i)
+        registerRepository(bodies, "repo-" + std::to_string(i));
+    DelayedServer server(std::move(bodies));
     auto database = std::make_shared<AppDatabase>();
     ProviderContainer container({
         secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
@@ -227,7 +317,6 @@ void BM_SyncFiftyRepositories(benchmark::State& state)
     QList<RepositoryEntity> repositories;
     for (int i = 0; i < kRepositories; ++i) {
         const std::string name = "repo-" + std::to_string(i);
-        registerRepository(server, name);
         const QString id = QStringLiteral("bench-%1").arg(i);
         RepositoriesCompanion row{.id = id,
                                   .workspaceId = QString("w1"),
@@ -246,34 +335,50 @@ void BM_SyncFiftyRepositories(benchmark::State& state)
                                           .syncStatus = SyncStatus::pending});
     }
     std::shared_ptr<SyncService> service = container.read(syncServiceProvider);
+    auto github = container.read(githubClientProvider);
 
     QElapsedTimer elapsed;
     qint64 totalNs = 0;
-    const bool fetchOnly = state.range(1) == 1;
-    auto github = container.read(githubClientProvider);
     for (auto _ : state) {
         elapsed.start();
-        if (fetchOnly)
-            async::waitFor(fetchAll(github, repositories));
-        else
+        switch (mode) {
+        case SyncInMemory:
+        case SyncOnDisk:
             async::waitFor(syncAll(service, repositories));
+            break;
+        case RequestsOnly:
+            async::waitFor(fetchAll(github, repositories));
+            break;
+        case BareQtRequests:
+            async::waitFor(fetchAllBare(server.baseUrl(), repositories));
+            break;
+        }
         totalNs += elapsed.nsecsElapsed();
     }
 
-    const double floorMs = double(kRepositories) * kRequestsPerRepository * kDelayMs;
+    const double requests = double(kRepositories) * kRequestsPerRepository;
+    const double floorMs = requests * kDelayMs;
+    const double meanMs = double(totalNs) / 1e6 / double(state.iterations());
     state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = double(totalNs) / 1e6 / double(state.iterations()) / floorMs;
+    state.counters["ratio"] = meanMs / floorMs;
+    state.counters["over_floor_ms_per_request"] = (meanMs - floorMs) / requests;
     state.counters["requests"] = double(server.answered()) / double(state.iterations());
-    state.SetLabel(fetchOnly ? "the five requests alone, nothing parsed into rows or stored"
-                   : onDisk  ? "database on disk"
-                             : "database in /dev/shm");
+    const char* const labels[] = {"sync, database in /dev/shm", "sync, database on disk",
+                                  "the five requests through GitHubClient, nothing parsed into rows or stored",
+                                  "the same requests through a bare QNetworkAccessManager"};
+    state.SetLabel(labels[mode]);
 
     log::setSink({});
     paths::clearDocumentsDirectoryOverride();
 }
-// Arguments: where the database lives (0 /dev/shm, 1 disk); 1 to make only the requests, which
-// shows what the HTTP layer and its logging cost before the sync does anything.
-BENCHMARK(BM_SyncFiftyRepositories)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SyncFiftyRepositories)
+    ->Arg(SyncInMemory)
+    ->Arg(SyncOnDisk)
+    ->Arg(RequestsOnly)
+    ->Arg(BareQtRequests)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
 

@@ -39,6 +39,20 @@ TEST_F(LoggingTest, WritesEachRequestAndItsAnswer)
     EXPECT_EQ(capture.lines(), lines);
 }
 
+TEST_F(LoggingTest, WritesTheAnswerBodyAsItCame)
+{
+    // Spacing, key order and escapes as GitHub wrote them, not as the decoded document would be
+    // written again.
+    const QByteArray body = "{ \"b\": 1,\n  \"a\": \"caf\\u00e9\" }";
+    github.enqueue(FakeResponse::bytes(200, body, "application/json; charset=utf-8"));
+    capture.clear();
+
+    const HttpResponse response = async::waitFor(http().get("/repos/o/r"));
+
+    EXPECT_EQ(response.data, (Json{{"b", 1}, {"a", "caf\u00e9"}}));
+    EXPECT_EQ(linesStartingWith("[GitHub API] ").last(), "[GitHub API] Body: " + QString::fromUtf8(body));
+}
+
 TEST_F(LoggingTest, WritesAnErrorWithTheAnswerItCarries)
 {
     github.enqueue(FakeResponse::json(404, Json{{"message", "Not Found"}}));

@@ -175,7 +175,9 @@ void writeResponse(const HttpResponse& response)
     logLine(QStringLiteral("Response: ") + QString::number(response.status) + QLatin1Char(' ')
           + shownAddress(response.url));
     writeHeaders(response.headers);
-    logLine(QStringLiteral("Body: ") + (response.data.is_null() ? response.text() : jsonText(response.data)));
+    // The body as it came: decoding it again would cost as much as the parse did, and the text
+    // GitHub sent is what a reader of the log wants to see.
+    logLine(QStringLiteral("Body: ") + response.text());
 }
 
 }  // namespace

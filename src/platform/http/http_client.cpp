@@ -1,5 +1,7 @@
 #include "platform/http/http_client.h"
 
+#include "platform/http/json_decode.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -83,10 +85,8 @@ Outcome readReply(const HttpRequest& request, QNetworkReply& reply)
     const bool success = response.status >= 200 && response.status <= 299;
     bool decodeFailed = false;
     if (request.responseType == ResponseType::Json && !response.rawBody.trimmed().isEmpty()) {
-        auto decoded = nlohmann::ordered_json::parse(response.rawBody.cbegin(),
-                                                     response.rawBody.cend(), nullptr, false);
-        if (!decoded.is_discarded()) {
-            response.data = std::move(decoded);
+        if (auto decoded = json::decode(response.rawBody)) {
+            response.data = std::move(*decoded);
         } else {
             decodeFailed = true;
             // An error page need not be JSON; its text still tells the reader what went wrong.
