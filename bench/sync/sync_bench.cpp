@@ -52,18 +52,17 @@ namespace {
 
 constexpr int kRepositories = 50;
 constexpr int kRequestsPerRepository = 5;
-constexpr int kDelayMs = 5;
 
 using Bodies = std::map<QByteArray, QByteArray>;
 
 // A minimal HTTP/1.1 server on loopback: every request on a kept-alive connection is answered with
-// the body registered for its path, exactly kDelayMs after it arrived. It runs on threads of its
-// own (one per connection) with blocking sockets and a fine timer slack, so its answers leave on
-// time and its own work never stands in the client's way: what the client spends over the
+// the body registered for its path, exactly the given delay after it arrived. It runs on threads of
+// its own (one per connection) with blocking sockets and a fine timer slack, so its answers leave
+// on time and its own work never stands in the client's way: what the client spends over the
 // delay is the client's.
 class DelayedServer {
 public:
-    explicit DelayedServer(Bodies bodies) : bodies_(std::move(bodies))
+    DelayedServer(Bodies bodies, std::chrono::milliseconds delay) : bodies_(std::move(bodies)), delay_(delay)
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -89,6 +88,8 @@ public:
             ::shutdown(socket, SHUT_RDWR);
         for (std::thread& connection : connections_)
             connection.join();
+        for (int socket : sockets_)
+            ::close(socket);
     }
 
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
@@ -130,7 +131,7 @@ private:
                 const QByteArray answer = "HTTP/1.1 " + QByteArray(it != bodies_.end() ? "200 OK" : "404 Not Found")
                     + "\r\nContent-Type: application/json; charset=utf-8\r\nConnection: keep-alive\r\n"
                       "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-                std::this_thread::sleep_until(arrived + std::chrono::milliseconds(kDelayMs));
+                std::this_thread::sleep_until(arrived + delay_);
                 for (qsizetype sent = 0; sent < answer.size();) {
                     const ssize_t n = ::send(socket, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
                     if (n <= 0)
@@ -143,6 +144,7 @@ private:
     }
 
     const Bodies bodies_;
+    const std::chrono::milliseconds delay_;
     int listener_ = -1;
     quint16 port_ = 0;
     std::atomic<bool> stopping_ = false;
@@ -291,6 +293,7 @@ enum Mode { SyncInMemory, SyncOnDisk, RequestsOnly, BareQtRequests };
 void BM_SyncFiftyRepositories(benchmark::State& state)
 {
     const auto mode = static_cast<Mode>(state.range(0));
+    const int delayMs = static_cast<int>(state.range(1));
     const bool onDisk = mode == SyncOnDisk;
     const QString shm = QStringLiteral("/dev/shm");
     if (!onDisk && !QDir(shm).exists()) {
@@ -305,7 +308,7 @@ void BM_SyncFiftyRepositories(benchmark::State& state)
     Bodies bodies;
     for (int i = 0; i < kRepositories; ++i)
         registerRepository(bodies, "repo-" + std::to_string(i));
-    DelayedServer server(std::move(bodies));
+    DelayedServer server(std::move(bodies), std::chrono::milliseconds(delayMs));
     auto database = std::make_shared<AppDatabase>();
     ProviderContainer container({
         secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
@@ -357,7 +360,7 @@ void BM_SyncFiftyRepositories(benchmark::State& state)
     }
 
     const double requests = double(kRepositories) * kRequestsPerRepository;
-    const double floorMs = requests * kDelayMs;
+    const double floorMs = requests * delayMs;
     const double meanMs = double(totalNs) / 1e6 / double(state.iterations());
     state.counters["floor_ms"] = floorMs;
     state.counters["ratio"] = meanMs / floorMs;
@@ -371,11 +374,16 @@ void BM_SyncFiftyRepositories(benchmark::State& state)
     log::setSink({});
     paths::clearDocumentsDirectoryOverride();
 }
+// Arguments: the run (see above) and the delay of every answer in milliseconds. At 5 ms the fixed
+// cost of each request weighs most; 20 ms is still well below a round trip to GitHub's servers.
 BENCHMARK(BM_SyncFiftyRepositories)
-    ->Arg(SyncInMemory)
-    ->Arg(SyncOnDisk)
-    ->Arg(RequestsOnly)
-    ->Arg(BareQtRequests)
+    ->Args({SyncInMemory, 5})
+    ->Args({SyncOnDisk, 5})
+    ->Args({RequestsOnly, 5})
+    ->Args({BareQtRequests, 5})
+    ->Args({SyncInMemory, 20})
+    ->Args({BareQtRequests, 20})
+    ->ArgNames({"run", "delay_ms"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

@@ -66,7 +66,8 @@ TEST(JsonDecode, ReadsWhatTheGeneralParserReads)
         "\xEF\xBB\xBF{\"a\":1}",
         // Not JSON.
         "", " ", "[1,]", "{\"a\":1,}", "{'a':1}", "[01]", "[1.]", "[.5]", "[+1]", "NaN", "[Infinity]",
-        "\"\\ud800\"", "\"\\udc00x\"", "\"\\x\"", "\"a\tb\"", "\"\xC3\x28\"", "\"\xFF\"", "[1] [2]", "{\"a\"}",
+        "\"\\ud800\"", "\"\\udc00x\"", "\"\\x\"", "\"a\tb\"", "\"\xC3\x28\"", "\"\xFF\"", "\"\xC0\xAF\"",
+        "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "[1] [2]", "{\"a\"}",
         "[\"unterminated", "{\"a\":1", "nul", "tru",
     };
     for (const char* text : cases)
