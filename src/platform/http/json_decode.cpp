@@ -2,8 +2,6 @@
 
 #include <simdjson.h>
 
-#include <memory>
-
 namespace kestrune::json {
 
 namespace {
