@@ -9,6 +9,7 @@
 #include "platform/async/task.h"
 #include "platform/providers/providers.h"
 #include "platform/storage/memory_secure_store.h"
+#include "support/failure_of.h"
 #include "support/http/fake_http_server.h"
 #include "support/log_capture.h"
 
@@ -30,22 +31,6 @@ template <typename T>
 QCoro::Task<> discard(QCoro::Task<T> call)
 {
     co_await std::move(call);
-}
-
-// The exception of type E a call fails with; fails the test when it succeeds or fails otherwise.
-template <typename E, typename T>
-E failureOf(QCoro::Task<T> call)
-{
-    try {
-        async::waitFor(std::move(call));
-    } catch (const E& e) {
-        return e;
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "failed with another error: " << e.what();
-        throw;
-    }
-    ADD_FAILURE() << "the call succeeded";
-    throw std::logic_error("expected a failure");
 }
 
 // A loopback address where nothing listens: the port was free a moment ago.

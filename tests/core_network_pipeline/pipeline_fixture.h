@@ -12,28 +12,16 @@
 #include "platform/async/task.h"
 #include "platform/providers/providers.h"
 #include "support/http/fake_http_server.h"
+#include "support/http/http_failure.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 
 namespace kestrune::test {
 
 inline const QString pipelineToken = QStringLiteral("ghp_PipelineSecretToken0123456789");
-
-// The HttpError a call fails with; fails the test when the call succeeds.
-inline HttpError failureOf(QCoro::Task<HttpResponse> call)
-{
-    try {
-        async::waitFor(std::move(call));
-    } catch (const HttpError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the call succeeded";
-    throw std::logic_error("expected an HttpError");
-}
 
 class PipelineTest : public ::testing::Test {
 protected:

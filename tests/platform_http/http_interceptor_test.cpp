@@ -14,7 +14,7 @@
 
 using namespace kestrune;
 using namespace std::chrono_literals;
-using kestrune::testing_http::failureOf;
+using kestrune::test::failureOf;
 using kestrune::test::FakeHttpServer;
 using kestrune::test::FakeResponse;
 using Json = nlohmann::ordered_json;

@@ -3,6 +3,7 @@
 
 #include "platform/async/task.h"
 #include "platform/http/http_client.h"
+#include "support/http/http_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,6 @@
 #include <stdexcept>
 
 namespace kestrune::testing_http {
-
-// The HttpError a call fails with; fails the test when the call succeeds or throws another type.
-inline HttpError failureOf(QCoro::Task<HttpResponse> call)
-{
-    try {
-        async::waitFor(std::move(call));
-    } catch (const HttpError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "the call succeeded";
-    throw std::logic_error("expected an HttpError");
-}
 
 // A loopback port that nothing listens on: the port of a server that was opened and closed again.
 inline quint16 closedPort()
