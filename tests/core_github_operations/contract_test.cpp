@@ -1,7 +1,7 @@
 // The operations against GitHub's own published example answers (the shared fixtures folder beside
 // the checkout): each is served as GitHub would send it, and the fields the callers read are there
 // with the types they expect. Skipped when the folder is absent.
-#include "features/common/records/errors.h"
+#include "platform/records/errors.h"
 #include "operations_fixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // What the GraphQL operations make of GitHub's answers: the whole answer, project lists that are
 // empty when the data is missing, reported errors, and the story-points walk over its pages.
-#include "features/common/records/errors.h"
+#include "platform/records/errors.h"
 #include "operations_fixture.h"
 
 using namespace kestrune;

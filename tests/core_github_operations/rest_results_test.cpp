@@ -1,6 +1,6 @@
 // What the REST operations hand back: bodies as decoded, open issues without pull requests,
 // null for a commit that cannot be read, failures passed on, and path segments that are refused.
-#include "features/common/records/errors.h"
+#include "platform/records/errors.h"
 #include "operations_fixture.h"
 
 using namespace kestrune;

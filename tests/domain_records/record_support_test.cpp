@@ -1,5 +1,5 @@
 // The shared pieces every generated record is built from: ordered maps, date-times, reals and JSON.
-#include "features/common/records/field_support.h"
+#include "platform/records/field_support.h"
 
 #include "support/fixed_clock.h"
 

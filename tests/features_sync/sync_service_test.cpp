@@ -2,7 +2,7 @@
 // reported, the rows written, and what each kind of failure leaves behind.
 #include "sync_fixture.h"
 
-#include "features/sync/data/app_exception.h"
+#include "platform/base/app_exception.h"
 
 #include <algorithm>
 

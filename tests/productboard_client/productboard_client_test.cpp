@@ -2,7 +2,7 @@
 // how it pages, and the tree it arranges the features into.
 #include "productboard_test_support.h"
 
-#include "features/common/records/errors.h"
+#include "platform/records/errors.h"
 #include "platform/http/http_error.h"
 
 #include <QTcpServer>

@@ -1,6 +1,6 @@
 // Reading Productboard's features and statuses, the status classifiers, and the copy the tree
 // step makes.
-#include "features/common/records/errors.h"
+#include "platform/records/errors.h"
 #include "features/productboard/domain/productboard_feature.h"
 
 #include <gtest/gtest.h>

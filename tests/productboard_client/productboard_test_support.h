@@ -2,7 +2,7 @@
 // A Productboard client pointed at a loopback fake server through the provider container, as the
 // application would make it, plus small builders for Productboard's answers.
 
-#include "core/network/productboard_client.h"
+#include "features/productboard/data/productboard_client.h"
 #include "platform/async/task.h"
 #include "platform/providers/providers.h"
 #include "support/http/fake_http_server.h"

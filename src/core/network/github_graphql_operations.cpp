@@ -4,7 +4,7 @@
 #include "core/network/github_client.h"
 #include "core/network/json_kind.h"
 #include "core/network/github_queries.h"
-#include "features/common/records/errors.h"
+#include "platform/records/errors.h"
 
 #include <cmath>
 #include <limits>

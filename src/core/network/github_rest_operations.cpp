@@ -3,7 +3,7 @@
 
 #include "core/network/github_client.h"
 #include "core/network/json_kind.h"
-#include "features/common/records/errors.h"
+#include "platform/records/errors.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Which workstream each repository of a workspace belongs to.
 
-#include "features/common/records/ordered_map.h"
+#include "platform/records/ordered_map.h"
 #include "features/planning/domain/workstream.g.h"
 
 #include <QList>

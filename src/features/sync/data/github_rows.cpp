@@ -1,6 +1,6 @@
 #include "features/sync/data/github_rows.h"
 
-#include "features/common/records/errors.h"
+#include "platform/records/errors.h"
 #include "features/workspace/data/raw_metadata_text.h"
 #include "platform/base/clock.h"
 

@@ -1,6 +1,6 @@
 #include "features/sync/data/sync_service.h"
 
-#include "features/sync/data/app_exception.h"
+#include "platform/base/app_exception.h"
 #include "features/sync/data/github_rows.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"

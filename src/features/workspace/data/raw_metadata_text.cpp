@@ -1,6 +1,6 @@
 #include "features/workspace/data/raw_metadata_text.h"
 
-#include "features/common/records/json_value.h"
+#include "platform/records/json_value.h"
 
 namespace kestrune {
 

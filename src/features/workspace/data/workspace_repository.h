@@ -3,9 +3,9 @@
 // the few writes the setup screen and the sync make. Holds the database object and the id source.
 
 #include "core/database/database.h"
-#include "features/common/records/json_map.h"
 #include "features/workspace/domain/workspace.h"
 #include "platform/async/stream.h"
+#include "platform/records/json_map.h"
 
 #include <QCoroTask>
 #include <QList>

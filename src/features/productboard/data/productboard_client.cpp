@@ -1,6 +1,6 @@
-#include "core/network/productboard_client.h"
+#include "features/productboard/data/productboard_client.h"
 
-#include "features/common/records/errors.h"
+#include "platform/records/errors.h"
 
 #include <QHash>
 #include <QSet>

@@ -2,7 +2,7 @@
 // A map from text to any JSON value (a JSON object), kept as received. Equality and hash are deep
 // and ignore key order; the object itself keeps its order for writing and for the text form.
 
-#include "features/common/records/json_value.h"
+#include "platform/records/json_value.h"
 
 #include <nlohmann/json.hpp>
 

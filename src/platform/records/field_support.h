@@ -4,11 +4,11 @@
 // integers, reals, booleans, date-times, JSON values, JSON maps, optionals, lists, ordered maps,
 // enumerations and other records). Generated code calls these; hand-written code rarely needs to.
 
-#include "features/common/records/date_time.h"
-#include "features/common/records/errors.h"
-#include "features/common/records/json_map.h"
-#include "features/common/records/json_value.h"
-#include "features/common/records/ordered_map.h"
+#include "platform/records/date_time.h"
+#include "platform/records/errors.h"
+#include "platform/records/json_map.h"
+#include "platform/records/json_value.h"
+#include "platform/records/ordered_map.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "features/common/records/json_value.h"
+#include "platform/records/json_value.h"
 
-#include "features/common/records/field_support.h"
+#include "platform/records/field_support.h"
 
 #include <QHashFunctions>
 

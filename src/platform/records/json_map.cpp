@@ -1,6 +1,6 @@
-#include "features/common/records/json_map.h"
+#include "platform/records/json_map.h"
 
-#include "features/common/records/errors.h"
+#include "platform/records/errors.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "features/common/records/field_support.h"
+#include "platform/records/field_support.h"
 
 #include <charconv>
 #include <cmath>

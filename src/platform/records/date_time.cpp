@@ -1,4 +1,4 @@
-#include "features/common/records/date_time.h"
+#include "platform/records/date_time.h"
 
 #include <QHashFunctions>
 #include <QTimeZone>

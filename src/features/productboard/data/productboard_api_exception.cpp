@@ -1,4 +1,4 @@
-#include "core/network/productboard_api_exception.h"
+#include "features/productboard/data/productboard_api_exception.h"
 
 namespace kestrune {
 
