@@ -19,8 +19,6 @@ inline const QStringList kDemoTables{
     "milestones",     "planning_repositories", "team_availability", "team_members", "repo_workstreams",
     "planning_config", "repositories",    "workspaces"};
 
-constexpr qint64 kDayMs = 86'400'000;
-
 // A Tuesday morning in winter time; the sprints behind it cross the October change of clocks.
 inline QDateTime demoNow() { return localTime(2026, 3, 10, 10, 15, 30, 250); }
 

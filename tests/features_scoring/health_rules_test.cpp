@@ -8,12 +8,11 @@
 
 using namespace kestrune;
 using kestrune::test::evidenceLines;
+using kestrune::test::kDayMs;
 using kestrune::test::localTime;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-constexpr qint64 kDay = 86'400'000;
 
 // Functions, not globals: the test main pins the time zone after static initialisation.
 QDateTime now()
@@ -51,9 +50,9 @@ std::vector<PullRequest> pullRequests(int fresh, int stale)
 {
     std::vector<PullRequest> out;
     for (int i = 0; i < fresh; ++i)
-        out.push_back(pullRequest(static_cast<qint64>(out.size()) + 1, kDay));
+        out.push_back(pullRequest(static_cast<qint64>(out.size()) + 1, kDayMs));
     for (int i = 0; i < stale; ++i)
-        out.push_back(pullRequest(static_cast<qint64>(out.size()) + 1, 20 * kDay));
+        out.push_back(pullRequest(static_cast<qint64>(out.size()) + 1, 20 * kDayMs));
     return out;
 }
 
@@ -101,26 +100,26 @@ TEST(ActivityScore, RecencyCountsWholeDaysOfTheNewestCommit)
     const Case cases[] = {
         {0, "Last commit|0d ago|null|positive", "Commits (30d)|1|null|negative", "Active authors (30d)|1|null|neutral",
          0.4 * 1.0 + 0.4 * 0.3 + 0.2 * 0.4},
-        {7 * kDay, "Last commit|7d ago|null|positive", "Commits (30d)|1|null|negative",
+        {7 * kDayMs, "Last commit|7d ago|null|positive", "Commits (30d)|1|null|negative",
          "Active authors (30d)|1|null|neutral", 0.4 * 1.0 + 0.4 * 0.3 + 0.2 * 0.4},
         // Eight days less a millisecond are still seven whole days.
-        {8 * kDay - 1, "Last commit|7d ago|null|positive", "Commits (30d)|1|null|negative",
+        {8 * kDayMs - 1, "Last commit|7d ago|null|positive", "Commits (30d)|1|null|negative",
          "Active authors (30d)|1|null|neutral", 0.4 * 1.0 + 0.4 * 0.3 + 0.2 * 0.4},
-        {8 * kDay, "Last commit|8d ago|null|neutral", "Commits (30d)|1|null|negative",
+        {8 * kDayMs, "Last commit|8d ago|null|neutral", "Commits (30d)|1|null|negative",
          "Active authors (30d)|1|null|neutral", 0.4 * 0.7 + 0.4 * 0.3 + 0.2 * 0.4},
         // The 30-day window is open at its start: a commit exactly 30 days old is not recent.
-        {30 * kDay - 1, "Last commit|29d ago|null|neutral", "Commits (30d)|1|null|negative",
+        {30 * kDayMs - 1, "Last commit|29d ago|null|neutral", "Commits (30d)|1|null|negative",
          "Active authors (30d)|1|null|neutral", 0.4 * 0.7 + 0.4 * 0.3 + 0.2 * 0.4},
-        {30 * kDay, "Last commit|30d ago|null|neutral", "Commits (30d)|0|null|negative",
+        {30 * kDayMs, "Last commit|30d ago|null|neutral", "Commits (30d)|0|null|negative",
          "Active authors (30d)|0|null|negative", 0.4 * 0.7 + 0.4 * 0.0 + 0.2 * 0.0},
-        {31 * kDay, "Last commit|31d ago|null|negative", "Commits (30d)|0|null|negative",
+        {31 * kDayMs, "Last commit|31d ago|null|negative", "Commits (30d)|0|null|negative",
          "Active authors (30d)|0|null|negative", 0.4 * 0.4},
-        {90 * kDay, "Last commit|90d ago|null|negative", "Commits (30d)|0|null|negative",
+        {90 * kDayMs, "Last commit|90d ago|null|negative", "Commits (30d)|0|null|negative",
          "Active authors (30d)|0|null|negative", 0.4 * 0.4},
-        {91 * kDay, "Last commit|91d ago|null|negative", "Commits (30d)|0|null|negative",
+        {91 * kDayMs, "Last commit|91d ago|null|negative", "Commits (30d)|0|null|negative",
          "Active authors (30d)|0|null|negative", 0.4 * 0.1},
         // A commit dated after now is not older than a week.
-        {-3 * kDay, "Last commit|-3d ago|null|positive", "Commits (30d)|1|null|negative",
+        {-3 * kDayMs, "Last commit|-3d ago|null|positive", "Commits (30d)|1|null|negative",
          "Active authors (30d)|1|null|neutral", 0.4 * 1.0 + 0.4 * 0.3 + 0.2 * 0.4},
     };
     for (const Case& c : cases) {
@@ -152,10 +151,10 @@ TEST(ActivityScore, RecentCommitAndAuthorBands)
         SCOPED_TRACE(c.recent);
         std::vector<Commit> commits;
         for (int i = 0; i < c.recent; ++i)
-            commits.push_back(commitAged(kDay + i, QString("author-%1").arg(i % c.authors)));
+            commits.push_back(commitAged(kDayMs + i, QString("author-%1").arg(i % c.authors)));
         // Old commits by other people count neither as recent nor as active authors.
-        commits.push_back(commitAged(45 * kDay, "Old Timer"));
-        commits.push_back(commitAged(60 * kDay, "Another Old Timer"));
+        commits.push_back(commitAged(45 * kDayMs, "Old Timer"));
+        commits.push_back(commitAged(60 * kDayMs, "Another Old Timer"));
         const DimensionScore score = scoring::scoreActivity(commits, now());
         EXPECT_EQ(evidenceLines(score), (Lines{"Last commit|1d ago|null|positive", c.recentItem, c.authorItem}));
         EXPECT_DOUBLE_EQ(score.score(), c.score);
@@ -167,7 +166,7 @@ TEST(ActivityScore, ActiveAuthorsAreDistinctTextsAndOnlyTheNewestCommitSetsRecen
     // Names compare exactly, case included. The list is newest first, so its first row sets recency
     // even when a later row has a younger date.
     const DimensionScore score = scoring::scoreActivity(
-        {commitAged(10 * kDay, "Ada"), commitAged(2 * kDay, "ada"), commitAged(3 * kDay, "Ada")}, now());
+        {commitAged(10 * kDayMs, "Ada"), commitAged(2 * kDayMs, "ada"), commitAged(3 * kDayMs, "Ada")}, now());
     EXPECT_EQ(evidenceLines(score), (Lines{"Last commit|10d ago|null|neutral", "Commits (30d)|3|null|negative",
                                                  "Active authors (30d)|2|null|neutral"}));
     EXPECT_DOUBLE_EQ(score.score(), 0.4 * 0.7 + 0.4 * 0.3 + 0.2 * 0.7);
@@ -229,11 +228,11 @@ TEST(RiskScore, DeductionsAreSubtractedOneAfterTheOther)
 TEST(RiskScore, OnlyExactlyOpenPullRequestsCountAndStaleMeansStrictlyOlderThanFourteenDays)
 {
     std::vector<PullRequest> prs{
-        pullRequest(1, 14 * kDay),      // exactly 14 days: not stale
-        pullRequest(2, 14 * kDay + 1),  // stale
-        pullRequest(3, 40 * kDay, "closed"),
-        pullRequest(4, 40 * kDay, "Open"),
-        pullRequest(5, 40 * kDay, "merged"),
+        pullRequest(1, 14 * kDayMs),      // exactly 14 days: not stale
+        pullRequest(2, 14 * kDayMs + 1),  // stale
+        pullRequest(3, 40 * kDayMs, "closed"),
+        pullRequest(4, 40 * kDayMs, "Open"),
+        pullRequest(5, 40 * kDayMs, "merged"),
     };
     const DimensionScore score = scoring::scoreRisk(prs, {}, now());
     EXPECT_EQ(evidenceLines(score), (Lines{"Open PRs|2|null|positive", "Stale PRs (>14d)|1|null|neutral",

@@ -13,12 +13,11 @@
 
 using namespace kestrune;
 using kestrune::test::evidenceLines;
+using kestrune::test::kDayMs;
 using kestrune::test::localTime;
 using Lines = std::vector<std::string>;
 
 namespace {
-
-constexpr qint64 kDay = 86'400'000;
 
 class ScoringServiceTest : public ::testing::Test {
 protected:
@@ -115,7 +114,7 @@ TEST_F(ScoringServiceTest, ReadsOnlyTheRowsOfItsRepository)
                            .repositoryId = QString("r1"),
                            .author = QString(i % 2 ? "Ada" : "Grace"),
                            .message = QString("m"),
-                           .committedAt = now - (i + 2) * kDay});
+                           .committedAt = now - (i + 2) * kDayMs});
     commits.push_back({.sha = QString("other"),
                        .repositoryId = QString("r2"),
                        .author = QString("Linus"),
@@ -130,14 +129,14 @@ TEST_F(ScoringServiceTest, ReadsOnlyTheRowsOfItsRepository)
                        .title = QString("t"),
                        .state = QString(n == 7 ? "closed" : "open"),
                        .author = QString("ada"),
-                       .createdAt = now - (n <= 2 ? 20 : 1) * kDay,
+                       .createdAt = now - (n <= 2 ? 20 : 1) * kDayMs,
                        .updatedAt = now});
     prs.push_back({.number = 99,
                    .repositoryId = QString("r2"),
                    .title = QString("t"),
                    .state = QString("open"),
                    .author = QString("x"),
-                   .createdAt = now - 40 * kDay,
+                   .createdAt = now - 40 * kDayMs,
                    .updatedAt = now});
     async::waitFor(database->insertPullRequests(std::move(prs)));
 

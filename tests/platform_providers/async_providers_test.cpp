@@ -1,5 +1,6 @@
 // Future, stream and asynchronous-notifier providers: their AsyncValue states, reloads that keep
 // the previous value, late completions, awaiting, subscriptions and disposal.
+#include "failure.h"
 #include "gate.h"
 #include "platform/async/task.h"
 #include "platform/providers/providers.h"
@@ -13,14 +14,10 @@
 #include <vector>
 
 using namespace kestrune;
+using kestrune::test::failure;
 using kestrune::test::Gate;
 
 namespace {
-
-std::exception_ptr failure(const char* message)
-{
-    return std::make_exception_ptr(std::runtime_error(message));
-}
 
 // A readable trace of the states a listener saw: "loading", "loading(1)", "data(2)", "error(x;1)".
 template <typename T>

@@ -1,3 +1,4 @@
+#include "failure.h"
 #include "platform/providers/async_value.h"
 
 #include <gtest/gtest.h>
@@ -5,13 +6,9 @@
 #include <stdexcept>
 
 using kestrune::AsyncValue;
+using kestrune::test::failure;
 
 namespace {
-
-std::exception_ptr failure(const char* message)
-{
-    return std::make_exception_ptr(std::runtime_error(message));
-}
 
 struct StateCase {
     const char* name;

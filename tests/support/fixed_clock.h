@@ -7,6 +7,9 @@
 
 namespace kestrune::test {
 
+// A day of exactly 24 hours, in milliseconds.
+inline constexpr qint64 kDayMs = 86'400'000;
+
 class FixedClock {
 public:
     explicit FixedClock(QDateTime instant) : now_(std::move(instant))
