@@ -311,3 +311,14 @@ TEST(PlanningParser, ReadsDialogBodiesBackWithoutWarnings)
     for (const DialogCase& c : dialogCases)
         expectParsed(parser.parseMilestone(QStringLiteral("Milestone"), c.body), c.expected, c.name);
 }
+
+TEST(PlanningParser, FindsAMarkerBehindAWholeBodyOfUnclosedOnes)
+{
+    // Each unclosed marker makes the pattern scan to the end of the body before it gives up.
+    QString body;
+    while (body.size() < 64000)
+        body += QStringLiteral("<!--kestrune:pb_parent_id:x");
+    body += QStringLiteral(" -- >\n<!-- kestrune:pb_parent_id:found -->");
+    const ParsedMilestone parsed = PlanningParser().parseMilestone(QStringLiteral("Title"), body);
+    EXPECT_EQ(parsed.pbParentId(), QStringLiteral("found"));
+}
