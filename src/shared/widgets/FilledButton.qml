@@ -1,0 +1,28 @@
+// The Material 3 filled button: primary background, fully rounded.
+import QtQuick
+import QtQuick.Controls
+
+Button {
+    id: button
+
+    implicitHeight: 40
+    leftPadding: 24
+    rightPadding: 24
+    font.pixelSize: 14
+    font.weight: Font.Medium
+
+    contentItem: Text {
+        textFormat: Text.PlainText
+        text: button.text
+        font: button.font
+        color: button.enabled ? theme.onPrimary : theme.onSurface
+        opacity: button.enabled ? 1 : 0.38
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: button.enabled ? theme.primary : theme.onSurface
+        opacity: button.enabled ? (button.down ? 0.88 : 1) : 0.12
+    }
+}
