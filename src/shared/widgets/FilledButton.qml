@@ -6,10 +6,13 @@ Button {
     id: button
 
     implicitHeight: 40
+    topInset: 0
+    bottomInset: 0
     leftPadding: 24
     rightPadding: 24
     font.pixelSize: 14
     font.weight: Font.Medium
+    font.capitalization: Font.MixedCase
 
     contentItem: Text {
         textFormat: Text.PlainText
