@@ -27,7 +27,11 @@ public:
     // channel by channel towards `other`'s at `t` (0 gives this one's, 1 the other's).
     AppColors lerp(const ThemeExtension* other, double t) const;
 
-    bool operator==(const AppColors&) const = default;
+    bool operator==(const AppColors& other) const
+    {
+        return warning == other.warning && success == other.success && healthGood == other.healthGood
+               && healthFair == other.healthFair && healthPoor == other.healthPoor;
+    }
 
     ui::Argb warning;
     ui::Argb success;

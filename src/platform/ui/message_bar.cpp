@@ -5,6 +5,7 @@ namespace kestrune::ui {
 MessageBar::MessageBar()
 {
     timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(showMs);
     connect(&timer_, &QTimer::timeout, this, &MessageBar::dismiss);
 }
