@@ -12,8 +12,8 @@ Page {
     background: Rectangle { color: theme.surface }
     header: ScreenHeader {
         namePrefix: "placeholder"
-        title: screen.viewModel.title
-        showBack: screen.viewModel.canGoBack
+        title: screen.viewModel?.title ?? ""
+        showBack: screen.viewModel?.canGoBack ?? false
         onBack: screen.viewModel.back()
     }
 
@@ -21,7 +21,7 @@ Page {
         objectName: "placeholder.location"
         anchors.centerIn: parent
         textFormat: Text.PlainText
-        text: screen.viewModel.location
+        text: screen.viewModel?.location ?? ""
         font.pixelSize: 16
         color: theme.onSurfaceVariant
     }

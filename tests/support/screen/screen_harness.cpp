@@ -23,17 +23,15 @@ namespace kestrune::test {
 
 namespace {
 
-QQuickItem* findIn(QQuickItem* item, const QString& objectName)
+void collect(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& found)
 {
     if (!item)
-        return nullptr;
+        return;
     if (item->objectName() == objectName)
-        return item;
+        found.append(item);
     const auto children = item->childItems();
     for (QQuickItem* child : children)
-        if (QQuickItem* found = findIn(child, objectName))
-            return found;
-    return nullptr;
+        collect(child, objectName, found);
 }
 
 }  // namespace
@@ -65,20 +63,36 @@ void ScreenHarness::attach(QQuickWindow* window)
     window_ = window;
     if (window && !window->isVisible())
         window->show();
-    if (window)
+    if (window) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
 }
 
 QQuickItem* ScreenHarness::find(const QString& objectName) const
 {
-    return window_ ? findIn(window_->contentItem(), objectName) : nullptr;
+    if (!window_)
+        return nullptr;
+    // Pages below the top one carry the same names (two placeholders, say): the visible one wins.
+    QList<QQuickItem*> found;
+    collect(window_->contentItem(), objectName, found);
+    for (QQuickItem* item : std::as_const(found))
+        if (item->isVisible())
+            return item;
+    return found.isEmpty() ? nullptr : found.first();
 }
 
 bool ScreenHarness::isShown(const QString& objectName) const
 {
     const QQuickItem* item = find(objectName);
     // isVisible() is the item's effective visibility: false when an ancestor is hidden.
-    return item && item->isVisible() && item->opacity() > 0 && window_->isExposed();
+    if (!item || !item->isVisible() || item->opacity() <= 0 || !window_->isExposed())
+        return false;
+    // At rest: no page stack around it is moving pages, and its centre lies inside the window.
+    for (const QQuickItem* up = item; up; up = up->parentItem())
+        if (up->property("busy").toBool() || up->opacity() <= 0)
+            return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return QRectF(QPointF(0, 0), window_->size()).contains(centre);
 }
 
 QString ScreenHarness::text(const QString& objectName) const
@@ -89,11 +103,12 @@ QString ScreenHarness::text(const QString& objectName) const
 
 void ScreenHarness::click(const QString& objectName)
 {
-    QQuickItem* item = find(objectName);
-    if (!item || !isShown(objectName)) {
+    // A page that is still sliding in is waited for: a person clicks what has settled.
+    if (!waitUntil([&] { return isShown(objectName); })) {
         ADD_FAILURE() << "not shown, cannot click: " << objectName.toStdString();
         return;
     }
+    QQuickItem* item = find(objectName);
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
@@ -106,7 +121,9 @@ void ScreenHarness::type(const QString& objectName, const QString& text)
         return;
     }
     item->forceActiveFocus();
-    QTest::keyClicks(window_, text);
+    // Each character as its own key press carrying that text, so any character can be typed.
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window_, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 bool ScreenHarness::waitUntil(const std::function<bool()>& condition, int timeoutMs)

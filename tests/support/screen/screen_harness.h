@@ -36,7 +36,8 @@ public:
     QQuickWindow* window() const { return window_; }
     Theme& theme() { return *theme_; }
 
-    // The item with that object name anywhere in the window, or null.
+    // The item with that object name anywhere in the window (a visible one before a hidden one),
+    // or null.
     QQuickItem* find(const QString& objectName) const;
     // Exists and is visible, with every ancestor visible, in a window that is exposed.
     bool isShown(const QString& objectName) const;
