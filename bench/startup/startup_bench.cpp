@@ -1,7 +1,7 @@
 // Start-up: each iteration starts a fresh process of this program in its child role, which opens
 // the host's main window and reports the monotonic time of the window's first frame and its peak
 // resident memory. The iteration's time is from just before the process was started to that
-// frame; "peak_rss_mb" is the median peak over the iterations.
+// frame; "first_frame_median_ms" and "peak_rss_mb" are the medians over the iterations.
 #include "host.h"
 
 #include <benchmark/benchmark.h>
@@ -53,6 +53,7 @@ void BM_StartupToFirstFrame(benchmark::State& state)
 {
     const QString self = QString::fromLocal8Bit(program_invocation_name);
     std::vector<double> rssMb;
+    std::vector<double> frameMs;
     for (auto _ : state) {
         // A fresh home each time: no keychain, settings or caches carried between runs.
         QTemporaryDir home;
@@ -77,20 +78,20 @@ void BM_StartupToFirstFrame(benchmark::State& state)
             return;
         }
         state.SetIterationTime(frameAt - started);
+        frameMs.push_back((frameAt - started) * 1000.0);
         rssMb.push_back(static_cast<double>(rssKb) / 1024.0);
     }
     if (!rssMb.empty()) {
         std::sort(rssMb.begin(), rssMb.end());
+        std::sort(frameMs.begin(), frameMs.end());
         state.counters["peak_rss_mb"] = rssMb[rssMb.size() / 2];
+        state.counters["first_frame_median_ms"] = frameMs[frameMs.size() / 2];
     }
 }
 BENCHMARK(BM_StartupToFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(false)
-    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    ->Iterations(9);
 
 }  // namespace
 
