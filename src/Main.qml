@@ -23,6 +23,7 @@ ApplicationWindow {
     Material.foreground: theme.onSurface
 
     RouterView {
+        id: pages
         objectName: "app.pages"
         anchors.fill: parent
         router: app.router
@@ -33,7 +34,9 @@ ApplicationWindow {
         visible: messages.shown
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
+        // Above a page's own bottom bar (the shell's navigation bar), which a page says as messageInset.
+        anchors.bottomMargin: 16 + (pages.currentItem && pages.currentItem.messageInset !== undefined
+                                    ? pages.currentItem.messageInset : 0)
         width: Math.min(parent.width - 32, messageText.implicitWidth + 32)
         height: 48
         radius: 4

@@ -8,6 +8,7 @@
 #include "platform/ui/message_bar.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
@@ -54,6 +55,8 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::logic_error("the App library needs a QGuiApplication");
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // English (United States) is the only locale the screens are written for.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     registerScreens();
 
     auto runtime = std::make_unique<AppRuntime>();

@@ -7,6 +7,8 @@ Page {
     id: shell
 
     property QtObject viewModel
+    // The message bar stays above the navigation bar.
+    readonly property int messageInset: footer ? footer.height : 0
 
     objectName: "shell"
     background: Rectangle { color: theme.surface }
