@@ -35,6 +35,9 @@ AppRuntime::~AppRuntime()
     engine.reset();
     app.reset();
     container.reset();
+    // Routers and their pages are deleted later (a view may still show them); nothing runs the
+    // event loop after this, so do it now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QQuickWindow* AppRuntime::window() const
