@@ -1,12 +1,7 @@
-// Host executable: creates the Qt application object and starts the App library.
-#include "app.h"
-
-#include <QGuiApplication>
+// Host executable: the application object, the main window with the App library, the event loop.
+#include "host.h"
 
 int main(int argc, char** argv)
 {
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Kestrune"));
-    return kestrune::kestruneMain();
+    return kestrune::host::run(argc, argv);
 }

@@ -12,7 +12,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb fonts-material-design-icons-iconfont
+  xvfb xauth fonts-dejavu-core fonts-material-design-icons-iconfont
   dbus gnome-keyring
 )
 

@@ -1,12 +1,93 @@
 #include "app.h"
 
+#include "core/database/database.h"
+#include "core/database/database_provider.h"
+#include "core/routing/router_provider.h"
+#include "core/theme/theme.h"
+#include "platform/base/log.h"
+#include "platform/ui/message_bar.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#include <stdexcept>
+
 namespace kestrune {
 
-int kestruneMain()
+KestruneApp::KestruneApp(ProviderContainer& container)
 {
-    // The window and screens are started here once they exist; until then the host only
-    // verifies that the library loads and returns.
-    return 0;
+    subscription_ = container.listen(routerProvider, [this](const std::shared_ptr<routing::Router>& router) {
+        router_ = router;
+        emit routerChanged();
+    });
+    router_ = container.read(routerProvider);
+}
+
+AppRuntime::AppRuntime() = default;
+
+AppRuntime::~AppRuntime()
+{
+    // The window goes first: its pages point at view models that the routers own.
+    engine.reset();
+    app.reset();
+    container.reset();
+    // Routers and their pages are deleted later (a view may still show them); nothing runs the
+    // event loop after this, so do it now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QQuickWindow* AppRuntime::window() const
+{
+    if (!engine || engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+}
+
+void registerScreens()
+{
+    // Each screen adds itself here as it is built: ScreenRegistry::instance().add("CockpitScreen", ...).
+}
+
+std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)
+{
+    // The Qt Quick side needs the GUI application object before any platform service is used.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw std::logic_error("the App library needs a QGuiApplication");
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // English (United States) is the only locale the screens are written for.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    registerScreens();
+
+    auto runtime = std::make_unique<AppRuntime>();
+    runtime->database = std::make_shared<AppDatabase>();
+    std::vector<ProviderOverride> overrides{databaseProvider.overrideWithValue(runtime->database)};
+    for (auto& o : extraOverrides)
+        overrides.push_back(std::move(o));
+    runtime->container = std::make_unique<ProviderContainer>(std::move(overrides));
+    runtime->theme = std::make_unique<Theme>();
+    if (followSystemTheme)
+        runtime->theme->followSystem();
+    runtime->messages = runtime->container->read(ui::messageBarProvider);
+    runtime->app = std::make_unique<KestruneApp>(*runtime->container);
+
+    runtime->engine = std::make_unique<QQmlApplicationEngine>();
+    QQmlContext* context = runtime->engine->rootContext();
+    context->setContextProperty(QStringLiteral("app"), runtime->app.get());
+    context->setContextProperty(QStringLiteral("theme"), runtime->theme.get());
+    context->setContextProperty(QStringLiteral("messages"), runtime->messages.get());
+    runtime->engine->load(QUrl(QStringLiteral("qrc:/Kestrune/Main.qml")));
+    if (!runtime->window())
+        log::console(QStringLiteral("[App] the main window could not be loaded"));
+    return runtime;
+}
+
+std::unique_ptr<AppRuntime> kestruneMain()
+{
+    return startApp({});
 }
 
 }  // namespace kestrune

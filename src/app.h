@@ -1,9 +1,76 @@
 #pragma once
-// Entry of the App library: the host calls kestruneMain() with its command line.
+// Entry of the App library and its root object. kestruneMain() builds the lazily opened database,
+// the provider container with that database, and the window with the router's pages; the host
+// then runs the event loop.
+
+#include "platform/providers/container.h"
+#include "platform/routing/router.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
 
 namespace kestrune {
 
-// Runs the application inside an existing QGuiApplication; returns its exit code.
-int kestruneMain();
+class AppDatabase;
+class Theme;
+namespace ui {
+class MessageBar;
+}
+
+// The root object ("app" in QML): the title and the current router. A new router from
+// routerProvider replaces the old one; the theme and title stay.
+class KestruneApp : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QObject* router READ routerObject NOTIFY routerChanged)
+
+public:
+    explicit KestruneApp(ProviderContainer& container);
+
+    QString title() const { return QStringLiteral("Kestrune"); }
+    routing::Router* router() const { return router_.get(); }
+
+signals:
+    void routerChanged();
+
+private:
+    QObject* routerObject() const { return router_.get(); }
+
+    std::shared_ptr<routing::Router> router_;
+    Subscription subscription_;
+};
+
+// Everything start-up made, alive until the process ends.
+struct AppRuntime {
+    AppRuntime();
+    ~AppRuntime();
+
+    std::shared_ptr<AppDatabase> database;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<Theme> theme;
+    std::shared_ptr<ui::MessageBar> messages;
+    std::unique_ptr<KestruneApp> app;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+
+    // The main window, or null when the QML failed to load.
+    QQuickWindow* window() const;
+};
+
+// Registers the feature screens with the route table (see core/routing/screen_registry.h).
+void registerScreens();
+
+// Starts the application inside the existing QGuiApplication: the database (nothing is opened
+// until the first query), the container whose only override is the database, and the window.
+std::unique_ptr<AppRuntime> kestruneMain();
+
+// The same with further overrides (the screenshot tool's and the tests' fakes); `followSystemTheme`
+// off keeps the light theme until told otherwise.
+std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme = true);
 
 }  // namespace kestrune

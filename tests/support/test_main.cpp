@@ -7,6 +7,11 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+
+// A test binary of screens links tests/support/screen, which defines this to make a GUI
+// application object; every other binary gets a QCoreApplication.
+__attribute__((weak)) std::unique_ptr<QCoreApplication> makeGuiTestApplication(int& argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -14,7 +19,8 @@ int main(int argc, char** argv)
     tzset();
     // Keeps Qt's standard locations away from the real user's folders.
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app =
+        makeGuiTestApplication ? makeGuiTestApplication(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -139,6 +139,11 @@ void Ref::onDispose(std::function<void()> callback)
     build_->disposers.push_back(std::move(callback));
 }
 
+ProviderContainer& Ref::container() const
+{
+    return self().container();
+}
+
 bool Ref::mounted() const
 {
     return build_ && build_->element;

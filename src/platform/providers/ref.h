@@ -65,6 +65,10 @@ public:
     // False once this build is over.
     bool mounted() const;
 
+    // The container this build belongs to; it outlives every value it made (for objects such as
+    // screens' view models that read providers long after the build that made them).
+    ProviderContainer& container() const;
+
 private:
     friend class provider_detail::ElementBase;
     explicit Ref(std::shared_ptr<provider_detail::BuildState> build) : build_(std::move(build)) {}

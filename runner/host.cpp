@@ -1,0 +1,94 @@
+#include "host.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQuickWindow>
+#include <QSettings>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace kestrune::host {
+
+namespace {
+
+void registerSecureStorage()
+{
+    // The keychain store talks to the desktop's Secret Service over D-Bus when App first asks;
+    // it needs the application's name, set with the application object, and nothing else here.
+}
+
+void registerPreferences()
+{
+    // A preferences store the application does not use; kept in the platform's native format.
+    QSettings::setDefaultFormat(QSettings::NativeFormat);
+}
+
+void registerSqlite()
+{
+    // Only the library is provided: App opens its file itself, on first use.
+    sqlite3_initialize();
+}
+
+void registerUrlOpening()
+{
+    // QDesktopServices hands addresses to the desktop's default handlers; nothing to register.
+}
+
+// Without a GPU render node Mesa draws OpenGL on the CPU (llvmpipe), which for these screens costs
+// more start-up time and about 90 MB more memory than Qt Quick's own software renderer.
+bool hasGpuRenderNode()
+{
+    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+}
+
+}  // namespace
+
+void chooseRenderer()
+{
+    if (!hasGpuRenderNode())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+void registerPlugins()
+{
+    registerSecureStorage();
+    registerPreferences();
+    registerSqlite();
+    registerUrlOpening();
+}
+
+std::unique_ptr<AppRuntime> openMainWindow()
+{
+    chooseRenderer();
+    auto runtime = kestruneMain();
+    QQuickWindow* window = runtime->window();
+    if (!window)
+        return nullptr;
+    // The frame the window was laid out with is kept through showing it.
+    const QRect frame = window->geometry();
+    window->setGeometry(frame);
+    registerPlugins();
+    return runtime;
+}
+
+int run(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Kestrune"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrune"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrune")));
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    auto runtime = openMainWindow();
+    if (!runtime) {
+        std::fputs("kestrune: the main window could not be opened\n", stderr);
+        return 1;
+    }
+    return QGuiApplication::exec();
+}
+
+}  // namespace kestrune::host

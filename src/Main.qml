@@ -1,0 +1,58 @@
+// The application window: the router's pages, themed from the current theme, with the message bar.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import "platform/routing"
+
+ApplicationWindow {
+    id: window
+
+    objectName: "app.window"
+    width: 1280
+    height: 800
+    minimumWidth: 640
+    minimumHeight: 480
+    visible: true
+    title: app.title
+    color: theme.surface
+
+    Material.theme: theme.dark ? Material.Dark : Material.Light
+    Material.primary: theme.primary
+    Material.accent: theme.primary
+    Material.background: theme.surface
+    Material.foreground: theme.onSurface
+
+    RouterView {
+        id: pages
+        objectName: "app.pages"
+        anchors.fill: parent
+        router: app.router
+    }
+
+    Rectangle {
+        objectName: "app.messageBar"
+        visible: messages.shown
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        // Above a page's own bottom bar (the shell's navigation bar), which a page says as messageInset.
+        anchors.bottomMargin: 16 + (pages.currentItem && pages.currentItem.messageInset !== undefined
+                                    ? pages.currentItem.messageInset : 0)
+        width: Math.min(parent.width - 32, messageText.implicitWidth + 32)
+        height: 48
+        radius: 4
+        color: theme.inverseSurface
+
+        Text {
+            id: messageText
+            objectName: "app.messageBar.text"
+            anchors.verticalCenter: parent.verticalCenter
+            x: 16
+            width: parent.width - 32
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            text: messages.text
+            font.pixelSize: 14
+            color: theme.inverseOnSurface
+        }
+    }
+}

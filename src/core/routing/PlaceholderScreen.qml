@@ -1,0 +1,28 @@
+// Stand-in for a screen that is not built yet: its name and its route.
+import QtQuick
+import QtQuick.Controls
+import "../../shared/widgets"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+
+    objectName: "placeholder"
+    background: Rectangle { color: theme.surface }
+    header: ScreenHeader {
+        namePrefix: "placeholder"
+        title: screen.viewModel?.title ?? ""
+        showBack: screen.viewModel?.canGoBack ?? false
+        onBack: screen.viewModel.back()
+    }
+
+    Label {
+        objectName: "placeholder.location"
+        anchors.centerIn: parent
+        textFormat: Text.PlainText
+        text: screen.viewModel?.location ?? ""
+        font.pixelSize: 16
+        color: theme.onSurfaceVariant
+    }
+}

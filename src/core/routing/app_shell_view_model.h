@@ -1,0 +1,42 @@
+#pragma once
+// The view model of AppShell, the frame around the three tab pages: the tab page shown
+// (`child`), the selected tab and the bottom bar's destinations; tapping one goes to its path.
+
+#include "platform/routing/page.h"
+#include "platform/routing/router.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+namespace kestrune {
+
+class AppShellViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(kestrune::routing::Page* child READ child NOTIFY childChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(QVariantList destinations READ destinations CONSTANT)
+
+public:
+    AppShellViewModel(routing::Page* shellPage, routing::Router* router, int currentIndex);
+
+    routing::Page* child() const;
+    int currentIndex() const { return currentIndex_; }
+    void setCurrentIndex(int index);
+    // label, icon (unselected) and selectedIcon (Material Icons code points) of each tab.
+    QVariantList destinations() const;
+
+    // Goes to "/", "/planning" or "/settings" for 0, 1 or 2; any other index does nothing.
+    Q_INVOKABLE void onItemTapped(int index);
+
+signals:
+    void childChanged();
+    void currentIndexChanged();
+
+private:
+    QPointer<routing::Page> shellPage_;
+    QPointer<routing::Router> router_;
+    int currentIndex_;
+};
+
+}  // namespace kestrune

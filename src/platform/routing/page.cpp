@@ -1,0 +1,37 @@
+#include "platform/routing/page.h"
+
+#include <utility>
+
+namespace kestrune::routing {
+
+Page::Page(QString key, QUrl source, QObject* viewModel, QString location, PageTransition transition)
+    : key_(std::move(key)), source_(std::move(source)), viewModel_(viewModel), location_(std::move(location)),
+      transition_(transition)
+{
+    if (viewModel)
+        viewModel->setParent(this);
+}
+
+void Page::setViewModel(QObject* viewModel)
+{
+    if (viewModel_ && viewModel_ != viewModel)
+        delete viewModel_;
+    viewModel_ = viewModel;
+    if (viewModel)
+        viewModel->setParent(this);
+}
+
+void Page::setChild(Page* child)
+{
+    if (child == child_)
+        return;
+    // Later: the view may still show the old page while the new one slides in.
+    if (child_)
+        child_->deleteLater();
+    child_ = child;
+    if (child)
+        child->setParent(this);
+    emit childChanged();
+}
+
+}  // namespace kestrune::routing

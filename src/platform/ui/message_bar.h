@@ -1,0 +1,45 @@
+#pragma once
+// The message bar at the bottom of the window: one short notice at a time (a success, a notice),
+// shown for four seconds. A new message replaces the one shown and starts the four seconds again.
+
+#include "platform/providers/providers.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+namespace kestrune::ui {
+
+class MessageBar : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+
+public:
+    static constexpr int showMs = 4000;
+
+    MessageBar();
+
+    QString text() const { return text_; }
+    bool shown() const { return shown_; }
+    // How long the current message stays (for tests, which do not wait four seconds).
+    int remainingMs() const { return timer_.isActive() ? timer_.remainingTime() : 0; }
+
+    Q_INVOKABLE void show(const QString& text);
+    Q_INVOKABLE void dismiss();
+
+signals:
+    void changed();
+
+private:
+    QString text_;
+    bool shown_ = false;
+    QTimer timer_;
+};
+
+inline const Provider<std::shared_ptr<MessageBar>> messageBarProvider{
+    "messageBarProvider", [](Ref&) { return std::make_shared<MessageBar>(); }};
+
+}  // namespace kestrune::ui

@@ -1,0 +1,62 @@
+// The navigation shell around the three tab pages: the current tab's page above a navigation bar.
+// A new tab page slides in over the old one, from the side its page says; the old one stays put.
+import QtQuick
+import QtQuick.Controls
+
+Page {
+    id: shell
+
+    property QtObject viewModel
+    // The message bar stays above the navigation bar.
+    readonly property int messageInset: footer ? footer.height : 0
+
+    objectName: "shell"
+    background: Rectangle { color: theme.surface }
+
+    StackView {
+        id: tabs
+
+        property real slideFrom: 1
+        property int enterDuration: 250
+
+        function show(animated) {
+            const child = shell.viewModel ? shell.viewModel.child : null
+            if (!child)
+                return
+            tabs.slideFrom = child.slideFrom
+            tabs.enterDuration = child.enterDuration
+            const operation = animated && child.slides && tabs.depth > 0 ? StackView.ReplaceTransition : StackView.Immediate
+            tabs.replace(null, child.source, { "viewModel": child.viewModel }, operation)
+        }
+
+        objectName: "shell.tabs"
+        anchors.fill: parent
+        clip: true
+        replaceEnter: Transition {
+            XAnimator {
+                from: tabs.slideFrom * tabs.width
+                to: 0
+                duration: tabs.enterDuration
+                easing.type: Easing.OutCubic
+            }
+        }
+        replaceExit: Transition {
+            PauseAnimation { duration: tabs.enterDuration }
+        }
+
+        Component.onCompleted: show(false)
+
+        Connections {
+            target: shell.viewModel
+            function onChildChanged() { tabs.show(true) }
+        }
+    }
+
+    footer: NavigationBar {
+        objectName: "shell.navigationBar"
+        namePrefix: "shell"
+        destinations: shell.viewModel ? shell.viewModel.destinations : []
+        currentIndex: shell.viewModel ? shell.viewModel.currentIndex : 0
+        onTapped: (index) => shell.viewModel.onItemTapped(index)
+    }
+}

@@ -1,0 +1,71 @@
+// The Material 3 navigation bar: destinations side by side, the selected one with a pill behind
+// its icon. Tapping a destination reports its index; the owner decides what happens.
+import QtQuick
+
+Rectangle {
+    id: bar
+
+    property var destinations: []
+    property int currentIndex: 0
+    property string namePrefix: "navigationBar"
+    signal tapped(int index)
+
+    implicitHeight: 80
+    color: theme.surfaceContainer
+
+    Row {
+        anchors.fill: parent
+
+        Repeater {
+            model: bar.destinations
+
+            delegate: Item {
+                id: destination
+
+                required property var modelData
+                required property int index
+                readonly property bool selected: index === bar.currentIndex
+
+                objectName: bar.namePrefix + ".destination" + index
+                width: bar.width / Math.max(1, bar.destinations.length)
+                height: bar.height
+
+                Rectangle {
+                    id: indicator
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 12
+                    width: 64
+                    height: 32
+                    radius: 16
+                    color: destination.selected ? theme.secondaryContainer : "transparent"
+
+                    Text {
+                        anchors.centerIn: parent
+                        font.family: "Material Icons"
+                        font.pixelSize: 24
+                        textFormat: Text.PlainText
+                        text: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
+                        color: destination.selected ? theme.onSecondaryContainer : theme.onSurfaceVariant
+                    }
+                }
+
+                Text {
+                    objectName: destination.objectName + ".label"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: indicator.bottom
+                    anchors.topMargin: 4
+                    font.pixelSize: 12
+                    font.weight: destination.selected ? Font.Bold : Font.Medium
+                    textFormat: Text.PlainText
+                    text: destination.modelData.label
+                    color: destination.selected ? theme.onSurface : theme.onSurfaceVariant
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: bar.tapped(destination.index)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,40 @@
+// A flat app bar: an optional back button and the title at the start.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+ToolBar {
+    id: header
+
+    property string title
+    property bool showBack: false
+    property string namePrefix: "screen"
+    signal back()
+
+    height: 64
+    background: Rectangle { color: theme.surface }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: header.showBack ? 4 : 16
+        anchors.rightMargin: 16
+        spacing: 4
+
+        ToolButton {
+            objectName: header.namePrefix + ".back"
+            visible: header.showBack
+            font.family: "Material Icons"
+            font.pixelSize: 24
+            text: "\ue5c4"
+            onClicked: header.back()
+        }
+        Label {
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: header.title
+            font.pixelSize: 22
+            color: theme.onSurface
+            elide: Text.ElideRight
+        }
+    }
+}

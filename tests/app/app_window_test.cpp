@@ -1,0 +1,142 @@
+// The application window offscreen: start-up without touching the database, the shell and its
+// navigation bar, pushed pages covering the bar, the page for unmatched locations, the message bar.
+#include "app.h"
+#include "core/auth/token_storage.h"
+#include "core/database/database.h"
+#include "core/routing/app_routes.h"
+#include "core/routing/not_found_view_model.h"
+#include "core/routing/placeholder_view_model.h"
+#include "platform/async/task.h"
+#include "platform/storage/memory_secure_store.h"
+#include "platform/ui/message_bar.h"
+#include "support/screen/screen_harness.h"
+#include "support/temp_documents.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QQuickWindow>
+
+using namespace kestrune;
+
+namespace {
+
+class AppWindowTest : public ::testing::Test {
+protected:
+    void start(bool signedIn)
+    {
+        auto store = std::make_shared<MemorySecureStore>();
+        if (signedIn)
+            async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), "ghp_test"));
+        runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store))}, false);
+        ASSERT_NE(runtime_->window(), nullptr);
+        ui_.attach(runtime_->window());
+    }
+    void TearDown() override
+    {
+        runtime_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    routing::Router& router() { return *runtime_->app->router(); }
+    bool at(const QString& location)
+    {
+        return ui_.waitUntil([&] { return runtime_->app->router() && router().location() == location; });
+    }
+    int selectedTab() { return ui_.find("shell.navigationBar")->property("currentIndex").toInt(); }
+
+    test::TempDocuments documents_;
+    std::unique_ptr<AppRuntime> runtime_;
+    test::ScreenHarness ui_;
+};
+
+TEST_F(AppWindowTest, StartingCreatesNoDatabaseFileUntilTheFirstQuery)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
+    const QString file = documents_.filePath("kestrune.sqlite");
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(async::waitFor(runtime_->database->getWorkspaceById("none")).has_value());
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+TEST_F(AppWindowTest, WithoutATokenTheOnboardingRouteShows)
+{
+    start(false);
+    ASSERT_TRUE(at("/onboarding"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.text("placeholder.location") == "/onboarding"; }));
+    EXPECT_FALSE(ui_.isShown("shell.navigationBar"));
+    EXPECT_EQ(runtime_->window()->title(), "Kestrune");
+}
+
+TEST_F(AppWindowTest, TabsOfTheBarGoToTheirPages)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.destination1"); }));
+    EXPECT_EQ(ui_.text("shell.destination0.label"), "Dashboard");
+    ui_.click("shell.destination1");
+    ASSERT_TRUE(at("/planning"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return selectedTab() == 1 && ui_.text("placeholder.location") == "/planning"; }));
+    ui_.click("shell.destination2");
+    ASSERT_TRUE(at("/settings"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return selectedTab() == 2 && ui_.text("placeholder.location") == "/settings"; }));
+}
+
+TEST_F(AppWindowTest, APushedRepositoryPageHidesTheBarAndPoppingReturnsToTheDashboard)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
+    router().push("/repository/x");
+    ASSERT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("shell.navigationBar"); }));
+    EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("placeholder.back"); }));
+    ui_.click("placeholder.back");
+    ASSERT_TRUE(at("/"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
+    EXPECT_EQ(selectedTab(), 0);
+}
+
+TEST_F(AppWindowTest, AnUnmatchedLocationShowsItsPageAndGoHomeReturns)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    router().go("/nope");
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("notFound.goHome"); }));
+    EXPECT_EQ(ui_.text("notFound.message"), "Page not found: /nope");
+    ui_.click("notFound.goHome");
+    ASSERT_TRUE(at("/"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
+}
+
+TEST_F(AppWindowTest, TheMessageBarShowsItsText)
+{
+    start(true);
+    EXPECT_FALSE(ui_.isShown("app.messageBar"));
+    runtime_->messages->show("Workspace synced");
+    EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("app.messageBar"); }));
+    EXPECT_EQ(ui_.text("app.messageBar.text"), "Workspace synced");
+}
+
+// A screen alone with its view model, the way each screen's wiring is tested.
+TEST(NotFoundScreen, BackAndGoHomeBothGoHome)
+{
+    routing::RouterConfig config;
+    config.routes = {routing::Route{"/", [](const routing::RouteState& s) {
+                                        return new routing::Page(s.pageKey, QUrl(), nullptr, s.location);
+                                    }}};
+    routing::Router router(std::move(config));
+    router.push("/elsewhere");
+    NotFoundViewModel viewModel("/elsewhere", &router);
+    test::ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(notFoundSource(), &viewModel));
+    EXPECT_EQ(ui.text("notFound.message"), "Page not found: /elsewhere");
+    ui.click("notFound.back");
+    EXPECT_EQ(router.location(), "/");
+    router.push("/elsewhere");
+    ui.click("notFound.goHome");
+    EXPECT_EQ(router.location(), "/");
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The host opens its window with its initial frame and the process ends with 0 when the window
+// is closed.
+#include "host.h"
+#include "support/screen/screen_harness.h"
+#include "support/temp_documents.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+using namespace kestrune;
+
+namespace {
+
+TEST(Host, ShowsItsWindowAndTheLoopEndsWithZeroWhenTheWindowIsClosed)
+{
+    test::TempDocuments documents;
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    auto runtime = host::openMainWindow();
+    ASSERT_NE(runtime, nullptr);
+    QQuickWindow* window = runtime->window();
+    ASSERT_NE(window, nullptr);
+    test::ScreenHarness ui;
+    ui.attach(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("placeholder.location"); }));
+    EXPECT_EQ(window->size(), QSize(1280, 800));
+    EXPECT_EQ(window->title(), "Kestrune");
+
+    QTimer::singleShot(0, window, [window] { window->close(); });
+    EXPECT_EQ(QGuiApplication::exec(), 0);
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace

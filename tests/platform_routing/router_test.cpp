@@ -1,0 +1,172 @@
+// The router on a small table of its own: matching with parameters, go, push and pop, the shell
+// page, redirects and the page for unmatched locations.
+#include "platform/routing/router.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+using namespace kestrune::routing;
+
+namespace {
+
+TEST(MatchRoute, SegmentsAndParameters)
+{
+    struct Case {
+        const char* pattern;
+        const char* path;
+        bool matches;
+        const char* id;
+    } cases[] = {
+        {"/", "/", true, ""},
+        {"/settings", "/settings", true, ""},
+        {"/settings", "/settings/", true, ""},
+        {"/settings", "/settingsx", false, ""},
+        {"/repository/:id", "/repository/abc-1", true, "abc-1"},
+        {"/repository/:id", "/repository/", false, ""},
+        {"/repository/:id", "/repository/a/b", false, ""},
+        {"/planning/milestone/:id", "/planning", false, ""},
+        {"/", "relative", false, ""},
+    };
+    for (const auto& c : cases) {
+        const auto params = matchRoute(QString::fromLatin1(c.pattern), QString::fromLatin1(c.path));
+        EXPECT_EQ(params.has_value(), c.matches) << c.pattern << " " << c.path;
+        if (params && *c.id) {
+            EXPECT_EQ(params->value("id"), QString::fromLatin1(c.id));
+        }
+    }
+    EXPECT_EQ(pathOfLocation("/risks?x=1#y"), "/risks");
+}
+
+// Pages record their location in the key; the view model is a plain object named after the route.
+Page* page(const RouteState& state, const char* name)
+{
+    auto* viewModel = new QObject;
+    viewModel->setObjectName(QString::fromLatin1(name) + ":" + state.params.value("id"));
+    return new Page(state.pageKey, QUrl(), viewModel, state.location);
+}
+
+class RouterTest : public ::testing::Test {
+protected:
+    RouterConfig config(std::function<std::optional<QString>(const QString&)> redirect = {})
+    {
+        ShellRoute shell;
+        shell.routes = {{"/", [](const RouteState& s) { return page(s, "home"); }},
+                        {"/b", [](const RouteState& s) { return page(s, "b"); }}};
+        shell.build = [this](const RouteState& s) {
+            ++shellsBuilt;
+            return new Page("shell", QUrl(), nullptr, s.location);
+        };
+        shell.update = [this](Page&, const RouteState& s) { updates.append(s.location); };
+        RouterConfig c;
+        c.routes = {Route{"/login", [](const RouteState& s) { return page(s, "login"); }}, std::move(shell),
+                    Route{"/item/:id", [](const RouteState& s) { return page(s, "item"); }}};
+        c.redirect = std::move(redirect);
+        c.errorPage = [](const RouteState& s) { return page(s, "error"); };
+        return c;
+    }
+
+    static QString name(Page* p) { return p && p->viewModel() ? p->viewModel()->objectName() : QString(); }
+
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    int shellsBuilt = 0;
+    QStringList updates;
+};
+
+TEST_F(RouterTest, StartsAtTheRootInsideTheShell)
+{
+    Router router(config());
+    EXPECT_EQ(router.location(), "/");
+    ASSERT_EQ(router.pages().size(), 1);
+    EXPECT_EQ(router.pages()[0]->key(), "shell");
+    EXPECT_EQ(name(router.pages()[0]->child()), "home:");
+}
+
+TEST_F(RouterTest, PushAddsAPageWithItsParameterAndPopReturns)
+{
+    Router router(config());
+    int pushed = 0;
+    int poppedTo = -1;
+    QObject::connect(&router, &Router::pagePushed, [&](Page*) { ++pushed; });
+    QObject::connect(&router, &Router::pagesPopped, [&](int depth) { poppedTo = depth; });
+    router.push("/item/x7");
+    EXPECT_EQ(pushed, 1);
+    ASSERT_EQ(router.pages().size(), 2);
+    EXPECT_EQ(name(router.top()), "item:x7");
+    EXPECT_EQ(router.location(), "/item/x7");
+    router.pop();
+    EXPECT_EQ(poppedTo, 1);
+    EXPECT_EQ(router.location(), "/");
+    EXPECT_EQ(router.pages().size(), 1);
+}
+
+TEST_F(RouterTest, GoingBetweenShellRoutesKeepsTheShellAndDropsPushedPages)
+{
+    Router router(config());
+    Page* shell = router.pages()[0];
+    router.push("/item/1");
+    router.go("/b");
+    ASSERT_EQ(router.pages().size(), 1);
+    EXPECT_EQ(router.pages()[0], shell);
+    EXPECT_EQ(name(shell->child()), "b:");
+    EXPECT_EQ(shellsBuilt, 1);
+    EXPECT_EQ(updates, QStringList{"/b"});
+
+    // The same location again keeps the very same inner page.
+    Page* child = shell->child();
+    router.go("/b");
+    EXPECT_EQ(shell->child(), child);
+}
+
+TEST_F(RouterTest, GoToATopLevelPageReplacesTheStack)
+{
+    Router router(config());
+    int resets = 0;
+    QObject::connect(&router, &Router::pagesReset, [&] { ++resets; });
+    router.go("/item/2");
+    EXPECT_EQ(resets, 1);
+    ASSERT_EQ(router.pages().size(), 1);
+    EXPECT_EQ(name(router.top()), "item:2");
+    router.go("/");
+    EXPECT_EQ(router.pages()[0]->key(), "shell");
+    EXPECT_EQ(shellsBuilt, 2);
+}
+
+TEST_F(RouterTest, PopWithNothingBelowGoesToTheRoot)
+{
+    Router router(config());
+    router.go("/item/3");
+    router.pop();
+    EXPECT_EQ(router.location(), "/");
+    EXPECT_EQ(router.pages()[0]->key(), "shell");
+}
+
+TEST_F(RouterTest, UnmatchedLocationsShowTheErrorPage)
+{
+    Router router(config());
+    router.go("/nope?q=1");
+    EXPECT_EQ(name(router.top()), "error:");
+    EXPECT_EQ(router.top()->location(), "/nope?q=1");
+}
+
+TEST_F(RouterTest, RedirectIsAskedBeforeEveryNavigationAndALoopEnds)
+{
+    QStringList asked;
+    Router router(config([&](const QString& path) -> std::optional<QString> {
+        asked.append(path);
+        if (path != "/login")
+            return QString("/login");
+        return std::nullopt;
+    }));
+    EXPECT_EQ(router.location(), "/login");
+    router.push("/item/1");
+    EXPECT_EQ(router.location(), "/login");
+    EXPECT_EQ(router.pages().size(), 2);
+    EXPECT_EQ(asked, (QStringList{"/", "/login", "/item/1", "/login"}));
+
+    Router looping(config([](const QString& path) { return std::optional<QString>(path == "/a" ? "/b" : "/a"); }));
+    EXPECT_TRUE(looping.location() == "/a" || looping.location() == "/b");
+}
+
+}  // namespace

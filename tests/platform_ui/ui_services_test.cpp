@@ -1,0 +1,56 @@
+// The message bar and which outside addresses may be opened.
+#include "platform/ui/external_links.h"
+#include "platform/ui/message_bar.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrune::ui;
+
+namespace {
+
+TEST(MessageBar, ShowsForFourSecondsAndANewMessageReplacesTheOld)
+{
+    MessageBar bar;
+    int changes = 0;
+    QObject::connect(&bar, &MessageBar::changed, [&] { ++changes; });
+    EXPECT_FALSE(bar.shown());
+    bar.show("Saved");
+    EXPECT_TRUE(bar.shown());
+    EXPECT_EQ(bar.text(), "Saved");
+    EXPECT_GT(bar.remainingMs(), 3900);
+    EXPECT_LE(bar.remainingMs(), MessageBar::showMs);
+    bar.show("Synced");
+    EXPECT_EQ(bar.text(), "Synced");
+    bar.dismiss();
+    EXPECT_FALSE(bar.shown());
+    EXPECT_EQ(bar.remainingMs(), 0);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST(ExternalLinks, OnlyHttpsAndGitHubLinksOnlyOnTheWebHost)
+{
+    struct Case {
+        const char* url;
+        bool safe;
+        bool github;
+    } cases[] = {
+        {"https://github.com/o/r/issues/1", true, true},
+        {"https://GitHub.com/o/r", true, true},
+        {"http://github.com/o/r", false, false},
+        {"https://github.com.evil.example/o/r", true, false},
+        {"https://user:pw@github.com/o/r", false, false},
+        {"https://github.com:8443/o/r", true, false},
+        {"https://avatars.githubusercontent.com/u/1", true, false},
+        {"javascript:alert(1)", false, false},
+        {"file:///etc/passwd", false, false},
+        {"https:///nohost", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(isSafeOutsideUrl(url), c.safe) << c.url;
+        EXPECT_EQ(isGitHubWebUrl(url), c.github) << c.url;
+    }
+}
+
+}  // namespace

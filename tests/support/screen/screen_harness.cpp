@@ -1,0 +1,134 @@
+#include "support/screen/screen_harness.h"
+
+#include "core/theme/theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QTest>
+
+#include <memory>
+
+// The test main makes this application object for every binary that links the harness.
+std::unique_ptr<QCoreApplication> makeGuiTestApplication(int& argc, char** argv)
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+namespace kestrune::test {
+
+namespace {
+
+void collect(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& found)
+{
+    if (!item)
+        return;
+    if (item->objectName() == objectName)
+        found.append(item);
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        collect(child, objectName, found);
+}
+
+}  // namespace
+
+ScreenHarness::ScreenHarness() : theme_(std::make_unique<Theme>()) {}
+
+ScreenHarness::~ScreenHarness() = default;
+
+bool ScreenHarness::loadScreen(const QUrl& source, QObject* viewModel, QSize size)
+{
+    view_ = std::make_unique<QQuickView>();
+    view_->rootContext()->setContextProperty(QStringLiteral("theme"), theme_.get());
+    view_->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
+    view_->setResizeMode(QQuickView::SizeRootObjectToView);
+    view_->resize(size);
+    view_->setSource(source);
+    if (view_->status() != QQuickView::Ready) {
+        for (const auto& error : view_->errors())
+            ADD_FAILURE() << error.toString().toStdString();
+        return false;
+    }
+    view_->show();
+    window_ = view_.get();
+    return QTest::qWaitForWindowExposed(window_);
+}
+
+void ScreenHarness::attach(QQuickWindow* window)
+{
+    window_ = window;
+    if (window && !window->isVisible())
+        window->show();
+    if (window) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+}
+
+QQuickItem* ScreenHarness::find(const QString& objectName) const
+{
+    if (!window_)
+        return nullptr;
+    // Pages below the top one carry the same names (two placeholders, say): the visible one wins.
+    QList<QQuickItem*> found;
+    collect(window_->contentItem(), objectName, found);
+    for (QQuickItem* item : std::as_const(found))
+        if (item->isVisible())
+            return item;
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+bool ScreenHarness::isShown(const QString& objectName) const
+{
+    const QQuickItem* item = find(objectName);
+    // isVisible() is the item's effective visibility: false when an ancestor is hidden.
+    if (!item || !item->isVisible() || item->opacity() <= 0 || !window_->isExposed())
+        return false;
+    // At rest: no page stack around it is moving pages, and its centre lies inside the window.
+    for (const QQuickItem* up = item; up; up = up->parentItem())
+        if (up->property("busy").toBool() || up->opacity() <= 0)
+            return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    return QRectF(QPointF(0, 0), window_->size()).contains(centre);
+}
+
+QString ScreenHarness::text(const QString& objectName) const
+{
+    const QQuickItem* item = find(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+void ScreenHarness::click(const QString& objectName)
+{
+    // A page that is still sliding in is waited for: a person clicks what has settled.
+    if (!waitUntil([&] { return isShown(objectName); })) {
+        ADD_FAILURE() << "not shown, cannot click: " << objectName.toStdString();
+        return;
+    }
+    QQuickItem* item = find(objectName);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void ScreenHarness::type(const QString& objectName, const QString& text)
+{
+    QQuickItem* item = find(objectName);
+    if (!item) {
+        ADD_FAILURE() << "no item to type into: " << objectName.toStdString();
+        return;
+    }
+    item->forceActiveFocus();
+    // Each character as its own key press carrying that text, so any character can be typed.
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window_, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+bool ScreenHarness::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+}  // namespace kestrune::test

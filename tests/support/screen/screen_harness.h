@@ -1,0 +1,59 @@
+#pragma once
+// Drives a QML screen or the whole application window in a test: load a screen's QML with its view
+// model (or attach the application's window), find items by object name, click, type, read texts
+// and wait for a condition while the event loop runs. Used with QT_QPA_PLATFORM=offscreen.
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+namespace kestrune {
+class Theme;
+}
+
+namespace kestrune::test {
+
+class ScreenHarness {
+public:
+    ScreenHarness();
+    ~ScreenHarness();
+    ScreenHarness(const ScreenHarness&) = delete;
+    ScreenHarness& operator=(const ScreenHarness&) = delete;
+
+    // Shows `source` (a qrc: URL of a screen) with `viewModel` as its `viewModel` property, in a
+    // window of `size`, with a light theme as "theme". The harness does not own the view model.
+    // False (with the QML errors reported as a test failure) when it does not load.
+    bool loadScreen(const QUrl& source, QObject* viewModel, QSize size = QSize(1280, 800));
+    // Works on an existing window instead (the application's).
+    void attach(QQuickWindow* window);
+
+    QQuickWindow* window() const { return window_; }
+    Theme& theme() { return *theme_; }
+
+    // The item with that object name anywhere in the window (a visible one before a hidden one),
+    // or null.
+    QQuickItem* find(const QString& objectName) const;
+    // Exists and is visible, with every ancestor visible, in a window that is exposed.
+    bool isShown(const QString& objectName) const;
+    // Its "text" property, or a null string when there is no such item.
+    QString text(const QString& objectName) const;
+    // Left click at the item's centre; a failure when it is not shown.
+    void click(const QString& objectName);
+    // Focuses the item and types `text` into it.
+    void type(const QString& objectName, const QString& text);
+    // Runs the event loop until `condition` holds or `timeoutMs` passes; the condition's last answer.
+    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+private:
+    std::unique_ptr<Theme> theme_;
+    std::unique_ptr<QQuickView> view_;
+    QQuickWindow* window_ = nullptr;
+};
+
+}  // namespace kestrune::test

@@ -1,0 +1,23 @@
+#pragma once
+// The scripted states the screenshot tool can render: the fakes the application starts with and
+// what is done before the picture is taken.
+
+#include "app.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace kestrune::screenshot {
+
+struct State {
+    QString name;
+    std::function<std::vector<ProviderOverride>()> overrides;
+    std::function<void(AppRuntime&)> script;
+};
+
+const std::vector<State>& states();
+const State* find(const QString& name);
+
+}  // namespace kestrune::screenshot
