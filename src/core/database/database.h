@@ -93,6 +93,10 @@ public:
     QCoro::Task<std::optional<Milestone>> getMilestoneById(const QString& id);
     // Deletes the milestone row only; its references, risks and link stay.
     QCoro::Task<qint64> deleteMilestone(const QString& id);
+    // Deletes the milestone's issue references, its slippage risks and its row in one transaction;
+    // its Productboard link and the activities of its references stay. Gives the milestone rows
+    // deleted.
+    QCoro::Task<qint64> deleteMilestoneWithRelations(const QString& id);
     QCoro::Task<std::vector<IssueReference>> getIssueReferencesByMilestone(const QString& milestoneId);
     QCoro::Task<> upsertIssueReferences(std::vector<IssueReferencesCompanion> companions);
     QCoro::Task<qint64> deleteIssueReferencesByMilestone(const QString& milestoneId);

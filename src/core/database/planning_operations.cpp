@@ -116,6 +116,27 @@ QCoro::Task<qint64> AppDatabase::deleteMilestone(const QString& id)
     return deleteWhere(t, Filter().equals(t.id(), id));
 }
 
+QCoro::Task<qint64> AppDatabase::deleteMilestoneWithRelations(const QString& id)
+{
+    const auto& references = issueReferences();
+    const auto& risks = slippageRisks();
+    const auto& rows = milestones();
+    const QStringList tables{references.actualTableName(), risks.actualTableName(), rows.actualTableName()};
+    std::vector<SqlStatement> statements;
+    statements.push_back(deleteStatement(references.info(), Filter().equals(references.milestoneId(), id)));
+    statements.push_back(deleteStatement(risks.info(), Filter().equals(risks.milestoneId(), id)));
+    statements.push_back(deleteStatement(rows.info(), Filter().equals(rows.id(), id)));
+    const std::vector<StatementResult> results = co_await executor().runInTransaction(std::move(statements));
+    QStringList changed;
+    for (std::size_t i = 0; i < results.size() && i < static_cast<std::size_t>(tables.size()); ++i) {
+        if (results[i].changes > 0)
+            changed << tables[static_cast<qsizetype>(i)];
+    }
+    if (!changed.isEmpty())
+        notifyTables(changed);
+    co_return results.size() == 3 ? results[2].changes : 0;
+}
+
 QCoro::Task<std::vector<IssueReference>> AppDatabase::getIssueReferencesByMilestone(const QString& milestoneId)
 {
     const auto& t = issueReferences();
