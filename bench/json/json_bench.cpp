@@ -1,7 +1,7 @@
 // Decoding one JSON object with many keys: the fast parser's path, and the general parser's path
 // (the same text after a byte-order mark, which only the general parser reads). The time per key
 // ("ns_per_key") should stay flat as the number of keys grows tenfold.
-#include "platform/http/json_decode.h"
+#include "platform/json/json_decode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The fast JSON decoder must give exactly the document the general parser gives: same values,
 // same kinds of numbers, same key order, and the same verdict on what is not JSON.
-#include "platform/http/json_decode.h"
+#include "platform/json/json_decode.h"
 
 #include <QDir>
 #include <QDirIterator>
