@@ -38,6 +38,12 @@ struct Outcome {
     const QString* refusal = nullptr;
 };
 
+// The ordered map's own operator[] looks a key up; this is the member at a position.
+Json::object_t::value_type& memberAt(Json::object_t& members, size_t position)
+{
+    return *(members.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
 // Fills `out`, built in place so that no subtree is copied on the way up. Recursion is bounded:
 // the parser refuses documents nested deeper than maxDepth.
 void build(Element element, Json& out)
@@ -68,7 +74,7 @@ void build(Element element, Json& out)
             if (indexed) {
                 const auto [found, added] = index.try_emplace(key, members.size());
                 if (!added)
-                    slot = &members[found->second].second;
+                    slot = &memberAt(members, found->second).second;
             } else {
                 for (auto& member : members) {
                     if (member.first == key) {
@@ -157,12 +163,12 @@ public:
         if (!frame.index && members.size() >= indexedFrom) {
             frame.index = std::make_unique<std::unordered_map<std::string, size_t>>();
             for (size_t i = 0; i < members.size(); ++i)
-                frame.index->emplace(members[i].first, i);
+                frame.index->emplace(memberAt(members, i).first, i);
         }
         if (frame.index) {
             const auto [found, added] = frame.index->try_emplace(key, members.size());
             if (!added) {
-                slot_ = &members[found->second].second;
+                slot_ = &memberAt(members, found->second).second;
                 return true;
             }
         } else {
@@ -264,7 +270,7 @@ std::optional<Json> decode(QByteArrayView bytes, QString* whyNot)
     return std::move(outcome.document);
 }
 
-std::optional<Json> decode(const QString& text, QString* whyNot)
+std::optional<Json> decodeText(const QString& text, QString* whyNot)
 {
     const QByteArray bytes = text.toUtf8();
     return decode(QByteArrayView(bytes), whyNot);

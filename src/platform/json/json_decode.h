@@ -32,8 +32,8 @@ public:
 // "not valid JSON" or "nested deeper than 256 levels".
 std::optional<nlohmann::ordered_json> decode(QByteArrayView bytes, QString* whyNot = nullptr);
 
-// The same, for a text (read as UTF-8).
-std::optional<nlohmann::ordered_json> decode(const QString& text, QString* whyNot = nullptr);
+// The same, for a text (read as UTF-8), such as a stored JSON column.
+std::optional<nlohmann::ordered_json> decodeText(const QString& text, QString* whyNot = nullptr);
 
 // The document, or a FormatError whose message is "Invalid JSON: " followed by the reason.
 nlohmann::ordered_json decodeOrThrow(QByteArrayView bytes);

@@ -33,7 +33,7 @@ QList<Record> readListOrEmpty(const std::optional<QString>& text)
 {
     if (!text || text->isEmpty())
         return {};
-    const std::optional<nlohmann::ordered_json> decoded = json::decode(*text);
+    const std::optional<nlohmann::ordered_json> decoded = json::decodeText(*text);
     if (!decoded || !decoded->is_array())
         return {};
     const nlohmann::ordered_json& json = *decoded;

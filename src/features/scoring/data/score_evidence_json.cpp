@@ -42,7 +42,7 @@ QList<ScoreEvidence> decode(const std::optional<QString>& stored)
 {
     if (!stored)
         return {};
-    const std::optional<Json> decoded = json::decode(*stored);
+    const std::optional<Json> decoded = json::decodeText(*stored);
     if (!decoded || !decoded->is_array())
         return {};
     const Json& parsed = *decoded;
