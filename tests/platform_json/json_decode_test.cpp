@@ -118,7 +118,10 @@ TEST(JsonDecode, NestingIsBoundedOnBothPaths)
         }
     }
     // Depth counts containers, not scalars beside them.
-    expectAsGeneralParser("[" + nested(json::maxDepth - 1) + R"(,2,{"k":[]}])");
+    std::string beside = nested(json::maxDepth - 1);
+    beside.insert(0, 1, '[');
+    beside += R"(,2,{"k":[]}])";
+    expectAsGeneralParser(beside);
 }
 
 TEST(JsonDecode, BytesAfterANulAreRefused)
