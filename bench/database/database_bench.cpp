@@ -99,6 +99,8 @@ void BM_InsertCommitsPlainLoop(benchmark::State& state)
     sqlite3* db = nullptr;
     check(sqlite3_open(documents.file().toUtf8().constData(), &db), db);
     exec(db, "PRAGMA secure_delete = ON");
+    // The file is journaled ahead already (the mode is kept in it); the sync level is per connection.
+    exec(db, "PRAGMA synchronous = NORMAL");
     const char* sql =
         "INSERT INTO \"commits\" (\"sha\", \"repository_id\", \"author\", \"message\", \"committed_at\") "
         "VALUES (?, ?, ?, ?, ?) ON CONFLICT (\"sha\") DO UPDATE SET \"sha\" = \"excluded\".\"sha\", "

@@ -3,10 +3,10 @@
 // that floor and "over_floor_ms_per_request" the same in milliseconds per request.
 //
 // Four runs: the sync with the database file in memory-backed storage (/dev/shm), the sync with it
-// on disk (a disk that syncs every commit adds a cost of the machine's, not the sync's), the five
-// requests alone through GitHubClient (the HTTP layer, its steps, its log and the decoding), and
-// the same requests through a bare QNetworkAccessManager (Qt's network stack alone). Each run's
-// share is its figure less the one after it.
+// on disk (journaled ahead, so a commit waits for no disk sync; what it takes over the run in
+// memory is the disk's cost), the five requests alone through GitHubClient (the HTTP layer, its
+// steps, its log and the decoding), and the same requests through a bare QNetworkAccessManager
+// (Qt's network stack alone). Each run's share is its figure less the one after it.
 #include "core/auth/auth_provider.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database_provider.h"
@@ -382,6 +382,7 @@ BENCHMARK(BM_SyncFiftyRepositories)
     ->Args({RequestsOnly, 5})
     ->Args({BareQtRequests, 5})
     ->Args({SyncInMemory, 20})
+    ->Args({SyncOnDisk, 20})
     ->Args({BareQtRequests, 20})
     ->ArgNames({"run", "delay_ms"})
     ->Unit(benchmark::kMillisecond)

@@ -111,6 +111,26 @@ TEST_F(RestResultsTest, FailuresReachTheCaller)
               422);
 }
 
+TEST_F(RestResultsTest, AnAnswerNestedTooDeeplyIsADecodeError)
+{
+    // A repository in the workspace setup's list whose metadata nests 12,000 arrays deep.
+    const QByteArray deep = QByteArray(12'000, '[') + QByteArray(12'000, ']');
+    github.enqueue(FakeResponse::bytes(200, R"([{"id": 1, "name": "api", "topics": )" + deep + "}]", "application/json"));
+    const HttpError error = failureOf<HttpError>(client().getUserRepositories());
+    EXPECT_EQ(error.kind(), HttpError::Kind::Decode);
+    EXPECT_TRUE(error.message().endsWith("nested deeper than 256 levels")) << error.what();
+}
+
+TEST_F(RestResultsTest, NoContentForContributorsIsAnEmptyList)
+{
+    // GitHub's answer for a repository without commits.
+    github.enqueue(FakeResponse::bytes(204, {}, "application/json"));
+    EXPECT_TRUE(async::waitFor(client().getContributors("acme", "empty")).empty());
+    // Elsewhere an empty answer is still not a list.
+    github.enqueue(FakeResponse::bytes(204, {}, "application/json"));
+    failureOf<TypeError>(client().getBranches("acme", "empty"));
+}
+
 TEST_F(RestResultsTest, AnAnswerOfTheWrongShapeIsATypeError)
 {
     const struct {

@@ -2,6 +2,7 @@
 // the sign-out on a 401 that refused the token the user is signed in with.
 #include "pipeline_fixture.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 using namespace kestrune;
@@ -23,7 +24,10 @@ TEST_F(GitHubClientTest, OneConfiguredClientServesEveryCall)
     EXPECT_EQ(client->options().timeout, 30s);
     EXPECT_EQ(client->options().maxRedirects, 5);
     EXPECT_EQ(client->options().headers,
-              (HttpHeaders{{"Accept", "application/vnd.github.v3+json"}}));
+              (HttpHeaders{{"Accept", "application/vnd.github.v3+json"}, {"User-Agent", apiUserAgent()}}));
+    // The application's name and the project's version, never Qt's "Mozilla/5.0".
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\AKestrune/[0-9]+\\.[0-9]+\\.[0-9]+\\z")).match(apiUserAgent()).hasMatch())
+        << apiUserAgent().toStdString();
     EXPECT_EQ(client->options().responseType, ResponseType::Json);
     EXPECT_TRUE(client->options().statusMustSucceed);
 
@@ -46,6 +50,8 @@ TEST_F(GitHubClientTest, OneConfiguredClientServesEveryCall)
     EXPECT_EQ(github.requests()[0].path, "/user");
     EXPECT_EQ(github.requests()[0].header("Accept"), "application/vnd.github.v3+json");
     EXPECT_EQ(github.requests()[1].header("Accept"), "application/vnd.github.mockingbird-preview+json");
+    for (const auto& request : github.requests())
+        EXPECT_EQ(request.header("User-Agent"), apiUserAgent().toUtf8()) << request.path.toStdString();
 }
 
 TEST_F(GitHubClientTest, TheApplicationTalksToPublicGitHub)

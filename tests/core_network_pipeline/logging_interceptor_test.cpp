@@ -21,19 +21,20 @@ TEST_F(LoggingTest, WritesEachRequestAndItsAnswer)
 
     const QString address = github.baseUrl() + "/repos/o/r/issues?draft=no";
     const QStringList lines = linesStartingWith("[GitHub API] ");
-    ASSERT_GE(lines.size(), 9);
-    EXPECT_EQ(lines.mid(0, 7), (QStringList{
+    ASSERT_GE(lines.size(), 10);
+    EXPECT_EQ(lines.mid(0, 8), (QStringList{
                                    "[GitHub API] Request: POST " + address,
                                    "[GitHub API] Options: timeout 30000 ms, redirects at most 5, response json, "
                                    "only 2xx succeeds",
                                    "[GitHub API] Headers:",
                                    "[GitHub API]   Accept: application/vnd.github.v3+json",
+                                   "[GitHub API]   User-Agent: " + apiUserAgent(),
                                    "[GitHub API]   Content-Type: application/json",
                                    "[GitHub API]   Authorization: ***",
                                    "[GitHub API] Body: {\"title\":\"Ship it\"}",
                                }));
-    EXPECT_EQ(lines[7], "[GitHub API] Response: 201 " + address);
-    EXPECT_EQ(lines[8], "[GitHub API] Headers:");
+    EXPECT_EQ(lines[8], "[GitHub API] Response: 201 " + address);
+    EXPECT_EQ(lines[9], "[GitHub API] Headers:");
     EXPECT_TRUE(lines.contains("[GitHub API]   X-GitHub-Request-Id: AB:CD"));
     EXPECT_EQ(lines.last(), "[GitHub API] Body: {\"number\":7,\"title\":\"Ship it\"}");
     EXPECT_EQ(capture.lines(), lines);

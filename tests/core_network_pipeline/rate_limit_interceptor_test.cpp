@@ -45,6 +45,14 @@ TEST_F(RateLimitTest, SuccessfulAnswersWarnWhileFewerThan100RequestsRemain)
         {"a reset beyond any date counts as not parsed",
          {{{"x-ratelimit-remaining", "3"}, {"x-ratelimit-reset", "9223372036854775807"}}},
          {only + "3 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
+        {"a negative remaining count does not parse",
+         {{{"x-ratelimit-remaining", "50"}}, {{"x-ratelimit-remaining", "-3"}}, {}},
+         {only + "50 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
+        {"a count after a non-ASCII blank does not parse",
+         {{{"x-ratelimit-remaining", "7\xC2\xA0"}}, {{"x-ratelimit-remaining", "\xE3\x80\x80" "8"}}}, {}},
+        {"a reset with a non-ASCII blank does not parse",
+         {{{"x-ratelimit-remaining", "9"}, {"x-ratelimit-reset", "1700000000\xC2\xA0"}}},
+         {only + "9 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
         {"the count climbing back to 100 stops the warning",
          {{{"x-ratelimit-remaining", "1"}, {"x-ratelimit-reset", "0"}}, {{"x-ratelimit-remaining", "4999"}}, {}},
          {only + "1 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
@@ -106,6 +114,19 @@ TEST_F(RateLimitTest, AnExhaustedLimitBecomesAnErrorThatSaysWhenItResets)
     capture.clear();
     get("/user");
     EXPECT_TRUE(linesStartingWith("[Rate Limit]").isEmpty());
+}
+
+TEST_F(RateLimitTest, AnExhaustedLimitWithADeeplyNestedBodyStillGivesItsError)
+{
+    // The decoder refuses the body, so the answer carries it as text and copying it is cheap.
+    const QByteArray body = QByteArray(12'000, '[') + QByteArray(12'000, ']');
+    github.enqueue(FakeResponse::bytes(403, body, "application/json",
+                                       {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "1700000000"}}));
+
+    const HttpError error = test::failureOf(http().get("/repos/o/r"));
+    EXPECT_EQ(error.message(), "Rate limit exceeded. Resets at 2023-11-14 23:13:20.000");
+    ASSERT_TRUE(error.response().has_value());
+    EXPECT_EQ(error.response()->data, Json(body.toStdString()));
 }
 
 TEST_F(RateLimitTest, Other403AnswersPassOnUnchanged)

@@ -77,6 +77,26 @@ TEST(ParseWarning, ReadingFailsWithExactMessages)
     }
 }
 
+TEST(ParseWarning, AnUnknownSeverityIsQuotedOnlyShortened)
+{
+    const std::string supported = "` is not one of the supported values: error, warning, info";
+    const std::string longName(500, 'x');
+    const std::pair<Json, std::string> cases[] = {
+        {Json{{"severity", longName}, {"message", "m"}}, "`" + std::string(60, 'x') + "..." + supported},
+        {Json{{"severity", Json::array({1, 2})}, {"message", "m"}}, "`[1,2]" + supported},
+        {Json{{"severity", Json::array({longName})}, {"message", "m"}},
+         "`[\"" + std::string(58, 'x') + "..." + supported},
+    };
+    for (const auto& [json, message] : cases) {
+        try {
+            ParseWarning::fromJson(json);
+            ADD_FAILURE() << "read";
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+}
+
 TEST(ParseWarning, WritesEveryKey)
 {
     EXPECT_EQ(warning(ParseWarningSeverity::info, "m").toJson().dump(),
@@ -117,6 +137,16 @@ TEST(ParseWarningsJson, RoundTripsAndDropsWholeListsThatDoNotRead)
     };
     for (const auto& column : unreadable)
         EXPECT_TRUE(ParseWarningsJson::read(column).isEmpty()) << column.value_or(QStringLiteral("<null>")).toStdString();
+
+    // A severity nested 12,000 deep in a stored text: the decoder refuses the text, so nothing
+    // recursive ever sees it, and the list reads as empty. Nested within the limit, the refusal
+    // quotes the value shortened.
+    const auto nestedSeverity = [](int depth) {
+        return QStringLiteral(R"([{"severity":%1"info"%2,"message":"m"}])")
+            .arg(QString(depth, QLatin1Char('[')), QString(depth, QLatin1Char(']')));
+    };
+    EXPECT_TRUE(ParseWarningsJson::read(nestedSeverity(12'000)).isEmpty());
+    EXPECT_TRUE(ParseWarningsJson::read(nestedSeverity(200)).isEmpty());
 }
 
 TEST(ParseWarningList, HasErrorsOnlyForErrorSeverity)

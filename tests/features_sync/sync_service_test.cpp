@@ -222,7 +222,6 @@ TEST_F(SyncTest, AFailingContributorsStepIsOnlyLogged)
     const Case cases[] = {
         {"server error", FakeResponse::json(500, Json::object()), "500"},
         {"an object instead of a list", FakeResponse::json(200, Json{{"message", "x"}}), "list"},
-        {"an empty repository's empty answer", FakeResponse::bytes(204, {}, "application/json"), ""},
         {"a contributor without login", FakeResponse::json(200, Json::parse(R"([{"login": "ada"}, {"contributions": 3}])")),
          "login"},
         {"contributions as text", FakeResponse::json(200, Json::parse(R"([{"login": "ada", "contributions": "3"}])")),
@@ -263,6 +262,62 @@ TEST_F(SyncTest, AnEmptyRepositorysConflictOnCommitsIsNoCommits)
     EXPECT_EQ(reports.back(), "completed r1 empty");
     EXPECT_EQ(row("r1").syncStatus, "synced");
     EXPECT_TRUE(async::waitFor(database->getCommitsByRepository("r1")).empty());
+}
+
+TEST_F(SyncTest, AnEmptyRepositorysNoContentOnContributorsIsNoContributors)
+{
+    storeRepository("r1", "acme/empty");
+    serve("acme/empty", repositoryJson(), Json::array(), Json::array(), Json::array(), Json::array());
+    answers["/repos/acme/empty/contributors"] = FakeResponse::bytes(204, {}, "application/json");
+
+    sync(entity("r1", "empty", "acme/empty"));
+    EXPECT_EQ(reports.back(), "completed r1 empty");
+    EXPECT_EQ(row("r1").syncStatus, "synced");
+    EXPECT_TRUE(async::waitFor(database->getContributorsByRepository("r1")).empty());
+    for (const QString& line : capture.lines())
+        EXPECT_FALSE(line.startsWith("Failed to fetch contributors: ")) << line.toStdString();
+}
+
+// Arrays nested 12,000 deep (24 KB), as a hostile or broken answer might hold them.
+QByteArray deeplyNested()
+{
+    return QByteArray(12'000, '[') + QByteArray(12'000, ']');
+}
+
+TEST_F(SyncTest, ADeeplyNestedAnswerFailsThatRepositoryClearlyAndTheNextOneSyncs)
+{
+    struct Case {
+        const char* what;
+        const char* list;  // the answer that nests too deeply ("" for the repository record)
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"repository metadata", "", R"({"id": 1, "name": "api", "full_name": "acme/api", "html_url": "u", "x": )"
+                                        + deeplyNested() + R"(, "default_branch": "main"})"},
+        {"a commit", "/commits", R"([{"sha": "c1", "commit": {"message": )" + deeplyNested() + "}}]"},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString hostile = QString("h%1").arg(++serial);
+        const QString next = QString("n%1").arg(serial);
+        storeRepository(hostile, "acme/hostile");
+        storeRepository(next, "acme/api");
+        serve("acme/hostile", repositoryJson(), commitsJson(), branchesJson(), pullsJson(), contributorsJson());
+        serve("acme/api", repositoryJson(), commitsJson(), branchesJson(), pullsJson(), contributorsJson());
+        answers[QByteArray("/repos/acme/hostile") + c.list] = FakeResponse::bytes(200, c.body, "application/json");
+        reports.clear();
+
+        const std::string failure = syncFailure(entity(hostile, "hostile", "acme/hostile"));
+        EXPECT_NE(failure.find("[decode]"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("nested deeper than 256 levels"), std::string::npos) << failure;
+        EXPECT_EQ(row(hostile).syncStatus, "error");
+        EXPECT_EQ(reports.back().rfind("failed " + hostile.toStdString(), 0), 0u) << reports.back();
+
+        EXPECT_EQ(syncFailure(entity(next, "API", "acme/api")), "");
+        EXPECT_EQ(row(next).syncStatus, "synced");
+        EXPECT_EQ(async::waitFor(database->getCommitsByRepository(next)).size(), 4u);
+    }
 }
 
 TEST_F(SyncTest, ASecondSyncStoresExactlyTheListedBranchesAndPullRequests)

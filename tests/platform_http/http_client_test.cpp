@@ -151,6 +151,16 @@ TEST(HttpJson, ASuccessfulBodyThatIsNotJsonIsADecodeError)
     ASSERT_TRUE(error.response().has_value());
     EXPECT_EQ(error.response()->status, 200);
     EXPECT_EQ(error.response()->rawBody, "<html>hi</html>");
+    EXPECT_EQ(error.message(), "GET " + server.baseUrl() + "/x answered with a body the JSON decoder refused: not valid JSON");
+
+    // The decoder's refusal of deep nesting, and of bytes after a NUL, reaches the caller the same way.
+    const QByteArray deep = QByteArray(300, '[') + QByteArray(300, ']');
+    server.enqueue(FakeResponse::bytes(200, deep, "application/json"));
+    server.enqueue(FakeResponse::bytes(200, QByteArray("{}\0junk", 7), "application/json"));
+    const HttpError tooDeep = failureOf(client.get("/x"));
+    EXPECT_EQ(tooDeep.kind(), HttpError::Kind::Decode);
+    EXPECT_TRUE(tooDeep.message().endsWith("refused: nested deeper than 256 levels")) << tooDeep.what();
+    EXPECT_EQ(failureOf(client.get("/x")).kind(), HttpError::Kind::Decode);
 }
 
 TEST(HttpStatus, AnyStatusOutside2xxIsABadResponseCarryingTheDecodedAnswer)
@@ -289,6 +299,22 @@ TEST(HttpRedirects, FollowsAtMostFive)
     const HttpError six = failureOf(client.get("/hop/6"));
     EXPECT_EQ(six.kind(), HttpError::Kind::RedirectLimit);
     EXPECT_EQ(server.requests().size(), 6u);  // the sixth redirect is not followed
+}
+
+TEST(HttpRedirects, OneToAnotherSchemeIsRefusedAsUnsafe)
+{
+    FakeHttpServer server;
+    HttpClient client({.baseUrl = server.baseUrl()});
+    for (const QByteArray& target : {QByteArray("file:///etc/passwd"), QByteArray("ftp://127.0.0.1/x"),
+                                     QByteArray("javascript:alert(1)")}) {
+        server.clearRequests();
+        server.enqueue("/from", FakeResponse::redirect(target));
+        const HttpError error = failureOf(client.get("/from"));
+        EXPECT_EQ(error.kind(), HttpError::Kind::UnsafeRedirect) << target.toStdString();
+        EXPECT_EQ(httpErrorKindName(error.kind()), "unsafe redirect");
+        EXPECT_TRUE(error.message().endsWith(" was redirected to an unsafe address")) << error.what();
+        EXPECT_EQ(server.requests().size(), 1u);
+    }
 }
 
 TEST(HttpRedirects, KeepOrDropMethodAndBodyByStatus)

@@ -4,6 +4,7 @@
 
 #include "platform/records/errors.h"
 #include "platform/http/http_error.h"
+#include "platform/json/json_decode.h"
 
 #include <QTcpServer>
 
@@ -194,7 +195,7 @@ TEST(ProductboardFeatures, AnswersItCannotReadFailTheWholeListing)
         try {
             await(pb.client->getFeatures());
             ADD_FAILURE() << "no error";
-        } catch (const nlohmann::ordered_json::parse_error&) {
+        } catch (const json::FormatError&) {
             EXPECT_TRUE(c.formatError);
         } catch (const TypeError&) {
             EXPECT_FALSE(c.formatError);

@@ -27,7 +27,12 @@ QString locateDatabaseFile()
 DatabaseConnection openConnection()
 {
     const MigrationStrategy strategy = AppDatabase::migration();
-    auto setup = [strategy](SqliteFile& file) { applyMigration(file, AppDatabase::schemaVersion, strategy); };
+    auto setup = [strategy](SqliteFile& file) {
+        // A file of a newer version is refused untouched, and the journal mode lives in its header.
+        if (file.userVersion() <= AppDatabase::schemaVersion)
+            file.useWriteAheadJournal();
+        applyMigration(file, AppDatabase::schemaVersion, strategy);
+    };
     return DatabaseConnection{std::make_unique<DatabaseExecutor>(locateDatabaseFile, std::move(setup))};
 }
 
@@ -144,6 +149,8 @@ QCoro::Task<> AppDatabase::clearAllData()
         tables << info->tableName();
     }
     co_await executor().runInTransaction(std::move(statements));
+    // The credentials went with the rows; no copy of them may stay in the write-ahead file.
+    co_await executor().submit<void>([](SqliteFile& file) { file.clearWriteAheadFile(); });
     // Every table is named, also one that was already empty: a watch may still show rows that a
     // raw statement removed, and after this every watch must show an empty table.
     notifyTables(tables);

@@ -237,6 +237,30 @@ std::vector<StatementResult> SqliteFile::executeInTransaction(const std::vector<
     return results;
 }
 
+bool SqliteFile::useWriteAheadJournal()
+{
+    const StatementResult mode = execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    const SqlValue* granted =
+        mode.rows.empty() || mode.rows.front().values().empty() ? nullptr : &mode.rows.front().values().front();
+    const auto* name = granted ? std::get_if<QString>(granted) : nullptr;
+    if (!name || name->compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return false;
+    execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    return true;
+}
+
+void SqliteFile::clearWriteAheadFile()
+{
+    // Returns (busy, frames in the file, frames checkpointed); busy means a reader held it back,
+    // which cannot happen with this one connection, but must not pass silently either.
+    const StatementResult r = execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const SqlValue* busy = r.rows.empty() || r.rows.front().values().empty() ? nullptr
+                                                                             : &r.rows.front().values().front();
+    const auto* flag = busy ? std::get_if<qint64>(busy) : nullptr;
+    if (flag && *flag != 0)
+        throw DatabaseError(QStringLiteral("The write-ahead file of %1 could not be checkpointed").arg(path_));
+}
+
 int SqliteFile::userVersion()
 {
     const StatementResult r = execute(QStringLiteral("PRAGMA user_version"));

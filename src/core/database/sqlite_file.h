@@ -1,7 +1,8 @@
 #pragma once
 // The open SQLite file, used only on the database worker thread. Runs one statement at a time with
 // its values bound, or a group of statements in one transaction, and keeps prepared statements
-// for texts it has seen (the same upsert text runs once per row of a batch).
+// for texts it has seen (the same upsert text runs once per row of a batch). Deleted content is
+// cleared (secure_delete).
 
 #include "core/database/sql_value.h"
 
@@ -53,6 +54,16 @@ public:
     // Runs every statement in order inside one transaction. When one fails the transaction is
     // rolled back, nothing of the group remains, and its error is thrown.
     std::vector<StatementResult> executeInTransaction(const std::vector<SqlStatement>& statements);
+
+    // Write-ahead journaling with synchronous NORMAL: a commit appends to the write-ahead file and
+    // waits for no disk sync (checkpoints do). The file stays consistent after a crash; a power cut
+    // may lose the last commits. False when SQLite cannot have that mode here: the rollback journal
+    // then keeps its full sync. Rewrites the file's header, so only for a file that may be changed.
+    bool useWriteAheadJournal();
+
+    // Copies every page of the write-ahead file into the database and truncates it to nothing, so
+    // that no earlier version of a page (a credential since cleared) is left in it.
+    void clearWriteAheadFile();
 
     // The stored schema version (SQLite's user_version) and its update.
     int userVersion();

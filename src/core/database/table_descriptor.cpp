@@ -70,6 +70,14 @@ TableInfo::TableInfo(Names names, std::vector<ColumnInfo> columns, std::vector<i
                        QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + u')';
 }
 
+bool TableInfo::holdsSecrets() const
+{
+    for (const ColumnInfo& c : columns_)
+        if (c.secret)
+            return true;
+    return false;
+}
+
 const ColumnInfo* TableInfo::findColumn(QStringView sqlName) const
 {
     for (const ColumnInfo& c : columns_)

@@ -57,6 +57,8 @@ public:
     // Columns in key order, which can differ from column order.
     const std::vector<const ColumnInfo*>& primaryKey() const { return primaryKey_; }
     const std::vector<std::vector<const ColumnInfo*>>& uniqueKeys() const { return uniqueKeys_; }
+    // A column holds a credential (flag "secret"): writes to the table leave no old copy behind.
+    bool holdsSecrets() const;
 
     // CREATE TABLE IF NOT EXISTS with every column, the primary key and the unique keys.
     const QString& createStatement() const { return createStatement_; }

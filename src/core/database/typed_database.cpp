@@ -48,4 +48,11 @@ QCoro::Task<qint64> TypedDatabase::runCountingWrite(QString table, SqlStatement 
     co_return result.changes;
 }
 
+QCoro::Task<> TypedDatabase::clearWriteAheadFileAfter(bool wroteSecrets)
+{
+    if (!wroteSecrets)
+        co_return;
+    co_await executor().submit<void>([](SqliteFile& file) { file.clearWriteAheadFile(); });
+}
+
 }  // namespace kestrune

@@ -6,7 +6,8 @@
 //
 // Writes made through these operations tell the watch store which table changed once they are
 // done: an insert or upsert always, a batch once after its commit, an update or delete only when
-// it changed a row. Raw statements tell nobody.
+// it changed a row. Raw statements tell nobody. A write to a table holding a credential is followed
+// by a checkpoint that empties the write-ahead file, where the old value would otherwise linger.
 
 #include "core/database/database_executor.h"
 #include "core/database/errors.h"
@@ -130,6 +131,9 @@ private:
     QCoro::Task<> runBatch(QString table, std::vector<SqlStatement> statements);
     // Runs an update or delete; the table is named when it changed a row. Gives the count.
     QCoro::Task<qint64> runCountingWrite(QString table, SqlStatement statement);
+    // After a write to a table that holds secrets: no page with the value it replaced may stay in
+    // the write-ahead file (secure_delete clears the database file's free space, not that file).
+    QCoro::Task<> clearWriteAheadFileAfter(bool wroteSecrets);
 
     DatabaseConnection connection_;
     std::shared_ptr<WatchStore> watches_;
@@ -233,7 +237,9 @@ QCoro::Task<qint64> TypedDatabase::insertInto(const Table& table, typename Table
     ensureIntegrity(table, companion, true);
     SqlStatement statement = insertStatement(table.info(), companion.toColumns());
     const QString name = table.actualTableName();
+    const bool secrets = table.info().holdsSecrets();
     const StatementResult result = co_await executor().run(std::move(statement));
+    co_await clearWriteAheadFileAfter(secrets);
     notifyTables({name});
     co_return result.lastInsertRowid;
 }
@@ -245,7 +251,9 @@ QCoro::Task<qint64> TypedDatabase::upsertInto(const Table& table, typename Table
     const Table excluded = table.createAlias(excludedAlias());
     SqlStatement statement = upsertStatement(table.info(), companion.toColumns(), excluded.aliasedName(), true);
     const QString name = table.actualTableName();
+    const bool secrets = table.info().holdsSecrets();
     const StatementResult result = co_await executor().run(std::move(statement));
+    co_await clearWriteAheadFileAfter(secrets);
     notifyTables({name});
     const SqlValue* rowid = result.rows.empty() ? nullptr : result.rows.front().find(u"rowid");
     if (!rowid || !std::holds_alternative<qint64>(*rowid))
@@ -263,10 +271,12 @@ QCoro::Task<> TypedDatabase::upsertAll(const Table& table, std::vector<typename 
     const Table excluded = table.createAlias(excludedAlias());
     std::vector<SqlStatement> statements = upsertStatements(table.info(), std::move(rows), excluded.aliasedName());
     const QString name = table.actualTableName();
+    const bool secrets = table.info().holdsSecrets();
     // The batch is queued at once; the companions are let go of while the worker writes.
     QCoro::Task<> batch = runBatch(name, std::move(statements));
     std::vector<typename Table::Companion>().swap(companions);
     co_await std::move(batch);
+    co_await clearWriteAheadFileAfter(secrets);
 }
 
 template <typename Table>
@@ -278,9 +288,11 @@ QCoro::Task<> TypedDatabase::replaceWhere(const Table& table, Filter filter,
     std::vector<SqlStatement> statements = upsertStatements(table.info(), std::move(rows), excluded.aliasedName());
     statements.insert(statements.begin(), deleteStatement(table.info(), filter));
     const QString name = table.actualTableName();
+    const bool secrets = table.info().holdsSecrets();
     QCoro::Task<> batch = runBatch(name, std::move(statements));
     std::vector<typename Table::Companion>().swap(companions);
     co_await std::move(batch);
+    co_await clearWriteAheadFileAfter(secrets);
 }
 
 template <typename Table>
@@ -289,7 +301,9 @@ QCoro::Task<bool> TypedDatabase::updateRow(const Table& table, typename Table::C
     ensureIntegrity(table, companion, true);
     SqlStatement statement = updateRowStatement(table.info(), companion.toColumns());
     const QString name = table.actualTableName();
+    const bool secrets = table.info().holdsSecrets();
     const qint64 changed = co_await runCountingWrite(name, std::move(statement));
+    co_await clearWriteAheadFileAfter(secrets && changed > 0);
     co_return changed > 0;
 }
 
@@ -303,7 +317,10 @@ QCoro::Task<qint64> TypedDatabase::updateWhere(const Table& table, typename Tabl
         co_return 0;
     SqlStatement statement = updateStatement(table.info(), columns, filter);
     const QString name = table.actualTableName();
-    co_return co_await runCountingWrite(name, std::move(statement));
+    const bool secrets = table.info().holdsSecrets();
+    const qint64 changed = co_await runCountingWrite(name, std::move(statement));
+    co_await clearWriteAheadFileAfter(secrets && changed > 0);
+    co_return changed;
 }
 
 template <typename Table>
@@ -311,7 +328,10 @@ QCoro::Task<qint64> TypedDatabase::deleteWhere(const Table& table, Filter filter
 {
     SqlStatement statement = deleteStatement(table.info(), filter);
     const QString name = table.actualTableName();
-    co_return co_await runCountingWrite(name, std::move(statement));
+    const bool secrets = table.info().holdsSecrets();
+    const qint64 deleted = co_await runCountingWrite(name, std::move(statement));
+    co_await clearWriteAheadFileAfter(secrets && deleted > 0);
+    co_return deleted;
 }
 
 }  // namespace kestrune

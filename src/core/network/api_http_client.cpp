@@ -5,12 +5,18 @@
 
 namespace kestrune {
 
+QString apiUserAgent()
+{
+    return QStringLiteral(KESTRUNE_APPLICATION_NAME "/" KESTRUNE_APPLICATION_VERSION);
+}
+
 HttpClientOptions apiHttpClientOptions(const GitHubEndpoints& endpoints)
 {
     return {
         .baseUrl = endpoints.restRoot,
         .timeout = apiHttpTimeout,
-        .headers = {{QStringLiteral("Accept"), QStringLiteral("application/vnd.github.v3+json")}},
+        .headers = {{QStringLiteral("Accept"), QStringLiteral("application/vnd.github.v3+json")},
+                    {QStringLiteral("User-Agent"), apiUserAgent()}},
         .maxRedirects = 5,
         .responseType = ResponseType::Json,
         .statusMustSucceed = true,

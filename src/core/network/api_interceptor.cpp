@@ -23,17 +23,48 @@ const QString resetHeader = QStringLiteral("x-ratelimit-reset");
 // way); a reset further out is not a time GitHub could mean, and is treated as not parsed.
 constexpr qint64 maxInstantSeconds = 8'640'000'000'000;
 
+bool isAsciiBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Decimal digits with an optional leading "-", between blanks of ASCII only: trimming every
+// Unicode space would let "5\u00a0" through, and toLatin1 would turn what is left into "?".
 std::optional<qint64> parseInteger(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
-    const QByteArray bytes = text->trimmed().toLatin1();
+    qsizetype first = 0;
+    qsizetype last = text->size();
+    while (first < last && isAsciiBlank(text->at(first)))
+        ++first;
+    while (last > first && isAsciiBlank(text->at(last - 1)))
+        --last;
+    const QStringView digits = QStringView(*text).mid(first, last - first);
+    if (digits.isEmpty())
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(digits.size());
+    for (const QChar c : digits) {
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+        bytes.append(static_cast<char>(c.unicode()));
+    }
     qint64 value = 0;
     const char* const end = bytes.constData() + bytes.size();
-    const auto [last, error] = std::from_chars(bytes.constData(), end, value);
-    if (bytes.isEmpty() || error != std::errc() || last != end)
+    const auto [stop, error] = std::from_chars(bytes.constData(), end, value);
+    if (error != std::errc() || stop != end)
         return std::nullopt;
     return value;
+}
+
+// A count of requests left is never negative.
+std::optional<qint64> parseRemaining(const std::optional<QString>& text)
+{
+    const auto count = parseInteger(text);
+    if (!count || *count < 0)
+        return std::nullopt;
+    return count;
 }
 
 std::optional<qint64> parseResetSeconds(const std::optional<QString>& text)
@@ -113,7 +144,7 @@ bool AuthInterceptor::refusedCurrentToken(const HttpError& error)
 QCoro::Task<HttpStep> RateLimitInterceptor::onResponse(HttpResponse& response)
 {
     if (const auto text = response.headers.value(remainingHeader))
-        remaining_ = parseInteger(text);
+        remaining_ = parseRemaining(text);
     if (const auto text = response.headers.value(resetHeader))
         reset_ = parseResetSeconds(text);
     if (remaining_ && *remaining_ < 100)

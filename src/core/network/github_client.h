@@ -38,7 +38,7 @@ public:
     QCoro::Task<GitHubJsonList> getCommits(QString owner, QString repo);
     QCoro::Task<GitHubJsonList> getBranches(QString owner, QString repo);
     QCoro::Task<GitHubJsonList> getPullRequests(QString owner, QString repo);  // open ones
-    QCoro::Task<GitHubJsonList> getContributors(QString owner, QString repo);
+    QCoro::Task<GitHubJsonList> getContributors(QString owner, QString repo);  // none on a 204
     // Issues labelled "pm:milestone", open and closed.
     QCoro::Task<GitHubJsonList> getIssuesByLabel(QString owner, QString repo);
     // Open issues without the pull requests GitHub lists among them, in GitHub's order.

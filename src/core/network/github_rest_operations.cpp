@@ -15,6 +15,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr int kNoContent = 204;
+
 // Owner logins, repository names and commit hashes come from GitHub's answers and from issue
 // bodies, so they must never step out of their place in the path: "", "." and ".." would change
 // which resource is meant, and a "/" would add a segment. Anything else is percent-encoded.
@@ -180,9 +182,14 @@ QCoro::Task<GitHubJsonList> GitHubClient::getPullRequests(QString owner, QString
 QCoro::Task<GitHubJsonList> GitHubClient::getContributors(QString owner, QString repo)
 {
     const auto http = http_;
+    const QString method = QStringLiteral("GET");
     const QString path = repoPath(owner, repo) + QStringLiteral("/contributors");
     RequestOptions options = withQuery(firstPage());
-    co_return co_await fetchList(http, path, std::move(options));
+    HttpResponse response = co_await http->send(method, path, std::move(options));
+    // GitHub answers "204 No Content" for a repository without commits: nobody has contributed.
+    if (response.status == kNoContent && response.rawBody.trimmed().isEmpty())
+        co_return GitHubJsonList();
+    co_return listFrom(std::move(response.data), method, path);
 }
 
 QCoro::Task<GitHubJsonList> GitHubClient::getIssuesByLabel(QString owner, QString repo)

@@ -1,6 +1,6 @@
 #include "platform/http/http_client.h"
 
-#include "platform/http/json_decode.h"
+#include "platform/json/json_decode.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -84,8 +84,9 @@ Outcome readReply(const HttpRequest& request, QNetworkReply& reply)
 
     const bool success = response.status >= 200 && response.status <= 299;
     bool decodeFailed = false;
+    QString whyNotJson;
     if (request.responseType == ResponseType::Json && !response.rawBody.trimmed().isEmpty()) {
-        if (auto decoded = json::decode(response.rawBody)) {
+        if (auto decoded = json::decode(response.rawBody, &whyNotJson)) {
             response.data = std::move(*decoded);
         } else {
             decodeFailed = true;
@@ -103,7 +104,7 @@ Outcome readReply(const HttpRequest& request, QNetworkReply& reply)
     if (decodeFailed && success)
         return {std::nullopt,
                 HttpError(HttpError::Kind::Decode, request, std::move(response),
-                          what + QStringLiteral(" answered with a body that is not valid JSON"))};
+                          what + QStringLiteral(" answered with a body the JSON decoder refused: ") + whyNotJson)};
     return {std::move(response), std::nullopt};
 }
 
@@ -209,7 +210,7 @@ QCoro::Task<Outcome> transfer(QPointer<QNetworkAccessManager> network, HttpReque
         if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
             (hop.url.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http")))
             co_return Outcome{std::nullopt,
-                              HttpError(HttpError::Kind::RedirectLimit, request, std::nullopt,
+                              HttpError(HttpError::Kind::UnsafeRedirect, request, std::nullopt,
                                         describe(request) + QStringLiteral(" was redirected to an unsafe address"))};
         if (!sameOrigin(hop.url, next)) {
             hop.headers.remove(QStringLiteral("Authorization"));

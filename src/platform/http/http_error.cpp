@@ -10,6 +10,7 @@ QString httpErrorKindName(HttpError::Kind kind)
     case HttpError::Kind::Timeout: return QStringLiteral("timeout");
     case HttpError::Kind::BadCertificate: return QStringLiteral("bad certificate");
     case HttpError::Kind::RedirectLimit: return QStringLiteral("redirect limit");
+    case HttpError::Kind::UnsafeRedirect: return QStringLiteral("unsafe redirect");
     case HttpError::Kind::Cancel: return QStringLiteral("cancel");
     case HttpError::Kind::Decode: return QStringLiteral("decode");
     case HttpError::Kind::BadRequest: return QStringLiteral("bad request");

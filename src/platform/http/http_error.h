@@ -21,9 +21,10 @@ public:
         Connection,      // no connection, name not resolved, connection lost, protocol failure
         Timeout,         // nothing moved for longer than the request's time-out
         BadCertificate,  // the TLS handshake or the certificate check failed
-        RedirectLimit,   // more redirects than the request allows, or one to an unsafe address
+        RedirectLimit,   // more redirects than the request allows
+        UnsafeRedirect,  // a redirect to a scheme other than http(s), or from https to http
         Cancel,          // the request was aborted before it finished
-        Decode,          // a successful answer whose body is not valid JSON
+        Decode,          // a successful answer whose body the JSON decoder refuses
         BadRequest,      // the request cannot be sent as it stands (a header with a line break)
     };
 
@@ -46,8 +47,8 @@ private:
     std::string text_;
 };
 
-// "bad response", "connection", "timeout", "bad certificate", "redirect limit", "cancel", "decode",
-// "bad request"
+// "bad response", "connection", "timeout", "bad certificate", "redirect limit", "unsafe redirect",
+// "cancel", "decode", "bad request"
 QString httpErrorKindName(HttpError::Kind kind);
 
 }  // namespace kestrune

@@ -25,6 +25,21 @@ QString jsonTypeName(const nlohmann::ordered_json& value)
     return QString::fromUtf8(value.type_name());
 }
 
+QString quotedValue(const QString& text)
+{
+    constexpr qsizetype kept = 60;
+    if (text.size() <= kept)
+        return text;
+    // Never half a surrogate pair.
+    const qsizetype cut = text.at(kept - 1).isHighSurrogate() ? kept - 1 : kept;
+    return text.left(cut) + QStringLiteral("...");
+}
+
+QString quotedValue(const nlohmann::ordered_json& value)
+{
+    return quotedValue(QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+}
+
 void requireObject(const nlohmann::ordered_json& json, const char* what)
 {
     if (!json.is_object())

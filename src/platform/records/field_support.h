@@ -54,6 +54,11 @@ QString realText(double value);
 // "null", "boolean", "number", "string", "array" or "object".
 QString jsonTypeName(const nlohmann::ordered_json& value);
 
+// A refused value as an error message quotes it: the text, or a JSON value's compact text, cut to
+// its first 60 characters followed by "..." when longer, so that a huge value never fills a message.
+QString quotedValue(const QString& text);
+QString quotedValue(const nlohmann::ordered_json& value);
+
 // Fails with a TypeError unless `json` is an object; `what` names the record being read.
 void requireObject(const nlohmann::ordered_json& json, const char* what);
 

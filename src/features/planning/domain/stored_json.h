@@ -3,6 +3,8 @@
 // evidence). Writing gives a compact array; reading gives the whole list or, for anything that does
 // not read cleanly, nothing at all: a stored list is never half read.
 
+#include "platform/json/json_decode.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QList>
@@ -31,9 +33,10 @@ QList<Record> readListOrEmpty(const std::optional<QString>& text)
 {
     if (!text || text->isEmpty())
         return {};
-    const auto json = nlohmann::ordered_json::parse(text->toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_array())
+    const std::optional<nlohmann::ordered_json> decoded = json::decodeText(*text);
+    if (!decoded || !decoded->is_array())
         return {};
+    const nlohmann::ordered_json& json = *decoded;
     QList<Record> records;
     records.reserve(static_cast<qsizetype>(json.size()));
     try {

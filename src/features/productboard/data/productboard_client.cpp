@@ -1,5 +1,6 @@
 #include "features/productboard/data/productboard_client.h"
 
+#include "platform/json/json_decode.h"
 #include "platform/records/errors.h"
 
 #include <QHash>
@@ -31,9 +32,11 @@ HttpClientOptions clientOptions(const QString& apiRoot)
     };
 }
 
+// Fails with the decoder's json::FormatError when the body is not JSON.
 nlohmann::ordered_json decodeBody(const HttpResponse& response)
 {
-    return nlohmann::ordered_json::parse(response.text().toStdString());
+    const QByteArray bytes = response.text().toUtf8();
+    return json::decodeOrThrow(QByteArrayView(bytes));
 }
 
 // The "data" array of a list answer.

@@ -1,5 +1,7 @@
 #include "features/scoring/data/score_evidence_json.h"
 
+#include "platform/json/json_decode.h"
+
 #include <nlohmann/json.hpp>
 
 #include <exception>
@@ -40,9 +42,10 @@ QList<ScoreEvidence> decode(const std::optional<QString>& stored)
 {
     if (!stored)
         return {};
-    const Json parsed = Json::parse(stored->toStdString(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array())
+    const std::optional<Json> decoded = json::decodeText(*stored);
+    if (!decoded || !decoded->is_array())
         return {};
+    const Json& parsed = *decoded;
     QList<ScoreEvidence> items;
     items.reserve(static_cast<qsizetype>(parsed.size()));
     for (const Json& element : parsed) {

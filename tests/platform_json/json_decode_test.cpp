@@ -1,6 +1,7 @@
-// The fast JSON decoder must give exactly the document the general parser gives: same values,
-// same kinds of numbers, same key order, and the same verdict on what is not JSON.
-#include "platform/http/json_decode.h"
+// The JSON decoder must give exactly the document the general parser gives: same values, same
+// kinds of numbers, same key order, and the same verdict on what is not JSON; beyond that it
+// refuses deep nesting and NUL bytes.
+#include "platform/json/json_decode.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -74,11 +75,104 @@ TEST(JsonDecode, ReadsWhatTheGeneralParserReads)
         expectAsGeneralParser(text);
 }
 
-TEST(JsonDecode, NestingDeeperThanTheFastParserTakesStillReads)
+std::string nested(int depth, const std::string& inner = "1")
 {
-    const std::string deep = std::string(3000, '[') + std::string(3000, ']');
-    expectAsGeneralParser(deep);
-    expectAsGeneralParser(std::string(3000, '[') + std::string(2999, ']'));
+    return std::string(size_t(depth), '[') + inner + std::string(size_t(depth), ']');
+}
+
+std::string nestedObjects(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += R"({"a":)";
+    return text + "null" + std::string(size_t(depth), '}');
+}
+
+const std::string byteOrderMark = "\xEF\xBB\xBF";
+
+// Deep nesting is refused before anything recursive could touch the document, by the fast parser
+// and by the general one (which reads what follows a byte-order mark) alike.
+TEST(JsonDecode, NestingIsBoundedOnBothPaths)
+{
+    const std::string limit = std::to_string(json::maxDepth);
+    for (const std::string& prefix : {std::string(), byteOrderMark}) {
+        SCOPED_TRACE(prefix.empty() ? "fast parser" : "general parser");
+        expectAsGeneralParser(prefix + nested(json::maxDepth));
+        expectAsGeneralParser(prefix + nestedObjects(json::maxDepth));
+        const std::string refused[] = {
+            nested(json::maxDepth + 1),
+            nestedObjects(json::maxDepth + 1),
+            // About 24 KB of arrays, as a hostile answer would hold them.
+            nested(12'000),
+            // A deep value with a member after it (the general parser's objects grow by copying).
+            R"({"metadata":)" + nested(12'000) + R"(,"name":"after"})",
+            // Deep and broken as well.
+            std::string(12'000, '['),
+        };
+        for (const std::string& text : refused) {
+            QString whyNot;
+            const std::string bytes = prefix + text;
+            EXPECT_FALSE(json::decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())), &whyNot));
+            EXPECT_EQ(whyNot, QString::fromStdString("nested deeper than " + limit + " levels"))
+                << text.substr(0, 40);
+        }
+    }
+    // Depth counts containers, not scalars beside them.
+    std::string beside = nested(json::maxDepth - 1);
+    beside.insert(0, 1, '[');
+    beside += R"(,2,{"k":[]}])";
+    expectAsGeneralParser(beside);
+}
+
+TEST(JsonDecode, BytesAfterANulAreRefused)
+{
+    // The general parser stops reading at a NUL, so without a check of its own "{}\0junk" would pass.
+    const std::string cases[] = {std::string("{}\0junk", 7), std::string("[1]\0", 4), std::string("\0", 1),
+                                 std::string("[\"a\0b\"]", 7), byteOrderMark + std::string("{}\0", 3)};
+    for (const std::string& text : cases) {
+        QString whyNot;
+        EXPECT_FALSE(json::decode(QByteArrayView(text.data(), qsizetype(text.size())), &whyNot)) << text.size();
+        EXPECT_EQ(whyNot, "not valid JSON");
+    }
+    // An escaped NUL inside a text is JSON.
+    EXPECT_EQ(json::decode(R"(["a\u0000b"])"), Json::array({std::string("a\0b", 3)}));
+}
+
+TEST(JsonDecode, RepeatedKeysInLargeObjectsKeepTheirRule)
+{
+    // Beyond the size where keys are found through an index, a repeated key still keeps its first
+    // place and its last value, on both paths.
+    std::string text = "{";
+    for (int i = 0; i < 200; ++i)
+        text += "\"k" + std::to_string(i % 150) + "\":" + std::to_string(i) + ",";
+    text += R"("k3":{"x":[1]},"k149":"last"})";
+    expectAsGeneralParser(text);
+    expectAsGeneralParser(byteOrderMark + text);
+    const auto decoded = json::decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->size(), 150u);
+    EXPECT_EQ(decoded->begin().key(), "k0");
+    EXPECT_EQ((*decoded)["k0"], 150);
+    EXPECT_EQ((*decoded)["k3"], (Json{{"x", {1}}}));
+}
+
+TEST(JsonDecode, DecodeOrThrowGivesTheFormatError)
+{
+    EXPECT_EQ(json::decodeOrThrow(R"({"a":[1]})"), (Json{{"a", {1}}}));
+    const std::string deep = nested(300);
+    const std::pair<std::string, const char*> cases[] = {
+        {"{'a':1}", "Invalid JSON: not valid JSON"},
+        {deep, "Invalid JSON: nested deeper than 256 levels"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            json::decodeOrThrow(QByteArrayView(text.data(), qsizetype(text.size())));
+            ADD_FAILURE() << "accepted " << text.substr(0, 20);
+        } catch (const json::FormatError& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+    EXPECT_EQ(json::decodeText(QStringLiteral("[\"caf\u00e9\"]")), Json::array({"caf\u00e9"}));
 }
 
 TEST(JsonDecode, NegativeZeroIntegerIsZero)
