@@ -59,7 +59,8 @@ private:
             const QString key = keyOf(request);
             state_->requests.append(key);
             const auto it = state_->answers.find(key);
-            const Answer answer = it != state_->answers.end() ? it->second : Answer{404, Json{{"message", "Not Found"}}};
+            const Answer answer =
+                it != state_->answers.end() ? it->second : Answer{404, Json{{"message", "Not Found"}}};
             HttpResponse response;
             response.status = answer.status;
             response.data = answer.body;

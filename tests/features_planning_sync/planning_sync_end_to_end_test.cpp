@@ -100,7 +100,8 @@ protected:
             const Json item{
                 {"content", {{"number", 2}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}}},
                 {"fieldValues",
-                 {{"nodes", Json::array({Json::object(), Json{{"number", 5.0}, {"field", {{"name", "Story Points"}}}}})}}}};
+                 {{"nodes",
+                   Json::array({Json::object(), Json{{"number", 5.0}, {"field", {{"name", "Story Points"}}}}})}}}};
             return FakeResponse::json(
                 200, projectNode({{"items",
                                    {{"pageInfo", {{"hasNextPage", false}, {"endCursor", "Y3Vyc29yOjE="}}},
@@ -109,12 +110,15 @@ protected:
         if (query.find("completedIterations") != std::string::npos) {
             const Json iteration{{"id", "it-1"}, {"title", "Sprint 1"}, {"startDate", "2024-04-22"}, {"duration", 14}};
             const Json running{{"id", "it-2"}, {"title", "Sprint 2"}, {"startDate", "2024-05-06"}, {"duration", 14}};
-            const Json field{{"id", "PVTIF_1"},
-                             {"name", "Iteration"},
-                             {"configuration",
-                              {{"iterations", Json::array({running})}, {"completedIterations", Json::array({iteration})}}}};
-            return FakeResponse::json(
-                200, projectNode({{"id", "PVT_1"}, {"title", "Roadmap"}, {"fields", {{"nodes", Json::array({Json::object(), field})}}}}));
+            const Json field{
+                {"id", "PVTIF_1"},
+                {"name", "Iteration"},
+                {"configuration",
+                 {{"iterations", Json::array({running})}, {"completedIterations", Json::array({iteration})}}}};
+            return FakeResponse::json(200,
+                                      projectNode({{"id", "PVT_1"},
+                                                   {"title", "Roadmap"},
+                                                   {"fields", {{"nodes", Json::array({Json::object(), field})}}}}));
         }
         auto item = [](int number, const char* state, double points) {
             return Json{{"id", "PVTI_" + std::to_string(number)},
@@ -125,11 +129,11 @@ protected:
                           {"state", state},
                           {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}}},
                         {"fieldValues",
-                         {{"nodes",
-                           Json::array({Json{{"iterationId", "it-1"}},
-                                        Json{{"number", points}, {"field", {{"name", "Story Points"}}}}})}}}};
+                         {{"nodes", Json::array({Json{{"iterationId", "it-1"}},
+                                                 Json{{"number", points}, {"field", {{"name", "Story Points"}}}}})}}}};
         };
-        return FakeResponse::json(200, projectNode({{"items", {{"nodes", Json::array({item(1, "CLOSED", 3), item(2, "OPEN", 5)})}}}}));
+        return FakeResponse::json(
+            200, projectNode({{"items", {{"nodes", Json::array({item(1, "CLOSED", 3), item(2, "OPEN", 5)})}}}}));
     }
 
     TempDocuments documents;
@@ -148,12 +152,13 @@ protected:
         {"/repos/acme/api/issues/2",
          FakeResponse::json(200, referencedIssue(2, "open", Json::array({Json{{"id", 7}, {"name", "Blocked"}}})))},
         {"/repos/acme/api/issues/1/timeline",
-         FakeResponse::json(200, Json::array({Json{{"event", "labeled"}, {"label", {{"name", "bug"}}}},
-                                              Json{{"event", "commented"},
-                                                   {"id", 1},
-                                                   {"user", {{"login", "bob"}, {"avatar_url", "https://avatars.example/bob"}}},
-                                                   {"created_at", "2024-05-02T10:00:00Z"},
-                                                   {"body", "Looking into it"}}}))},
+         FakeResponse::json(
+             200, Json::array({Json{{"event", "labeled"}, {"label", {{"name", "bug"}}}},
+                               Json{{"event", "commented"},
+                                    {"id", 1},
+                                    {"user", {{"login", "bob"}, {"avatar_url", "https://avatars.example/bob"}}},
+                                    {"created_at", "2024-05-02T10:00:00Z"},
+                                    {"body", "Looking into it"}}}))},
         {"/repos/acme/api/issues/2/timeline", FakeResponse::json(200, Json::array())},
     };
 };
@@ -162,8 +167,9 @@ TEST_F(PlanningSyncEndToEndTest, SyncsMilestonesReferencesActivityLinksAndVeloci
 {
     std::shared_ptr<PlanningSyncService> service = container.read(planningSyncServiceProvider);
     std::vector<QString> reports;
-    async::waitFor(service->syncPlanningData([&reports](const PlanningSyncProgress& p) { reports.push_back(p.message()); },
-                                             "acme", "plan", "p1", QStringLiteral("PVT_1")));
+    async::waitFor(
+        service->syncPlanningData([&reports](const PlanningSyncProgress& p) { reports.push_back(p.message()); }, "acme",
+                                  "plan", "p1", QStringLiteral("PVT_1")));
     async::waitFor(container.read(velocityServiceProvider)->syncVelocityFromProject("p1", "PVT_1"));
 
     EXPECT_EQ(reports, (std::vector<QString>{"Fetching milestones...", "Parsing 2 milestones...",
@@ -194,7 +200,8 @@ TEST_F(PlanningSyncEndToEndTest, SyncsMilestonesReferencesActivityLinksAndVeloci
     EXPECT_EQ(activity.front().actorLogin, "bob");
     EXPECT_EQ(activity.front().activityType, "comment");
 
-    const std::optional<ProductboardMilestoneLink> link = async::waitFor(database->getProductboardLinkByMilestone(beta.id()));
+    const std::optional<ProductboardMilestoneLink> link =
+        async::waitFor(database->getProductboardLinkByMilestone(beta.id()));
     ASSERT_TRUE(link.has_value());
     EXPECT_EQ(link->pbSubFeatureId, "pbf-77");
     EXPECT_EQ(link->pbFeatureId, "pbp-1");

@@ -32,7 +32,7 @@ protected:
                         const QString& extra = {})
     {
         QString text = QStringLiteral("Description: Ship it\nStart: 2024-05-01\nCommit: ") + commit
-            + QStringLiteral("\nTarget: 2024-06-28\nOwner: @alice\n\n## Must\n");
+                       + QStringLiteral("\nTarget: 2024-06-28\nOwner: @alice\n\n## Must\n");
         for (const QString& line : must)
             text += QStringLiteral("- ") + line + QLatin1Char('\n');
         text += QStringLiteral("\n## Stretch\n");

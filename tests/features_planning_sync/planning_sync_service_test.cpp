@@ -35,8 +35,7 @@ TEST_F(PlanningSyncTest, AnEmptyIssueListReportsThreeStepsAndDeletesEveryStoredM
 TEST_F(PlanningSyncTest, StoresParsedMilestonesAndCountsTheIssuesReceived)
 {
     serveIssues({issue(7, "Beta", body("2024-06-14", {"acme/api#1 (3 pts)"}, {"acme/web#2"})),
-                 issue(8, "Broken", body("2024-6-14", {"acme/api#3"})),
-                 issue(9, "Bare", "")});
+                 issue(8, "Broken", body("2024-6-14", {"acme/api#3"})), issue(9, "Bare", "")});
 
     const std::vector<std::string> reports = sync();
     EXPECT_EQ(reports.at(1), "milestones 1/2 Parsing 3 milestones...");
@@ -75,7 +74,8 @@ TEST_F(PlanningSyncTest, AStoredMilestoneKeepsItsIdStateAndBaselineWhileItsRefer
 {
     const QDateTime capturedAt = localTime(2024, 4, 2, 8, 0, 0, 5);
     storeMilestone("kept", 7, MilestoneState::atRisk, capturedAt);
-    serveIssues({issue(7, "Renamed", body("2024-06-14", {"acme/api#1", "acme/api#2"})), issue(8, "New", body("2024-07-01", {}))});
+    serveIssues({issue(7, "Renamed", body("2024-06-14", {"acme/api#1", "acme/api#2"})),
+                 issue(8, "New", body("2024-07-01", {}))});
 
     sync();
     MilestoneEntity kept = milestoneNumbered(7);
@@ -150,15 +150,18 @@ TEST_F(PlanningSyncTest, AFullPageOfIssuesDeletesNoUnseenMilestone)
         sync();
         const QList<MilestoneEntity> stored = milestones();
         EXPECT_EQ(stored.size(), c.issues + (c.unseenKept ? 1 : 0));
-        EXPECT_EQ(std::any_of(stored.begin(), stored.end(), [](const MilestoneEntity& m) { return m.id() == "unseen"; }),
-                  c.unseenKept);
+        EXPECT_EQ(
+            std::any_of(stored.begin(), stored.end(), [](const MilestoneEntity& m) { return m.id() == "unseen"; }),
+            c.unseenKept);
     }
 }
 
 TEST_F(PlanningSyncTest, ProductboardLinkFollowsTheMarkers)
 {
-    const QString both = QStringLiteral("<!-- kestrune:pb_feature_id:feat-1 -->\n<!-- kestrune:pb_parent_id:par-1 -->\n");
-    serveIssues({issue(7, "Beta", body("2024-06-14", {}, {}, both)), issue(8, "Gamma", body("2024-06-14", {}, {}, "<!--kestrune:pb_feature_id:feat-9-->"))});
+    const QString both =
+        QStringLiteral("<!-- kestrune:pb_feature_id:feat-1 -->\n<!-- kestrune:pb_parent_id:par-1 -->\n");
+    serveIssues({issue(7, "Beta", body("2024-06-14", {}, {}, both)),
+                 issue(8, "Gamma", body("2024-06-14", {}, {}, "<!--kestrune:pb_feature_id:feat-9-->"))});
     sync();
     const QString beta = milestoneNumbered(7).id();
     std::optional<ProductboardMilestoneLink> written = link(beta);
@@ -207,25 +210,31 @@ TEST_F(PlanningSyncTest, ProductboardLinkFollowsTheMarkers)
 
 TEST_F(PlanningSyncTest, ResolvesReferencesGroupedByRepositoryWithLinePointsBeforeProjectPoints)
 {
-    serveIssues({issue(7, "Beta", body("2024-06-14", {"acme/api#1 (3 pts)", "acme/web#2", "acme/api#3"}, {"acme/web#4"})),
-                 issue(8, "Gamma", body("2024-06-14", {"acme/web#5"}))});
+    serveIssues(
+        {issue(7, "Beta", body("2024-06-14", {"acme/api#1 (3 pts)", "acme/web#2", "acme/api#3"}, {"acme/web#4"})),
+         issue(8, "Gamma", body("2024-06-14", {"acme/web#5"}))});
     serveIssue("api", 1, "closed");
     serveIssue("web", 2, "open", Json::array({Json{{"name", "Status: BLOCKED by infra"}}}));
     serveIssue("api", 3, "open");
     serveIssue("web", 4, "open");
     serveIssue("web", 5, "closed");
-    github.answer("graphql points",
-                  Json{{"data",
-                        {{"node",
-                          {{"items",
-                            {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
-                             {"nodes",
-                              Json::array({
-                                  Json{{"content", {{"number", 1}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}}},
-                                       {"fieldValues", {{"nodes", Json::array({Json{{"number", 8}, {"field", {{"name", "Points"}}}}})}}}},
-                                  Json{{"content", {{"number", 2}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "web"}}}}},
-                                       {"fieldValues", {{"nodes", Json::array({Json{{"number", 5}, {"field", {{"name", "Points"}}}}})}}}},
-                              })}}}}}}}});
+    github.answer(
+        "graphql points",
+        Json{{"data",
+              {{"node",
+                {{"items",
+                  {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
+                   {"nodes",
+                    Json::array({
+                        Json{{"content",
+                              {{"number", 1}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}}},
+                             {"fieldValues",
+                              {{"nodes", Json::array({Json{{"number", 8}, {"field", {{"name", "Points"}}}}})}}}},
+                        Json{{"content",
+                              {{"number", 2}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "web"}}}}},
+                             {"fieldValues",
+                              {{"nodes", Json::array({Json{{"number", 5}, {"field", {{"name", "Points"}}}}})}}}},
+                    })}}}}}}}});
 
     sync(QStringLiteral("PVT_1"));
 
@@ -251,14 +260,13 @@ TEST_F(PlanningSyncTest, ResolvesReferencesGroupedByRepositoryWithLinePointsBefo
         if (request.startsWith("GET /repos/acme/api/issues/") || request.startsWith("GET /repos/acme/web/issues/"))
             lookups << request.mid(4);
     }
-    EXPECT_EQ(lookups, (QStringList{"/repos/acme/api/issues/1", "/repos/acme/api/issues/1",
-                                    "/repos/acme/api/issues/1/timeline", "/repos/acme/api/issues/3",
-                                    "/repos/acme/api/issues/3", "/repos/acme/api/issues/3/timeline",
-                                    "/repos/acme/web/issues/2", "/repos/acme/web/issues/2",
-                                    "/repos/acme/web/issues/2/timeline", "/repos/acme/web/issues/4",
-                                    "/repos/acme/web/issues/4", "/repos/acme/web/issues/4/timeline",
-                                    "/repos/acme/web/issues/5", "/repos/acme/web/issues/5",
-                                    "/repos/acme/web/issues/5/timeline"}));
+    EXPECT_EQ(
+        lookups,
+        (QStringList{"/repos/acme/api/issues/1", "/repos/acme/api/issues/1", "/repos/acme/api/issues/1/timeline",
+                     "/repos/acme/api/issues/3", "/repos/acme/api/issues/3", "/repos/acme/api/issues/3/timeline",
+                     "/repos/acme/web/issues/2", "/repos/acme/web/issues/2", "/repos/acme/web/issues/2/timeline",
+                     "/repos/acme/web/issues/4", "/repos/acme/web/issues/4", "/repos/acme/web/issues/4/timeline",
+                     "/repos/acme/web/issues/5", "/repos/acme/web/issues/5", "/repos/acme/web/issues/5/timeline"}));
 }
 
 TEST_F(PlanningSyncTest, AFailedLookupLeavesTheReferenceUnresolvedAndSyncsNoActivity)
@@ -266,11 +274,10 @@ TEST_F(PlanningSyncTest, AFailedLookupLeavesTheReferenceUnresolvedAndSyncsNoActi
     serveIssues({issue(7, "Beta", body("2024-06-14", {"acme/api#1 (2 pts)", "acme/api#2", "../api#3"}))});
     serveIssue("api", 1, "closed", Json::array({"blocked"}));
     serveIssue("api", 2, "open");
-    github.answer("GET /repos/acme/api/issues/1/timeline",
-                  Json::array({Json{{"event", "commented"},
-                                    {"user", {{"login", "bob"}}},
-                                    {"created_at", "2024-05-02T10:00:00Z"},
-                                    {"body", "On it"}}}));
+    github.answer("GET /repos/acme/api/issues/1/timeline", Json::array({Json{{"event", "commented"},
+                                                                             {"user", {{"login", "bob"}}},
+                                                                             {"created_at", "2024-05-02T10:00:00Z"},
+                                                                             {"body", "On it"}}}));
     github.answer("GET /repos/acme/api/issues/2/timeline", Json::array());
     sync(QStringLiteral("PVT_1"));  // the points request gets a 404: no project points
     ASSERT_EQ(milestoneNumbered(7).issueReferences().at(0).state(), IssueState::closed);
@@ -326,14 +333,10 @@ TEST(PlanningSyncLabels, BlockedMatchesAnyLetterCaseInsideTheName)
         bool blocked;
     };
     const Case cases[] = {
-        {Json{{"name", "blocked"}}, true},
-        {Json{{"name", "Status: BLOCKED-by-infra"}}, true},
-        {Json{{"name", "Blocker"}}, false},
-        {Json{{"name", "unblock"}}, false},
-        {Json{{"color", "ff0000"}}, false},
-        {Json{{"name", nullptr}}, false},
-        {Json("Blocked upstream"), true},
-        {Json("ready"), false},
+        {Json{{"name", "blocked"}}, true},  {Json{{"name", "Status: BLOCKED-by-infra"}}, true},
+        {Json{{"name", "Blocker"}}, false}, {Json{{"name", "unblock"}}, false},
+        {Json{{"color", "ff0000"}}, false}, {Json{{"name", nullptr}}, false},
+        {Json("Blocked upstream"), true},   {Json("ready"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlanningSyncService::_isIssueBlocked(c.label), c.blocked) << c.label.dump();

@@ -32,12 +32,15 @@ Json iteration(const char* id, const char* title, const char* start, Json durati
 // The Project's fields: one that is not an iteration field, then the iteration field.
 Json iterationsAnswer(Json current, Json completed)
 {
-    const Json field{{"id", "PVTIF_1"},
-                     {"name", "Sprint"},
-                     {"configuration", {{"iterations", std::move(current)}, {"completedIterations", std::move(completed)}}}};
+    const Json field{
+        {"id", "PVTIF_1"},
+        {"name", "Sprint"},
+        {"configuration", {{"iterations", std::move(current)}, {"completedIterations", std::move(completed)}}}};
     return Json{{"data",
                  {{"node",
-                   {{"id", "PVT_1"}, {"title", "Roadmap"}, {"fields", {{"nodes", Json::array({Json{{"id", "PVTF_1"}, {"name", "Status"}}, field})}}}}}}}};
+                   {{"id", "PVT_1"},
+                    {"title", "Roadmap"},
+                    {"fields", {{"nodes", Json::array({Json{{"id", "PVTF_1"}, {"name", "Status"}}, field})}}}}}}}};
 }
 
 // A number field value.
@@ -48,10 +51,14 @@ Json number(const char* field, Json value)
 
 Json item(Json state, Json fieldValues)
 {
-    Json content{{"id", "I_1"}, {"number", 1}, {"title", "Issue"}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}};
+    Json content{{"id", "I_1"},
+                 {"number", 1},
+                 {"title", "Issue"},
+                 {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}};
     if (!state.is_null())
         content["state"] = std::move(state);
-    return Json{{"id", "PVTI_1"}, {"content", std::move(content)}, {"fieldValues", {{"nodes", std::move(fieldValues)}}}};
+    return Json{
+        {"id", "PVTI_1"}, {"content", std::move(content)}, {"fieldValues", {{"nodes", std::move(fieldValues)}}}};
 }
 
 Json itemsAnswer(Json items)
@@ -82,7 +89,8 @@ protected:
 TEST_F(VelocityServiceTest, CountsThePointsOfTheIterationsItemsPerWorkingDay)
 {
     // Two weeks from Monday 13 May: 10 working days.
-    github.answer(kIterations, iterationsAnswer(Json::array(), Json::array({iteration("it-1", "Sprint 1", "2024-05-13", 14)})));
+    github.answer(kIterations,
+                  iterationsAnswer(Json::array(), Json::array({iteration("it-1", "Sprint 1", "2024-05-13", 14)})));
     github.answer(kItems, itemsAnswer(Json::array({
                               item("CLOSED", Json::array({kInSprint1, number("Story Points", 10)})),
                               // Lower case still closes; the fraction goes; any case of "point".
@@ -93,7 +101,9 @@ TEST_F(VelocityServiceTest, CountsThePointsOfTheIterationsItemsPerWorkingDay)
                               item("CLOSED", Json::array({kInSprint1, number("Estimate", 8)})),
                               item("CLOSED", Json::array({kInSprint1})),
                               // A project note has no content.
-                              Json{{"id", "PVTI_9"}, {"content", nullptr}, {"fieldValues", {{"nodes", Json::array({kInSprint1, number("Points", 4)})}}}},
+                              Json{{"id", "PVTI_9"},
+                                   {"content", nullptr},
+                                   {"fieldValues", {{"nodes", Json::array({kInSprint1, number("Points", 4)})}}}},
                           })));
 
     sync();
@@ -114,12 +124,12 @@ TEST_F(VelocityServiceTest, CountsThePointsOfTheIterationsItemsPerWorkingDay)
 
 TEST_F(VelocityServiceTest, OnlyFinishedIterationsGetASnapshotAndAnEmptyOneHasVelocityZero)
 {
-    github.answer(kIterations,
-                  iterationsAnswer(Json::array({iteration("running", "Sprint 3", "2024-05-27", 14),
-                                                iteration("endsNow", "Sprint 2", "2024-05-20", 14)}),
-                                   Json::array({iteration("empty", "Zero", "2024-05-06", 0)})));
-    github.answer(kItems, itemsAnswer(Json::array({item("CLOSED", Json::array({Json{{"iterationId", "empty"}}, number("Points", 3)})),
-                                                   item("CLOSED", Json::array({Json{{"iterationId", "endsNow"}}, number("Points", 6)}))})));
+    github.answer(kIterations, iterationsAnswer(Json::array({iteration("running", "Sprint 3", "2024-05-27", 14),
+                                                             iteration("endsNow", "Sprint 2", "2024-05-20", 14)}),
+                                                Json::array({iteration("empty", "Zero", "2024-05-06", 0)})));
+    github.answer(kItems, itemsAnswer(Json::array(
+                              {item("CLOSED", Json::array({Json{{"iterationId", "empty"}}, number("Points", 3)})),
+                               item("CLOSED", Json::array({Json{{"iterationId", "endsNow"}}, number("Points", 6)}))})));
 
     sync();
 
@@ -149,12 +159,15 @@ TEST_F(VelocityServiceTest, ARerunLeavesOneSnapshotPerIterationWithTheNewFigures
         .completedPoints = 1,
         .velocity = 0.1,
     })));
-    github.answer(kIterations, iterationsAnswer(Json::array(), Json::array({iteration("it-1", "Sprint 1", "2024-05-13", 14),
-                                                                           iteration("it-2", "Sprint 2", "2024-05-27", 7)})));
+    github.answer(kIterations,
+                  iterationsAnswer(Json::array(), Json::array({iteration("it-1", "Sprint 1", "2024-05-13", 14),
+                                                               iteration("it-2", "Sprint 2", "2024-05-27", 7)})));
     github.answer(kItems, itemsAnswer(Json::array({item("CLOSED", Json::array({kInSprint1, number("Points", 10)}))})));
     sync();
-    github.answer(kItems, itemsAnswer(Json::array({item("CLOSED", Json::array({kInSprint1, number("Points", 20)})),
-                                                   item("OPEN", Json::array({Json{{"iterationId", "it-2"}}, number("Points", 4)}))})));
+    github.answer(
+        kItems,
+        itemsAnswer(Json::array({item("CLOSED", Json::array({kInSprint1, number("Points", 20)})),
+                                 item("OPEN", Json::array({Json{{"iterationId", "it-2"}}, number("Points", 4)}))})));
     sync();
 
     const QList<VelocitySnapshotEntity> stored = snapshots();
@@ -173,10 +186,12 @@ TEST_F(VelocityServiceTest, AnAnswerWithoutDataOrWithoutAnIterationFieldWritesNo
 {
     const Json cases[] = {
         Json{{"data", nullptr}},
-        Json{{"data", nullptr}, {"errors", Json::array({Json{{"message", "Could not resolve to a node with the global id"}}})}},
+        Json{{"data", nullptr},
+             {"errors", Json::array({Json{{"message", "Could not resolve to a node with the global id"}}})}},
         Json{{"data", {{"node", nullptr}}}},
         Json{{"data", {{"node", {{"id", "PVT_1"}}}}}},
-        Json{{"data", {{"node", {{"fields", {{"nodes", Json::array({Json{{"id", "F"}, {"name", "Status"}}, Json("x")})}}}}}}}},
+        Json{{"data",
+              {{"node", {{"fields", {{"nodes", Json::array({Json{{"id", "F"}, {"name", "Status"}}, Json("x")})}}}}}}}},
     };
     for (const Json& answer : cases) {
         SCOPED_TRACE(answer.dump());
@@ -204,16 +219,19 @@ TEST_F(VelocityServiceTest, AFailureEndsTheCallAndKeepsTheSnapshotsWrittenBefore
          goodItems, 200},
         {"unreadable start", iteration("it-2", "Sprint 2", "20 May 2024", 7), goodItems, 200},
         {"points that are text", iteration("it-2", "Sprint 2", "2024-05-20", 7),
-         itemsAnswer(Json::array({item("CLOSED", Json::array({Json{{"iterationId", "it-2"}}, number("Points", "five")}))})),
+         itemsAnswer(
+             Json::array({item("CLOSED", Json::array({Json{{"iterationId", "it-2"}}, number("Points", "five")}))})),
          200},
         {"points out of range", iteration("it-2", "Sprint 2", "2024-05-20", 7),
-         itemsAnswer(Json::array({item("CLOSED", Json::array({Json{{"iterationId", "it-2"}}, number("Points", 1e300)}))})),
+         itemsAnswer(
+             Json::array({item("CLOSED", Json::array({Json{{"iterationId", "it-2"}}, number("Points", 1e300)}))})),
          200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        github.answer(kIterations, iterationsAnswer(Json::array(), Json::array({iteration("it-1", "Sprint 1", "2024-05-13", 7),
-                                                                               c.secondIteration})));
+        github.answer(kIterations,
+                      iterationsAnswer(Json::array(), Json::array({iteration("it-1", "Sprint 1", "2024-05-13", 7),
+                                                                   c.secondIteration})));
         github.answer(kItems, c.items, c.itemsStatus);
         test::failureOf<TypeError>(service.syncVelocityFromProject("p1", "PVT_1"));
         if (c.items == goodItems) {

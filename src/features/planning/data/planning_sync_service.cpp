@@ -216,8 +216,8 @@ QCoro::Task<> PlanningSyncService::syncPlanningData(ProgressCallback onProgress,
         storedByNumber.insert(milestone.issueNumber(), milestone);
 
     const GitHubJsonList issues = co_await self->github_->getIssuesByLabel(owner, repo);
-    report(planning_sync::progress(planning_sync::kMilestonesPhase, 1,
-                    QStringLiteral("Parsing %1 milestones...").arg(static_cast<qsizetype>(issues.size()))));
+    const QString parsing = QStringLiteral("Parsing %1 milestones...").arg(static_cast<qsizetype>(issues.size()));
+    report(planning_sync::progress(planning_sync::kMilestonesPhase, 1, parsing));
 
     QSet<qint64> seen;
     for (const nlohmann::ordered_json& issue : issues) {
