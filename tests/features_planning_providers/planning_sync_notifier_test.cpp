@@ -116,6 +116,20 @@ protected:
 
     std::shared_ptr<PlanningSyncNotifier> notifier() { return container->notifier(planningSyncProvider); }
 
+    // As planning set-up does: store the row (its owner and name only through the workspace
+    // repository r1), then start a sync at once.
+    QCoro::Task<> setUpThenSync()
+    {
+        PlanningRepositoriesCompanion row{.id = "p1",
+                                          .workspaceId = "w1",
+                                          .projectId = std::optional<QString>("proj-new"),
+                                          .repositoryId = std::optional<QString>("r1")};
+        co_await database->insertPlanningRepository(std::move(row));
+        // The provider has not seen the write yet.
+        EXPECT_FALSE(currentPlanningRepository(container->read(planningRepositoryEntityProvider)));
+        co_await notifier()->sync();
+    }
+
     std::shared_ptr<RecordingPlanningSync> recorder = std::make_shared<RecordingPlanningSync>();
     int refreshes = 0;
     Subscription refreshWatch;
@@ -265,17 +279,7 @@ TEST_F(PlanningSyncNotifierTest, ASyncRightAfterSetUpUsesTheNewRepository)
     select("w1");
     ASSERT_EQ(settled(planningRepositoryEntityProvider), std::nullopt);
 
-    async::waitFor([](PlanningSyncNotifierTest& test) -> QCoro::Task<> {
-        // As planning set-up does: store the row, then start a sync at once.
-        PlanningRepositoriesCompanion row{.id = "p1",
-                                          .workspaceId = "w1",
-                                          .projectId = std::optional<QString>("proj-new"),
-                                          .repositoryId = std::optional<QString>("r1")};
-        co_await test.database->insertPlanningRepository(std::move(row));
-        // The provider has not seen the write yet.
-        EXPECT_FALSE(currentPlanningRepository(test.container->read(planningRepositoryEntityProvider)));
-        co_await test.notifier()->sync();
-    }(*this));
+    async::waitFor(setUpThenSync());
 
     // Owner and name through the repository id, as the repo info provider finds them.
     EXPECT_EQ(recorder->calls.first(), "milestones octo/planning p1 proj-new");
