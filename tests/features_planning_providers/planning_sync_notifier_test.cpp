@@ -248,6 +248,19 @@ TEST_F(PlanningSyncNotifierTest, NotConfiguredChangesOnlyTheError)
     }
 }
 
+TEST_F(PlanningSyncNotifierTest, AFailedReadOfThePlanningRepositoryIsReportedAsItself)
+{
+    storePlan();
+    storePlanningRepository("p2", "w1", "acme", "again", "acme/again");
+
+    const PlanningSyncState state = syncOnce();
+
+    ASSERT_TRUE(state.error());
+    EXPECT_NE(state.error(), "Planning repository not configured");
+    EXPECT_FALSE(state.isSyncing());
+    EXPECT_TRUE(recorder->calls.isEmpty());
+}
+
 TEST_F(PlanningSyncNotifierTest, ASyncAskedForDuringARunGivesExactlyOneMoreRun)
 {
     storePlan();
