@@ -268,15 +268,18 @@ TEST_F(PlanningSyncNotifierTest, ASyncAskedForDuringARunGivesExactlyOneMoreRun)
     QCoro::Task<> first = notifier()->sync();
     ASSERT_TRUE(spinUntil([&] { return recorder->gate.isAwaited(); }));
 
-    // Both come back at once; neither starts a run beside the held one.
-    async::waitFor(notifier()->sync());
-    async::waitFor(notifier()->sync());
+    // Neither starts a run beside the held one; both wait for the one more run.
+    QCoro::Task<> second = notifier()->sync();
+    QCoro::Task<> third = notifier()->sync();
     EXPECT_EQ(recorder->calls, QStringList{"milestones acme/plan p1 proj"});
     EXPECT_TRUE(notifier()->state().isSyncing());
+    EXPECT_FALSE(second.isReady());
 
     recorder->gate.open(true);
     async::waitFor(std::move(first));
 
+    EXPECT_TRUE(second.isReady());
+    EXPECT_TRUE(third.isReady());
     EXPECT_EQ(recorder->calls, kFullRun + kFullRun);
     EXPECT_FALSE(notifier()->state().isSyncing());
     // Nothing is left asked for.

@@ -28,6 +28,7 @@ QCoro::Task<> PlanningSyncNotifier::sync()
     if (running_) {
         // Two runs side by side would each delete and insert the same references and risks.
         rerunWanted_ = true;
+        co_await RunsEnded(&waiters_);
         co_return;
     }
     running_ = true;
@@ -42,6 +43,9 @@ QCoro::Task<> PlanningSyncNotifier::sync()
                      + async::describe(std::current_exception()));
     }
     running_ = false;
+    // Each waiter holds the notifier alive itself, and may start a sync of its own.
+    for (std::coroutine_handle<> waiter : std::exchange(waiters_, {}))
+        waiter.resume();
 }
 
 QCoro::Task<> PlanningSyncNotifier::_syncStoredRepository()

@@ -10,7 +10,9 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <coroutine>
 #include <optional>
+#include <vector>
 
 namespace kestrune {
 
@@ -24,8 +26,9 @@ public:
     // Runs a planning sync of the selected workspace's planning repository, read from the database
     // as the run starts (so a row or project written just before is used; the owner and name rules
     // are planningRepoInfoProvider's). Without one only the error becomes kNotConfigured. Runs
-    // never overlap: a call made during a run only asks for one more run, which the running call
-    // makes when its run ends (however many calls asked), and completes at once. Never fails.
+    // never overlap: a call made during a run only asks for one more run, which starts when the
+    // current one ends (one however many calls asked); such a call completes when that run has
+    // ended. Never fails.
     QCoro::Task<> sync();
 
     // The run itself: milestone sync, velocity when there is a project (its failure is logged and
@@ -45,11 +48,25 @@ protected:
     virtual QCoro::Task<> runSlippageAnalysis(QString planningRepoId);
 
 private:
+    // Suspends a call made during a run until the runs end. Not an aggregate: g++ 12 destroys an
+    // aggregate temporary in `co_await T{...}` twice.
+    class RunsEnded {
+    public:
+        explicit RunsEnded(std::vector<std::coroutine_handle<>>* waiters) : waiters_(waiters) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { waiters_->push_back(handle); }
+        void await_resume() const noexcept {}
+
+    private:
+        std::vector<std::coroutine_handle<>>* waiters_;
+    };
+
     // One run for the planning repository the database holds now, or the kNotConfigured error.
     QCoro::Task<> _syncStoredRepository();
 
     bool running_ = false;
     bool rerunWanted_ = false;
+    std::vector<std::coroutine_handle<>> waiters_;
 };
 
 inline const NotifierProvider<PlanningSyncNotifier> planningSyncProvider{"planningSyncProvider"};
