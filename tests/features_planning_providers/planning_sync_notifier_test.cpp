@@ -288,6 +288,22 @@ TEST_F(PlanningSyncNotifierTest, ASyncAskedForDuringARunGivesExactlyOneMoreRun)
     EXPECT_EQ(recorder->calls, kFullRun);
 }
 
+TEST_F(PlanningSyncNotifierTest, TheContainerMayGoDuringARun)
+{
+    storePlan();
+    recorder->holdMilestones = true;
+    QCoro::Task<> run = notifier()->sync();
+    ASSERT_TRUE(spinUntil([&] { return recorder->gate.isAwaited(); }));
+
+    container.reset();
+    recorder->gate.open(true);
+    async::waitFor(std::move(run));
+
+    // The run ended on the refresh it could no longer make, and left its state with the notifier.
+    EXPECT_EQ(recorder->calls, kFullRun);
+    EXPECT_FALSE(recorder->state().isSyncing());
+}
+
 TEST_F(PlanningSyncNotifierTest, ASyncRightAfterSetUpUsesTheNewRepository)
 {
     storeWorkspace("w1");
