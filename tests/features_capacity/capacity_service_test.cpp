@@ -2,7 +2,7 @@
 // configuration, team members and contributor discovery, workstreams, the FTE estimate and the
 // capacity providers of the selected workspace.
 #include "features/planning/data/capacity_service.h"
-#include "features/planning/data/capacity_service_provider.h"
+#include "features/planning/presentation/capacity_providers.h"
 #include "features/planning/data/planning_data_repository.h"
 
 #include "core/database/errors.h"
@@ -265,6 +265,8 @@ TEST_F(CapacityTest, TheProvidersFollowTheSelectedWorkspace)
 {
     ProviderContainer container{{databaseProvider.overrideWithValue(database)}};
     const auto summary = [&] {
+        // The planning repository arrives first; the figures that rest on it follow.
+        async::waitFor(container.future(planningRepositoryEntityProvider));
         async::waitFor(container.future(teamMembersProvider));
         async::waitFor(container.future(capacitySnapshotsProvider));
         async::waitFor(container.future(pointsPerFteDayProvider));

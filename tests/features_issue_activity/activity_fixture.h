@@ -8,6 +8,7 @@
 #include "core/network/github_endpoints.h"
 #include "features/planning/data/issue_activity_service.h"
 #include "features/planning/data/issue_activity_service_provider.h"
+#include "features/planning/presentation/milestone_contributors_provider.h"
 #include "platform/async/task.h"
 #include "platform/storage/memory_secure_store.h"
 #include "support/fixed_clock.h"

@@ -167,6 +167,9 @@ TEST_F(ActivityTest, TheMilestoneContributorsProviderReadsMustThenStretchOfTheSe
 
     const auto logins = [&](const QString& milestoneId) {
         QStringList out;
+        // The planning repository and its milestones arrive first; the contributors follow.
+        async::waitFor(container.future(planningRepositoryEntityProvider));
+        async::waitFor(container.future(milestonesProvider));
         for (const ContributorInfo& c : async::waitFor(container.future(milestoneContributorsProvider(milestoneId))))
             out << c.login();
         return out;

@@ -1,4 +1,4 @@
-#include "features/planning/data/capacity_service_provider.h"
+#include "features/planning/presentation/capacity_providers.h"
 
 namespace kestrune {
 

@@ -1,12 +1,13 @@
 #pragma once
 // The one CapacityService of the container, and the capacity figures of the selected workspace:
 // the points its team delivers per FTE-day, the capacity snapshots of its planning repository, its
-// team members and the summary of the three. Each is made once and follows the selection.
+// team members and the summary of the three. They rest on the planning providers, so a new
+// selection or a planning sync's refresh of the planning repository re-reads them.
 
 #include "core/database/database_provider.h"
 #include "features/planning/data/capacity_service.h"
-#include "features/planning/data/selected_planning_repository.h"
 #include "features/planning/domain/capacity_summary.h"
+#include "features/planning/presentation/planning_providers.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/providers/providers.h"
 
@@ -17,21 +18,23 @@ namespace kestrune {
 inline const Provider<std::shared_ptr<CapacityService>> capacityServiceProvider{
     "capacityServiceProvider", [](Ref& ref) { return std::make_shared<CapacityService>(ref.watch(databaseProvider)); }};
 
-// 0.0 while the selected workspace has no planning repository.
+// 0.0 while no planning repository is known.
 inline const FutureProvider<double> pointsPerFteDayProvider{
     "pointsPerFteDayProvider", [](Ref ref) -> QCoro::Task<double> {
         std::shared_ptr<CapacityService> service = ref.watch(capacityServiceProvider);
-        const std::optional<PlanningRepositoryEntity> repository = co_await selectedPlanningRepository(ref);
+        const std::optional<PlanningRepositoryEntity> repository =
+            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
         if (!repository)
             co_return 0.0;
         co_return co_await service->calculatePointsPerFteDay(repository->id());
     }};
 
-// Oldest first; an empty list while the selected workspace has no planning repository.
+// Oldest first; an empty list while no planning repository is known.
 inline const FutureProvider<QList<CapacitySnapshotEntity>> capacitySnapshotsProvider{
     "capacitySnapshotsProvider", [](Ref ref) -> QCoro::Task<QList<CapacitySnapshotEntity>> {
         std::shared_ptr<CapacityService> service = ref.watch(capacityServiceProvider);
-        const std::optional<PlanningRepositoryEntity> repository = co_await selectedPlanningRepository(ref);
+        const std::optional<PlanningRepositoryEntity> repository =
+            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
         if (!repository)
             co_return QList<CapacitySnapshotEntity>();
         co_return co_await service->getCapacitySnapshots(repository->id());
