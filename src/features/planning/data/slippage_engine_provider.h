@@ -1,0 +1,16 @@
+#pragma once
+// The one SlippageEngine of the container, over the planning data repository.
+
+#include "features/planning/data/planning_data_repository_provider.h"
+#include "features/planning/data/slippage_engine.h"
+#include "platform/providers/providers.h"
+
+#include <memory>
+
+namespace kestrune {
+
+inline const Provider<std::shared_ptr<SlippageEngine>> slippageEngineProvider{
+    "slippageEngineProvider",
+    [](Ref& ref) { return std::make_shared<SlippageEngine>(ref.watch(planningDataRepositoryProvider)); }};
+
+}  // namespace kestrune
