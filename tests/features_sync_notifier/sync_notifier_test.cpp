@@ -5,6 +5,7 @@
 #include "core/auth/token_storage.h"
 #include "core/network/github_endpoints.h"
 #include "features/demo/data/demo_seeds.h"
+#include "features/repository/presentation/repository_activity_providers.h"
 #include "features/scoring/presentation/health_provider.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/data/mapped_stream.h"
@@ -314,6 +315,14 @@ TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreL
                 ++(*builds)["health " + id.toStdString()];
                 co_return std::nullopt;
             }),
+        repositoryCommitsProvider.overrideWith([builds](Ref, QString id) -> QCoro::Task<std::vector<Commit>> {
+            ++(*builds)["commits " + id.toStdString()];
+            co_return std::vector<Commit>();
+        }),
+        busFunctionProvider.overrideWith([builds](Ref, QString id) -> QCoro::Task<int> {
+            ++(*builds)["bus factor " + id.toStdString()];
+            co_return 0;
+        }),
     }};
     WorkspacesCompanion workspace{.id = QString("w1"), .name = QString("Acme"), .createdAt = qint64(1)};
     async::waitFor(database->insertWorkspace(std::move(workspace)));
@@ -326,8 +335,11 @@ TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreL
     const auto readAll = [&] {
         container.read(workspaceRepositoriesProvider);
         container.read(workspacesProvider);
-        for (const char* id : {"r1", "r2", "r3"})
+        for (const char* id : {"r1", "r2", "r3"}) {
             container.read(repositoryHealthProvider(id));
+            container.read(repositoryCommitsProvider(id));
+            container.read(busFunctionProvider(id));
+        }
     };
     readAll();
     async::waitFor(container.notifier(syncProvider)->syncWorkspace("w1"));
@@ -337,7 +349,13 @@ TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreL
                                                    {"workspaces", 1},
                                                    {"health r1", 2},
                                                    {"health r2", 2},
-                                                   {"health r3", 1}}));
+                                                   {"health r3", 1},
+                                                   {"commits r1", 2},
+                                                   {"commits r2", 2},
+                                                   {"commits r3", 1},
+                                                   {"bus factor r1", 2},
+                                                   {"bus factor r2", 2},
+                                                   {"bus factor r3", 1}}));
 }
 
 }  // namespace

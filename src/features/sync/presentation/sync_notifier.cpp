@@ -3,6 +3,7 @@
 #include "features/demo/presentation/demo_provider.h"
 #include "features/insights/data/insight_engine_provider.h"
 #include "features/planning/data/planning_data_repository_provider.h"
+#include "features/repository/presentation/repository_activity_providers.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/scoring/presentation/health_provider.h"
 #include "features/sync/data/sync_service.h"
@@ -146,6 +147,11 @@ SyncProgress SyncNotifier::_entry(const RepositoryEntity& repository, SyncStage 
 void SyncNotifier::_invalidateRepository(const QString& repositoryId)
 {
     ref().invalidate(repositoryHealthProvider(repositoryId));
+    ref().invalidate(repositoryCommitsProvider(repositoryId));
+    ref().invalidate(repositoryActivitySummaryProvider(repositoryId));
+    ref().invalidate(repositoryContributorsProvider(repositoryId));
+    ref().invalidate(contributorDistributionProvider(repositoryId));
+    ref().invalidate(busFunctionProvider(repositoryId));
 }
 
 }  // namespace kestrune
