@@ -8,8 +8,6 @@ using namespace kestrune::test;
 
 namespace {
 
-const QString kTitle = QStringLiteral("Launch");
-
 // Five references, four risks and three contributors, 2 of 5 Must points done.
 MilestoneEntity richMilestone()
 {

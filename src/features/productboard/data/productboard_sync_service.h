@@ -56,7 +56,8 @@ public:
     QCoro::Task<std::optional<ProductboardMilestoneLink>> getLink(QString milestoneId);
     // Creates the milestone's sub-feature under `parentFeatureId`, or updates the linked one, and
     // records the link. A failed push is reported in the result (and on an existing link row),
-    // never raised; only a failure to record that failure reaches the caller.
+    // never raised; only a failure to read the configuration, or to record a failure, reaches the
+    // caller.
     QCoro::Task<SyncResult> pushMilestone(MilestoneEntity milestone, QString parentFeatureId,
                                           std::optional<QString> parentFeatureName,
                                           std::optional<ProductboardStatus> initialStatus,
