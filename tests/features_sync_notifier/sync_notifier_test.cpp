@@ -359,3 +359,33 @@ TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreL
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SyncNotifierShutdown, ASyncStillRunningWhenTheContainerGoesEndsWithoutFailing)
+{
+    TempDocuments documents;
+    FixedClock clock{localTime(2024, 5, 6, 9, 30)};
+    LogCapture capture;
+    FakeHttpServer github;
+    github.setHandler([](const RecordedRequest&) { return FakeResponse::json(404, Json{{"message", "Not Found"}}); });
+    auto database = std::make_shared<AppDatabase>();
+    auto container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
+        gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
+        databaseProvider.overrideWithValue(database),
+    });
+    WorkspacesCompanion workspace{.id = QString("w1"), .name = QString("Acme"), .createdAt = qint64(1)};
+    async::waitFor(database->insertWorkspace(std::move(workspace)));
+    RepositoriesCompanion row{.id = QString("r1"), .workspaceId = QString("w1"), .githubId = qint64(1),
+                              .name = QString("api"), .fullName = QString("acme/api"), .url = QString("u"),
+                              .defaultBranch = QString("main"), .syncStatus = QString("pending")};
+    async::waitFor(database->insertRepository(std::move(row)));
+
+    QCoro::Task<> running = container->notifier(syncProvider)->syncWorkspace("w1");
+    container.reset();
+
+    EXPECT_NO_THROW(async::waitFor(std::move(running)));
+}
+
+}  // namespace

@@ -44,9 +44,9 @@ QCoro::Task<> SyncNotifier::syncWorkspace(QString workspaceId)
 {
     if (running_)
         co_return;
-    const SyncGuard guard(running_);
-    // The container may be disposed while this runs; the object must last until the end.
+    // The container may be disposed while this runs; the object must outlast the guard below.
     const std::shared_ptr<NotifierBase> keep = keepAlive();
+    const SyncGuard guard(running_);
     published_ = false;
 
     try {
