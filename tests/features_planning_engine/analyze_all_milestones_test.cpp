@@ -105,7 +105,8 @@ protected:
     Texts storedRisks(const QString& id)
     {
         Texts risks;
-        for (const SlippageRiskEntity& risk : read(id).slippageRisks())
+        const MilestoneEntity milestone = read(id);
+        for (const SlippageRiskEntity& risk : milestone.slippageRisks())
             risks.push_back((risk.riskType().name() + '/' + risk.severity().name()).toStdString());
         std::sort(risks.begin(), risks.end());
         return risks;
