@@ -173,10 +173,12 @@ QCoro::Task<> AppDatabase::replaceIssueReferencesByMilestone(const QString& mile
     // ids that go away would otherwise stay behind, unreachable, one more copy per sync. They are
     // deleted in the same transaction, before the references they name are.
     const QString referenceId = quoteIdentifier(activities.issueReferenceId().sqlName);
-    QString sql = QStringLiteral("DELETE FROM ") + quoteIdentifier(activities.actualTableName()) + QStringLiteral(" WHERE ")
-        + referenceId + QStringLiteral(" IN (SELECT ") + quoteIdentifier(references.id().sqlName)
-        + QStringLiteral(" FROM ") + quoteIdentifier(references.actualTableName()) + QStringLiteral(" WHERE ")
-        + quoteIdentifier(references.milestoneId().sqlName) + QStringLiteral(" = ?)");
+    const QString milestoneReferences = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                            .arg(quoteIdentifier(references.id().sqlName),
+                                                 quoteIdentifier(references.actualTableName()),
+                                                 quoteIdentifier(references.milestoneId().sqlName));
+    QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                      .arg(quoteIdentifier(activities.actualTableName()), referenceId, milestoneReferences);
     std::vector<SqlValue> arguments{SqlValue(milestoneId)};
     QStringList kept;
     for (const IssueReferencesCompanion& companion : companions) {
@@ -186,8 +188,7 @@ QCoro::Task<> AppDatabase::replaceIssueReferencesByMilestone(const QString& mile
         }
     }
     if (!kept.isEmpty())
-        sql += QStringLiteral(" AND ") + referenceId + QStringLiteral(" NOT IN (") + kept.join(QStringLiteral(", "))
-            + QLatin1Char(')');
+        sql += QStringLiteral(" AND %1 NOT IN (%2)").arg(referenceId, kept.join(QStringLiteral(", ")));
 
     std::vector<ColumnMap> rows;
     rows.reserve(companions.size());

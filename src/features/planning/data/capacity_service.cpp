@@ -177,7 +177,8 @@ QCoro::Task<QList<TeamMemberEntity>> CapacityService::addTeamMembersFromActiviti
             TeamMembersCompanion row = capacity_detail::memberRow(member);
             co_await database->upsertTeamMember(std::move(row));
             added.append(member);
-        } else if (!capacity_detail::hasAvatar(existing->avatarUrl) && capacity_detail::hasAvatar(contributor.avatarUrl())) {
+        } else if (!capacity_detail::hasAvatar(existing->avatarUrl)
+                   && capacity_detail::hasAvatar(contributor.avatarUrl())) {
             TeamMemberEntity member = _mapTeamMember(*existing).copyWith({.avatarUrl = contributor.avatarUrl()});
             TeamMembersCompanion row = capacity_detail::memberRow(member);
             co_await database->upsertTeamMember(std::move(row));

@@ -250,7 +250,8 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
                 continue;
             const std::optional<QString> sha = activity_json::textMember(event, "sha");
             const std::optional<QString> gitName = activity_json::textMember(author ? *author : *committer, "name");
-            const std::optional<QString> date = committer ? activity_json::textMember(*committer, "date") : std::nullopt;
+            const std::optional<QString> date =
+                committer ? activity_json::textMember(*committer, "date") : std::nullopt;
             const CommitAuthor resolved = co_await _resolveCommitAuthor(github, cache, owner, repo, sha, gitName);
             activity_json::Mapped mapped;
             mapped.type = IssueActivityType::commit;
@@ -306,7 +307,8 @@ QCoro::Task<> IssueActivityService::_prefetchCommitAuthors(std::shared_ptr<GitHu
             const activity_json::Json* author = activity_json::objectMember(commit, "author");
             if (!sha || !author)
                 continue;
-            cache->insert(*sha, CommitAuthor{activity_json::textMember(*author, "login"), activity_json::textMember(*author, "avatar_url")});
+            cache->insert(*sha, CommitAuthor{activity_json::textMember(*author, "login"),
+                                             activity_json::textMember(*author, "avatar_url")});
         }
     } catch (const std::exception&) {
         // Without the prefetch each commit is looked up on its own; what was cached stays.
@@ -333,7 +335,8 @@ QCoro::Task<IssueActivityService::CommitAuthor> IssueActivityService::_resolveCo
         if (commit && commit->is_object()) {
             const auto account = commit->find("author");
             if (account != commit->end() && account->is_object()) {
-                const CommitAuthor author{activity_json::textMember(*account, "login"), activity_json::textMember(*account, "avatar_url")};
+                const CommitAuthor author{activity_json::textMember(*account, "login"),
+                                          activity_json::textMember(*account, "avatar_url")};
                 cache->insert(*sha, author);
                 co_return author;
             }
