@@ -187,6 +187,22 @@ TEST_F(GitHubClientTest, A401ForTheCurrentTokenSignsOutAndTheCallerStillGetsTheE
     }
 }
 
+TEST_F(GitHubClientTest, A401ForTheDemoMarkerKeepsTheDemoUserSignedIn)
+{
+    async::waitFor(auth()->signInAsDemo());
+    capture.clear();
+    github.enqueue(FakeResponse::json(401, Json{{"message", "Bad credentials"}}));
+
+    // The screen that asked still sees the refusal.
+    EXPECT_EQ(test::failureOf(http().get("/user")).response()->status, 401);
+
+    ASSERT_EQ(github.requests().size(), 1u);
+    EXPECT_EQ(github.requests()[0].header("Authorization"), QByteArray("Bearer ") + AuthNotifier::demoToken);
+    EXPECT_EQ(authState().requireValue().token(), QString(AuthNotifier::demoToken));
+    EXPECT_TRUE(store->memory().entries().contains("github_token"));
+    EXPECT_FALSE(capture.anyContains("TokenStorage.delete("));
+}
+
 TEST_F(GitHubClientTest, ALate401ForAReplacedTokenLeavesTheNewSignInAlone)
 {
     signIn("ghp_old_token");

@@ -71,6 +71,22 @@ QCoro::Task<> TokenStorage::deleteKey(QString key)
     log::console(prefix("delete", key) + QStringLiteral(": deleted"));
 }
 
+QCoro::Task<> TokenStorage::deleteKeyOrFail(QString key)
+{
+    const auto store = store_;
+    std::exception_ptr failure;
+    try {
+        co_await store->remove(key);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        log::console(prefix("delete", key) + QStringLiteral(" error: ") + async::describe(failure));
+        std::rethrow_exception(failure);
+    }
+    log::console(prefix("delete", key) + QStringLiteral(": deleted"));
+}
+
 std::shared_ptr<SecureStore> makeSecureStore(Ref&)
 {
     return std::make_shared<KeychainSecureStore>();

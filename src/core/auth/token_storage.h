@@ -29,6 +29,9 @@ public:
     // Forgets `key` (TokenStorage.delete in the console). A key that holds nothing is deleted
     // successfully; a failure is logged and goes no further.
     QCoro::Task<> deleteKey(QString key);
+    // Forgets `key` like deleteKey, but a failure is logged and raised to the caller: where a
+    // failed delete would leave a credential behind unnoticed (disconnecting Productboard).
+    QCoro::Task<> deleteKeyOrFail(QString key);
 
 private:
     std::shared_ptr<SecureStore> store_;

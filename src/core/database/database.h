@@ -31,6 +31,7 @@ public:
     QCoro::Task<bool> updateWorkspace(WorkspacesCompanion companion);
     QCoro::Task<std::optional<Workspace>> getWorkspaceById(const QString& id);
     Stream<std::vector<Workspace>> watchAllWorkspaces();
+    QCoro::Task<std::vector<Workspace>> getAllWorkspaces();
     QCoro::Task<qint64> insertRepository(RepositoriesCompanion companion);
     QCoro::Task<bool> updateRepository(RepositoriesCompanion companion);
     QCoro::Task<std::optional<Repository>> getRepositoryById(const QString& id);
@@ -134,6 +135,8 @@ public:
     QCoro::Task<qint64> upsertProductboardConfig(ProductboardConfigsCompanion companion);
     QCoro::Task<std::optional<ProductboardMilestoneLink>> getProductboardLinkByMilestone(const QString& milestoneId);
     QCoro::Task<qint64> upsertProductboardLink(ProductboardMilestoneLinksCompanion companion);
+    // Every workspace's row, in the database's order.
+    QCoro::Task<std::vector<ProductboardConfig>> getAllProductboardConfigs();
 
     // ---- all data
     // Deletes every row of every table in one transaction, then tells every watch, so each one

@@ -27,4 +27,9 @@ QCoro::Task<qint64> AppDatabase::upsertProductboardLink(ProductboardMilestoneLin
     return upsertInto(productboardMilestoneLinks(), std::move(companion));
 }
 
+QCoro::Task<std::vector<ProductboardConfig>> AppDatabase::getAllProductboardConfigs()
+{
+    return selectRows(productboardConfigs(), Query());
+}
+
 }  // namespace kestrune

@@ -24,6 +24,11 @@ Stream<std::vector<Workspace>> AppDatabase::watchAllWorkspaces()
     return watchRows(workspaces(), Query());
 }
 
+QCoro::Task<std::vector<Workspace>> AppDatabase::getAllWorkspaces()
+{
+    return selectRows(workspaces(), Query());
+}
+
 QCoro::Task<qint64> AppDatabase::insertRepository(RepositoriesCompanion companion)
 {
     return insertInto(repositories(), std::move(companion));

@@ -134,6 +134,9 @@ bool AuthInterceptor::refusedCurrentToken(const HttpError& error)
     const auto& held = state.valueOrPrevious();
     if (!held || !held->token())
         return false;
+    // The demo marker is no GitHub token: GitHub always refuses it, and that must not end the demo.
+    if (*held->token() == QLatin1String(AuthNotifier::demoToken))
+        return false;
     const auto sent = error.request().headers.value(authorizationHeader);
     return sent && *sent == QStringLiteral("Bearer ") + *held->token()
         && endpoints_.isGitHubAddress(error.response()->url);

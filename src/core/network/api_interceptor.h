@@ -28,6 +28,7 @@ public:
 private:
     // Whether the refused request had the token the user is signed in with now (and the answer
     // came from GitHub itself): only then does the 401 say anything about the current sign-in.
+    // The demo marker never counts: the caller gets the error, the demo user stays signed in.
     bool refusedCurrentToken(const HttpError& error);
 
     Ref ref_;

@@ -1,6 +1,6 @@
 #pragma once
 // A repository's stored health scores for the repository screens, one entry per repository id.
-// Nothing invalidates it: an entry keeps the summary it first loaded.
+// The workspace sync invalidates a repository's entry after it has worked on that repository.
 
 #include "features/scoring/data/scoring_service.h"
 #include "platform/providers/providers.h"

@@ -1,0 +1,157 @@
+#include "features/sync/presentation/sync_notifier.h"
+
+#include "features/demo/presentation/demo_provider.h"
+#include "features/insights/data/insight_engine_provider.h"
+#include "features/planning/data/planning_data_repository_provider.h"
+#include "features/repository/presentation/repository_activity_providers.h"
+#include "features/scoring/data/scoring_service.h"
+#include "features/scoring/presentation/health_provider.h"
+#include "features/sync/data/sync_service.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/async/task.h"
+#include "platform/base/clock.h"
+#include "platform/base/log.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace kestrune {
+
+namespace {
+
+// Releases the notifier's guard however the call ends.
+class SyncGuard {
+public:
+    explicit SyncGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SyncGuard() { flag_ = false; }
+    SyncGuard(const SyncGuard&) = delete;
+    SyncGuard& operator=(const SyncGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+WorkspaceSyncState SyncNotifier::build(Ref&)
+{
+    return WorkspaceSyncState();
+}
+
+QCoro::Task<> SyncNotifier::syncWorkspace(QString workspaceId)
+{
+    if (running_)
+        co_return;
+    // The container may be disposed while this runs; the object must outlast the guard below.
+    const std::shared_ptr<NotifierBase> keep = keepAlive();
+    const SyncGuard guard(running_);
+    published_ = false;
+
+    try {
+        co_await _run(workspaceId);
+    } catch (...) {
+        log::console(QStringLiteral("Workspace sync failed: ") + async::describe(std::current_exception()));
+    }
+
+    try {
+        // Only now may the screens read the repository list again, with its new statuses.
+        if (published_)
+            ref().invalidate(workspaceRepositoriesProvider);
+    } catch (...) {
+        log::console(QStringLiteral("Workspace sync failed: ") + async::describe(std::current_exception()));
+    }
+    if (published_)
+        setState(state().copyWith({.isSyncing = false, .lastSyncCompleted = clock::now()}));
+}
+
+QCoro::Task<> SyncNotifier::_run(QString workspaceId)
+{
+    std::shared_ptr<WorkspaceRepository> workspaces = ref().read(workspaceRepositoryProvider);
+    std::shared_ptr<SyncService> syncService = ref().read(syncServiceProvider);
+    std::shared_ptr<ScoringService> scoring = ref().read(scoringServiceProvider);
+    std::shared_ptr<InsightEngine> insights = ref().read(insightEngineProvider);
+
+    const QList<RepositoryEntity> repositories = co_await workspaces->getRepositoriesByWorkspace(workspaceId);
+    if (repositories.isEmpty())
+        co_return;
+
+    OrderedMap<QString, SyncProgress> queued;
+    for (const RepositoryEntity& repository : repositories)
+        queued.insert(repository.id(), _entry(repository, SyncStage::queued));
+    setState(state().copyWith(
+        {.isSyncing = true, .repositoryProgress = std::move(queued), .lastSyncStarted = clock::now()}));
+    published_ = true;
+
+    // The demo marker is no GitHub token, and the demo repositories do not exist there.
+    const bool fromStoredRows = isDemoWorkspace(workspaceId);
+    for (const RepositoryEntity& repository : repositories) {
+        std::exception_ptr failure;
+        try {
+            if (!fromStoredRows)
+                co_await syncService->syncRepository(repository,
+                                                     [this](const SyncProgress& progress) { _publishEntry(progress); });
+            _publishEntry(_entry(repository, SyncStage::calculatingScores));
+            co_await scoring->calculateHealthScores(repository.id());
+            _publishEntry(_entry(repository, SyncStage::completed));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            const QString text = async::describe(failure);
+            log::console(QStringLiteral("Sync failed for ") + repository.name() + QStringLiteral(": ") + text);
+            _publishEntry(_entry(repository, SyncStage::failed, text));
+        }
+        // Also after a failure: what was written before it stays written.
+        _invalidateRepository(repository.id());
+    }
+
+    std::exception_ptr insightFailure;
+    try {
+        QList<RepositoryEntity> synced = co_await workspaces->getRepositoriesByWorkspace(workspaceId);
+        std::shared_ptr<PlanningDataRepository> planning = ref().read(planningDataRepositoryProvider);
+        const std::optional<PlanningRepositoryEntity> planningRepository =
+            co_await planning->getPlanningRepositoryByWorkspace(workspaceId);
+        std::optional<QList<MilestoneEntity>> milestones;
+        if (planningRepository)
+            milestones = co_await planning->getMilestonesByPlanningRepo(planningRepository->id());
+        co_await insights->generateInsights(std::move(milestones), std::move(synced), workspaceId);
+    } catch (...) {
+        insightFailure = std::current_exception();
+    }
+    if (insightFailure)
+        log::console(QStringLiteral("Insight generation failed: ") + async::describe(insightFailure));
+
+    co_await workspaces->updateWorkspaceLastSynced(workspaceId);
+}
+
+void SyncNotifier::_publishEntry(const SyncProgress& progress)
+{
+    const WorkspaceSyncState current = state();
+    OrderedMap<QString, SyncProgress> entries = current.repositoryProgress();
+    entries.insert(progress.repositoryId(), progress);
+    setState(current.copyWith({.repositoryProgress = std::move(entries)}));
+}
+
+SyncProgress SyncNotifier::_entry(const RepositoryEntity& repository, SyncStage stage, std::optional<QString> error)
+{
+    return SyncProgress({.repositoryId = repository.id(),
+                         .repositoryName = repository.name(),
+                         .stage = stage,
+                         .current = 0,
+                         .total = 0,
+                         .error = std::move(error)});
+}
+
+void SyncNotifier::_invalidateRepository(const QString& repositoryId)
+{
+    ref().invalidate(repositoryHealthProvider(repositoryId));
+    ref().invalidate(repositoryCommitsProvider(repositoryId));
+    ref().invalidate(repositoryActivitySummaryProvider(repositoryId));
+    ref().invalidate(repositoryContributorsProvider(repositoryId));
+    ref().invalidate(contributorDistributionProvider(repositoryId));
+    ref().invalidate(busFunctionProvider(repositoryId));
+}
+
+}  // namespace kestrune

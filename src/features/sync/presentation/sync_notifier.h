@@ -1,0 +1,46 @@
+#pragma once
+// Runs the sync of a whole workspace, one repository after another, each followed by its health
+// scoring, then regenerates the workspace's insights and stamps its last-synced time; publishes
+// the progress of every repository as a WorkspaceSyncState (syncProvider) for the cockpit.
+
+#include "features/sync/domain/sync_status.h"
+#include "features/workspace/domain/workspace.h"
+#include "platform/providers/providers.h"
+
+#include <QCoroTask>
+#include <QString>
+
+namespace kestrune {
+
+class SyncNotifier : public Notifier<WorkspaceSyncState> {
+public:
+    // Not syncing, no entries, no times.
+    WorkspaceSyncState build(Ref& ref) override;
+
+    // Completes when the whole sync is over and never fails: every failure is logged, and the
+    // state always ends with isSyncing false. A call made while a sync runs (for any workspace)
+    // returns at once; a workspace without repositories is left untouched. The demo workspace's
+    // repositories are not on GitHub, so for it only the scoring, the insights and the stamp run
+    // over the stored rows.
+    QCoro::Task<> syncWorkspace(QString workspaceId);
+
+private:
+    // The steps after the guard; failures of reading the repositories or stamping the workspace
+    // reach the caller, which logs them.
+    QCoro::Task<> _run(QString workspaceId);
+    // Replaces one repository's entry in a copy of the map; every other field stays.
+    void _publishEntry(const SyncProgress& progress);
+    static SyncProgress _entry(const RepositoryEntity& repository, SyncStage stage,
+                               std::optional<QString> error = std::nullopt);
+    // The repository's screens load their values once; after a sync they must load again.
+    void _invalidateRepository(const QString& repositoryId);
+
+    // Held from the guard check to the end of a call, before anything is published.
+    bool running_ = false;
+    // Whether the current call published isSyncing true, so its end must publish false.
+    bool published_ = false;
+};
+
+inline const NotifierProvider<SyncNotifier> syncProvider{"syncProvider"};
+
+}  // namespace kestrune

@@ -1,0 +1,391 @@
+// The workspace sync as the cockpit starts it, against a fake GitHub and a temporary database: the
+// states published per repository, failures, scoring, insights, the last-synced stamp, what is
+// invalidated, the guard against a second run, and the demo workspace.
+#include "core/auth/auth_provider.h"
+#include "core/auth/token_storage.h"
+#include "core/network/github_endpoints.h"
+#include "features/demo/data/demo_seeds.h"
+#include "features/repository/presentation/repository_activity_providers.h"
+#include "features/scoring/presentation/health_provider.h"
+#include "features/sync/presentation/sync_notifier.h"
+#include "features/workspace/data/mapped_stream.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/async/task.h"
+#include "platform/storage/memory_secure_store.h"
+#include "support/fixed_clock.h"
+#include "support/http/fake_http_server.h"
+#include "support/log_capture.h"
+#include "support/temp_documents.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Lines = std::vector<std::string>;
+
+const QString kToken = QStringLiteral("ghp_NotifierSecretToken0123456789abcdef");
+
+class SyncNotifierTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        github.setHandler([this](const RecordedRequest& request) {
+            const auto it = answers.find(request.path);
+            return it != answers.end() ? it->second : FakeResponse::json(404, Json{{"message", "Not Found"}});
+        });
+        async::waitFor(container.notifier(authStateProvider)->signInWithToken(kToken));
+        subscription = container.listen(syncProvider, [this](const WorkspaceSyncState& state) { record(state); });
+    }
+    void TearDown() override { EXPECT_NO_SECRET_IN_LOG(capture, kToken); }
+
+    void storeWorkspace(const QString& id, std::optional<qint64> lastSyncedAt = std::nullopt)
+    {
+        WorkspacesCompanion row{.id = id, .name = QString("Acme"), .createdAt = qint64(1), .lastSyncedAt = lastSyncedAt};
+        async::waitFor(database->insertWorkspace(std::move(row)));
+    }
+
+    void storeRepository(const QString& workspaceId, const QString& id, const QString& fullName,
+                         const QString& status = "pending")
+    {
+        RepositoriesCompanion row{.id = id,
+                                  .workspaceId = workspaceId,
+                                  .githubId = qint64(1),
+                                  .name = fullName.section('/', -1),
+                                  .fullName = fullName,
+                                  .url = QString("https://github.com/") + fullName,
+                                  .defaultBranch = QString("main"),
+                                  .syncStatus = status,
+                                  .lastParsedAt = std::optional<qint64>(),
+                                  .rawMetadata = std::optional<QString>()};
+        async::waitFor(database->insertRepository(std::move(row)));
+    }
+
+    // GitHub's five answers for one repository; `failing` names the path suffix that answers 500.
+    void serve(const QString& fullName, const QByteArray& failing = {})
+    {
+        const QByteArray base = "/repos/" + fullName.toUtf8();
+        const Json repository{{"id", 7}, {"name", fullName.section('/', -1).toStdString()},
+                              {"full_name", fullName.toStdString()}, {"default_branch", "main"},
+                              {"html_url", ("https://github.com/" + fullName).toStdString()}};
+        answers[base] = FakeResponse::json(200, repository);
+        answers[base + "/commits"] = FakeResponse::json(200, Json::array());
+        answers[base + "/branches"] = FakeResponse::json(200, Json::parse(R"([{"name": "main"}])"));
+        answers[base + "/pulls"] = FakeResponse::json(200, Json::array());
+        answers[base + "/contributors"] = FakeResponse::json(200, Json::parse(R"([{"login": "ada", "contributions": 3}])"));
+        if (!failing.isNull())
+            answers[base + failing] = FakeResponse::json(500, Json{{"message", "Server Error"}});
+    }
+
+    void sync(const QString& workspaceId) { async::waitFor(container.notifier(syncProvider)->syncWorkspace(workspaceId)); }
+    WorkspaceSyncState state() { return container.read(syncProvider); }
+
+    // Each repository's stages in the order they were published, one entry per change.
+    void record(const WorkspaceSyncState& s)
+    {
+        ++publications;
+        for (const auto& [id, progress] : s.repositoryProgress()) {
+            Lines& seen = stages[id.toStdString()];
+            const std::string stage = progress.stage().name().toStdString();
+            if (seen.empty() || seen.back() != stage)
+                seen.push_back(stage);
+        }
+    }
+
+    std::vector<std::string> keys(const WorkspaceSyncState& s) const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : s.repositoryProgress())
+            found.push_back(entry.first.toStdString());
+        return found;
+    }
+
+    std::optional<qint64> lastSyncedAt(const QString& workspaceId)
+    {
+        return async::waitFor(database->getWorkspaceById(workspaceId))->lastSyncedAt;
+    }
+    size_t scoreCount(const QString& repositoryId)
+    {
+        return async::waitFor(database->getScoresForRepository(repositoryId)).size();
+    }
+
+    TempDocuments documents;
+    FixedClock clock{localTime(2024, 5, 6, 9, 30, 0, 500)};
+    LogCapture capture;
+    FakeHttpServer github;
+    std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
+    ProviderContainer container{{
+        secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
+        gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
+        databaseProvider.overrideWithValue(database),
+    }};
+    std::map<QByteArray, FakeResponse> answers;
+    std::map<std::string, Lines> stages;
+    int publications = 0;
+    Subscription subscription;
+};
+
+const Lines kSyncedStages{"queued",           "fetchingMetadata",     "fetchingCommits",
+                          "fetchingBranches", "fetchingPullRequests", "fetchingContributors",
+                          "completed",        "calculatingScores",    "completed"};
+
+TEST_F(SyncNotifierTest, SyncsEveryRepositoryInReadOrderThroughEachStageAndGoesOnAfterAFailure)
+{
+    storeWorkspace("w1", 5);
+    storeRepository("w1", "r1", "acme/api");
+    storeRepository("w1", "r2", "acme/web");
+    storeRepository("w1", "r3", "acme/cli");
+    serve("acme/api");
+    serve("acme/web", "/branches");
+    serve("acme/cli");
+
+    EXPECT_EQ(state(), WorkspaceSyncState());
+    sync("w1");
+    const WorkspaceSyncState first = state();
+
+    EXPECT_EQ(keys(first), (Lines{"r1", "r2", "r3"}));
+    EXPECT_FALSE(first.isSyncing());
+    EXPECT_EQ(first.repositoryProgress().find("r1")->stage(), SyncStage::completed);
+    const SyncProgress* failed = first.repositoryProgress().find("r2");
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->stage(), SyncStage::failed);
+    ASSERT_TRUE(failed->error().has_value());
+    EXPECT_TRUE(capture.contains("Sync failed for web: " + *failed->error())) << failed->error()->toStdString();
+    EXPECT_TRUE(failed->error()->contains("500"));
+    EXPECT_EQ(first.repositoryProgress().find("r3")->stage(), SyncStage::completed);
+    EXPECT_EQ(WorkspaceSyncStateExtension::completedCount(first), 2);
+    EXPECT_EQ(WorkspaceSyncStateExtension::totalCount(first), 3);
+    EXPECT_EQ(first.lastSyncStarted(), std::optional<QDateTime>(clock.now()));
+    EXPECT_EQ(first.lastSyncCompleted(), std::optional<QDateTime>(clock.now()));
+
+    EXPECT_EQ(stages["r1"], kSyncedStages);
+    EXPECT_EQ(stages["r2"], (Lines{"queued", "fetchingMetadata", "fetchingCommits", "fetchingBranches", "failed"}));
+    EXPECT_EQ(stages["r3"], kSyncedStages);
+
+    // The synced repositories are scored; the failed one is not, and its row says error.
+    EXPECT_EQ(scoreCount("r1"), 4u);
+    EXPECT_EQ(scoreCount("r2"), 0u);
+    EXPECT_EQ(scoreCount("r3"), 4u);
+    EXPECT_EQ(async::waitFor(database->getRepositoryById("r2"))->syncStatus, "error");
+    EXPECT_EQ(lastSyncedAt("w1"), clock.now().toMSecsSinceEpoch());
+
+    // Repository insights from the stored scores, without a planning repository.
+    const std::vector<Insight> insights = async::waitFor(database->getInsightsByWorkspace("w1"));
+    EXPECT_FALSE(insights.empty());
+    for (const Insight& insight : insights)
+        EXPECT_NE(insight.repositoryId, std::optional<QString>("r2"));
+    EXPECT_FALSE(capture.anyContains("Insight generation failed"));
+
+    // The next run starts from a fresh queued map and still shows when the last one ended.
+    const QDateTime firstEnd = clock.now();
+    clock.advanceSecs(60);
+    std::optional<WorkspaceSyncState> firstPublished;
+    Subscription next = container.listen(syncProvider, [&](const WorkspaceSyncState& s) {
+        if (!firstPublished)
+            firstPublished = s;
+    });
+    sync("w1");
+    ASSERT_TRUE(firstPublished.has_value());
+    EXPECT_TRUE(firstPublished->isSyncing());
+    EXPECT_EQ(firstPublished->repositoryProgress().find("r2")->stage(), SyncStage::queued);
+    EXPECT_EQ(firstPublished->lastSyncStarted(), std::optional<QDateTime>(clock.now()));
+    EXPECT_EQ(firstPublished->lastSyncCompleted(), std::optional<QDateTime>(firstEnd));
+    EXPECT_LT(*first.lastSyncStarted(), *state().lastSyncCompleted());
+}
+
+TEST_F(SyncNotifierTest, TheStampIsWrittenEvenWhenEveryRepositoryFails)
+{
+    storeWorkspace("w1");
+    storeRepository("w1", "r1", "acme/api");
+    storeRepository("w1", "r2", "not-a-full-name");
+
+    sync("w1");
+
+    EXPECT_EQ(stages["r1"], (Lines{"queued", "fetchingMetadata", "failed"}));
+    EXPECT_EQ(stages["r2"], (Lines{"queued", "failed"}));
+    EXPECT_EQ(state().repositoryProgress().find("r2")->error(),
+              std::optional<QString>("Exception: Invalid repository name: not-a-full-name"));
+    EXPECT_TRUE(capture.contains("Sync failed for not-a-full-name: Exception: Invalid repository name: not-a-full-name"));
+    EXPECT_EQ(WorkspaceSyncStateExtension::completedCount(state()), 0);
+    EXPECT_FALSE(state().isSyncing());
+    EXPECT_EQ(lastSyncedAt("w1"), clock.now().toMSecsSinceEpoch());
+}
+
+TEST_F(SyncNotifierTest, AWorkspaceWithoutRepositoriesIsLeftUntouched)
+{
+    storeWorkspace("w1", 5);
+    sync("w1");
+    EXPECT_EQ(publications, 0);
+    EXPECT_EQ(state(), WorkspaceSyncState());
+    EXPECT_EQ(lastSyncedAt("w1"), std::optional<qint64>(5));
+    EXPECT_TRUE(github.requests().empty());
+}
+
+TEST_F(SyncNotifierTest, ASecondCallWhileASyncRunsIsIgnored)
+{
+    storeWorkspace("w1");
+    storeWorkspace("w2");
+    storeRepository("w1", "r1", "acme/api");
+    storeRepository("w2", "r9", "acme/other");
+    serve("acme/api");
+    serve("acme/other");
+    std::shared_ptr<SyncNotifier> notifier = container.notifier(syncProvider);
+
+    // The first call is still reading the repositories when the others arrive.
+    QCoro::Task<> running = notifier->syncWorkspace("w1");
+    async::waitFor(notifier->syncWorkspace("w1"));
+    async::waitFor(notifier->syncWorkspace("w2"));
+    EXPECT_EQ(publications, 0);
+    async::waitFor(std::move(running));
+
+    EXPECT_EQ(keys(state()), (Lines{"r1"}));
+    EXPECT_EQ(github.requests().size(), 5u);
+    EXPECT_EQ(lastSyncedAt("w2"), std::nullopt);
+    // Once over, the next call runs.
+    sync("w2");
+    EXPECT_EQ(keys(state()), (Lines{"r9"}));
+}
+
+TEST_F(SyncNotifierTest, AFailingRepositoryReadIsLoggedAndReleasesTheGuard)
+{
+    storeWorkspace("w1");
+    storeRepository("w1", "r1", "acme/api", "bogus");
+    serve("acme/api");
+
+    sync("w1");
+    EXPECT_EQ(publications, 0);
+    EXPECT_TRUE(capture.anyContains("Workspace sync failed: "));
+    EXPECT_EQ(lastSyncedAt("w1"), std::nullopt);
+
+    async::waitFor(database->runRaw("UPDATE repositories SET sync_status = 'pending'"));
+    sync("w1");
+    EXPECT_EQ(state().repositoryProgress().find("r1")->stage(), SyncStage::completed);
+    EXPECT_FALSE(state().isSyncing());
+}
+
+TEST_F(SyncNotifierTest, TheDemoWorkspaceIsScoredFromItsStoredRowsWithoutAskingGitHub)
+{
+    const QString demo = demo_seeds::kWorkspaceId;
+    storeWorkspace(demo);
+    storeRepository(demo, "demo-repo-1", "demo-org/payments", "synced");
+    storeRepository(demo, "demo-repo-2", "demo-org/search", "synced");
+
+    sync(demo);
+
+    EXPECT_TRUE(github.requests().empty());
+    EXPECT_EQ(stages["demo-repo-1"], (Lines{"queued", "calculatingScores", "completed"}));
+    EXPECT_EQ(stages["demo-repo-2"], (Lines{"queued", "calculatingScores", "completed"}));
+    EXPECT_EQ(scoreCount("demo-repo-1"), 4u);
+    EXPECT_EQ(lastSyncedAt(demo), clock.now().toMSecsSinceEpoch());
+    EXPECT_TRUE(container.read(authStateProvider).requireValue().isAuthenticated());
+}
+
+// Counts the builds of the providers a sync could refresh, each replaced by a counting body.
+TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreLoadedAgain)
+{
+    TempDocuments documents;
+    FixedClock clock{localTime(2024, 5, 6, 9, 30)};
+    LogCapture capture;
+    FakeHttpServer github;
+    github.setHandler([](const RecordedRequest&) { return FakeResponse::json(500, Json{{"message", "down"}}); });
+    auto database = std::make_shared<AppDatabase>();
+    auto builds = std::make_shared<std::map<std::string, int>>();
+    ProviderContainer container{{
+        secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
+        gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
+        databaseProvider.overrideWithValue(database),
+        workspaceRepositoriesProvider.overrideWith([builds](Ref&) {
+            ++(*builds)["workspaceRepositories"];
+            return singleValueStream(QList<RepositoryEntity>());
+        }),
+        workspacesProvider.overrideWith([builds](Ref&) {
+            ++(*builds)["workspaces"];
+            return singleValueStream(QList<WorkspaceEntity>());
+        }),
+        repositoryHealthProvider.overrideWith(
+            [builds](Ref, QString id) -> QCoro::Task<std::optional<RepositoryHealthSummary>> {
+                ++(*builds)["health " + id.toStdString()];
+                co_return std::nullopt;
+            }),
+        repositoryCommitsProvider.overrideWith([builds](Ref, QString id) -> QCoro::Task<std::vector<Commit>> {
+            ++(*builds)["commits " + id.toStdString()];
+            co_return std::vector<Commit>();
+        }),
+        busFunctionProvider.overrideWith([builds](Ref, QString id) -> QCoro::Task<int> {
+            ++(*builds)["bus factor " + id.toStdString()];
+            co_return 0;
+        }),
+    }};
+    WorkspacesCompanion workspace{.id = QString("w1"), .name = QString("Acme"), .createdAt = qint64(1)};
+    async::waitFor(database->insertWorkspace(std::move(workspace)));
+    for (const char* id : {"r1", "r2"}) {
+        RepositoriesCompanion row{.id = QString(id), .workspaceId = QString("w1"), .githubId = qint64(1),
+                                  .name = QString(id), .fullName = QString("acme/") + id, .url = QString("u"),
+                                  .defaultBranch = QString("main"), .syncStatus = QString("pending")};
+        async::waitFor(database->insertRepository(std::move(row)));
+    }
+    const auto readAll = [&] {
+        container.read(workspaceRepositoriesProvider);
+        container.read(workspacesProvider);
+        for (const char* id : {"r1", "r2", "r3"}) {
+            container.read(repositoryHealthProvider(id));
+            container.read(repositoryCommitsProvider(id));
+            container.read(busFunctionProvider(id));
+        }
+    };
+    readAll();
+    async::waitFor(container.notifier(syncProvider)->syncWorkspace("w1"));
+    readAll();
+
+    EXPECT_EQ(*builds, (std::map<std::string, int>{{"workspaceRepositories", 2},
+                                                   {"workspaces", 1},
+                                                   {"health r1", 2},
+                                                   {"health r2", 2},
+                                                   {"health r3", 1},
+                                                   {"commits r1", 2},
+                                                   {"commits r2", 2},
+                                                   {"commits r3", 1},
+                                                   {"bus factor r1", 2},
+                                                   {"bus factor r2", 2},
+                                                   {"bus factor r3", 1}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SyncNotifierShutdown, ASyncStillRunningWhenTheContainerGoesEndsWithoutFailing)
+{
+    TempDocuments documents;
+    FixedClock clock{localTime(2024, 5, 6, 9, 30)};
+    LogCapture capture;
+    FakeHttpServer github;
+    github.setHandler([](const RecordedRequest&) { return FakeResponse::json(404, Json{{"message", "Not Found"}}); });
+    auto database = std::make_shared<AppDatabase>();
+    auto container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
+        gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
+        databaseProvider.overrideWithValue(database),
+    });
+    WorkspacesCompanion workspace{.id = QString("w1"), .name = QString("Acme"), .createdAt = qint64(1)};
+    async::waitFor(database->insertWorkspace(std::move(workspace)));
+    RepositoriesCompanion row{.id = QString("r1"), .workspaceId = QString("w1"), .githubId = qint64(1),
+                              .name = QString("api"), .fullName = QString("acme/api"), .url = QString("u"),
+                              .defaultBranch = QString("main"), .syncStatus = QString("pending")};
+    async::waitFor(database->insertRepository(std::move(row)));
+
+    QCoro::Task<> running = container->notifier(syncProvider)->syncWorkspace("w1");
+    container.reset();
+
+    EXPECT_NO_THROW(async::waitFor(std::move(running)));
+}
+
+}  // namespace
