@@ -1,4 +1,5 @@
-// The Material 3 outlined button, with an optional leading icon; `tint` colours label and icon.
+// The Material 3 outlined button, with an optional leading icon (a Material Icons code point in
+// `glyph`); `tint` colours label and icon. Icon and label stay centred in a wide button.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,37 +7,45 @@ import QtQuick.Layouts
 Button {
     id: button
 
-    property string icon: ""
-    property int iconSize: 18
+    property string glyph: ""
+    property int glyphSize: 18
     property color tint: theme.primary
 
     implicitHeight: 40
     topInset: 0
     bottomInset: 0
-    leftPadding: icon.length > 0 ? 16 : 24
+    leftPadding: glyph.length > 0 ? 16 : 24
     rightPadding: 24
     font.pixelSize: 14
     font.weight: Font.Medium
     font.capitalization: Font.MixedCase
 
-    contentItem: RowLayout {
-        spacing: 8
-        opacity: button.enabled ? 1 : 0.38
-        MaterialIcon {
-            visible: button.icon.length > 0
-            icon: button.icon
-            size: button.iconSize
-            color: button.enabled ? button.tint : theme.onSurface
-        }
-        Text {
-            Layout.fillWidth: true
-            textFormat: Text.PlainText
-            text: button.text
-            font: button.font
-            color: button.enabled ? button.tint : theme.onSurface
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+
+        RowLayout {
+            id: row
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            spacing: 8
+            opacity: button.enabled ? 1 : 0.38
+
+            MaterialIcon {
+                visible: button.glyph.length > 0
+                icon: button.glyph
+                size: button.glyphSize
+                color: button.enabled ? button.tint : theme.onSurface
+            }
+            Text {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: button.text
+                font: button.font
+                color: button.enabled ? button.tint : theme.onSurface
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
         }
     }
     background: Rectangle {

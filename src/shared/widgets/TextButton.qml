@@ -6,7 +6,7 @@ import QtQuick.Layouts
 Button {
     id: button
 
-    property string icon: ""
+    property string glyph: ""
     property color tint: theme.primary
 
     implicitHeight: 40
@@ -23,8 +23,8 @@ Button {
         spacing: 8
         opacity: button.enabled ? 1 : 0.38
         MaterialIcon {
-            visible: button.icon.length > 0
-            icon: button.icon
+            visible: button.glyph.length > 0
+            icon: button.glyph
             size: 18
             color: button.tint
         }

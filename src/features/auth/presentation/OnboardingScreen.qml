@@ -80,7 +80,7 @@ Page {
                     OutlinedButton {
                         objectName: "onboarding.createToken"
                         Layout.topMargin: 4
-                        icon: "\ue89e"
+                        glyph: "\ue89e"
                         text: screen.viewModel?.createTokenLabel ?? ""
                         onClicked: screen.viewModel.openTokenCreationPage()
                     }
@@ -141,7 +141,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 implicitHeight: 48
-                icon: "\ue037"
+                glyph: "\ue037"
                 text: screen.viewModel?.tryDemoLabel ?? ""
                 enabled: !screen.busy
                 onClicked: screen.viewModel.tryDemo()

@@ -176,14 +176,14 @@ Card {
             spacing: 8
             OutlinedButton {
                 objectName: "settings.addWorkspace"
-                icon: "\ue145"
+                glyph: "\ue145"
                 text: card.viewModel?.addWorkspaceLabel ?? ""
                 onClicked: card.viewModel.addWorkspace()
             }
             OutlinedButton {
                 objectName: "settings.tryDemo"
                 visible: card.viewModel?.showTryDemo ?? false
-                icon: "\uea4b"
+                glyph: "\uea4b"
                 tint: card.orange
                 text: card.viewModel?.tryDemoLabel ?? ""
                 onClicked: card.viewModel.tryDemo()

@@ -8,7 +8,7 @@ ItemDelegate {
     id: tile
 
     property string title
-    property string icon
+    property string glyph
     signal tapped()
 
     implicitHeight: 48
@@ -18,7 +18,7 @@ ItemDelegate {
     background: Rectangle { color: tile.down || tile.hovered ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.06) : "transparent" }
     contentItem: RowLayout {
         spacing: 16
-        MaterialIcon { icon: tile.icon; size: 20 }
+        MaterialIcon { icon: tile.glyph; size: 20 }
         Label {
             Layout.fillWidth: true
             textFormat: Text.PlainText
