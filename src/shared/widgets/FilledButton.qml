@@ -1,4 +1,4 @@
-// The Material 3 filled button: primary background, fully rounded. While `busy`, a small white
+// The Material 3 filled button: primary background, fully rounded. While `showProgress`, a small white
 // progress ring stands in place of the label.
 import QtQuick
 import QtQuick.Controls
@@ -7,7 +7,7 @@ import QtQuick.Controls.Material
 Button {
     id: button
 
-    property bool busy: false
+    property bool showProgress: false
 
     implicitHeight: 40
     topInset: 0
@@ -19,13 +19,13 @@ Button {
     font.capitalization: Font.MixedCase
 
     contentItem: Item {
-        implicitWidth: button.busy ? 20 : label.implicitWidth
+        implicitWidth: button.showProgress ? 20 : label.implicitWidth
         implicitHeight: label.implicitHeight
 
         Text {
             id: label
             anchors.fill: parent
-            visible: !button.busy
+            visible: !button.showProgress
             textFormat: Text.PlainText
             text: button.text
             font: button.font
@@ -37,8 +37,8 @@ Button {
         BusyIndicator {
             objectName: button.objectName.length > 0 ? button.objectName + ".progress" : ""
             anchors.centerIn: parent
-            visible: button.busy
-            running: button.busy
+            visible: button.showProgress
+            running: button.showProgress
             width: 20
             height: 20
             padding: 0
@@ -48,7 +48,7 @@ Button {
     background: Rectangle {
         radius: height / 2
         // A busy button keeps its colour so that the white ring shows on it.
-        color: button.enabled || button.busy ? theme.primary : theme.onSurface
-        opacity: button.enabled || button.busy ? (button.down ? 0.88 : 1) : 0.12
+        color: button.enabled || button.showProgress ? theme.primary : theme.onSurface
+        opacity: button.enabled || button.showProgress ? (button.down ? 0.88 : 1) : 0.12
     }
 }

@@ -9,10 +9,18 @@ Page {
     id: screen
 
     property QtObject viewModel
-    readonly property bool busy: viewModel?.busy ?? false
+    readonly property bool working: viewModel?.busy ?? false
 
     objectName: "onboarding"
     background: Rectangle { color: theme.surface }
+
+    Connections {
+        target: screen.viewModel
+        function onTokenChanged() {
+            if (tokenField.text !== screen.viewModel.token)
+                tokenField.text = screen.viewModel.token
+        }
+    }
 
     Flickable {
         id: scroller
@@ -96,9 +104,10 @@ Page {
                 hint: screen.viewModel?.tokenHint ?? ""
                 leadingIcon: "\ue0da"
                 masked: true
-                inputEnabled: !screen.busy
+                inputEnabled: !screen.working
                 errorText: screen.viewModel?.errorText ?? ""
-                text: screen.viewModel?.token ?? ""
+                // Typing would end a binding of the text: the view model's changes are set instead.
+                Component.onCompleted: text = screen.viewModel?.token ?? ""
                 onTextChanged: if (screen.viewModel && screen.viewModel.token !== text) screen.viewModel.token = text
                 onAccepted: screen.viewModel.signIn()
                 trailing: ToolButton {
@@ -119,8 +128,8 @@ Page {
                 Layout.topMargin: 16
                 implicitHeight: 48
                 text: screen.viewModel?.connectLabel ?? ""
-                busy: screen.busy
-                enabled: !screen.busy
+                showProgress: screen.working
+                enabled: !screen.working
                 onClicked: screen.viewModel.signIn()
             }
             RowLayout {
@@ -143,7 +152,7 @@ Page {
                 implicitHeight: 48
                 glyph: "\ue037"
                 text: screen.viewModel?.tryDemoLabel ?? ""
-                enabled: !screen.busy
+                enabled: !screen.working
                 onClicked: screen.viewModel.tryDemo()
             }
             Label {

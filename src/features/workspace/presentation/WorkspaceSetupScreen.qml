@@ -55,7 +55,7 @@ Page {
             hint: screen.viewModel?.nameHint ?? ""
             leadingIcon: "\ue2c7"
             inputEnabled: !screen.creating
-            text: screen.viewModel?.name ?? ""
+            Component.onCompleted: text = screen.viewModel?.name ?? ""
             onTextChanged: if (screen.viewModel && screen.viewModel.name !== text) screen.viewModel.name = text
         }
 
@@ -226,7 +226,7 @@ Page {
             Layout.fillWidth: true
             implicitHeight: 48
             text: screen.viewModel?.createLabel ?? ""
-            busy: screen.creating
+            showProgress: screen.creating
             enabled: !screen.creating
             onClicked: screen.viewModel.createWorkspace()
         }
