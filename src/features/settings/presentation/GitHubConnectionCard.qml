@@ -150,26 +150,31 @@ Card {
         onClosed: if (card.viewModel) card.viewModel.cancelDisconnect()
 
         Label {
-            width: parent.width
+            width: disconnectDialog.availableWidth
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: card.viewModel?.disconnectText ?? ""
             color: theme.onSurfaceVariant
         }
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            TextButton {
-                objectName: "settings.cancelDisconnect"
-                text: card.viewModel?.cancelLabel ?? ""
-                onClicked: disconnectDialog.close()
-            }
-            FilledButton {
-                objectName: "settings.confirmDisconnect"
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 16
-                text: card.viewModel?.disconnectLabel ?? ""
-                onClicked: card.viewModel.confirmDisconnect()
+        footer: Item {
+            implicitHeight: 64
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.bottomMargin: 8
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                TextButton {
+                    objectName: "settings.cancelDisconnect"
+                    text: card.viewModel?.cancelLabel ?? ""
+                    onClicked: disconnectDialog.close()
+                }
+                FilledButton {
+                    objectName: "settings.confirmDisconnect"
+                    text: card.viewModel?.disconnectLabel ?? ""
+                    onClicked: card.viewModel.confirmDisconnect()
+                }
             }
         }
     }

@@ -242,26 +242,31 @@ Page {
         onClosed: if (screen.viewModel) screen.viewModel.stay()
 
         Label {
-            width: parent.width
+            width: signOutDialog.availableWidth
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: screen.viewModel?.signOutText ?? ""
             color: theme.onSurfaceVariant
         }
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            TextButton {
-                objectName: "workspaceSetup.stay"
-                text: screen.viewModel?.stayLabel ?? ""
-                onClicked: signOutDialog.close()
-            }
-            FilledButton {
-                objectName: "workspaceSetup.signOut"
-                Layout.rightMargin: 16
-                Layout.bottomMargin: 16
-                text: screen.viewModel?.signOutLabel ?? ""
-                onClicked: screen.viewModel.signOut()
+        footer: Item {
+            implicitHeight: 64
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.bottomMargin: 8
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                TextButton {
+                    objectName: "workspaceSetup.stay"
+                    text: screen.viewModel?.stayLabel ?? ""
+                    onClicked: signOutDialog.close()
+                }
+                FilledButton {
+                    objectName: "workspaceSetup.signOut"
+                    text: screen.viewModel?.signOutLabel ?? ""
+                    onClicked: screen.viewModel.signOut()
+                }
             }
         }
     }
