@@ -1,10 +1,13 @@
 // The onboarding screen's QML over its view model, offscreen: a refused token shows its error under
-// the field, and while a sign-in runs the field and both buttons are locked but paste is not.
+// the field, Enter in the field signs in, and while a sign-in runs the field and both buttons are
+// locked but paste is not.
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "support/screen/screen_container.h"
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -45,7 +48,8 @@ TEST_F(OnboardingScreenTest, BusyLocksTheFieldConnectAndTryDemoButNotPaste)
 {
     app.github.setHandler([](const RecordedRequest&) { return FakeResponse::silence(); });
     ui.type("onboarding.token.input", "ghp_waiting");
-    ui.click("onboarding.connect");
+    // Enter in the field is "Connect".
+    QTest::keyClick(ui.window(), Qt::Key_Return);
     ASSERT_TRUE(ui.waitUntil([&] { return vm->busy(); }));
     ASSERT_TRUE(ui.waitUntil([&] { return !enabled("onboarding.connect"); }));
     EXPECT_TRUE(ui.isShown("onboarding.connect.progress"));
