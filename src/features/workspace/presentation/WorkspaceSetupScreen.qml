@@ -48,6 +48,7 @@ Page {
         spacing: 16
 
         OutlinedTextField {
+            id: nameField
             objectName: "workspaceSetup.nameField"
             namePrefix: "workspaceSetup.name"
             Layout.fillWidth: true
@@ -273,6 +274,11 @@ Page {
 
     Connections {
         target: screen.viewModel
+        // Typing would end a binding of the field's text: the view model's changes are set instead.
+        function onNameChanged() {
+            if (nameField.text !== screen.viewModel.name)
+                nameField.text = screen.viewModel.name
+        }
         function onConfirmingSignOutChanged() {
             if (screen.viewModel.confirmingSignOut)
                 signOutDialog.open()
