@@ -19,7 +19,7 @@ namespace kestrune {
 
 QString productboardTokenKey(const QString& workspaceId)
 {
-    return QStringLiteral("productboard_token_") + workspaceId;
+    return QStringLiteral("productboard_api_token_") + workspaceId;
 }
 
 QCoro::Task<> forgetProductboardTokens(std::shared_ptr<TokenStorage> storage, QStringList workspaceIds)

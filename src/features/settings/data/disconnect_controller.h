@@ -22,7 +22,8 @@ using WaitForSyncs = std::function<QCoro::Task<>()>;
 inline const Provider<WaitForSyncs> waitForSyncsProvider{
     "waitForSyncsProvider", [](Ref&) -> WaitForSyncs { return []() -> QCoro::Task<> { co_return; }; }};
 
-// The keychain key of a workspace's Productboard token.
+// The keychain key of a workspace's Productboard token: "productboard_api_token_" and the id, as the
+// Productboard configuration stores it.
 QString productboardTokenKey(const QString& workspaceId);
 // Forgets the Productboard token of each workspace (the keychain cannot list its keys, so the ids
 // are read before the rows go). A failing delete is logged and the others go on.
