@@ -3,7 +3,11 @@
 #include "core/database/database.h"
 #include "core/database/database_provider.h"
 #include "core/routing/router_provider.h"
+#include "core/routing/screen_registry.h"
 #include "core/theme/theme.h"
+#include "features/auth/presentation/onboarding_view_model.h"
+#include "features/settings/presentation/settings_view_model.h"
+#include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
 #include "platform/ui/message_bar.h"
 
@@ -50,6 +54,16 @@ QQuickWindow* AppRuntime::window() const
 void registerScreens()
 {
     // Each screen adds itself here as it is built: ScreenRegistry::instance().add("CockpitScreen", ...).
+    ScreenRegistry& screens = ScreenRegistry::instance();
+    screens.add(QStringLiteral("OnboardingScreen"),
+                {QUrl(QStringLiteral("qrc:/Kestrune/features/auth/presentation/OnboardingScreen.qml")),
+                 [](const ScreenContext& c) { return new OnboardingViewModel(*c.container, c.router); }});
+    screens.add(QStringLiteral("WorkspaceSetupScreen"),
+                {QUrl(QStringLiteral("qrc:/Kestrune/features/workspace/presentation/WorkspaceSetupScreen.qml")),
+                 [](const ScreenContext& c) { return new WorkspaceSetupViewModel(*c.container, c.router); }});
+    screens.add(QStringLiteral("SettingsScreen"),
+                {QUrl(QStringLiteral("qrc:/Kestrune/features/settings/presentation/SettingsScreen.qml")),
+                 [](const ScreenContext& c) { return new SettingsViewModel(*c.container, c.router); }});
 }
 
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)

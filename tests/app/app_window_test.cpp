@@ -65,7 +65,7 @@ TEST_F(AppWindowTest, WithoutATokenTheOnboardingRouteShows)
 {
     start(false);
     ASSERT_TRUE(at("/onboarding"));
-    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.text("placeholder.location") == "/onboarding"; }));
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("onboarding.connect"); }));
     EXPECT_FALSE(ui_.isShown("shell.navigationBar"));
     EXPECT_EQ(runtime_->window()->title(), "Kestrune");
 }
@@ -81,7 +81,7 @@ TEST_F(AppWindowTest, TabsOfTheBarGoToTheirPages)
     EXPECT_TRUE(ui_.waitUntil([&] { return selectedTab() == 1 && ui_.text("placeholder.location") == "/planning"; }));
     ui_.click("shell.destination2");
     ASSERT_TRUE(at("/settings"));
-    EXPECT_TRUE(ui_.waitUntil([&] { return selectedTab() == 2 && ui_.text("placeholder.location") == "/settings"; }));
+    EXPECT_TRUE(ui_.waitUntil([&] { return selectedTab() == 2 && ui_.isShown("settings.githubCard"); }));
 }
 
 TEST_F(AppWindowTest, APushedRepositoryPageHidesTheBarAndPoppingReturnsToTheDashboard)

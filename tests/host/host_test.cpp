@@ -26,7 +26,7 @@ TEST(Host, ShowsItsWindowAndTheLoopEndsWithZeroWhenTheWindowIsClosed)
     test::ScreenHarness ui;
     ui.attach(window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("placeholder.location"); }));
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("onboarding.connect"); }));
     EXPECT_EQ(window->size(), QSize(1280, 800));
     EXPECT_EQ(window->title(), "Kestrune");
 

@@ -1,0 +1,180 @@
+// The sign-in screen: the product, the token card and field, "Connect", and the demo start, in one
+// centred column at most 400 wide that scrolls when the window is short.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+    readonly property bool working: viewModel?.busy ?? false
+
+    objectName: "onboarding"
+    background: Rectangle { color: theme.surface }
+
+    Connections {
+        target: screen.viewModel
+        function onTokenChanged() {
+            if (tokenField.text !== screen.viewModel.token)
+                tokenField.text = screen.viewModel.token
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 64)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(400, scroller.width - 64)
+            x: (scroller.width - width) / 2
+            y: Math.max(32, (scroller.contentHeight - implicitHeight) / 2)
+            spacing: 0
+
+            AppIcon {
+                Layout.alignment: Qt.AlignHCenter
+                size: 80
+                radius: 16
+            }
+            Label {
+                objectName: "onboarding.productName"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 24
+                textFormat: Text.PlainText
+                text: screen.viewModel?.productName ?? ""
+                font.pixelSize: 32
+                font.bold: true
+                color: theme.onSurface
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: screen.viewModel?.tagline ?? ""
+                font.pixelSize: 16
+                color: theme.onSurfaceVariant
+            }
+            Card {
+                Layout.fillWidth: true
+                Layout.topMargin: 32
+
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 8
+                    Label {
+                        textFormat: Text.PlainText
+                        text: screen.viewModel?.cardTitle ?? ""
+                        font.pixelSize: 16
+                        font.bold: true
+                        color: theme.onSurface
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: screen.viewModel?.cardText ?? ""
+                        font.pixelSize: 14
+                        color: theme.onSurfaceVariant
+                    }
+                    OutlinedButton {
+                        objectName: "onboarding.createToken"
+                        Layout.topMargin: 4
+                        glyph: "\ue89e"
+                        text: screen.viewModel?.createTokenLabel ?? ""
+                        onClicked: screen.viewModel.openTokenCreationPage()
+                    }
+                }
+            }
+            OutlinedTextField {
+                id: tokenField
+                objectName: "onboarding.tokenField"
+                namePrefix: "onboarding.token"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                label: screen.viewModel?.tokenLabel ?? ""
+                hint: screen.viewModel?.tokenHint ?? ""
+                leadingIcon: "\ue0da"
+                masked: true
+                inputEnabled: !screen.working
+                errorText: screen.viewModel?.errorText ?? ""
+                // Typing would end a binding of the text: the view model's changes are set instead.
+                Component.onCompleted: text = screen.viewModel?.token ?? ""
+                onTextChanged: if (screen.viewModel && screen.viewModel.token !== text) screen.viewModel.token = text
+                onAccepted: screen.viewModel.signIn()
+                trailing: ToolButton {
+                    objectName: "onboarding.paste"
+                    width: 44
+                    height: 44
+                    font.family: "Material Icons"
+                    font.pixelSize: 22
+                    text: "\ue14f"
+                    ToolTip.visible: hovered
+                    ToolTip.text: screen.viewModel?.pasteTooltip ?? ""
+                    onClicked: screen.viewModel.paste()
+                }
+            }
+            FilledButton {
+                objectName: "onboarding.connect"
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                implicitHeight: 48
+                text: screen.viewModel?.connectLabel ?? ""
+                showProgress: screen.working
+                enabled: !screen.working
+                onClicked: screen.viewModel.signIn()
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                spacing: 16
+                Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+                Label {
+                    textFormat: Text.PlainText
+                    text: screen.viewModel?.orLabel ?? ""
+                    font.pixelSize: 12
+                    color: theme.onSurfaceVariant
+                }
+                Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+            }
+            OutlinedButton {
+                objectName: "onboarding.tryDemo"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                implicitHeight: 48
+                glyph: "\ue037"
+                text: screen.viewModel?.tryDemoLabel ?? ""
+                enabled: !screen.working
+                onClicked: screen.viewModel.tryDemo()
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: screen.viewModel?.demoNote ?? ""
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: screen.viewModel?.securityNote ?? ""
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+// The product, its version, and the help, issue and privacy links.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Card {
+    id: card
+
+    property QtObject viewModel
+
+    objectName: "settings.aboutCard"
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 8
+
+        RowLayout {
+            spacing: 12
+            AppIcon { size: 40; radius: 8 }
+            ColumnLayout {
+                spacing: 2
+                Label {
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.productName ?? ""
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: theme.onSurface
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.versionText ?? ""
+                    font.pixelSize: 12
+                    color: theme.onSurfaceVariant
+                }
+            }
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+        AboutListTile {
+            objectName: "settings.help"
+            Layout.fillWidth: true
+            glyph: "\ue8fd"
+            title: card.viewModel?.helpTitle ?? ""
+            onTapped: card.viewModel.openHelp()
+        }
+        AboutListTile {
+            objectName: "settings.reportIssue"
+            Layout.fillWidth: true
+            glyph: "\ue868"
+            title: card.viewModel?.reportIssueTitle ?? ""
+            onTapped: card.viewModel.reportIssue()
+        }
+        AboutListTile {
+            objectName: "settings.privacy"
+            Layout.fillWidth: true
+            glyph: "\ue873"
+            title: card.viewModel?.privacyTitle ?? ""
+            onTapped: card.viewModel.openPrivacyPolicy()
+        }
+    }
+}

@@ -1,0 +1,31 @@
+// One row of the about card: icon, title and an open-in-new mark; a tap anywhere runs `tapped`.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+ItemDelegate {
+    id: tile
+
+    property string title
+    property string glyph
+    signal tapped()
+
+    implicitHeight: 48
+    leftPadding: 0
+    rightPadding: 0
+    onClicked: tile.tapped()
+    background: Rectangle { color: tile.down || tile.hovered ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.06) : "transparent" }
+    contentItem: RowLayout {
+        spacing: 16
+        MaterialIcon { icon: tile.glyph; size: 20 }
+        Label {
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: tile.title
+            font.pixelSize: 14
+            color: theme.onSurface
+        }
+        MaterialIcon { icon: "\ue89e"; size: 16 }
+    }
+}

@@ -1,0 +1,191 @@
+// The GitHub connection: who is signed in, the planning repository, and Disconnect / Connect.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Card {
+    id: card
+
+    property QtObject viewModel
+    readonly property bool signedIn: viewModel?.signedIn ?? false
+
+    objectName: "settings.githubCard"
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Rectangle {
+                width: 40
+                height: 40
+                radius: 8
+                color: card.signedIn ? Qt.rgba(theme.success.r, theme.success.g, theme.success.b, 0.12) : theme.surfaceContainerHighest
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    icon: "\ue86f"
+                    size: 22
+                    color: card.signedIn ? theme.success : theme.onSurfaceVariant
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.githubTitle ?? ""
+                    font.pixelSize: 16
+                    font.weight: Font.Medium
+                    color: theme.onSurface
+                }
+                Label {
+                    objectName: "settings.connection"
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.connectionText ?? ""
+                    font.pixelSize: 12
+                    color: card.signedIn ? theme.success : theme.onSurfaceVariant
+                }
+            }
+            Item { Layout.fillWidth: true }
+            MaterialIcon {
+                visible: card.signedIn
+                icon: "\ue86c"
+                size: 20
+                color: theme.success
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant; visible: card.signedIn }
+
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            visible: card.signedIn && (card.viewModel?.planningLoading ?? false)
+            running: visible
+        }
+        Label {
+            objectName: "settings.planningError"
+            Layout.fillWidth: true
+            visible: card.signedIn && text.length > 0
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: card.viewModel?.planningErrorText ?? ""
+            color: theme.error
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: card.signedIn && ((card.viewModel?.showNoPlanning ?? false) || (card.viewModel?.hasPlanningRepository ?? false))
+            spacing: 8
+            Label {
+                textFormat: Text.PlainText
+                text: card.viewModel?.planningHeading ?? ""
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: theme.onSurface
+            }
+            Label {
+                objectName: "settings.noPlanning"
+                visible: card.viewModel?.showNoPlanning ?? false
+                textFormat: Text.PlainText
+                text: card.viewModel?.noPlanningText ?? ""
+                color: theme.onSurfaceVariant
+            }
+            OutlinedButton {
+                objectName: "settings.setupPlanning"
+                visible: card.viewModel?.showNoPlanning ?? false
+                glyph: "\ue145"
+                text: card.viewModel?.setupPlanningLabel ?? ""
+                onClicked: card.viewModel.setupPlanning()
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                visible: card.viewModel?.hasPlanningRepository ?? false
+                spacing: 8
+                MaterialIcon { icon: "\ue2c7"; size: 16; color: theme.primary }
+                Label {
+                    objectName: "settings.planningRepository"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.planningRepositoryName ?? ""
+                    color: theme.onSurface
+                    elide: Text.ElideRight
+                }
+                TextButton {
+                    objectName: "settings.changePlanning"
+                    text: card.viewModel?.changeLabel ?? ""
+                    onClicked: card.viewModel.setupPlanning()
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Item { Layout.fillWidth: true }
+            TextButton {
+                objectName: "settings.disconnect"
+                visible: card.signedIn
+                tint: theme.error
+                text: card.viewModel?.disconnectLabel ?? ""
+                onClicked: card.viewModel.requestDisconnect()
+            }
+            FilledButton {
+                objectName: "settings.connect"
+                visible: !card.signedIn
+                text: card.viewModel?.connectLabel ?? ""
+                onClicked: card.viewModel.connectGitHub()
+            }
+        }
+    }
+
+    Dialog {
+        id: disconnectDialog
+        objectName: "settings.disconnectDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(400, (parent ? parent.width : 400) - 48)
+        title: card.viewModel?.disconnectTitle ?? ""
+        onClosed: if (card.viewModel) card.viewModel.cancelDisconnect()
+
+        Label {
+            width: disconnectDialog.availableWidth
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: card.viewModel?.disconnectText ?? ""
+            color: theme.onSurfaceVariant
+        }
+        footer: Item {
+            implicitHeight: 64
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.bottomMargin: 8
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                TextButton {
+                    objectName: "settings.cancelDisconnect"
+                    text: card.viewModel?.cancelLabel ?? ""
+                    onClicked: disconnectDialog.close()
+                }
+                FilledButton {
+                    objectName: "settings.confirmDisconnect"
+                    text: card.viewModel?.disconnectLabel ?? ""
+                    onClicked: card.viewModel.confirmDisconnect()
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: card.viewModel
+        function onConfirmingDisconnectChanged() {
+            if (card.viewModel.confirmingDisconnect)
+                disconnectDialog.open()
+            else
+                disconnectDialog.close()
+        }
+    }
+}

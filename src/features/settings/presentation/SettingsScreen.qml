@@ -1,0 +1,50 @@
+// The settings tab: one scrolling column of cards in four sections (workspace, connections, team
+// and capacity, about). The cards of this folder are private to it.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+
+    objectName: "settings"
+    background: Rectangle { color: theme.surface }
+    header: ScreenHeader {
+        namePrefix: "settings"
+        title: screen.viewModel?.title ?? ""
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: scroller.width - 32
+            spacing: 12
+
+            SectionHeader { title: screen.viewModel?.workspaceSection ?? ""; icon: "\ue2c8" }
+            WorkspaceSwitcherCard { Layout.fillWidth: true; viewModel: screen.viewModel }
+
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel?.connectionsSection ?? ""; icon: "\ue157" }
+            GitHubConnectionCard { Layout.fillWidth: true; viewModel: screen.viewModel }
+            // The Productboard connection card goes here, below the GitHub card.
+
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel?.teamSection ?? ""; icon: "\uf233" }
+            TeamCapacityCard { Layout.fillWidth: true; viewModel: screen.viewModel }
+
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel?.aboutSection ?? ""; icon: "\ue88e" }
+            AboutCard { Layout.fillWidth: true; viewModel: screen.viewModel }
+        }
+    }
+}

@@ -1,0 +1,52 @@
+// The entry to the team and capacity settings of the selected workspace.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Card {
+    id: card
+
+    property QtObject viewModel
+
+    objectName: "settings.teamCard"
+
+    RowLayout {
+        width: parent.width
+        spacing: 12
+        Rectangle {
+            width: 40
+            height: 40
+            radius: 8
+            color: theme.primaryContainer
+            MaterialIcon { anchors.centerIn: parent; icon: "\ue7fb"; size: 22; color: theme.primary }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                textFormat: Text.PlainText
+                text: card.viewModel?.teamTitle ?? ""
+                font.pixelSize: 16
+                font.weight: Font.Medium
+                color: theme.onSurface
+            }
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: card.viewModel?.teamText ?? ""
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+                elide: Text.ElideRight
+            }
+        }
+        MaterialIcon { icon: "\ue5cc"; size: 24 }
+    }
+    MouseArea {
+        objectName: "settings.teamCapacity"
+        anchors.fill: parent
+        anchors.margins: -card.padding
+        enabled: card.viewModel?.canOpenCapacity ?? false
+        onClicked: card.viewModel.openCapacity()
+    }
+}

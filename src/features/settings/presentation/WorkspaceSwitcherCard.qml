@@ -1,0 +1,193 @@
+// The current workspace, the others to switch to, and "Add Workspace" / "Try Demo".
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Card {
+    id: card
+
+    property QtObject viewModel
+    readonly property color orange: viewModel?.demoColor ?? "orange"
+
+    objectName: "settings.workspaceCard"
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 12
+
+        RowLayout {
+            spacing: 12
+            Rectangle {
+                objectName: "settings.currentTile"
+                width: 40
+                height: 40
+                radius: 8
+                color: (card.viewModel?.currentIsDemo ?? false)
+                       ? Qt.rgba(card.orange.r, card.orange.g, card.orange.b, 0.1) : theme.primaryContainer
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    icon: (card.viewModel?.currentIsDemo ?? false) ? "\uea4b" : "\ue2c7"
+                    size: 22
+                    color: (card.viewModel?.currentIsDemo ?? false) ? card.orange : theme.onPrimaryContainer
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.currentWorkspaceLabel ?? ""
+                    font.pixelSize: 12
+                    color: theme.onSurfaceVariant
+                }
+                RowLayout {
+                    spacing: 8
+                    Label {
+                        objectName: "settings.currentName"
+                        Layout.maximumWidth: card.width - 160
+                        textFormat: Text.PlainText
+                        text: card.viewModel?.currentWorkspaceName ?? ""
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        color: theme.onSurface
+                        elide: Text.ElideRight
+                    }
+                    Rectangle {
+                        objectName: "settings.currentDemoBadge"
+                        visible: card.viewModel?.currentIsDemo ?? false
+                        radius: 4
+                        color: card.orange
+                        implicitWidth: badge.implicitWidth + 12
+                        implicitHeight: badge.implicitHeight + 4
+                        Label {
+                            id: badge
+                            anchors.centerIn: parent
+                            textFormat: Text.PlainText
+                            text: card.viewModel?.demoBadge ?? ""
+                            font.pixelSize: 11
+                            font.bold: true
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            visible: card.viewModel?.workspacesLoading ?? true
+            running: visible
+        }
+        Label {
+            objectName: "settings.workspacesError"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: card.viewModel?.workspacesErrorText ?? ""
+            color: theme.error
+        }
+        Label {
+            objectName: "settings.noWorkspaces"
+            visible: card.viewModel?.showNoWorkspaces ?? false
+            textFormat: Text.PlainText
+            text: card.viewModel?.noWorkspacesText ?? ""
+            color: theme.onSurfaceVariant
+        }
+        Label {
+            visible: card.viewModel?.showWorkspaceList ?? false
+            textFormat: Text.PlainText
+            text: card.viewModel?.switchHeading ?? ""
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            color: theme.onSurface
+        }
+        Repeater {
+            model: (card.viewModel?.showWorkspaceList ?? false) ? card.viewModel.workspaces : null
+
+            delegate: ItemDelegate {
+                id: row
+
+                required property int index
+                required property string name
+                required property bool isDemo
+                required property bool isCurrent
+
+                objectName: "settings.workspace" + index
+                Layout.fillWidth: true
+                implicitHeight: 40
+                leftPadding: 4
+                rightPadding: 4
+                onClicked: card.viewModel.selectWorkspace(index)
+                background: Rectangle {
+                    radius: 8
+                    color: row.down || row.hovered ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.06) : "transparent"
+                }
+                contentItem: RowLayout {
+                    spacing: 12
+                    MaterialIcon {
+                        icon: row.isDemo ? "\uea4b" : "\ue2c7"
+                        size: 20
+                        color: row.isDemo ? card.orange : theme.onSurfaceVariant
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        text: row.name
+                        font.pixelSize: 14
+                        color: theme.onSurface
+                        elide: Text.ElideRight
+                        Layout.maximumWidth: card.width - 160
+                    }
+                    Rectangle {
+                        objectName: "settings.workspace" + row.index + ".demoBadge"
+                        visible: row.isDemo
+                        radius: 4
+                        color: Qt.rgba(card.orange.r, card.orange.g, card.orange.b, 0.2)
+                        implicitWidth: rowBadge.implicitWidth + 10
+                        implicitHeight: rowBadge.implicitHeight + 4
+                        Label {
+                            id: rowBadge
+                            anchors.centerIn: parent
+                            textFormat: Text.PlainText
+                            text: card.viewModel?.demoBadge ?? ""
+                            font.pixelSize: 10
+                            font.bold: true
+                            color: card.orange
+                        }
+                    }
+                    Item { Layout.fillWidth: true }
+                    MaterialIcon {
+                        objectName: "settings.workspace" + row.index + ".check"
+                        visible: row.isCurrent
+                        icon: "\ue86c"
+                        size: 20
+                        color: theme.primary
+                    }
+                }
+            }
+        }
+
+        Flow {
+            Layout.fillWidth: true
+            visible: card.viewModel?.showActions ?? false
+            spacing: 8
+            OutlinedButton {
+                objectName: "settings.addWorkspace"
+                glyph: "\ue145"
+                text: card.viewModel?.addWorkspaceLabel ?? ""
+                onClicked: card.viewModel.addWorkspace()
+            }
+            OutlinedButton {
+                objectName: "settings.tryDemo"
+                visible: card.viewModel?.showTryDemo ?? false
+                glyph: "\uea4b"
+                tint: card.orange
+                text: card.viewModel?.tryDemoLabel ?? ""
+                onClicked: card.viewModel.tryDemo()
+            }
+        }
+    }
+}

@@ -1,0 +1,289 @@
+// Creating a workspace: its name, the user's repositories to tick, and "Create Workspace". The
+// leading button closes (a workspace exists) or asks whether to sign out (none yet).
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+    readonly property bool creating: viewModel?.creating ?? false
+
+    objectName: "workspaceSetup"
+    background: Rectangle { color: theme.surface }
+
+    header: ToolBar {
+        height: 64
+        background: Rectangle { color: theme.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 16
+            spacing: 4
+            ToolButton {
+                objectName: "workspaceSetup.close"
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: (screen.viewModel?.hasWorkspaces ?? false) ? "\ue5cd" : "\ue5c4"
+                ToolTip.visible: hovered
+                ToolTip.text: screen.viewModel?.closeTooltip ?? ""
+                onClicked: screen.viewModel.handleClose()
+            }
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: screen.viewModel?.title ?? ""
+                font.pixelSize: 22
+                color: theme.onSurface
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 16
+
+        OutlinedTextField {
+            id: nameField
+            objectName: "workspaceSetup.nameField"
+            namePrefix: "workspaceSetup.name"
+            Layout.fillWidth: true
+            label: screen.viewModel?.nameLabel ?? ""
+            hint: screen.viewModel?.nameHint ?? ""
+            leadingIcon: "\ue2c7"
+            inputEnabled: !screen.creating
+            Component.onCompleted: text = screen.viewModel?.name ?? ""
+            onTextChanged: if (screen.viewModel && screen.viewModel.name !== text) screen.viewModel.name = text
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: screen.viewModel?.selectHeading ?? ""
+                font.pixelSize: 16
+                font.weight: Font.Medium
+                color: theme.onSurface
+            }
+            Rectangle {
+                visible: screen.viewModel?.hasSelection ?? false
+                radius: 8
+                color: theme.primaryContainer
+                implicitWidth: chipText.implicitWidth + 24
+                implicitHeight: 32
+                Label {
+                    id: chipText
+                    objectName: "workspaceSetup.selectedChip"
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: screen.viewModel?.selectedText ?? ""
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: theme.onPrimaryContainer
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "workspaceSetup.errorCard"
+            Layout.fillWidth: true
+            visible: (screen.viewModel?.errorText ?? "").length > 0
+            radius: theme.cardRadius
+            color: theme.errorContainer
+            implicitHeight: errorRow.implicitHeight + 24
+            RowLayout {
+                id: errorRow
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 12
+                MaterialIcon { icon: "\ue000"; size: 22; color: theme.onErrorContainer }
+                Label {
+                    objectName: "workspaceSetup.error"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: screen.viewModel?.errorText ?? ""
+                    color: theme.onErrorContainer
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "workspaceSetup.loading"
+                anchors.centerIn: parent
+                visible: screen.viewModel?.loading ?? true
+                running: visible
+            }
+            ColumnLayout {
+                anchors.centerIn: parent
+                visible: screen.viewModel?.showEmpty ?? false
+                spacing: 8
+                MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue156"; size: 64 }
+                Label {
+                    objectName: "workspaceSetup.empty"
+                    Layout.alignment: Qt.AlignHCenter
+                    textFormat: Text.PlainText
+                    text: screen.viewModel?.emptyText ?? ""
+                    font.pixelSize: 16
+                    color: theme.onSurfaceVariant
+                }
+                TextButton {
+                    objectName: "workspaceSetup.refresh"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: screen.viewModel?.refreshLabel ?? ""
+                    onClicked: screen.viewModel.loadRepositories()
+                }
+            }
+            ListView {
+                objectName: "workspaceSetup.list"
+                anchors.fill: parent
+                visible: !(screen.viewModel?.loading ?? true) && !(screen.viewModel?.showEmpty ?? false)
+                clip: true
+                spacing: 8
+                model: screen.viewModel ? screen.viewModel.repositories : null
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: Card {
+                    id: row
+
+                    required property int index
+                    required property string name
+                    required property string fullName
+                    required property string description
+                    required property bool hasDescription
+                    required property bool isPrivate
+                    required property bool selected
+
+                    objectName: "workspaceSetup.repository" + index
+                    width: ListView.view.width
+                    padding: 12
+                    opacity: screen.creating ? 0.6 : 1
+
+                    RowLayout {
+                        width: parent.width
+                        spacing: 12
+                        MaterialIcon {
+                            objectName: "workspaceSetup.repository" + row.index + ".check"
+                            icon: row.selected ? "\ue834" : "\ue835"
+                            color: row.selected ? theme.primary : theme.onSurfaceVariant
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: row.name
+                                font.pixelSize: 16
+                                font.weight: Font.Medium
+                                color: theme.onSurface
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: row.fullName
+                                font.pixelSize: 12
+                                color: theme.onSurface
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                visible: row.hasDescription
+                                textFormat: Text.PlainText
+                                text: row.description
+                                font.pixelSize: 12
+                                color: theme.onSurfaceVariant
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                        }
+                        MaterialIcon {
+                            icon: row.isPrivate ? "\ue897" : "\ue80b"
+                            size: 20
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        anchors.margins: -row.padding
+                        enabled: !screen.creating
+                        onClicked: screen.viewModel.toggle(row.index)
+                    }
+                }
+            }
+        }
+
+        FilledButton {
+            objectName: "workspaceSetup.create"
+            Layout.fillWidth: true
+            implicitHeight: 48
+            text: screen.viewModel?.createLabel ?? ""
+            showProgress: screen.creating
+            enabled: !screen.creating
+            onClicked: screen.viewModel.createWorkspace()
+        }
+    }
+
+    Dialog {
+        id: signOutDialog
+        objectName: "workspaceSetup.signOutDialog"
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(400, screen.width - 48)
+        title: screen.viewModel?.signOutTitle ?? ""
+        onClosed: if (screen.viewModel) screen.viewModel.stay()
+
+        Label {
+            width: signOutDialog.availableWidth
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: screen.viewModel?.signOutText ?? ""
+            color: theme.onSurfaceVariant
+        }
+        footer: Item {
+            implicitHeight: 64
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.bottomMargin: 8
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                TextButton {
+                    objectName: "workspaceSetup.stay"
+                    text: screen.viewModel?.stayLabel ?? ""
+                    onClicked: signOutDialog.close()
+                }
+                FilledButton {
+                    objectName: "workspaceSetup.signOut"
+                    text: screen.viewModel?.signOutLabel ?? ""
+                    onClicked: screen.viewModel.signOut()
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: screen.viewModel
+        // Typing would end a binding of the field's text: the view model's changes are set instead.
+        function onNameChanged() {
+            if (nameField.text !== screen.viewModel.name)
+                nameField.text = screen.viewModel.name
+        }
+        function onConfirmingSignOutChanged() {
+            if (screen.viewModel.confirmingSignOut)
+                signOutDialog.open()
+            else
+                signOutDialog.close()
+        }
+    }
+}

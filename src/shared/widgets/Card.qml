@@ -1,0 +1,22 @@
+// A Material 3 card as the themes draw it: no elevation, the card radius and a thin border. Its
+// size follows its first child (the content); later children (a tap area) only cover it.
+import QtQuick
+
+Rectangle {
+    default property alias content: body.data
+    property int padding: 16
+    readonly property Item mainItem: body.children.length > 0 ? body.children[0] : null
+
+    implicitWidth: (mainItem ? mainItem.implicitWidth : 0) + 2 * padding
+    implicitHeight: (mainItem ? mainItem.implicitHeight : 0) + 2 * padding
+    radius: theme.cardRadius
+    color: theme.surfaceContainerLow
+    border.color: theme.cardBorder
+    border.width: theme.cardBorderWidth
+
+    Item {
+        id: body
+        anchors.fill: parent
+        anchors.margins: parent.padding
+    }
+}

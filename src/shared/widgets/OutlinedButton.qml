@@ -1,0 +1,57 @@
+// The Material 3 outlined button, with an optional leading icon (a Material Icons code point in
+// `glyph`); `tint` colours label and icon. Icon and label stay centred in a wide button.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Button {
+    id: button
+
+    property string glyph: ""
+    property int glyphSize: 18
+    property color tint: theme.primary
+
+    implicitHeight: 40
+    topInset: 0
+    bottomInset: 0
+    leftPadding: glyph.length > 0 ? 16 : 24
+    rightPadding: 24
+    font.pixelSize: 14
+    font.weight: Font.Medium
+    font.capitalization: Font.MixedCase
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+
+        RowLayout {
+            id: row
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            spacing: 8
+            opacity: button.enabled ? 1 : 0.38
+
+            MaterialIcon {
+                visible: button.glyph.length > 0
+                icon: button.glyph
+                size: button.glyphSize
+                color: button.enabled ? button.tint : theme.onSurface
+            }
+            Text {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: button.text
+                font: button.font
+                color: button.enabled ? button.tint : theme.onSurface
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
+        }
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: button.down ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.12) : "transparent"
+        border.width: 1
+        border.color: button.enabled ? theme.outline : Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.12)
+    }
+}

@@ -1,0 +1,43 @@
+// The Material 3 text button: a label (and an optional icon) without a container.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Button {
+    id: button
+
+    property string glyph: ""
+    property color tint: theme.primary
+
+    implicitHeight: 40
+    topInset: 0
+    bottomInset: 0
+    leftPadding: 12
+    rightPadding: 12
+    font.pixelSize: 14
+    font.weight: Font.Medium
+    font.capitalization: Font.MixedCase
+    flat: true
+
+    contentItem: RowLayout {
+        spacing: 8
+        opacity: button.enabled ? 1 : 0.38
+        MaterialIcon {
+            visible: button.glyph.length > 0
+            icon: button.glyph
+            size: 18
+            color: button.tint
+        }
+        Text {
+            textFormat: Text.PlainText
+            text: button.text
+            font: button.font
+            color: button.tint
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: button.down || button.hovered ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.08) : "transparent"
+    }
+}

@@ -1,0 +1,64 @@
+// The onboarding screen's QML over its view model, offscreen: a refused token shows its error under
+// the field, Enter in the field signs in, and while a sign-in runs the field and both buttons are
+// locked but paste is not.
+#include "features/auth/presentation/onboarding_view_model.h"
+#include "support/screen/screen_container.h"
+#include "support/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+using namespace kestrune;
+using namespace kestrune::test;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QUrl screenUrl("qrc:/Kestrune/features/auth/presentation/OnboardingScreen.qml");
+
+class OnboardingScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app.signedOut();
+        vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
+        ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get()));
+    }
+    bool enabled(const QString& name) { return ui.find(name) && ui.find(name)->isEnabled(); }
+
+    ScreenContainer app;
+    std::unique_ptr<OnboardingViewModel> vm;
+    ScreenHarness ui;
+};
+
+TEST_F(OnboardingScreenTest, ARefusedTokenShowsItsErrorUnderTheField)
+{
+    app.github.setHandler([](const RecordedRequest&) { return FakeResponse::json(401, Json{{"message", "Bad"}}); });
+    EXPECT_EQ(ui.text("onboarding.productName"), "Kestrune");
+    ui.type("onboarding.token.input", "ghp_typedInTheField");
+    EXPECT_EQ(vm->token(), "ghp_typedInTheField");
+    ui.click("onboarding.connect");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("onboarding.token.error"); }));
+    EXPECT_TRUE(ui.text("onboarding.token.error").startsWith("Authentication failed: "));
+    EXPECT_EQ(ui.text("onboarding.token.input"), "ghp_typedInTheField");
+}
+
+TEST_F(OnboardingScreenTest, BusyLocksTheFieldConnectAndTryDemoButNotPaste)
+{
+    app.github.setHandler([](const RecordedRequest&) { return FakeResponse::silence(); });
+    ui.type("onboarding.token.input", "ghp_waiting");
+    // Enter in the field is "Connect".
+    QTest::keyClick(ui.window(), Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return vm->busy(); }));
+    ASSERT_TRUE(ui.waitUntil([&] { return !enabled("onboarding.connect"); }));
+    EXPECT_TRUE(ui.isShown("onboarding.connect.progress"));
+    EXPECT_FALSE(enabled("onboarding.tryDemo"));
+    EXPECT_FALSE(enabled("onboarding.token.input"));
+    EXPECT_TRUE(enabled("onboarding.paste"));
+    app.clipboard->setText("ghp_pastedWhileBusy");
+    ui.click("onboarding.paste");
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.text("onboarding.token.input") == "ghp_pastedWhileBusy"; }));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The onboarding screen's view model against the application's providers: the token checks, a
+// token GitHub accepts or refuses, the demo start, the busy flag, the token page and pasting.
+#include "features/auth/presentation/onboarding_view_model.h"
+#include "features/demo/data/demo_seeds.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "support/screen/screen_container.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrune;
+using namespace kestrune::test;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString goodToken = QStringLiteral("ghp_OnboardingSecret0123456789abcdefABCD");
+
+class OnboardingTest : public ::testing::Test {
+protected:
+    void SetUp() override { app.signedOut(); }
+    void TearDown() override { EXPECT_NO_SECRET_IN_LOG(app.capture, goodToken); }
+
+    void answerUser(FakeResponse response)
+    {
+        app.github.setHandler([response](const RecordedRequest& r) {
+            return r.path == "/user" ? response : FakeResponse::json(404, Json{{"message", "Not Found"}});
+        });
+    }
+    std::unique_ptr<OnboardingViewModel> page()
+    {
+        return std::make_unique<OnboardingViewModel>(app.container(), &app.router());
+    }
+    SignInFlowState flow() { return app.container().read(signInFlowProvider); }
+    bool keychainHolds(const char* key) { return app.store->entries().contains(QString::fromLatin1(key)); }
+
+    ScreenContainer app;
+};
+
+TEST_F(OnboardingTest, ABlankTokenAsksForOneAndSendsNothing)
+{
+    for (const QString& typed : {QString(), QStringLiteral("   "), QStringLiteral(" \n\t ")}) {
+        auto vm = page();
+        vm->setToken(typed);
+        vm->signIn();
+        EXPECT_EQ(vm->errorText(), "Please enter a GitHub token");
+        EXPECT_FALSE(vm->busy());
+        EXPECT_TRUE(app.github.requests().empty());
+        EXPECT_TRUE(app.store->entries().isEmpty());
+    }
+}
+
+TEST_F(OnboardingTest, AnAcceptedTokenIsStoredTrimmedWithItsLoginAndLandsOnWorkspaceSetup)
+{
+    answerUser(FakeResponse::json(200, Json{{"login", "octocat"}, {"avatar_url", "https://avatars.example/o.png"}}));
+    auto vm = page();
+    vm->setToken("  " + goodToken + "\n");
+    vm->signIn();
+    EXPECT_TRUE(vm->busy());
+    ASSERT_TRUE(app.until([&] { return app.location() == "/workspace/setup"; }));
+    ASSERT_TRUE(app.until([&] { return !flow().busy; }));
+
+    EXPECT_EQ(app.store->entries().value("github_token"), goodToken);
+    EXPECT_EQ(app.store->entries().value("github_user"), "octocat");
+    ASSERT_EQ(app.github.requests().size(), 1u);
+    EXPECT_EQ(app.github.requests()[0].header("Authorization").value_or(""), "Bearer " + goodToken.toUtf8());
+    const AuthState state = *app.container().read(authStateProvider).valueOrPrevious();
+    EXPECT_EQ(state.login(), "octocat");
+    EXPECT_EQ(state.avatarUrl(), "https://avatars.example/o.png");
+    // The next onboarding page (after a later sign-out) starts clean.
+    EXPECT_FALSE(flow().error.has_value());
+    EXPECT_TRUE(flow().typedToken.isEmpty());
+}
+
+TEST_F(OnboardingTest, ARefusedTokenEndsOnOnboardingWithTheErrorAndNothingInTheKeychain)
+{
+    const struct {
+        const char* name;
+        FakeResponse answer;
+        QString error;
+    } cases[] = {
+        {"refused", FakeResponse::json(401, Json{{"message", "Bad credentials"}}),
+         "Authentication failed: HttpError [bad response]: "},
+        {"no login", FakeResponse::json(200, Json{{"id", 1}, {"login", 42}}),
+         "Authentication failed: Exception: the GitHub user has no login"},
+        {"not an object", FakeResponse::json(200, Json::array({1, 2})), "Authentication failed: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.capture.clear();
+        answerUser(c.answer);
+        auto vm = page();
+        vm->setToken(goodToken);
+        vm->signIn();
+        ASSERT_TRUE(app.until([&] { return !flow().busy; }));
+        ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
+
+        EXPECT_FALSE(keychainHolds(TokenStorage::githubTokenKey));
+        EXPECT_FALSE(keychainHolds(TokenStorage::githubUserKey));
+        EXPECT_FALSE(app.container().read(authStateProvider).valueOrPrevious()->isAuthenticated());
+        EXPECT_TRUE(vm->errorText().startsWith(c.error)) << vm->errorText().toStdString();
+        // The page the router makes after the sign-out shows the error and the typed text.
+        auto rebuilt = page();
+        EXPECT_EQ(rebuilt->errorText(), vm->errorText());
+        EXPECT_EQ(rebuilt->token(), goodToken);
+        EXPECT_FALSE(rebuilt->busy());
+        EXPECT_TRUE(app.capture.anyContains("Sign in error: "));
+        EXPECT_TRUE(app.capture.anyContains("Stack trace: "));
+        EXPECT_NO_SECRET_IN_LOG(app.capture, goodToken);
+    }
+}
+
+TEST_F(OnboardingTest, AKeychainThatCannotStoreTheTokenFailsTheSignInWithoutAsking)
+{
+    app.store->setFailing(MemorySecureStore::Operation::write, true);
+    auto vm = page();
+    vm->setToken(goodToken);
+    vm->signIn();
+    ASSERT_TRUE(app.until([&] { return !flow().busy; }));
+    EXPECT_TRUE(vm->errorText().startsWith("Authentication failed: ")) << vm->errorText().toStdString();
+    EXPECT_FALSE(vm->errorText().contains(goodToken));
+    EXPECT_TRUE(app.github.requests().empty());
+    EXPECT_EQ(app.location(), "/onboarding");
+}
+
+TEST_F(OnboardingTest, TheDemoStartSelectsTheDemoWorkspaceAndLandsHomeAlsoWhenGenerationFails)
+{
+    for (const bool generationFails : {false, true}) {
+        SCOPED_TRACE(generationFails ? "generation fails" : "generation succeeds");
+        if (generationFails) {
+            async::waitFor(app.container().notifier(authStateProvider)->signOut());
+            ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
+            async::waitFor(app.database->runRaw("DROP TABLE team_members"));
+        }
+        app.container().notifier(selectedWorkspaceIdProvider)->set(std::nullopt);
+        auto vm = page();
+        vm->tryDemo();
+        EXPECT_TRUE(vm->busy());
+        ASSERT_TRUE(app.until([&] { return !flow().busy; }));
+        ASSERT_TRUE(app.until([&] { return app.location() == "/"; }));
+        EXPECT_EQ(app.container().read(selectedWorkspaceIdProvider), demo_seeds::kWorkspaceId);
+        EXPECT_EQ(app.store->entries().value("github_token"), "sqhc_nhjh");
+        EXPECT_EQ(app.store->entries().value("github_user"), "Demo User");
+        EXPECT_FALSE(flow().error.has_value());
+        if (generationFails) {
+            EXPECT_TRUE(app.messages().shown());
+            EXPECT_TRUE(app.messages().text().startsWith("Failed to generate demo data: "))
+                << app.messages().text().toStdString();
+        } else {
+            EXPECT_FALSE(app.messages().shown());
+            EXPECT_EQ(app.count("workspaces"), 1);
+        }
+    }
+}
+
+TEST_F(OnboardingTest, AFailedDemoSignInStaysWithItsError)
+{
+    app.store->setFailing(MemorySecureStore::Operation::write, true);
+    auto vm = page();
+    vm->tryDemo();
+    ASSERT_TRUE(app.until([&] { return !flow().busy; }));
+    EXPECT_TRUE(vm->errorText().startsWith("Failed to load demo: ")) << vm->errorText().toStdString();
+    EXPECT_EQ(app.location(), "/onboarding");
+}
+
+TEST_F(OnboardingTest, WhileBusyOnlyPasteStillWorks)
+{
+    app.github.setHandler([](const RecordedRequest&) { return FakeResponse::silence(); });
+    auto vm = page();
+    vm->setToken(goodToken);
+    vm->signIn();
+    ASSERT_TRUE(app.until([&] { return app.github.requests().size() == 1; }));
+    EXPECT_TRUE(vm->busy());
+    vm->signIn();
+    vm->tryDemo();
+    app.clipboard->setText("ghp_pasted");
+    vm->paste();
+    EXPECT_EQ(vm->token(), "ghp_pasted");
+    EXPECT_EQ(app.github.requests().size(), 1u);
+    EXPECT_EQ(app.count("workspaces"), 0);
+    EXPECT_TRUE(flow().busy);
+}
+
+TEST_F(OnboardingTest, PasteReplacesTheFieldOnlyWhenTheClipboardHasText)
+{
+    auto vm = page();
+    vm->setToken("typed");
+    vm->paste();
+    EXPECT_EQ(vm->token(), "typed");
+    app.clipboard->setText("ghp_fromClipboard");
+    vm->paste();
+    EXPECT_EQ(vm->token(), "ghp_fromClipboard");
+}
+
+TEST_F(OnboardingTest, TheTokenPageIsGitHubsNewTokenPageWithDescriptionAndScopes)
+{
+    auto vm = page();
+    vm->openTokenCreationPage();
+    ASSERT_EQ(app.opener->opened.size(), 1);
+    EXPECT_EQ(app.opener->opened[0].toString(QUrl::FullyEncoded),
+              "https://github.com/settings/tokens/new?description=Kestrune&scopes=repo,read:user,read:project,read:org");
+    app.opener->refuseAll = true;
+    vm->openTokenCreationPage();
+    EXPECT_EQ(app.opener->opened.size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// The settings screen's QML over its view model, offscreen: the switcher's texts, a row tap that
+// switches the workspace, and Disconnect through its question.
+#include "features/settings/presentation/settings_view_model.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "support/screen/screen_container.h"
+#include "support/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+const QUrl screenUrl("qrc:/Kestrune/features/settings/presentation/SettingsScreen.qml");
+
+TEST(SettingsScreen, ARowTapSwitchesAndDisconnectAsksFirst)
+{
+    ScreenContainer app;
+    app.signedInAs("ghp_SettingsScreenToken", "octocat");
+    auto repository = app.container().read(workspaceRepositoryProvider);
+    const WorkspaceEntity first = async::waitFor(repository->createWorkspace("First"));
+    const WorkspaceEntity second = async::waitFor(repository->createWorkspace("Second"));
+    app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(first.id()));
+    app.router().go("/settings");
+    auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get(), QSize(1000, 1400)));
+
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.workspace1"); }));
+    EXPECT_EQ(ui.text("settings.currentName"), "First");
+    EXPECT_EQ(ui.text("settings.connection"), "Connected as @octocat");
+    EXPECT_TRUE(ui.isShown("settings.workspace0.check"));
+    EXPECT_FALSE(ui.isShown("settings.workspace1.check"));
+    EXPECT_TRUE(ui.isShown("settings.tryDemo"));
+    ui.click("settings.workspace1");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("settings.currentName") == "Second"; }));
+    EXPECT_EQ(app.container().read(selectedWorkspaceIdProvider), second.id());
+
+    ui.click("settings.disconnect");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.cancelDisconnect"); }));
+    ui.click("settings.cancelDisconnect");
+    // Closed for good (its closing fade over), so that the next click reaches the card.
+    ASSERT_TRUE(ui.waitUntil([&] {
+        const QQuickItem* cancel = ui.find("settings.cancelDisconnect");
+        return !cancel || !cancel->isVisible();
+    }));
+    EXPECT_EQ(app.count("workspaces"), 2);
+
+    ui.click("settings.disconnect");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.confirmDisconnect"); }));
+    ui.click("settings.confirmDisconnect");
+    ASSERT_TRUE(ui.waitUntil([&] { return app.location() == "/onboarding" && app.count("workspaces") == 0; }));
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.text("settings.connection") == "Not connected"; }));
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.text("settings.currentName") == "None selected"; }));
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The workspace setup screen's view model against the application's providers: loading the
+// repositories, the checks before creating, the rows stored, a retry after a failed row, leaving
+// with and without a workspace, and an answer that comes after the page closed.
+#include "features/workspace/data/raw_metadata_text.h"
+#include "features/workspace/presentation/workspace_setup_view_model.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "support/screen/screen_container.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrune;
+using namespace kestrune::test;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json repository(int id, const std::string& name, Json defaultBranch = "develop", Json description = nullptr)
+{
+    return Json{{"id", id},
+                {"name", name},
+                {"full_name", "octo/" + name},
+                {"html_url", "https://github.com/octo/" + name},
+                {"description", description},
+                {"private", id % 2 == 0},
+                {"default_branch", defaultBranch}};
+}
+
+class WorkspaceSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override { app.signedInAs("ghp_SetupToken0123456789"); }
+
+    void serveRepositories(Json list)
+    {
+        app.github.setHandler([list](const RecordedRequest& r) {
+            return r.path == "/user/repos" ? FakeResponse::json(200, list)
+                                           : FakeResponse::json(404, Json{{"message", "Not Found"}});
+        });
+    }
+    // The page as the router shows it, with its repositories loaded.
+    std::unique_ptr<WorkspaceSetupViewModel> loadedPage()
+    {
+        if (app.location() != "/workspace/setup")
+            app.router().push("/workspace/setup");
+        auto vm = std::make_unique<WorkspaceSetupViewModel>(app.container(), &app.router());
+        EXPECT_TRUE(app.until([&] { return !vm->loading(); }));
+        return vm;
+    }
+    QList<RepositoryEntity> storedRepositories()
+    {
+        const auto workspaces = async::waitFor(app.database->selectRaw("SELECT id FROM workspaces"));
+        if (workspaces.empty())
+            return {};
+        const QString id = std::get<QString>(workspaces.at(0).values().at(0));
+        return async::waitFor(app.container().read(workspaceRepositoryProvider)->getRepositoriesByWorkspace(id));
+    }
+
+    ScreenContainer app;
+};
+
+TEST_F(WorkspaceSetupTest, TheRepositoriesLoadInGitHubsOrderOrTheFailureShowsOverTheEmptyState)
+{
+    serveRepositories(Json::array({repository(3, "c"), repository(1, "a", nullptr, "Alpha"), repository(2, "b")}));
+    auto vm = loadedPage();
+    const auto& rows = vm->repositoryModel()->rows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].name, "c");
+    EXPECT_EQ(rows[1].description, "Alpha");
+    EXPECT_TRUE(rows[1].isPrivate == false && rows[2].isPrivate == true);
+    EXPECT_FALSE(vm->showEmpty());
+
+    app.github.setHandler([](const RecordedRequest&) { return FakeResponse::json(500, Json{{"message", "boom"}}); });
+    auto failing = loadedPage();
+    EXPECT_TRUE(failing->errorText().startsWith("Failed to load repositories: HttpError [bad response]"))
+        << failing->errorText().toStdString();
+    EXPECT_TRUE(failing->showEmpty());
+}
+
+TEST_F(WorkspaceSetupTest, TheNameIsCheckedBeforeTheSelection)
+{
+    serveRepositories(Json::array({repository(1, "a")}));
+    const struct {
+        QString name;
+        bool tick;
+        QString error;
+    } cases[] = {
+        {"   ", false, "Please enter a workspace name"},
+        {"   ", true, "Please enter a workspace name"},
+        {"Team", false, "Please select at least one repository"},
+    };
+    for (const auto& c : cases) {
+        auto vm = loadedPage();
+        vm->setName(c.name);
+        if (c.tick)
+            vm->toggle(0);
+        vm->createWorkspace();
+        EXPECT_EQ(vm->errorText(), c.error);
+        EXPECT_FALSE(vm->creating());
+    }
+    EXPECT_EQ(app.count("workspaces"), 0);
+}
+
+TEST_F(WorkspaceSetupTest, TickedRowsAreStoredInListOrderWithMainForAMissingDefaultBranch)
+{
+    serveRepositories(Json::array({repository(1, "a", nullptr), repository(2, "b"), repository(3, "c", "trunk")}));
+    auto vm = loadedPage();
+    vm->setName("  Team Alpha ");
+    vm->toggle(2);
+    vm->toggle(0);
+    EXPECT_EQ(vm->selectedText(), "2 selected");
+    vm->createWorkspace();
+    EXPECT_TRUE(vm->creating());
+    ASSERT_TRUE(app.until([&] { return app.location() == "/"; }));
+
+    const QList<RepositoryEntity> stored = storedRepositories();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].name(), "a");
+    EXPECT_EQ(stored[0].defaultBranch(), "main");
+    EXPECT_EQ(stored[0].fullName(), "octo/a");
+    EXPECT_EQ(stored[0].url(), "https://github.com/octo/a");
+    EXPECT_EQ(stored[0].syncStatus(), SyncStatus::pending);
+    EXPECT_EQ(stored[1].name(), "c");
+    EXPECT_EQ(stored[1].defaultBranch(), "trunk");
+    const auto raw = async::waitFor(app.database->selectRaw("SELECT raw_metadata FROM repositories WHERE name = 'c'"));
+    EXPECT_EQ(std::get<QString>(raw.at(0).values().at(0)), RawMetadataText(repository(3, "c", "trunk")));
+    const auto workspace = app.container().read(selectedWorkspaceProvider);
+    ASSERT_TRUE(workspace.has_value());
+    EXPECT_EQ(workspace->name(), "Team Alpha");
+}
+
+TEST_F(WorkspaceSetupTest, ARefreshKeepsTicksAndATickNoLongerListedCountsButIsNotStored)
+{
+    serveRepositories(Json::array({repository(1, "a"), repository(2, "b")}));
+    auto vm = loadedPage();
+    vm->toggle(0);
+    vm->toggle(1);
+    serveRepositories(Json::array({repository(2, "b"), repository(3, "c")}));
+    vm->loadRepositories();
+    ASSERT_TRUE(app.until([&] { return !vm->loading(); }));
+    EXPECT_EQ(vm->selectedText(), "2 selected");
+    vm->setName("Kept");
+    vm->createWorkspace();
+    ASSERT_TRUE(app.until([&] { return app.location() == "/"; }));
+    const QList<RepositoryEntity> stored = storedRepositories();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].name(), "b");
+}
+
+TEST_F(WorkspaceSetupTest, ARetryAfterAFailedRowReusesTheWorkspaceAndAddsOnlyTheRest)
+{
+    serveRepositories(Json::array({repository(1, "a"), repository(2, "b")}));
+    async::waitFor(app.database->runRaw(
+        "CREATE TRIGGER refuse_b BEFORE INSERT ON repositories WHEN NEW.github_id = 2 "
+        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    auto vm = loadedPage();
+    vm->setName("Retry");
+    vm->toggle(0);
+    vm->toggle(1);
+    vm->createWorkspace();
+    ASSERT_TRUE(app.until([&] { return !vm->creating(); }));
+    EXPECT_TRUE(vm->errorText().startsWith("Failed to create workspace: ")) << vm->errorText().toStdString();
+    EXPECT_TRUE(vm->errorText().contains("disk is full"));
+    EXPECT_EQ(app.count("workspaces"), 1);
+    EXPECT_EQ(app.count("repositories"), 1);
+
+    async::waitFor(app.database->runRaw("DROP TRIGGER refuse_b"));
+    EXPECT_EQ(app.location(), "/workspace/setup");
+    vm->createWorkspace();
+    ASSERT_TRUE(app.until([&] { return app.location() == "/"; }));
+    EXPECT_EQ(app.count("workspaces"), 1);
+    const QList<RepositoryEntity> stored = storedRepositories();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].name(), "a");
+    EXPECT_EQ(stored[1].name(), "b");
+}
+
+TEST_F(WorkspaceSetupTest, WithoutAWorkspaceTheBackArrowAsksToSignOut)
+{
+    serveRepositories(Json::array());
+    auto vm = loadedPage();
+    EXPECT_TRUE(vm->showEmpty());
+    EXPECT_FALSE(vm->hasWorkspaces());
+    EXPECT_EQ(vm->closeTooltip(), "Back");
+    vm->handleClose();
+    EXPECT_TRUE(vm->confirmingSignOut());
+    vm->stay();
+    EXPECT_FALSE(vm->confirmingSignOut());
+    EXPECT_TRUE(app.store->entries().contains("github_token"));
+
+    vm->handleClose();
+    vm->signOut();
+    EXPECT_FALSE(vm->confirmingSignOut());
+    ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
+    EXPECT_TRUE(app.store->entries().isEmpty());
+}
+
+TEST_F(WorkspaceSetupTest, WithAWorkspaceTheCloseButtonGoesHome)
+{
+    serveRepositories(Json::array());
+    async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("Existing"));
+    auto vm = loadedPage();
+    ASSERT_TRUE(app.until([&] { return vm->hasWorkspaces(); }));
+    EXPECT_EQ(vm->closeTooltip(), "Close");
+    vm->handleClose();
+    EXPECT_FALSE(vm->confirmingSignOut());
+    EXPECT_EQ(app.location(), "/");
+}
+
+TEST_F(WorkspaceSetupTest, AnAnswerAfterThePageClosedIsDropped)
+{
+    serveRepositories(Json::array({repository(1, "a")}));
+    auto vm = std::make_unique<WorkspaceSetupViewModel>(app.container(), &app.router());
+    ASSERT_TRUE(vm->loading());
+    vm.reset();
+    ASSERT_TRUE(app.until([&] { return app.capture.anyContains("Response: 200"); }));
+    // Let the client hand the answer to the closed page's coroutine.
+    QEventLoop().processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(app.count("workspaces"), 0);
+}
+
+}  // namespace
