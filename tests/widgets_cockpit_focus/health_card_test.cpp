@@ -112,5 +112,18 @@ TEST_F(HealthCardQml, WithoutEvidenceATapDoesNothing)
     EXPECT_FALSE(screen_.isShown("healthCard.evidence"));
 }
 
+TEST_F(HealthCardQml, ColoursFollowANewScore)
+{
+    WorkspaceHealthCardViewModel vm(test::healthWith(WorkspaceHealthLevel::healthy, {}));
+    ASSERT_TRUE(screen_.loadScreen(kCard, &vm, QSize(600, 200)));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("healthCard.box"); }));
+    EXPECT_EQ(screen_.find("healthCard.box")->property("color").value<QColor>(), QColor(0xE8, 0xF5, 0xE9));
+    vm.setScore(test::healthWith(WorkspaceHealthLevel::critical, {}));
+    EXPECT_EQ(screen_.find("healthCard.box")->property("color").value<QColor>(),
+              screen_.theme().value("errorContainer").value<QColor>());
+    EXPECT_EQ(screen_.find("healthCard.level")->property("color").value<QColor>(),
+              screen_.theme().value("onErrorContainer").value<QColor>());
+}
+
 }  // namespace
 }  // namespace kestrune

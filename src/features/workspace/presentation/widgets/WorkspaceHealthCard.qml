@@ -12,7 +12,7 @@ Item {
 
     readonly property bool hasEvidence: viewModel?.hasEvidence ?? false
     readonly property bool expanded: viewModel?.expanded ?? false
-    readonly property color foreground: tone(viewModel?.foreground(theme.dark) ?? "onSurface")
+    readonly property color foreground: tone((theme.dark ? viewModel?.darkForeground : viewModel?.lightForeground) ?? "onSurface")
 
     function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -24,12 +24,13 @@ Item {
 
     Rectangle {
         id: box
+        objectName: card.namePrefix + ".box"
         width: parent.width
         implicitHeight: column.implicitHeight
         height: implicitHeight
         radius: 12
         clip: true
-        color: card.tone(card.viewModel?.background(theme.dark) ?? "surface")
+        color: card.tone((theme.dark ? card.viewModel?.darkBackground : card.viewModel?.lightBackground) ?? "surface")
 
         MouseArea {
             objectName: card.namePrefix + ".tap"
