@@ -74,7 +74,7 @@ void overlay(AppRuntime& runtime, const QString& body, QObject* viewModel)
         "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\n"
         "import \"qrc:/Kestrune/features/cockpit/presentation\"\n"
         "import \"qrc:/Kestrune/features/planning/presentation/widgets\"\n"
-        "Rectangle { id: root; property QtObject viewModel; color: theme.background\n"
+        "Rectangle { id: root; property QtObject viewModel; color: theme.surface\n"
         "  Flickable { anchors.fill: parent; contentHeight: content.implicitHeight + 32\n"
         "    ColumnLayout { id: content; x: 16; y: 16; width: root.width - 32; spacing: 8\n")
         + body + QStringLiteral("\n}}}");
