@@ -152,6 +152,12 @@ TEST_F(MilestoneFocus, HealthCardKeepsItsExpansionAcrossNewScores)
     EXPECT_EQ(card->summary(), "3 critical risks");
     EXPECT_TRUE(card->expanded());
     EXPECT_EQ(card->evidence().size(), 2);
+
+    // Without active milestones the card leaves; it comes back folded.
+    f_.setActive({});
+    EXPECT_FALSE(vm.showHealthCard());
+    f_.setActive(plainMilestones(1));
+    EXPECT_FALSE(card->expanded());
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ MilestoneFocusViewModel::MilestoneFocusViewModel(ProviderContainer& container, r
 void MilestoneFocusViewModel::rebuild()
 {
     critical_ = milestone_focus::criticalPairs(milestone_focus::riskPairs(active_));
+    // The health card leaves the section without active milestones, and comes back folded.
+    if (active_.isEmpty())
+        healthCard_->reset();
     // Tiles keep no state of their own: new milestones, new tiles.
     for (MilestoneProgressTileViewModel* tile : std::as_const(tiles_))
         tile->deleteLater();

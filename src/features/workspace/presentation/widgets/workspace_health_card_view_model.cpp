@@ -90,4 +90,12 @@ void WorkspaceHealthCardViewModel::toggle()
     emit expandedChanged();
 }
 
+void WorkspaceHealthCardViewModel::reset()
+{
+    const bool wasExpanded = expanded();
+    expanded_ = false;
+    if (wasExpanded)
+        emit expandedChanged();
+}
+
 }  // namespace kestrune

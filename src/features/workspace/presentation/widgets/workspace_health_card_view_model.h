@@ -53,6 +53,8 @@ public:
     Q_INVOKABLE QString impactForeground(double impact, bool dark) const;
     // Unfolds or folds the evidence; nothing without evidence.
     Q_INVOKABLE void toggle();
+    // Folded, as a card shown anew starts.
+    void reset();
 
 signals:
     void scoreChanged();
