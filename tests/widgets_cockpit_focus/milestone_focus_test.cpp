@@ -46,7 +46,8 @@ TEST_F(MilestoneFocus, BlockFollowsThePlanningRepository)
     EXPECT_TRUE(vm.showHealthCard());
 
     f_.repositories->addError(std::make_exception_ptr(std::runtime_error("disk gone")));
-    // The repository delivered before stays shown.
+    EXPECT_EQ(vm.block(), "error");
+    f_.repositories->add(test::planningRepository());
     EXPECT_EQ(vm.block(), "milestones");
 }
 

@@ -60,13 +60,15 @@ void MilestoneFocusViewModel::rebuild()
 
 QString MilestoneFocusViewModel::block() const
 {
-    // A value delivered before keeps showing while the repository reloads.
-    if (repository_.hasValue()) {
-        if (!*repository_.valueOrPrevious())
-            return QStringLiteral("noPlanning");
-        return active_.isEmpty() ? QStringLiteral("noActive") : QStringLiteral("milestones");
-    }
-    return repository_.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
+    // A failure is shown even after a value; a value delivered before keeps showing while the
+    // repository reloads.
+    if (repository_.hasError())
+        return QStringLiteral("error");
+    if (!repository_.hasValue())
+        return QStringLiteral("loading");
+    if (!*repository_.valueOrPrevious())
+        return QStringLiteral("noPlanning");
+    return active_.isEmpty() ? QStringLiteral("noActive") : QStringLiteral("milestones");
 }
 
 QString MilestoneFocusViewModel::criticalCountText() const
