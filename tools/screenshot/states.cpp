@@ -3,17 +3,28 @@
 #include "core/auth/token_storage.h"
 #include "core/network/api_http_client.h"
 #include "features/auth/presentation/sign_in_flow.h"
+#include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
 #include "features/workspace/presentation/workspace_controller.h"
+#include "features/workspace/presentation/workspace_providers.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/async/task.h"
+#include "platform/base/clock.h"
 #include "platform/http/http_interceptor.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/message_bar.h"
 
 #include <QDeadlineTimer>
+#include <cstdio>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace kestrune::screenshot {
 
@@ -120,6 +131,121 @@ void go(AppRuntime& runtime, const QString& location)
     runtime.app->router()->go(location);
 }
 
+// Fills the database with the demo workspace and selects it.
+void demoWorkspace(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Lays `body` (QML that binds `viewModel`) over the whole window, scrolled to the top, with the
+// screen's background colour; the item owns the view model.
+void overlay(AppRuntime& runtime, const QString& body, QObject* viewModel)
+{
+    const QString source = QStringLiteral(
+        "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\n"
+        "import \"qrc:/Kestrune/features/cockpit/presentation\"\n"
+        "import \"qrc:/Kestrune/features/planning/presentation/widgets\"\n"
+        "Rectangle { id: root; property QtObject viewModel; color: theme.surface\n"
+        "  Flickable { anchors.fill: parent; contentHeight: content.implicitHeight + 32\n"
+        "    ColumnLayout { id: content; x: 16; y: 16; width: root.width - 32; spacing: 8\n")
+        + body + QStringLiteral("\n}}}");
+    auto* component = new QQmlComponent(runtime.engine.get(), runtime.window());
+    component->setData(source.toUtf8(), QUrl(QStringLiteral("qrc:/Kestrune/screenshot_overlay.qml")));
+    auto* item = qobject_cast<QQuickItem*>(component->createWithInitialProperties(
+        {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}}));
+    if (!item) {
+        for (const auto& error : component->errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        return;
+    }
+    viewModel->setParent(item);
+    item->setParentItem(runtime.window()->contentItem());
+    item->setSize(runtime.window()->contentItem()->size());
+    item->setZ(1000);
+}
+
+void cockpitFocus(AppRuntime& runtime)
+{
+    demoWorkspace(runtime);
+    auto* viewModel = new MilestoneFocusViewModel(*runtime.container, runtime.app->router());
+    // The milestones arrive from the database after a moment; unfold the evidence once it is there.
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && !viewModel->healthCardViewModel()->hasEvidence())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    viewModel->healthCardViewModel()->toggle();
+    overlay(runtime, QStringLiteral("MilestoneFocusSection { Layout.fillWidth: true; viewModel: root.viewModel }"),
+            viewModel);
+}
+
+// Four tiles side by side in the demo workspace's capacity: critical, warning, normal, completed.
+class TileGallery : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<QObject*> tiles MEMBER tiles CONSTANT)
+
+public:
+    QList<QObject*> tiles;
+};
+
+MilestoneEntity galleryMilestone(const QString& id, const QString& title, MilestoneState state, qint64 commitInDays,
+                                 qint64 closed, qint64 open, QList<SlippageRiskEntity> risks, qint64 baseline = 0)
+{
+    QList<IssueReferenceEntity> references;
+    for (qint64 i = 0; i < closed + open; ++i) {
+        references.append(IssueReferenceEntity({
+            .id = id + QString::number(i), .milestoneId = id, .section = IssueReferenceSection::must,
+            .repoOwner = QStringLiteral("acme"), .repoName = QStringLiteral("api"), .issueNumber = i + 1,
+            .state = i < closed ? IssueState::closed : IssueState::open, .title = std::nullopt,
+            .storyPoints = 3, .isBlocked = i == closed && state == MilestoneState::atRisk,
+        }));
+    }
+    const QDateTime now = clock::now();
+    return MilestoneEntity({
+        .id = id, .planningRepoId = demo_seeds::kPlanningRepoId, .issueNumber = 1, .title = title,
+        .description = std::nullopt, .manualStartDate = std::nullopt,
+        .commitDate = now.addMSecs(commitInDays * 86'400'000 + 3'600'000), .targetDate = std::nullopt,
+        .owner = std::nullopt, .state = state, .parseWarnings = QList<ParseWarning>{},
+        .issueReferences = references, .slippageRisks = std::move(risks), .initialMustCount = 0,
+        .initialMustPoints = baseline, .baselineCapturedAt = baseline > 0 ? std::optional<QDateTime>(now.addDays(-20))
+                                                                           : std::nullopt,
+    });
+}
+
+SlippageRiskEntity galleryRisk(const QString& milestoneId, SlippageRiskSeverity severity, const QString& title)
+{
+    return SlippageRiskEntity({
+        .id = milestoneId + title, .milestoneId = milestoneId, .riskType = SlippageRiskType::capacityExceeded,
+        .severity = severity, .title = title, .explanation = title, .evidence = QList<Evidence>{},
+        .detectedAt = clock::now(),
+    });
+}
+
+void milestoneTiles(AppRuntime& runtime)
+{
+    demoWorkspace(runtime);
+    auto* gallery = new TileGallery;
+    const QList<MilestoneEntity> milestones{
+        galleryMilestone(QStringLiteral("g1"), QStringLiteral("Payments v2 beta"), MilestoneState::atRisk, 3, 2, 8,
+                         {galleryRisk(QStringLiteral("g1"), SlippageRiskSeverity::error,
+                                      QStringLiteral("Remaining work exceeds capacity"))}, 21),
+        galleryMilestone(QStringLiteral("g2"), QStringLiteral("Search relevance"), MilestoneState::active, 12, 5, 5,
+                         {galleryRisk(QStringLiteral("g2"), SlippageRiskSeverity::warning,
+                                      QStringLiteral("Velocity is declining"))}, 26),
+        galleryMilestone(QStringLiteral("g3"), QStringLiteral("Onboarding refresh"), MilestoneState::active, 30, 4, 3, {},
+                         30),
+        galleryMilestone(QStringLiteral("g4"), QStringLiteral("Audit log export"), MilestoneState::completed, -2, 6, 0, {}),
+    };
+    for (const MilestoneEntity& m : milestones)
+        gallery->tiles.append(new MilestoneProgressTileViewModel(m, runtime.container.get(), {}, gallery));
+    overlay(runtime,
+            QStringLiteral("Repeater { model: root.viewModel.tiles\n"
+                           "  MilestoneProgressTile { required property var modelData; Layout.fillWidth: true;"
+                           " viewModel: modelData } }"),
+            gallery);
+}
+
 }  // namespace
 
 const std::vector<State>& states()
@@ -163,6 +289,8 @@ const std::vector<State>& states()
              untilAt(r, QStringLiteral("/"));
              r.messages->show(QStringLiteral("Workspace synced"));
          }},
+        {QStringLiteral("cockpit-focus"), signedIn, cockpitFocus},
+        {QStringLiteral("milestone-tiles"), signedIn, milestoneTiles},
     };
     return all;
 }
@@ -176,3 +304,5 @@ const State* find(const QString& name)
 }
 
 }  // namespace kestrune::screenshot
+
+#include "states.moc"

@@ -1,0 +1,90 @@
+// The most severe risks of the active milestones: how many, the first one's title, and its
+// milestone with the explanation. A tap opens that milestone.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Rectangle {
+    id: card
+
+    property string countText
+    property string riskTitle
+    property string detailText
+    property string namePrefix: "focus.critical"
+    signal tapped()
+
+    objectName: namePrefix
+    radius: 12
+    color: theme.errorContainer
+    implicitHeight: column.implicitHeight + 32
+
+    MouseArea {
+        objectName: card.namePrefix + ".tap"
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.tapped()
+    }
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Rectangle {
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: 8
+                color: Qt.rgba(theme.error.r, theme.error.g, theme.error.b, 0.2)
+                Label {
+                    anchors.centerIn: parent
+                    font.family: "Material Icons"
+                    font.pixelSize: 24
+                    text: "\ue000"
+                    color: theme.error
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Label {
+                    objectName: card.namePrefix + ".count"
+                    textFormat: Text.PlainText
+                    text: card.countText
+                    font.pixelSize: 12
+                    font.weight: Font.Bold
+                    color: theme.error
+                }
+                Label {
+                    objectName: card.namePrefix + ".title"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: card.riskTitle
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: theme.onErrorContainer
+                    elide: Text.ElideRight
+                }
+            }
+            Label {
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: "\ue5cc"
+                color: theme.onErrorContainer
+            }
+        }
+        Label {
+            objectName: card.namePrefix + ".detail"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: card.detailText
+            font.pixelSize: 12
+            color: theme.onErrorContainer
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+}

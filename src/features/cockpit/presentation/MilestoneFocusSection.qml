@@ -1,0 +1,202 @@
+// The cockpit's milestone block: the workspace health card, the "Milestones" header, and the
+// set-up card, the empty state, or the critical risks (or at-risk tile) with the next milestones.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../workspace/presentation/widgets"
+import "../../planning/presentation/widgets"
+
+ColumnLayout {
+    id: section
+
+    property QtObject viewModel
+    readonly property string block: viewModel?.block ?? "loading"
+    readonly property color orange: "#FFFF9800"
+
+    objectName: "focus"
+    spacing: 0
+
+    WorkspaceHealthCard {
+        Layout.fillWidth: true
+        visible: section.viewModel?.showHealthCard ?? false
+        viewModel: section.viewModel?.healthCard ?? null
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Label {
+            objectName: "focus.header"
+            textFormat: Text.PlainText
+            text: "Milestones"
+            font.pixelSize: 16
+            font.weight: Font.Bold
+            color: theme.onSurface
+        }
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "focus.viewAll"
+            flat: true
+            text: "View All"
+            onClicked: section.viewModel?.viewAll()
+        }
+    }
+    Item { implicitHeight: 8 }
+
+    Rectangle {
+        objectName: "focus.loading"
+        visible: section.block === "loading"
+        Layout.fillWidth: true
+        implicitHeight: 36 + 48
+        radius: 12
+        color: theme.surfaceContainerLow
+        BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+    }
+    Rectangle {
+        visible: section.block === "error"
+        Layout.fillWidth: true
+        implicitHeight: errorText.implicitHeight + 32
+        radius: 12
+        color: theme.surfaceContainerLow
+        Label {
+            id: errorText
+            objectName: "focus.error"
+            anchors.fill: parent
+            anchors.margins: 16
+            textFormat: Text.PlainText
+            text: section.viewModel?.errorText ?? ""
+            color: theme.onSurface
+            wrapMode: Text.WordWrap
+        }
+    }
+    NoPlanningCard {
+        visible: section.block === "noPlanning"
+        Layout.fillWidth: true
+        onTapped: section.viewModel?.setUpPlanning()
+    }
+    Rectangle {
+        objectName: "focus.noActive"
+        visible: section.block === "noActive"
+        Layout.fillWidth: true
+        implicitHeight: emptyColumn.implicitHeight + 32
+        radius: 12
+        color: theme.surfaceContainerLow
+        ColumnLayout {
+            id: emptyColumn
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 0
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                font.family: "Material Icons"
+                font.pixelSize: 48
+                text: "\ue92d"
+                color: theme.primary
+            }
+            Item { implicitHeight: 8 }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                textFormat: Text.PlainText
+                text: "No active milestones"
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: theme.onSurface
+            }
+            Item { implicitHeight: 4 }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                textFormat: Text.PlainText
+                text: "Create milestones in your planning repository"
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+            }
+        }
+    }
+
+    ColumnLayout {
+        objectName: "focus.milestones"
+        visible: section.block === "milestones"
+        Layout.fillWidth: true
+        spacing: 0
+
+        CriticalRisksCard {
+            visible: section.viewModel?.showCriticalRisks ?? false
+            Layout.fillWidth: true
+            Layout.bottomMargin: 12
+            countText: section.viewModel?.criticalCountText ?? ""
+            riskTitle: section.viewModel?.criticalTitle ?? ""
+            detailText: section.viewModel?.criticalText ?? ""
+            onTapped: section.viewModel?.openCriticalRisk()
+        }
+        Rectangle {
+            objectName: "focus.atRisk"
+            visible: section.viewModel?.showAtRisk ?? false
+            Layout.fillWidth: true
+            Layout.bottomMargin: 8
+            implicitHeight: atRiskRow.implicitHeight + 24
+            radius: 12
+            color: Qt.rgba(section.orange.r, section.orange.g, section.orange.b, 0.15)
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: section.viewModel?.openAtRisk()
+            }
+            RowLayout {
+                id: atRiskRow
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 16
+                Label {
+                    font.family: "Material Icons"
+                    font.pixelSize: 24
+                    text: "\ue002"
+                    color: section.orange
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        objectName: "focus.atRisk.title"
+                        textFormat: Text.PlainText
+                        text: section.viewModel?.atRiskText ?? ""
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        color: theme.onSurface
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        text: "Capacity or timeline concerns detected"
+                        font.pixelSize: 12
+                        color: theme.onSurfaceVariant
+                    }
+                }
+                Label {
+                    font.family: "Material Icons"
+                    font.pixelSize: 24
+                    text: "\ue5cc"
+                    color: theme.onSurfaceVariant
+                }
+            }
+        }
+        Repeater {
+            model: section.viewModel?.tiles ?? []
+            MilestoneProgressTile {
+                required property var modelData
+                required property int index
+                namePrefix: "focus.tile." + index
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
+                viewModel: modelData
+            }
+        }
+        Button {
+            objectName: "focus.more"
+            visible: text !== ""
+            flat: true
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            text: section.viewModel?.moreText ?? ""
+            onClicked: section.viewModel?.viewMore()
+        }
+    }
+}

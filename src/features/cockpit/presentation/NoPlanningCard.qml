@@ -1,0 +1,58 @@
+// The invitation to set up planning, shown while the workspace has no planning repository.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Rectangle {
+    id: card
+
+    property string namePrefix: "focus.noPlanning"
+    signal tapped()
+
+    objectName: namePrefix
+    radius: 12
+    color: theme.surfaceContainerLow
+    implicitHeight: row.implicitHeight + 40
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.tapped()
+    }
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 16
+        Label {
+            font.family: "Material Icons"
+            font.pixelSize: 40
+            text: "\ue16e"
+            color: theme.primary
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                objectName: card.namePrefix + ".title"
+                textFormat: Text.PlainText
+                text: "Set Up Cross-Repo Planning"
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: theme.onSurface
+            }
+            Label {
+                textFormat: Text.PlainText
+                text: "Track milestones across all your repositories"
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+            }
+        }
+        Label {
+            font.family: "Material Icons"
+            font.pixelSize: 24
+            text: "\ue5c8"
+            color: theme.primary
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The view model of the cockpit's milestone focus section: the workspace health card, the block
+// chosen by the planning repository and the active milestones (set-up card, no milestones,
+// critical risks or the at-risk tile, three milestone tiles and the "more" button), and where each
+// control navigates. It follows the planning providers of the selected workspace and writes nothing.
+
+#include "features/cockpit/presentation/milestone_focus.h"
+#include "features/planning/domain/planning_repository_entity.h"
+#include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
+#include "features/workspace/presentation/widgets/workspace_health_card_view_model.h"
+#include "platform/async/stream.h"
+#include "platform/providers/async_value.h"
+#include "platform/providers/container.h"
+#include "platform/routing/router.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kestrune {
+
+class MilestoneFocusViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool showHealthCard READ showHealthCard NOTIFY changed)
+    // Made once: its unfolding survives every new score.
+    Q_PROPERTY(QObject* healthCard READ healthCard CONSTANT)
+    // "loading", "error", "noPlanning", "noActive" or "milestones".
+    Q_PROPERTY(QString block READ block NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool showCriticalRisks READ showCriticalRisks NOTIFY changed)
+    Q_PROPERTY(QString criticalCountText READ criticalCountText NOTIFY changed)
+    Q_PROPERTY(QString criticalTitle READ criticalTitle NOTIFY changed)
+    Q_PROPERTY(QString criticalText READ criticalText NOTIFY changed)
+    Q_PROPERTY(bool showAtRisk READ showAtRisk NOTIFY changed)
+    Q_PROPERTY(QString atRiskText READ atRiskText NOTIFY changed)
+    Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY changed)
+    Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
+
+public:
+    MilestoneFocusViewModel(ProviderContainer& container, routing::Router* router, QObject* parent = nullptr);
+
+    bool showHealthCard() const { return !active_.isEmpty(); }
+    QObject* healthCard() const { return healthCard_; }
+    WorkspaceHealthCardViewModel* healthCardViewModel() const { return healthCard_; }
+    QString block() const;
+    QString errorText() const { return repository_.hasError() ? QStringLiteral("Error: ") + repository_.errorText() : QString(); }
+    bool showCriticalRisks() const { return !critical_.isEmpty(); }
+    QString criticalCountText() const;
+    QString criticalTitle() const;
+    QString criticalText() const;
+    bool showAtRisk() const { return critical_.isEmpty() && atRiskCount_ > 0; }
+    QString atRiskText() const;
+    QList<QObject*> tiles() const;
+    QString moreText() const { return milestone_focus::moreText(active_.size()); }
+
+    Q_INVOKABLE void viewAll();
+    Q_INVOKABLE void setUpPlanning();
+    Q_INVOKABLE void openCriticalRisk();
+    Q_INVOKABLE void openAtRisk();
+    Q_INVOKABLE void viewMore();
+
+signals:
+    void changed();
+
+private:
+    void rebuild();
+    void go(const QString& location);
+    void push(const QString& location);
+
+    ProviderContainer& container_;
+    QPointer<routing::Router> router_;
+    AsyncValue<std::optional<PlanningRepositoryEntity>> repository_;
+    QList<MilestoneEntity> active_;
+    qsizetype atRiskCount_ = 0;
+    QList<milestone_focus::RiskPair> critical_;
+    WorkspaceHealthCardViewModel* healthCard_;
+    QList<MilestoneProgressTileViewModel*> tiles_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace kestrune

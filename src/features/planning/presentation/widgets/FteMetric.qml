@@ -1,0 +1,39 @@
+// One of the capacity indicator's three figures: label, value in FTE-days, and what it is made of.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+ColumnLayout {
+    id: metric
+
+    property string label
+    property string value
+    property string subValue
+    property int alignment: Qt.AlignLeft
+    property bool highlighted: false
+
+    spacing: 0
+    Label {
+        Layout.alignment: metric.alignment
+        textFormat: Text.PlainText
+        text: metric.label
+        font.pixelSize: 11
+        color: metric.highlighted ? theme.error : theme.outline
+    }
+    Label {
+        objectName: metric.objectName + ".value"
+        Layout.alignment: metric.alignment
+        textFormat: Text.PlainText
+        text: metric.value
+        font.pixelSize: 14
+        font.weight: Font.Bold
+        color: metric.highlighted ? theme.error : theme.onSurface
+    }
+    Label {
+        Layout.alignment: metric.alignment
+        textFormat: Text.PlainText
+        text: metric.subValue
+        font.pixelSize: 11
+        color: theme.outline
+    }
+}

@@ -1,0 +1,310 @@
+// A milestone's remaining Must cost in FTE-days against the team's capacity until its commit date:
+// a chip (compact), the full figures with the cost bar, the completed view, or the hint that
+// capacity is not configured. The view model says which.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Item {
+    id: indicator
+
+    property QtObject viewModel
+    property string namePrefix: "capacity"
+    readonly property string form: viewModel?.form ?? "nothing"
+    readonly property color statusColor: tone(viewModel?.statusColor ?? "primary")
+    readonly property color green: "#FF4CAF50"
+    readonly property color green700: "#FF388E3C"
+
+    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.primary) }
+    function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    objectName: namePrefix
+    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+
+    Loader {
+        id: loader
+        width: indicator.form === "full" || indicator.form === "completed" && !indicator.compactForm
+               ? indicator.width : implicitWidth
+        sourceComponent: {
+            switch (indicator.form) {
+            case "hint": return hint
+            case "compact": return compact
+            case "full": return full
+            case "completed": return indicator.compactForm ? completedChip : completedBox
+            }
+            return null
+        }
+    }
+    readonly property bool compactForm: viewModel?.compact ?? true
+
+    Component {
+        id: hint
+        Rectangle {
+            objectName: indicator.namePrefix + ".hint"
+            implicitWidth: hintRow.implicitWidth + 16
+            implicitHeight: hintRow.implicitHeight + 8
+            radius: 8
+            color: theme.surfaceContainerHighest
+            Row {
+                id: hintRow
+                anchors.centerIn: parent
+                spacing: 4
+                Label {
+                    font.family: "Material Icons"
+                    font.pixelSize: 14
+                    text: "\ue88f"
+                    color: theme.outline
+                }
+                Label {
+                    objectName: indicator.namePrefix + ".hintText"
+                    textFormat: Text.PlainText
+                    text: "Configure capacity for estimates"
+                    font.pixelSize: 11
+                    color: theme.outline
+                }
+            }
+        }
+    }
+
+    Component {
+        id: compact
+        Rectangle {
+            objectName: indicator.namePrefix + ".chip"
+            implicitWidth: chipRow.implicitWidth + 16
+            implicitHeight: chipRow.implicitHeight + 6
+            radius: 12
+            color: indicator.alpha(indicator.statusColor, 0.15)
+            border.color: indicator.alpha(indicator.statusColor, 0.3)
+            Row {
+                id: chipRow
+                anchors.centerIn: parent
+                spacing: 4
+                Label {
+                    font.family: "Material Icons"
+                    font.pixelSize: 12
+                    text: indicator.viewModel?.statusIcon ?? ""
+                    color: indicator.statusColor
+                }
+                Label {
+                    objectName: indicator.namePrefix + ".chipText"
+                    textFormat: Text.PlainText
+                    text: indicator.viewModel?.compactText ?? ""
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: indicator.statusColor
+                }
+            }
+            HoverHandler { id: chipHover }
+            ToolTip.visible: chipHover.hovered
+            ToolTip.text: indicator.viewModel?.tooltip ?? ""
+        }
+    }
+
+    Component {
+        id: completedChip
+        Rectangle {
+            objectName: indicator.namePrefix + ".chip"
+            implicitWidth: doneRow.implicitWidth + 16
+            implicitHeight: doneRow.implicitHeight + 6
+            radius: 12
+            color: indicator.alpha(indicator.green, 0.15)
+            border.color: indicator.alpha(indicator.green, 0.3)
+            Row {
+                id: doneRow
+                anchors.centerIn: parent
+                spacing: 4
+                Label {
+                    font.family: "Material Icons"
+                    font.pixelSize: 12
+                    text: "\ue86c"
+                    color: indicator.green
+                }
+                Label {
+                    objectName: indicator.namePrefix + ".chipText"
+                    textFormat: Text.PlainText
+                    text: indicator.viewModel?.compactText ?? ""
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: indicator.green
+                }
+            }
+            HoverHandler { id: doneHover }
+            ToolTip.visible: doneHover.hovered
+            ToolTip.text: indicator.viewModel?.tooltip ?? ""
+        }
+    }
+
+    Component {
+        id: completedBox
+        Rectangle {
+            objectName: indicator.namePrefix + ".completed"
+            implicitWidth: boxRow.implicitWidth + 24
+            implicitHeight: boxRow.implicitHeight + 24
+            radius: 8
+            color: indicator.alpha(indicator.green, 0.1)
+            border.color: indicator.alpha(indicator.green, 0.3)
+            RowLayout {
+                id: boxRow
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 12
+                Label {
+                    font.family: "Material Icons"
+                    font.pixelSize: 24
+                    text: "\ue86c"
+                    color: indicator.green700
+                }
+                ColumnLayout {
+                    spacing: 2
+                    Label {
+                        textFormat: Text.PlainText
+                        text: "Milestone Complete"
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: indicator.green700
+                    }
+                    Label {
+                        objectName: indicator.namePrefix + ".actualCost"
+                        textFormat: Text.PlainText
+                        text: indicator.viewModel?.completedCostText ?? ""
+                        font.pixelSize: 14
+                        font.weight: Font.Bold
+                        color: theme.onSurface
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: full
+        Rectangle {
+            objectName: indicator.namePrefix + ".full"
+            implicitWidth: 360
+            implicitHeight: fullColumn.implicitHeight + 24
+            radius: 8
+            color: indicator.alpha(theme.surfaceContainerHighest, 0.5)
+            ColumnLayout {
+                id: fullColumn
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 10
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Label {
+                        font.family: "Material Icons"
+                        font.pixelSize: 16
+                        text: "\ue943"
+                        color: theme.primary
+                    }
+                    Label {
+                        objectName: indicator.namePrefix + ".cost"
+                        Layout.fillWidth: true
+                        textFormat: Text.StyledText
+                        // Our own figures only: the rich text carries no outside data.
+                        text: "Estimated Cost: <b>" + (indicator.viewModel?.costText ?? "") + " FTE-days</b>"
+                              + "<font size=\"1\" color=\"" + theme.outline + "\"> (" + (indicator.viewModel?.totalPoints ?? 0) + " pts)</font>"
+                        font.pixelSize: 12
+                        color: theme.onSurface
+                        elide: Text.ElideRight
+                    }
+                    Rectangle {
+                        objectName: indicator.namePrefix + ".status"
+                        implicitWidth: statusRow.implicitWidth + 12
+                        implicitHeight: statusRow.implicitHeight + 4
+                        radius: 8
+                        color: indicator.alpha(indicator.statusColor, 0.15)
+                        Row {
+                            id: statusRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            Label {
+                                font.family: "Material Icons"
+                                font.pixelSize: 12
+                                text: indicator.viewModel?.statusIcon ?? ""
+                                color: indicator.statusColor
+                            }
+                            Label {
+                                objectName: indicator.namePrefix + ".statusText"
+                                textFormat: Text.PlainText
+                                text: indicator.viewModel?.statusText ?? ""
+                                font.pixelSize: 11
+                                font.weight: Font.Medium
+                                color: indicator.statusColor
+                            }
+                        }
+                    }
+                }
+                CostProgressBar {
+                    objectName: indicator.namePrefix + ".bar"
+                    Layout.fillWidth: true
+                    viewModel: indicator.viewModel
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    FteMetric {
+                        objectName: indicator.namePrefix + ".completedMetric"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        label: "Completed"
+                        value: indicator.viewModel?.completedValue ?? ""
+                        subValue: indicator.viewModel?.completedSub ?? ""
+                        alignment: Qt.AlignLeft
+                    }
+                    FteMetric {
+                        objectName: indicator.namePrefix + ".remainingMetric"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        label: "Remaining"
+                        value: indicator.viewModel?.remainingValue ?? ""
+                        subValue: indicator.viewModel?.remainingSub ?? ""
+                        alignment: Qt.AlignHCenter
+                        highlighted: indicator.viewModel?.remainingHighlighted ?? false
+                    }
+                    FteMetric {
+                        objectName: indicator.namePrefix + ".availableMetric"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        label: "Available"
+                        value: indicator.viewModel?.availableValue ?? ""
+                        subValue: indicator.viewModel?.availableSub ?? ""
+                        alignment: Qt.AlignRight
+                    }
+                }
+                Rectangle {
+                    objectName: indicator.namePrefix + ".shortfall"
+                    visible: indicator.viewModel?.showShortfall ?? false
+                    Layout.fillWidth: true
+                    implicitHeight: shortfallRow.implicitHeight + 12
+                    radius: 6
+                    color: indicator.alpha(theme.error, 0.1)
+                    RowLayout {
+                        id: shortfallRow
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        spacing: 6
+                        Label {
+                            font.family: "Material Icons"
+                            font.pixelSize: 14
+                            text: "\uf083"
+                            color: theme.error
+                        }
+                        Label {
+                            objectName: indicator.namePrefix + ".shortfallText"
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            text: indicator.viewModel?.shortfallText ?? ""
+                            font.pixelSize: 12
+                            color: theme.error
+                            wrapMode: Text.WordWrap
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

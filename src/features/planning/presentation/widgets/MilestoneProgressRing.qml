@@ -1,0 +1,43 @@
+// A milestone's Must progress as a ring in its state's colour, the percentage in the centre.
+import QtQuick
+import QtQuick.Controls
+import Kestrune.Widgets 1.0
+
+Item {
+    id: ring
+
+    property real progress: 0
+    property string label: "0%"
+    property color ringColor: theme.primary
+    property real size: 60
+    property real strokeWidth: 6
+    property string namePrefix: "milestoneRing"
+
+    objectName: namePrefix
+    implicitWidth: size
+    implicitHeight: size
+
+    ProgressRingPainter {
+        objectName: ring.namePrefix + ".track"
+        anchors.fill: parent
+        progress: 1
+        color: theme.surfaceContainerHighest
+        strokeWidth: ring.strokeWidth
+    }
+    ProgressRingPainter {
+        objectName: ring.namePrefix + ".arc"
+        anchors.fill: parent
+        progress: ring.progress
+        color: ring.ringColor
+        strokeWidth: ring.strokeWidth
+    }
+    Label {
+        objectName: ring.namePrefix + ".label"
+        anchors.centerIn: parent
+        textFormat: Text.PlainText
+        text: ring.label
+        font.pixelSize: 14
+        font.weight: Font.Bold
+        color: theme.onSurface
+    }
+}

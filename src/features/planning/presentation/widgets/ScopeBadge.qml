@@ -1,0 +1,38 @@
+// A scope change badge: a trending icon and "+35%" (creep) or "-25%" (reduction).
+import QtQuick
+import QtQuick.Controls
+
+Rectangle {
+    id: badge
+
+    property string text
+    property bool reduction: false
+    property color foreground
+    property color background
+
+    radius: 4
+    color: background
+    implicitWidth: row.implicitWidth + 8
+    implicitHeight: row.implicitHeight + 2
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 2
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            font.family: "Material Icons"
+            font.pixelSize: 12
+            text: badge.reduction ? "\ue8e3" : "\ue8e5"
+            color: badge.foreground
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
+            text: badge.text
+            font.pixelSize: 10
+            font.weight: Font.DemiBold
+            color: badge.foreground
+        }
+    }
+}

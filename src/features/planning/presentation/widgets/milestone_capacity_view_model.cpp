@@ -1,0 +1,68 @@
+#include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
+
+#include "features/planning/presentation/capacity_providers.h"
+
+namespace kestrune {
+
+MilestoneCapacityViewModel::MilestoneCapacityViewModel(ProviderContainer& container, CapacityInputs inputs,
+                                                       QObject* parent)
+    : QObject(parent), inputs_(inputs)
+{
+    subscription_ = container.listen(capacitySummaryProvider, [this](const CapacitySummary& s) { show(s); });
+    figures_ = capacityFigures(container.read(capacitySummaryProvider), inputs_);
+}
+
+void MilestoneCapacityViewModel::show(const CapacitySummary& summary)
+{
+    figures_ = capacityFigures(summary, inputs_);
+    emit changed();
+}
+
+QString MilestoneCapacityViewModel::form() const
+{
+    switch (figures_.form) {
+    case CapacityForm::nothing:
+        return QStringLiteral("nothing");
+    case CapacityForm::hint:
+        return QStringLiteral("hint");
+    case CapacityForm::completed:
+        return QStringLiteral("completed");
+    case CapacityForm::compact:
+        return QStringLiteral("compact");
+    case CapacityForm::full:
+        break;
+    }
+    return QStringLiteral("full");
+}
+
+QString MilestoneCapacityViewModel::statusColor() const
+{
+    switch (figures_.status) {
+    case CapacityStatus::complete:
+    case CapacityStatus::onTrack:
+        return QString::fromLatin1(green);
+    case CapacityStatus::tight:
+        return QString::fromLatin1(orange);
+    case CapacityStatus::overCapacity:
+        break;
+    }
+    return QStringLiteral("error");
+}
+
+// Material Icons code points: check_circle, check_circle_outline, schedule, warning_amber.
+QString MilestoneCapacityViewModel::statusIcon() const
+{
+    switch (figures_.status) {
+    case CapacityStatus::complete:
+        return QStringLiteral("\ue86c");
+    case CapacityStatus::onTrack:
+        return QStringLiteral("\ue92d");
+    case CapacityStatus::tight:
+        return QStringLiteral("\ue8b5");
+    case CapacityStatus::overCapacity:
+        break;
+    }
+    return QStringLiteral("\uf083");
+}
+
+}  // namespace kestrune

@@ -1,0 +1,90 @@
+#pragma once
+// The view model of MilestoneCapacityIndicator: the capacity figures of one milestone, recomputed
+// whenever the team's capacity summary changes. Colours are theme role names ("error") or fixed
+// "#AARRGGBB" values.
+
+#include "features/planning/presentation/widgets/capacity_figures.h"
+#include "platform/providers/container.h"
+
+#include <QObject>
+#include <QString>
+
+namespace kestrune {
+
+class MilestoneCapacityViewModel : public QObject {
+    Q_OBJECT
+    // "nothing", "hint", "completed", "compact" or "full".
+    Q_PROPERTY(QString form READ form NOTIFY changed)
+    Q_PROPERTY(bool compact READ compact CONSTANT)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(QString statusColor READ statusColor NOTIFY changed)
+    Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY changed)
+    Q_PROPERTY(QString costText READ costText NOTIFY changed)
+    Q_PROPERTY(qint64 totalPoints READ totalPoints NOTIFY changed)
+    Q_PROPERTY(QString compactText READ compactText NOTIFY changed)
+    Q_PROPERTY(QString tooltip READ tooltip NOTIFY changed)
+    Q_PROPERTY(QString completedCostText READ completedCostText NOTIFY changed)
+    Q_PROPERTY(QString completedValue READ completedValue NOTIFY changed)
+    Q_PROPERTY(QString completedSub READ completedSub NOTIFY changed)
+    Q_PROPERTY(QString remainingValue READ remainingValue NOTIFY changed)
+    Q_PROPERTY(QString remainingSub READ remainingSub NOTIFY changed)
+    Q_PROPERTY(bool remainingHighlighted READ remainingHighlighted NOTIFY changed)
+    Q_PROPERTY(QString availableValue READ availableValue NOTIFY changed)
+    Q_PROPERTY(QString availableSub READ availableSub NOTIFY changed)
+    Q_PROPERTY(bool showShortfall READ showShortfall NOTIFY changed)
+    Q_PROPERTY(QString shortfallText READ shortfallText NOTIFY changed)
+    Q_PROPERTY(bool barOver READ barOver NOTIFY changed)
+    Q_PROPERTY(QString remainingColor READ remainingColor NOTIFY changed)
+    Q_PROPERTY(double capacityFraction READ capacityFraction NOTIFY changed)
+    Q_PROPERTY(int doneWeight READ doneWeight NOTIFY changed)
+    Q_PROPERTY(int remainingWeight READ remainingWeight NOTIFY changed)
+    Q_PROPERTY(int emptyWeight READ emptyWeight NOTIFY changed)
+
+public:
+    static constexpr const char* green = "#FF4CAF50";
+    static constexpr const char* green700 = "#FF388E3C";
+    static constexpr const char* orange = "#FFFF9800";
+
+    MilestoneCapacityViewModel(ProviderContainer& container, CapacityInputs inputs, QObject* parent = nullptr);
+
+    const CapacityFigures& figures() const { return figures_; }
+
+    QString form() const;
+    bool compact() const { return inputs_.compact; }
+    QString statusText() const { return figures_.statusText; }
+    QString statusColor() const;
+    QString statusIcon() const;
+    QString costText() const { return figures_.costText; }
+    qint64 totalPoints() const { return inputs_.totalPoints; }
+    QString compactText() const { return figures_.compactText; }
+    QString tooltip() const { return figures_.tooltip; }
+    QString completedCostText() const { return figures_.completedCostText; }
+    QString completedValue() const { return figures_.completedValue; }
+    QString completedSub() const { return figures_.completedSub; }
+    QString remainingValue() const { return figures_.remainingValue; }
+    QString remainingSub() const { return figures_.remainingSub; }
+    bool remainingHighlighted() const { return figures_.remainingHighlighted; }
+    QString availableValue() const { return figures_.availableValue; }
+    QString availableSub() const { return figures_.availableSub; }
+    bool showShortfall() const { return figures_.showShortfall; }
+    QString shortfallText() const { return figures_.shortfallText; }
+    bool barOver() const { return figures_.bar.over; }
+    // The error colour when over capacity, orange otherwise; QML applies the 70 % opacity.
+    QString remainingColor() const { return figures_.bar.over ? QStringLiteral("error") : QString::fromLatin1(orange); }
+    double capacityFraction() const { return figures_.bar.capacityFraction; }
+    int doneWeight() const { return figures_.bar.done.shown ? figures_.bar.done.weight : 0; }
+    int remainingWeight() const { return figures_.bar.remaining.shown ? figures_.bar.remaining.weight : 0; }
+    int emptyWeight() const { return figures_.bar.empty.shown ? figures_.bar.empty.weight : 0; }
+
+signals:
+    void changed();
+
+private:
+    void show(const CapacitySummary& summary);
+
+    CapacityInputs inputs_;
+    CapacityFigures figures_;
+    Subscription subscription_;
+};
+
+}  // namespace kestrune

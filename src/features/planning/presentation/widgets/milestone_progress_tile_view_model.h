@@ -1,0 +1,81 @@
+#pragma once
+// The view model of MilestoneProgressTile (and of the MilestoneProgressRing inside it): everything
+// the tile shows of one milestone, worked out when it is made, and the tap action. Its compact
+// capacity indicator is a child view model, present only when the milestone has a commit date.
+
+#include "features/planning/domain/milestone.h"
+#include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
+#include "platform/providers/container.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace kestrune {
+
+class MilestoneProgressTileViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString milestoneId READ milestoneId CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(double progress READ progress CONSTANT)
+    Q_PROPERTY(QString progressLabel READ progressLabel CONSTANT)
+    Q_PROPERTY(QString ringColor READ ringColor CONSTANT)
+    // "critical", "warning" or "none": the border and the banner.
+    Q_PROPERTY(QString alert READ alert CONSTANT)
+    Q_PROPERTY(QString bannerText READ bannerText CONSTANT)
+    Q_PROPERTY(QString dateText READ dateText CONSTANT)
+    Q_PROPERTY(QString dateColor READ dateColor CONSTANT)
+    Q_PROPERTY(QString commitDateText READ commitDateText CONSTANT)
+    Q_PROPERTY(QString mustText READ mustText CONSTANT)
+    Q_PROPERTY(QString pointsText READ pointsText CONSTANT)
+    Q_PROPERTY(qint64 blockedCount READ blockedCount CONSTANT)
+    Q_PROPERTY(bool showCreep READ showCreep CONSTANT)
+    Q_PROPERTY(QString creepText READ creepText CONSTANT)
+    Q_PROPERTY(QString creepPalette READ creepPalette CONSTANT)
+    Q_PROPERTY(bool showReduction READ showReduction CONSTANT)
+    Q_PROPERTY(QString reductionText READ reductionText CONSTANT)
+    Q_PROPERTY(QObject* capacity READ capacity CONSTANT)
+
+public:
+    // Without a container there is no capacity indicator (a gallery, a test of the texts).
+    MilestoneProgressTileViewModel(const MilestoneEntity& milestone, ProviderContainer* container,
+                                   std::function<void()> onTap, QObject* parent = nullptr);
+
+    const MilestoneEntity& milestone() const { return milestone_; }
+    QString milestoneId() const { return milestone_.id(); }
+    QString title() const { return milestone_.title(); }
+    double progress() const { return progress_; }
+    QString progressLabel() const;
+    QString ringColor() const;
+    QString alert() const { return alert_; }
+    QString bannerText() const { return bannerText_; }
+    QString dateText() const { return dateText_; }
+    QString dateColor() const { return dateColor_; }
+    QString commitDateText() const { return commitDateText_; }
+    QString mustText() const { return mustText_; }
+    QString pointsText() const { return pointsText_; }
+    qint64 blockedCount() const { return milestone_.blockedCount(); }
+    bool showCreep() const { return creepShown_; }
+    QString creepText() const { return creepText_; }
+    QString creepPalette() const { return creepPalette_; }
+    bool showReduction() const { return reductionShown_; }
+    QString reductionText() const { return reductionText_; }
+    QObject* capacity() const { return capacity_; }
+
+    // The scope badges' colours in the light or dark scheme.
+    Q_INVOKABLE QString badgeForeground(const QString& palette, bool dark) const;
+    Q_INVOKABLE QString badgeBackground(const QString& palette, bool dark) const;
+    Q_INVOKABLE void tap();
+
+private:
+    MilestoneEntity milestone_;
+    std::function<void()> onTap_;
+    double progress_;
+    QString alert_, bannerText_, dateText_, dateColor_, commitDateText_, mustText_, pointsText_;
+    bool creepShown_ = false, reductionShown_ = false;
+    QString creepText_, creepPalette_, reductionText_;
+    MilestoneCapacityViewModel* capacity_ = nullptr;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,155 @@
+#include "features/planning/presentation/widgets/milestone_tile_texts.h"
+
+#include "features/planning/domain/display_numbers.h"
+
+#include <cmath>
+
+namespace kestrune::milestone_tile {
+
+namespace {
+
+struct Shades {
+    const char* palette;
+    const char* s50;
+    const char* s300;
+    const char* s700;
+    // Shade 900 at 40 % opacity (alpha 0x66).
+    const char* s900At40;
+};
+
+constexpr Shades kShades[] = {
+    {"orange", "#FFFFF3E0", "#FFFFB74D", "#FFF57C00", "#66E65100"},
+    {"amber", "#FFFFF8E1", "#FFFFD54F", "#FFFFA000", "#66FF6F00"},
+    {"blue", "#FFE3F2FD", "#FF64B5F6", "#FF1976D2", "#660D47A1"},
+};
+
+const Shades& shadesOf(const QString& palette)
+{
+    for (const Shades& s : kShades)
+        if (palette == QLatin1String(s.palette))
+            return s;
+    return kShades[0];
+}
+
+QString percentText(double fraction)
+{
+    return QString::number(display_numbers::percentTruncated(fraction));
+}
+
+}  // namespace
+
+QString ringLabel(double progress)
+{
+    return percentText(progress) + QLatin1Char('%');
+}
+
+QString ringColor(MilestoneState state)
+{
+    switch (state) {
+    case MilestoneState::completed:
+        return QString::fromLatin1(green);
+    case MilestoneState::atRisk:
+        return QStringLiteral("error");
+    case MilestoneState::active:
+        break;
+    }
+    return QStringLiteral("primary");
+}
+
+Alert alertOf(const MilestoneEntity& milestone)
+{
+    const bool hasErrors = !SlippageRiskListExtension::errors(milestone.slippageRisks()).isEmpty();
+    const bool hasWarnings = !SlippageRiskListExtension::warnings(milestone.slippageRisks()).isEmpty();
+    if (hasErrors || milestone.state() == MilestoneState::atRisk)
+        return Alert::critical;
+    if (hasWarnings && milestone.state() != MilestoneState::completed)
+        return Alert::warning;
+    return Alert::none;
+}
+
+QString riskSummary(const MilestoneEntity& milestone)
+{
+    const QList<SlippageRiskEntity> errors = SlippageRiskListExtension::errors(milestone.slippageRisks());
+    if (!errors.isEmpty())
+        return errors.first().title();
+    const QList<SlippageRiskEntity> warnings = SlippageRiskListExtension::warnings(milestone.slippageRisks());
+    if (!warnings.isEmpty())
+        return warnings.first().title();
+    const std::optional<qint64> days = milestone.daysUntilCommit();
+    if (days && *days < 0)
+        return QString::number(-*days) + QStringLiteral(" days past commit date");
+    return QStringLiteral("At risk");
+}
+
+DateInfo dateInfo(const MilestoneEntity& milestone)
+{
+    DateInfo info;
+    const std::optional<qint64> days = milestone.daysUntilCommit();
+    if (!days) {
+        info.color = QString::fromLatin1(muted);
+        const std::optional<qint64> target = milestone.daysUntilTarget();
+        info.text = target && *target >= 0 ? QStringLiteral("Target: ") + QString::number(*target) + QStringLiteral(" days")
+                                           : QStringLiteral("Refinement phase");
+        return info;
+    }
+    const qint64 n = *days;
+    if (n < 0) {
+        info.text = QString::number(-n) + QStringLiteral(" days past due");
+        info.color = QStringLiteral("error");
+    } else if (n == 0) {
+        info.text = QStringLiteral("Due today");
+        info.color = QStringLiteral("error");
+    } else {
+        info.text = QString::number(n) + QStringLiteral(" days left");
+        info.color = n <= 7 ? QString::fromLatin1(orange) : QString::fromLatin1(muted);
+    }
+    const QDate date = milestone.commitDate()->toLocalTime().date();
+    info.commitDate = QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
+    return info;
+}
+
+QString mustText(const MilestoneEntity& milestone)
+{
+    const QList<IssueReferenceEntity> must = IssueReferenceListExtension::mustHave(milestone.issueReferences());
+    return QStringLiteral("Must: ") + QString::number(IssueReferenceListExtension::completed(must).size())
+           + QLatin1Char('/') + QString::number(must.size());
+}
+
+QString pointsText(const MilestoneEntity& milestone)
+{
+    if (milestone.mustPoints() <= 0)
+        return {};
+    return QString::number(milestone.completedMustPoints()) + QLatin1Char('/') + QString::number(milestone.mustPoints())
+           + QStringLiteral(" pts");
+}
+
+ScopeBadge creepBadge(const MilestoneEntity& milestone)
+{
+    const bool major = milestone.hasScopeCreep();
+    if (!major && !milestone.hasMinorScopeCreep())
+        return {};
+    return {true, QLatin1Char('+') + percentText(milestone.scopeCreepPercentage()) + QLatin1Char('%'),
+            major ? QStringLiteral("orange") : QStringLiteral("amber")};
+}
+
+ScopeBadge reductionBadge(const MilestoneEntity& milestone)
+{
+    if (!milestone.hasScopeReduction())
+        return {};
+    return {true, QLatin1Char('-') + percentText(milestone.scopeReductionPercentage()) + QLatin1Char('%'),
+            QStringLiteral("blue")};
+}
+
+QString badgeForeground(const QString& palette, bool dark)
+{
+    const Shades& s = shadesOf(palette);
+    return QString::fromLatin1(dark ? s.s300 : s.s700);
+}
+
+QString badgeBackground(const QString& palette, bool dark)
+{
+    const Shades& s = shadesOf(palette);
+    return QString::fromLatin1(dark ? s.s900At40 : s.s50);
+}
+
+}  // namespace kestrune::milestone_tile

@@ -1,0 +1,52 @@
+#pragma once
+// The texts and colour choices of the milestone progress tile and ring, worked out from a
+// milestone at the current time. Colours are theme role names ("error", "onSurfaceVariant") or
+// fixed "#AARRGGBB" values.
+
+#include "features/planning/domain/milestone.h"
+
+#include <QString>
+
+namespace kestrune::milestone_tile {
+
+inline constexpr const char* orange = "#FFFF9800";
+inline constexpr const char* green = "#FF4CAF50";
+inline constexpr const char* muted = "onSurfaceVariant";
+
+// The integer part of progress x 100 and "%": 0.999 -> "99%". Not-a-number reads "0%".
+QString ringLabel(double progress);
+// primary, green or error by the milestone's state.
+QString ringColor(MilestoneState state);
+
+enum class Alert { none, critical, warning };
+Alert alertOf(const MilestoneEntity& milestone);
+// The banner's text: the first error risk's title, else the first warning's, else how many days
+// the commit date is past, else "At risk".
+QString riskSummary(const MilestoneEntity& milestone);
+
+struct DateInfo {
+    QString text;
+    QString color;
+    // "3/7/2026", empty without a commit date.
+    QString commitDate;
+};
+DateInfo dateInfo(const MilestoneEntity& milestone);
+
+// "Must: 3/8".
+QString mustText(const MilestoneEntity& milestone);
+// "13/21 pts", empty without Must points.
+QString pointsText(const MilestoneEntity& milestone);
+
+struct ScopeBadge {
+    bool shown = false;
+    QString text;
+    // "orange", "amber" or "blue".
+    QString palette;
+};
+ScopeBadge creepBadge(const MilestoneEntity& milestone);
+ScopeBadge reductionBadge(const MilestoneEntity& milestone);
+// Foreground and background of a badge palette in the light or dark scheme.
+QString badgeForeground(const QString& palette, bool dark);
+QString badgeBackground(const QString& palette, bool dark);
+
+}  // namespace kestrune::milestone_tile

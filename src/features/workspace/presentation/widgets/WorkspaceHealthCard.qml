@@ -1,0 +1,139 @@
+// The workspace's planning health: a coloured level with its summary; with evidence, a tap unfolds
+// one row per item with its value and its effect on the score.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Item {
+    id: card
+
+    property QtObject viewModel
+    property string namePrefix: "healthCard"
+
+    readonly property bool hasEvidence: viewModel?.hasEvidence ?? false
+    readonly property bool expanded: viewModel?.expanded ?? false
+    readonly property color foreground: tone((theme.dark ? viewModel?.darkForeground : viewModel?.lightForeground) ?? "onSurface")
+
+    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
+    function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    objectName: namePrefix
+    implicitWidth: 400
+    // 12 of margin below the card.
+    implicitHeight: box.implicitHeight + 12
+
+    Rectangle {
+        id: box
+        objectName: card.namePrefix + ".box"
+        width: parent.width
+        implicitHeight: column.implicitHeight
+        height: implicitHeight
+        radius: 12
+        clip: true
+        color: card.tone((theme.dark ? card.viewModel?.darkBackground : card.viewModel?.lightBackground) ?? "surface")
+
+        MouseArea {
+            objectName: card.namePrefix + ".tap"
+            anchors.fill: parent
+            enabled: card.hasEvidence
+            cursorShape: card.hasEvidence ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: card.viewModel?.toggle()
+        }
+
+        Column {
+            id: column
+            width: parent.width
+
+            RowLayout {
+                width: parent.width
+                height: implicitHeight + 32
+                spacing: 0
+
+                Rectangle {
+                    Layout.leftMargin: 16
+                    implicitWidth: 48
+                    implicitHeight: 48
+                    radius: 12
+                    color: card.alpha(card.foreground, 0.2)
+                    Label {
+                        objectName: card.namePrefix + ".icon"
+                        anchors.centerIn: parent
+                        font.family: "Material Icons"
+                        font.pixelSize: 28
+                        text: card.viewModel?.icon ?? ""
+                        color: card.foreground
+                    }
+                }
+                ColumnLayout {
+                    Layout.leftMargin: 16
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        objectName: card.namePrefix + ".level"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: card.viewModel?.levelText ?? ""
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                        color: card.foreground
+                    }
+                    Label {
+                        objectName: card.namePrefix + ".summary"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: card.viewModel?.summary ?? ""
+                        font.pixelSize: 12
+                        color: card.alpha(card.foreground, 0.8)
+                        wrapMode: Text.WordWrap
+                    }
+                }
+                Label {
+                    objectName: card.namePrefix + ".expandIcon"
+                    visible: card.hasEvidence
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 16
+                    font.family: "Material Icons"
+                    font.pixelSize: 24
+                    text: card.expanded ? "\ue5ce" : "\ue5cf"
+                    color: card.foreground
+                }
+                Item {
+                    visible: !card.hasEvidence
+                    implicitWidth: 16
+                }
+            }
+
+            Rectangle {
+                objectName: card.namePrefix + ".evidence"
+                visible: card.expanded
+                width: parent.width
+                height: visible ? evidenceColumn.implicitHeight : 0
+                color: theme.surface
+                Column {
+                    id: evidenceColumn
+                    width: parent.width
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        color: theme.outlineVariant
+                    }
+                    Repeater {
+                        model: card.expanded ? (card.viewModel?.evidence ?? []) : []
+                        EvidenceRow {
+                            required property var modelData
+                            required property int index
+                            objectName: card.namePrefix + ".evidence." + index
+                            width: evidenceColumn.width
+                            label: modelData.label
+                            detail: modelData.detail
+                            value: modelData.value
+                            impactText: modelData.impactText
+                            impactForeground: card.tone(card.viewModel?.impactForeground(modelData.impact, theme.dark) ?? "onSurface")
+                            impactBackground: card.tone(card.viewModel?.impactBackground(modelData.impact, theme.dark) ?? "surface")
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,101 @@
+#include "features/workspace/presentation/widgets/workspace_health_card_view_model.h"
+
+#include "features/workspace/presentation/widgets/health_card_texts.h"
+
+#include <QVariantMap>
+
+#include <utility>
+
+namespace kestrune {
+
+WorkspaceHealthCardViewModel::WorkspaceHealthCardViewModel(WorkspaceHealthScore score, QObject* parent)
+    : QObject(parent), score_(std::move(score))
+{
+}
+
+void WorkspaceHealthCardViewModel::setScore(const WorkspaceHealthScore& score)
+{
+    if (score == score_)
+        return;
+    const bool wasExpanded = expanded();
+    score_ = score;
+    emit scoreChanged();
+    if (expanded() != wasExpanded)
+        emit expandedChanged();
+}
+
+QString WorkspaceHealthCardViewModel::level() const
+{
+    switch (score_.level()) {
+    case WorkspaceHealthLevel::healthy:
+        return QStringLiteral("healthy");
+    case WorkspaceHealthLevel::warning:
+        return QStringLiteral("warning");
+    case WorkspaceHealthLevel::critical:
+        break;
+    }
+    return QStringLiteral("critical");
+}
+
+QString WorkspaceHealthCardViewModel::levelText() const
+{
+    return health_card::levelText(score_.level());
+}
+
+QString WorkspaceHealthCardViewModel::icon() const
+{
+    return health_card::healthColors(score_.level(), false).icon;
+}
+
+QVariantList WorkspaceHealthCardViewModel::evidence() const
+{
+    QVariantList rows;
+    for (const HealthEvidence& e : score_.evidence()) {
+        rows.append(QVariantMap{
+            {QStringLiteral("label"), e.label()},
+            {QStringLiteral("value"), e.value()},
+            {QStringLiteral("detail"), e.detail().value_or(QString())},
+            {QStringLiteral("impactText"), health_card::impactText(e.impact())},
+            {QStringLiteral("impact"), e.impact()},
+        });
+    }
+    return rows;
+}
+
+QString WorkspaceHealthCardViewModel::background(bool dark) const
+{
+    return health_card::healthColors(score_.level(), dark).background;
+}
+
+QString WorkspaceHealthCardViewModel::foreground(bool dark) const
+{
+    return health_card::healthColors(score_.level(), dark).foreground;
+}
+
+QString WorkspaceHealthCardViewModel::impactBackground(double impact, bool dark) const
+{
+    return health_card::impactColors(impact, dark).background;
+}
+
+QString WorkspaceHealthCardViewModel::impactForeground(double impact, bool dark) const
+{
+    return health_card::impactColors(impact, dark).text;
+}
+
+void WorkspaceHealthCardViewModel::toggle()
+{
+    if (!hasEvidence())
+        return;
+    expanded_ = !expanded_;
+    emit expandedChanged();
+}
+
+void WorkspaceHealthCardViewModel::reset()
+{
+    const bool wasExpanded = expanded();
+    expanded_ = false;
+    if (wasExpanded)
+        emit expandedChanged();
+}
+
+}  // namespace kestrune

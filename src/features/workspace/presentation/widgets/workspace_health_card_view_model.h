@@ -1,0 +1,68 @@
+#pragma once
+// The view model of WorkspaceHealthCard: the level, summary and evidence of a workspace health
+// score, and whether the evidence is unfolded. A new score leaves the unfolding as it is.
+
+#include "features/workspace/domain/workspace_health.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+namespace kestrune {
+
+class WorkspaceHealthCardViewModel : public QObject {
+    Q_OBJECT
+    // "healthy", "warning" or "critical".
+    Q_PROPERTY(QString level READ level NOTIFY scoreChanged)
+    Q_PROPERTY(QString levelText READ levelText NOTIFY scoreChanged)
+    Q_PROPERTY(QString summary READ summary NOTIFY scoreChanged)
+    Q_PROPERTY(QString icon READ icon NOTIFY scoreChanged)
+    Q_PROPERTY(bool hasEvidence READ hasEvidence NOTIFY scoreChanged)
+    // One map per evidence item: label, value, detail, impactText, impact.
+    Q_PROPERTY(QVariantList evidence READ evidence NOTIFY scoreChanged)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
+    // The card's colours in the light and the dark scheme.
+    Q_PROPERTY(QString lightBackground READ lightBackground NOTIFY scoreChanged)
+    Q_PROPERTY(QString darkBackground READ darkBackground NOTIFY scoreChanged)
+    Q_PROPERTY(QString lightForeground READ lightForeground NOTIFY scoreChanged)
+    Q_PROPERTY(QString darkForeground READ darkForeground NOTIFY scoreChanged)
+
+public:
+    explicit WorkspaceHealthCardViewModel(WorkspaceHealthScore score, QObject* parent = nullptr);
+
+    const WorkspaceHealthScore& score() const { return score_; }
+    void setScore(const WorkspaceHealthScore& score);
+
+    QString level() const;
+    QString levelText() const;
+    QString summary() const { return score_.summary(); }
+    QString icon() const;
+    bool hasEvidence() const { return !score_.evidence().isEmpty(); }
+    QVariantList evidence() const;
+    // Shown unfolded: only while there is evidence to show.
+    bool expanded() const { return expanded_ && hasEvidence(); }
+
+    QString lightBackground() const { return background(false); }
+    QString darkBackground() const { return background(true); }
+    QString lightForeground() const { return foreground(false); }
+    QString darkForeground() const { return foreground(true); }
+    QString background(bool dark) const;
+    QString foreground(bool dark) const;
+    // An impact badge's colours in the light or dark scheme.
+    Q_INVOKABLE QString impactBackground(double impact, bool dark) const;
+    Q_INVOKABLE QString impactForeground(double impact, bool dark) const;
+    // Unfolds or folds the evidence; nothing without evidence.
+    Q_INVOKABLE void toggle();
+    // Folded, as a card shown anew starts.
+    void reset();
+
+signals:
+    void scoreChanged();
+    void expandedChanged();
+
+private:
+    WorkspaceHealthScore score_;
+    bool expanded_ = false;
+};
+
+}  // namespace kestrune

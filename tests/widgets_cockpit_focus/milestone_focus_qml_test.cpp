@@ -1,0 +1,65 @@
+// The milestone focus section in QML (offscreen): the set-up card without planning, and the
+// critical card, tiles and "more" button with milestones, each navigating.
+#include "features/cockpit/presentation/milestone_focus_view_model.h"
+#include "focus_fixture.h"
+#include "support/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrune {
+namespace {
+
+using test::milestoneOf;
+using test::riskOf;
+
+const QUrl kSection(QStringLiteral("qrc:/Kestrune/features/cockpit/presentation/MilestoneFocusSection.qml"));
+
+class MilestoneFocusQml : public ::testing::Test {
+protected:
+    test::FocusFixture f_;
+    test::ScreenHarness screen_;
+};
+
+TEST_F(MilestoneFocusQml, WithoutPlanningTheSetUpCardAndNoHealthCard)
+{
+    f_.repositories->add(std::nullopt);
+    MilestoneFocusViewModel vm(f_.container, &f_.router);
+    ASSERT_TRUE(screen_.loadScreen(kSection, &vm, QSize(700, 600)));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("focus.noPlanning"); }));
+    EXPECT_TRUE(screen_.isShown("focus.header"));
+    EXPECT_FALSE(screen_.isShown("healthCard"));
+    screen_.click("focus.noPlanning");
+    EXPECT_EQ(f_.router.location(), "/planning/setup");
+}
+
+TEST_F(MilestoneFocusQml, CriticalCardTilesAndMore)
+{
+    f_.repositories->add(test::planningRepository());
+    QList<MilestoneEntity> active{
+        milestoneOf("m1", "Beta launch", MilestoneState::atRisk, {}, {},
+                    {riskOf(SlippageRiskSeverity::error, "Over capacity", "m1", "Needs 12 more points")})};
+    for (int i = 2; i <= 5; ++i)
+        active.append(milestoneOf(QStringLiteral("m%1").arg(i), QStringLiteral("Milestone %1").arg(i)));
+    f_.setActive(active);
+    f_.setAtRisk({active.first()});
+    MilestoneFocusViewModel vm(f_.container, &f_.router);
+    ASSERT_TRUE(screen_.loadScreen(kSection, &vm, QSize(700, 1000)));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("focus.critical"); }));
+    EXPECT_TRUE(screen_.isShown("healthCard"));
+    EXPECT_EQ(screen_.text("focus.critical.count"), "Critical Risk");
+    EXPECT_EQ(screen_.text("focus.critical.detail"), "Beta launch: Needs 12 more points");
+    EXPECT_FALSE(screen_.isShown("focus.atRisk"));
+    EXPECT_TRUE(screen_.isShown("focus.tile.2.title"));
+    EXPECT_EQ(screen_.find("focus.tile.3.title"), nullptr);
+    EXPECT_EQ(screen_.text("focus.more"), "View 2 more milestones");
+
+    screen_.click("focus.tile.1.title");
+    EXPECT_EQ(f_.router.location(), "/planning/milestone/m2");
+    screen_.click("focus.critical");
+    EXPECT_EQ(f_.router.location(), "/planning/milestone/m1");
+    screen_.click("focus.more");
+    EXPECT_EQ(f_.router.location(), "/planning");
+}
+
+}  // namespace
+}  // namespace kestrune

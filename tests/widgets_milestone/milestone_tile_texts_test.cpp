@@ -1,0 +1,163 @@
+// The tile's texts and alerts: the date line by days to the commit date, the ring's percentage,
+// the banners, the progress line and the scope badges. The clock is fixed.
+#include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
+#include "features/planning/presentation/widgets/milestone_tile_texts.h"
+#include "milestone_builders.h"
+#include "support/fixed_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrune {
+namespace {
+
+using test::kDayMs;
+using test::localTime;
+using test::milestoneOf;
+using test::mustIssue;
+using test::riskOf;
+
+constexpr qint64 kHourMs = 3'600'000;
+
+class MilestoneTileTexts : public ::testing::Test {
+protected:
+    // A Monday morning.
+    test::FixedClock clock_{localTime(2026, 3, 2, 10)};
+
+    MilestoneEntity dueIn(qint64 ms) const { return milestoneOf("m1", "M", MilestoneState::active, clock_.now().addMSecs(ms)); }
+};
+
+TEST_F(MilestoneTileTexts, DateLineByDaysToTheCommitDate)
+{
+    const struct {
+        const char* name;
+        qint64 offsetMs;
+        const char* text;
+        const char* color;
+    } cases[] = {
+        {"ten hours ahead", 10 * kHourMs, "Due today", "error"},
+        {"ten hours past", -10 * kHourMs, "Due today", "error"},
+        {"just under a day ahead", kDayMs - 1, "Due today", "error"},
+        {"one day ahead", kDayMs, "1 days left", milestone_tile::orange},
+        {"seven days and an hour", 7 * kDayMs + kHourMs, "7 days left", milestone_tile::orange},
+        {"eight days and an hour", 8 * kDayMs + kHourMs, "8 days left", "onSurfaceVariant"},
+        {"three days past", -3 * kDayMs - kHourMs, "3 days past due", "error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const milestone_tile::DateInfo info = milestone_tile::dateInfo(dueIn(c.offsetMs));
+        EXPECT_EQ(info.text, c.text);
+        EXPECT_EQ(info.color, c.color);
+    }
+}
+
+TEST_F(MilestoneTileTexts, DateLineWithoutACommitDate)
+{
+    MilestoneEntity undated = milestoneOf("m1", "M");
+    EXPECT_EQ(milestone_tile::dateInfo(undated).text, "Refinement phase");
+    EXPECT_EQ(milestone_tile::dateInfo(undated).commitDate, "");
+    EXPECT_EQ(milestone_tile::dateInfo(undated.copyWith({.targetDate = clock_.now().addMSecs(12 * kDayMs + kHourMs)})).text,
+              "Target: 12 days");
+    EXPECT_EQ(milestone_tile::dateInfo(undated.copyWith({.targetDate = clock_.now().addMSecs(-2 * kDayMs)})).text,
+              "Refinement phase");
+    EXPECT_EQ(milestone_tile::dateInfo(undated).color, "onSurfaceVariant");
+    EXPECT_EQ(milestone_tile::dateInfo(dueIn(5 * kDayMs)).commitDate, "3/7/2026");
+}
+
+TEST_F(MilestoneTileTexts, RingPercentIsTruncated)
+{
+    const struct {
+        double progress;
+        const char* label;
+    } cases[] = {{0.999, "99%"}, {1.0, "100%"}, {0.0, "0%"}, {0.29, "29%"}, {std::numeric_limits<double>::quiet_NaN(), "0%"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(milestone_tile::ringLabel(c.progress), c.label) << c.progress;
+    EXPECT_EQ(milestone_tile::ringColor(MilestoneState::active), "primary");
+    EXPECT_EQ(milestone_tile::ringColor(MilestoneState::completed), milestone_tile::green);
+    EXPECT_EQ(milestone_tile::ringColor(MilestoneState::atRisk), "error");
+}
+
+TEST_F(MilestoneTileTexts, AlertsAndBanners)
+{
+    using S = SlippageRiskSeverity;
+    const QDateTime fivePast = clock_.now().addMSecs(-5 * kDayMs - kHourMs);
+    const struct {
+        const char* name;
+        MilestoneEntity milestone;
+        const char* alert;
+        const char* banner;
+    } cases[] = {
+        {"completed with an error risk", milestoneOf("m1", "M", MilestoneState::completed, {}, {},
+                                                     {riskOf(S::warning, "Slow"), riskOf(S::error, "Late")}),
+         "critical", "Late"},
+        {"completed with only a warning", milestoneOf("m1", "M", MilestoneState::completed, {}, {}, {riskOf(S::warning, "Slow")}),
+         "none", ""},
+        {"active with a warning", milestoneOf("m1", "M", MilestoneState::active, {}, {},
+                                              {riskOf(S::info, "Note"), riskOf(S::warning, "Slow")}),
+         "warning", "Slow"},
+        {"at risk without risks", milestoneOf("m1", "M", MilestoneState::atRisk), "critical", "At risk"},
+        {"at risk, commit date five days back", milestoneOf("m1", "M", MilestoneState::atRisk, fivePast), "critical",
+         "5 days past commit date"},
+        {"at risk with a warning", milestoneOf("m1", "M", MilestoneState::atRisk, {}, {}, {riskOf(S::warning, "Slow")}),
+         "critical", "Slow"},
+        {"active with only info", milestoneOf("m1", "M", MilestoneState::active, {}, {}, {riskOf(S::info, "Note")}), "none", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MilestoneProgressTileViewModel vm(c.milestone, nullptr, {});
+        EXPECT_EQ(vm.alert(), c.alert);
+        EXPECT_EQ(vm.bannerText(), c.banner);
+    }
+}
+
+TEST_F(MilestoneTileTexts, ProgressLine)
+{
+    const MilestoneEntity none = milestoneOf("m1", "M");
+    EXPECT_EQ(milestone_tile::mustText(none), "Must: 0/0");
+    EXPECT_EQ(milestone_tile::pointsText(none), "");
+    EXPECT_EQ(milestone_tile::ringLabel(none.mustProgress()), "0%");
+
+    const MilestoneEntity some = milestoneOf("m1", "M", MilestoneState::active, {},
+                                             {mustIssue(8, IssueState::closed, 1), mustIssue(5, IssueState::closed, 2),
+                                              mustIssue(8, IssueState::open, 3, true)});
+    EXPECT_EQ(milestone_tile::mustText(some), "Must: 2/3");
+    EXPECT_EQ(milestone_tile::pointsText(some), "13/21 pts");
+    EXPECT_EQ(MilestoneProgressTileViewModel(some, nullptr, {}).blockedCount(), 1);
+}
+
+TEST_F(MilestoneTileTexts, ScopeBadgesByChangeAgainstTheBaseline)
+{
+    const struct {
+        qint64 points;  // against a baseline of 100
+        bool creep;
+        const char* creepText;
+        const char* palette;
+        bool reduction;
+        const char* reductionText;
+    } cases[] = {
+        {130, true, "+30%", "amber", false, ""},
+        {131, true, "+31%", "orange", false, ""},
+        {120, true, "+20%", "amber", false, ""},
+        {110, false, "", "", false, ""},
+        {80, false, "", "", false, ""},
+        {75, false, "", "", true, "-25%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        const MilestoneEntity m = milestoneOf("m1", "M", MilestoneState::active, {}, {mustIssue(c.points)})
+                                      .copyWith({.initialMustPoints = 100, .baselineCapturedAt = localTime(2026, 2, 1)});
+        const milestone_tile::ScopeBadge creep = milestone_tile::creepBadge(m);
+        const milestone_tile::ScopeBadge reduction = milestone_tile::reductionBadge(m);
+        EXPECT_EQ(creep.shown, c.creep);
+        EXPECT_EQ(creep.text, c.creepText);
+        EXPECT_EQ(creep.palette, c.palette);
+        EXPECT_EQ(reduction.shown, c.reduction);
+        EXPECT_EQ(reduction.text, c.reductionText);
+    }
+    EXPECT_EQ(milestone_tile::badgeForeground("orange", false), "#FFF57C00");
+    EXPECT_EQ(milestone_tile::badgeForeground("amber", true), "#FFFFD54F");
+    EXPECT_EQ(milestone_tile::badgeBackground("blue", false), "#FFE3F2FD");
+    EXPECT_EQ(milestone_tile::badgeBackground("blue", true), "#660D47A1");
+}
+
+}  // namespace
+}  // namespace kestrune
