@@ -101,7 +101,8 @@ public:
     QCoro::Task<> upsertIssueReferences(std::vector<IssueReferencesCompanion> companions);
     QCoro::Task<qint64> deleteIssueReferencesByMilestone(const QString& milestoneId);
     QCoro::Task<qint64> upsertIssueReference(IssueReferencesCompanion companion);
-    // The milestone's references deleted and the companions upserted in one transaction.
+    // The milestone's references deleted and the companions upserted in one transaction, together
+    // with the issue activities of the references whose ids are not among the new ones.
     QCoro::Task<> replaceIssueReferencesByMilestone(const QString& milestoneId,
                                                     std::vector<IssueReferencesCompanion> companions);
 

@@ -2,6 +2,8 @@
 // velocity snapshots and slippage risks.
 #include "core/database/database.h"
 
+#include <iterator>
+
 namespace kestrune {
 
 QCoro::Task<qint64> AppDatabase::upsertVelocitySnapshot(VelocitySnapshotsCompanion companion)
@@ -162,8 +164,58 @@ QCoro::Task<qint64> AppDatabase::upsertIssueReference(IssueReferencesCompanion c
 QCoro::Task<> AppDatabase::replaceIssueReferencesByMilestone(const QString& milestoneId,
                                                              std::vector<IssueReferencesCompanion> companions)
 {
-    const auto& t = issueReferences();
-    return replaceWhere(t, Filter().equals(t.milestoneId(), milestoneId), std::move(companions));
+    const auto& references = issueReferences();
+    const auto& activities = issueActivities();
+    for (const IssueReferencesCompanion& companion : companions)
+        ensureIntegrity(references, companion, true);
+
+    // Each planning sync gives a milestone's references new ids: the activities recorded under the
+    // ids that go away would otherwise stay behind, unreachable, one more copy per sync. They are
+    // deleted in the same transaction, before the references they name are.
+    const QString referenceId = quoteIdentifier(activities.issueReferenceId().sqlName);
+    const QString milestoneReferences = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                            .arg(quoteIdentifier(references.id().sqlName),
+                                                 quoteIdentifier(references.actualTableName()),
+                                                 quoteIdentifier(references.milestoneId().sqlName));
+    QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                      .arg(quoteIdentifier(activities.actualTableName()), referenceId, milestoneReferences);
+    std::vector<SqlValue> arguments{SqlValue(milestoneId)};
+    QStringList kept;
+    for (const IssueReferencesCompanion& companion : companions) {
+        if (companion.id.present()) {
+            kept << QStringLiteral("?");
+            arguments.emplace_back(companion.id.value());
+        }
+    }
+    if (!kept.isEmpty())
+        sql += QStringLiteral(" AND %1 NOT IN (%2)").arg(referenceId, kept.join(QStringLiteral(", ")));
+
+    std::vector<ColumnMap> rows;
+    rows.reserve(companions.size());
+    for (const IssueReferencesCompanion& companion : companions)
+        rows.push_back(companion.toColumns());
+    std::vector<SqlStatement> statements;
+    statements.emplace_back(std::move(sql), std::move(arguments));
+    statements.push_back(deleteStatement(references.info(), Filter().equals(references.milestoneId(), milestoneId)));
+    std::vector<SqlStatement> upserts =
+        upsertStatements(references.info(), std::move(rows), references.createAlias(excludedAlias()).aliasedName());
+    std::move(upserts.begin(), upserts.end(), std::back_inserter(statements));
+    const QString activityTable = activities.actualTableName();
+    const QString referenceTable = references.actualTableName();
+    std::vector<SqlStatement>().swap(upserts);
+    std::vector<IssueReferencesCompanion>().swap(companions);
+
+    const std::vector<StatementResult> results = co_await executor().runInTransaction(std::move(statements));
+    QStringList changed;
+    if (!results.empty() && results.front().changes > 0)
+        changed << activityTable;
+    qint64 referenceChanges = 0;
+    for (std::size_t i = 1; i < results.size(); ++i)
+        referenceChanges += results[i].changes;
+    if (referenceChanges > 0)
+        changed << referenceTable;
+    if (!changed.isEmpty())
+        notifyTables(changed);
 }
 
 }  // namespace kestrune

@@ -1,0 +1,366 @@
+#include "features/planning/data/planning_sync_service.h"
+
+#include "core/network/json_kind.h"
+#include "features/planning/domain/parse_warning.h"
+#include "platform/async/task.h"
+#include "platform/base/clock.h"
+#include "platform/base/ids.h"
+#include "platform/base/log.h"
+#include "platform/records/errors.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <exception>
+#include <limits>
+#include <utility>
+
+namespace kestrune {
+
+namespace planning_sync {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kLogPrefix = QStringLiteral("[Planning Sync] ");
+const QString kMilestonesPhase = QStringLiteral("milestones");
+const QString kResolutionPhase = QStringLiteral("resolution");
+constexpr qint64 kSteps = 2;
+
+PlanningSyncProgress progress(const QString& phase, qint64 current, const QString& message)
+{
+    return PlanningSyncProgress({.phase = phase, .current = current, .total = kSteps, .message = message});
+}
+
+[[noreturn]] void wrongIssueMember(const char* key, const char* expected, const Json& found)
+{
+    throw TypeError(QStringLiteral("Expected \"%1\" of a milestone issue in GitHub's answer to be %2, found %3")
+                        .arg(QLatin1StringView(key), QLatin1StringView(expected), jsonKind(found)));
+}
+
+// What the sync reads of one labelled issue.
+struct MilestoneIssue {
+    qint64 number = 0;
+    QString title;
+    QString body;
+};
+
+MilestoneIssue readMilestoneIssue(const Json& issue)
+{
+    if (!issue.is_object())
+        throw TypeError(QStringLiteral("Expected a milestone issue in GitHub's answer to be an object, found %1")
+                            .arg(jsonKind(issue)));
+    MilestoneIssue read;
+    const auto number = issue.find("number");
+    if (number == issue.end() || !number->is_number_integer())
+        wrongIssueMember("number", "a whole number", number == issue.end() ? Json() : *number);
+    if (number->is_number_unsigned()) {
+        const auto value = number->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            wrongIssueMember("number", "a whole number in range", *number);
+        read.number = static_cast<qint64>(value);
+    } else {
+        read.number = number->get<qint64>();
+    }
+    const auto title = issue.find("title");
+    if (title == issue.end() || !title->is_string())
+        wrongIssueMember("title", "a text", title == issue.end() ? Json() : *title);
+    read.title = QString::fromStdString(title->get<std::string>());
+    const auto body = issue.find("body");
+    if (body != issue.end() && !body->is_null()) {
+        if (!body->is_string())
+            wrongIssueMember("body", "a text", *body);
+        read.body = QString::fromStdString(body->get<std::string>());
+    }
+    return read;
+}
+
+std::optional<QDateTime> localMidnight(const std::optional<QDate>& date)
+{
+    if (!date)
+        return std::nullopt;
+    return date->startOfDay();
+}
+
+QList<IssueReferenceEntity> freshReferences(const ParsedMilestone& parsed, const QString& milestoneId,
+                                            const std::function<QString()>& newId)
+{
+    QList<IssueReferenceEntity> references;
+    auto add = [&](const QList<ParsedIssueReference>& lines, IssueReferenceSection section) {
+        for (const ParsedIssueReference& line : lines) {
+            references.append(IssueReferenceEntity({
+                .id = newId(),
+                .milestoneId = milestoneId,
+                .section = section,
+                .repoOwner = line.owner(),
+                .repoName = line.repo(),
+                .issueNumber = line.issueNumber(),
+                .state = std::nullopt,
+                .title = std::nullopt,
+                .storyPoints = line.storyPoints(),
+                .isBlocked = false,
+            }));
+        }
+    };
+    add(parsed.mustReferences(), IssueReferenceSection::must);
+    add(parsed.stretchReferences(), IssueReferenceSection::stretch);
+    return references;
+}
+
+QString repositoryKey(const IssueReferenceEntity& reference)
+{
+    return reference.repoOwner() + QLatin1Char('/') + reference.repoName();
+}
+
+QString pointsKey(const IssueReferenceEntity& reference)
+{
+    return repositoryKey(reference) + QLatin1Char('#') + QString::number(reference.issueNumber());
+}
+
+// `reference` with what GitHub says of its issue. Throws when the answer cannot be read, which
+// leaves the reference unresolved.
+IssueReferenceEntity resolvedReference(const IssueReferenceEntity& reference, const Json& issue,
+                                       const StoryPointsMap& projectPoints)
+{
+    if (!issue.is_object())
+        throw TypeError(QStringLiteral("Expected an issue in GitHub's answer to be an object, found %1")
+                            .arg(jsonKind(issue)));
+    const auto state = issue.find("state");
+    const bool closed = state != issue.end() && state->is_string() && state->get<std::string>() == "closed";
+    const auto title = issue.find("title");
+    if (title == issue.end() || !title->is_string())
+        throw TypeError(QStringLiteral("Expected \"title\" of an issue in GitHub's answer to be a text, found %1")
+                            .arg(jsonKind(title == issue.end() ? Json() : *title)));
+    bool blocked = false;
+    const auto labels = issue.find("labels");
+    if (labels != issue.end() && !labels->is_null()) {
+        if (!labels->is_array())
+            throw TypeError(QStringLiteral("Expected \"labels\" of an issue in GitHub's answer to be a list, found %1")
+                                .arg(jsonKind(*labels)));
+        for (const Json& label : *labels)
+            blocked = blocked || PlanningSyncService::_isIssueBlocked(label);
+    }
+    std::optional<qint64> points = reference.storyPoints();
+    if (!points) {
+        const auto it = projectPoints.find(pointsKey(reference));
+        if (it != projectPoints.end())
+            points = it->second;
+    }
+    return reference.copyWith({
+        .state = std::optional<IssueState>(closed ? IssueState::closed : IssueState::open),
+        .title = std::optional<QString>(QString::fromStdString(title->get<std::string>())),
+        .storyPoints = points,
+        .isBlocked = blocked,
+    });
+}
+
+}  // namespace
+}  // namespace planning_sync
+
+
+PlanningSyncService::PlanningSyncService(std::shared_ptr<GitHubClient> github,
+                                         std::shared_ptr<PlanningDataRepository> planning,
+                                         std::shared_ptr<IssueActivityService> activities,
+                                         std::shared_ptr<AppDatabase> database, std::function<QString()> newId)
+    : github_(std::move(github)),
+      planning_(std::move(planning)),
+      activities_(std::move(activities)),
+      database_(std::move(database)),
+      newId_(std::move(newId))
+{
+}
+
+std::function<QString()> PlanningSyncService::defaultNewId()
+{
+    return [] { return ids::newUuid(); };
+}
+
+bool PlanningSyncService::_isIssueBlocked(const nlohmann::ordered_json& label)
+{
+    QString name;
+    if (label.is_object()) {
+        const auto it = label.find("name");
+        if (it == label.end() || !it->is_string())
+            return false;
+        name = QString::fromStdString(it->get<std::string>());
+    } else if (label.is_string()) {
+        name = QString::fromStdString(label.get<std::string>());
+    } else {
+        name = QString::fromStdString(label.dump());
+    }
+    return name.toLower().contains(QLatin1String("blocked"));
+}
+
+QCoro::Task<nlohmann::ordered_json> PlanningSyncService::createPlanningRepo(QString name)
+{
+    std::shared_ptr<GitHubClient> github = github_;
+    co_return co_await github->createRepository(std::move(name));
+}
+
+QCoro::Task<> PlanningSyncService::syncPlanningData(ProgressCallback onProgress, QString owner, QString repo,
+                                                    QString planningRepoId, std::optional<QString> projectId)
+{
+    // The service stays alive for the whole sync, whoever else lets go of it.
+    const std::shared_ptr<PlanningSyncService> self = shared_from_this();
+    auto report = [&onProgress](const PlanningSyncProgress& value) {
+        if (onProgress)
+            onProgress(value);
+    };
+
+    report(planning_sync::progress(planning_sync::kMilestonesPhase, 0, QStringLiteral("Fetching milestones...")));
+
+    const QList<MilestoneEntity> stored = co_await self->planning_->getMilestonesByPlanningRepo(planningRepoId);
+    QHash<qint64, MilestoneEntity> storedByNumber;
+    for (const MilestoneEntity& milestone : stored)
+        storedByNumber.insert(milestone.issueNumber(), milestone);
+
+    const GitHubJsonList issues = co_await self->github_->getIssuesByLabel(owner, repo);
+    report(planning_sync::progress(planning_sync::kMilestonesPhase, 1,
+                    QStringLiteral("Parsing %1 milestones...").arg(static_cast<qsizetype>(issues.size()))));
+
+    QSet<qint64> seen;
+    for (const nlohmann::ordered_json& issue : issues) {
+        const planning_sync::MilestoneIssue read = planning_sync::readMilestoneIssue(issue);
+        const ParsedMilestone parsed = self->parser_.parseMilestone(read.title, read.body);
+        if (ParseWarningListExtension::hasErrors(parsed.warnings()))
+            continue;
+        seen.insert(read.number);
+
+        const auto found = storedByNumber.constFind(read.number);
+        std::optional<QString> id;
+        MilestoneState state = MilestoneState::active;
+        std::optional<qint64> initialMustCount;
+        std::optional<qint64> initialMustPoints;
+        std::optional<QDateTime> baselineCapturedAt;
+        if (found != storedByNumber.constEnd()) {
+            id = found->id();
+            state = found->state();
+            initialMustCount = found->initialMustCount();
+            initialMustPoints = found->initialMustPoints();
+            baselineCapturedAt = found->baselineCapturedAt();
+        }
+        const QString milestoneId = co_await self->planning_->upsertMilestone(
+            id, planningRepoId, read.number, parsed.title(), parsed.description(),
+            planning_sync::localMidnight(parsed.startDate()), planning_sync::localMidnight(parsed.commitDate()),
+            planning_sync::localMidnight(parsed.targetDate()), parsed.owner(), state, parsed.warnings(),
+            initialMustCount, initialMustPoints, baselineCapturedAt);
+
+        QList<IssueReferenceEntity> references = planning_sync::freshReferences(parsed, milestoneId, self->newId_);
+        co_await self->planning_->upsertIssueReferences(milestoneId, std::move(references));
+
+        if (parsed.pbFeatureId())
+            co_await self->_syncProductboardLink(milestoneId, parsed.pbParentId(), *parsed.pbFeatureId());
+    }
+
+    // A full page may have left issues unseen: their milestones are kept, since deleting them would
+    // throw away their baselines and states and bring them back later under new ids.
+    if (static_cast<qsizetype>(issues.size()) < kIssuePageSize) {
+        for (const MilestoneEntity& milestone : stored) {
+            if (!seen.contains(milestone.issueNumber()))
+                co_await self->planning_->deleteMilestone(milestone.id());
+        }
+    }
+
+    report(planning_sync::progress(planning_sync::kResolutionPhase, 2,
+                                   QStringLiteral("Resolving issue references...")));
+    co_await self->_resolveIssueReferences(planningRepoId, std::move(projectId));
+}
+
+QCoro::Task<> PlanningSyncService::_resolveIssueReferences(QString planningRepoId, std::optional<QString> projectId)
+{
+    const std::shared_ptr<PlanningSyncService> self = shared_from_this();
+    const QList<MilestoneEntity> milestones = co_await self->planning_->getMilestonesByPlanningRepo(planningRepoId);
+
+    StoryPointsMap projectPoints;
+    if (projectId) {
+        try {
+            projectPoints = co_await self->github_->getProjectItemsWithPoints(*projectId);
+        } catch (...) {
+            log::console(planning_sync::kLogPrefix + QStringLiteral("Project points request failed: ")
+                         + async::describe(std::current_exception()));
+        }
+    }
+
+    // Grouped by repository, groups in order of first appearance.
+    QStringList repositoryOrder;
+    QHash<QString, QList<IssueReferenceEntity>> byRepository;
+    for (const MilestoneEntity& milestone : milestones) {
+        for (const IssueReferenceEntity& reference : milestone.issueReferences()) {
+            const QString key = planning_sync::repositoryKey(reference);
+            if (!byRepository.contains(key))
+                repositoryOrder.append(key);
+            byRepository[key].append(reference);
+        }
+    }
+
+    QStringList milestoneOrder;
+    QHash<QString, QList<IssueReferenceEntity>> resolvedByMilestone;
+    for (const QString& key : repositoryOrder) {
+        for (const IssueReferenceEntity& reference : byRepository.value(key)) {
+            if (!resolvedByMilestone.contains(reference.milestoneId())) {
+                milestoneOrder.append(reference.milestoneId());
+                resolvedByMilestone.insert(reference.milestoneId(), {});
+            }
+
+            std::optional<IssueReferenceEntity> resolved;
+            try {
+                // getIssue takes an int; a larger number cannot name an issue GitHub has.
+                if (reference.issueNumber() < 0 || reference.issueNumber() > std::numeric_limits<int>::max())
+                    throw ArgumentError(QStringLiteral("Issue number %1 is out of range").arg(reference.issueNumber()));
+                const nlohmann::ordered_json issue = co_await self->github_->getIssue(
+                    reference.repoOwner(), reference.repoName(), static_cast<int>(reference.issueNumber()));
+                resolved = planning_sync::resolvedReference(reference, issue, projectPoints);
+            } catch (...) {
+                log::console(planning_sync::kLogPrefix
+                             + QStringLiteral("Could not resolve %1: ").arg(planning_sync::pointsKey(reference))
+                             + async::describe(std::current_exception()));
+            }
+            // Unresolved, it stays as the milestone sync wrote it.
+            resolvedByMilestone[reference.milestoneId()].append(resolved ? *resolved : reference);
+            if (!resolved)
+                continue;
+
+            try {
+                co_await self->activities_->syncIssueActivities(reference.issueNumber(), reference.id(),
+                                                                reference.repoOwner(), reference.repoName());
+            } catch (...) {
+                log::console(planning_sync::kLogPrefix
+                             + QStringLiteral("Activity sync of %1 failed: ").arg(planning_sync::pointsKey(reference))
+                             + async::describe(std::current_exception()));
+            }
+        }
+    }
+
+    for (const QString& milestoneId : milestoneOrder)
+        co_await self->planning_->upsertIssueReferences(milestoneId, resolvedByMilestone.value(milestoneId));
+}
+
+QCoro::Task<> PlanningSyncService::_syncProductboardLink(QString milestoneId, std::optional<QString> parentId,
+                                                         QString featureId)
+{
+    const std::shared_ptr<PlanningSyncService> self = shared_from_this();
+    const std::optional<ProductboardMilestoneLink> existing =
+        co_await self->database_->getProductboardLinkByMilestone(milestoneId);
+    if (existing && existing->pbSubFeatureId == featureId)
+        co_return;
+
+    QString parentFeatureId;
+    if (parentId)
+        parentFeatureId = *parentId;
+    else if (existing)
+        parentFeatureId = existing->pbFeatureId;
+    ProductboardMilestoneLinksCompanion link{
+        .id = existing ? existing->id : self->newId_(),
+        .milestoneId = milestoneId,
+        .pbSubFeatureId = featureId,
+        .pbFeatureId = parentFeatureId,
+        .pbFeatureName = existing ? existing->pbFeatureName : std::optional<QString>(),
+        .lastSyncedAt = clock::now().toMSecsSinceEpoch(),
+        .syncStatus = QStringLiteral("synced"),
+        .lastError = std::optional<QString>(),
+    };
+    co_await self->database_->upsertProductboardLink(std::move(link));
+}
+
+}  // namespace kestrune
