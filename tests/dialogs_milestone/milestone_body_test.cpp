@@ -86,7 +86,7 @@ TEST_P(MilestoneBodyTest, WritesTheLinesAndParsesBackToTheSameFields)
     EXPECT_FALSE(body.contains(u'\r'));
 
     const ParsedMilestone parsed = PlanningParser().parseMilestone("T", body);
-    const QString description = normalizedDescription(c.fields.description).replace("<!--", "<! --");
+    const QString description = normalizedDescription(c.fields.description);
     EXPECT_EQ(parsed.description(), description.isEmpty() ? std::nullopt : std::optional<QString>(description));
     EXPECT_EQ(parsed.startDate(), c.fields.startDate);
     EXPECT_EQ(parsed.commitDate(), c.fields.commitDate);

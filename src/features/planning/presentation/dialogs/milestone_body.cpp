@@ -47,18 +47,18 @@ QString normalizedOwner(const QString& typed)
     qsizetype at = 0;
     while (at < owner.size() && owner.at(at) == u'@')
         ++at;
-    return owner.sliced(at).trimmed();
+    return withoutCommentOpeners(owner.sliced(at).trimmed());
 }
 
 QString normalizedDescription(const QString& typed)
 {
-    return joinedLines(typed);
+    return withoutCommentOpeners(joinedLines(typed));
 }
 
 QString buildMilestoneBody(const MilestoneBodyFields& fields)
 {
     QString body;
-    const QString description = withoutCommentOpeners(normalizedDescription(fields.description));
+    const QString description = normalizedDescription(fields.description);
     if (!description.isEmpty())
         body += QStringLiteral("Description: ") + description + QLatin1Char('\n');
     if (fields.startDate)
@@ -67,7 +67,7 @@ QString buildMilestoneBody(const MilestoneBodyFields& fields)
         body += QStringLiteral("Commit: ") + formatDateForBody(*fields.commitDate) + QLatin1Char('\n');
     if (fields.targetDate)
         body += QStringLiteral("Target: ") + formatDateForBody(*fields.targetDate) + QLatin1Char('\n');
-    const QString owner = withoutCommentOpeners(normalizedOwner(fields.owner));
+    const QString owner = normalizedOwner(fields.owner);
     if (!owner.isEmpty())
         body += QStringLiteral("Owner: @") + owner + QLatin1Char('\n');
     body += QStringLiteral("\n## Must\n");

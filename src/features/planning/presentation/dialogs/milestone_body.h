@@ -29,9 +29,11 @@ struct MilestoneBodyFields {
 // Every line ends with a line feed; no carriage returns.
 QString buildMilestoneBody(const MilestoneBodyFields& fields);
 
-// The owner as stored and written after "Owner: @": trimmed, on one line, without leading "@".
+// The owner as stored and written after "Owner: @": trimmed, on one line, without leading "@",
+// with no comment opener (the parser would read a link marker in it).
 QString normalizedOwner(const QString& typed);
-// The description as stored and written: trimmed, its lines joined with single spaces.
+// The description as stored and written: trimmed, its lines joined with single spaces, with no
+// comment opener.
 QString normalizedDescription(const QString& typed);
 
 // "Mar 5, 2026", English whatever the locale.
