@@ -123,7 +123,7 @@ class DialogTest : public ::testing::Test {
 protected:
     using Json = nlohmann::ordered_json;
 
-    // Runs the event loop until `condition` holds; false after two seconds.
+    // Runs the pending events until `condition` holds; false after two seconds.
     static bool spinUntil(const std::function<bool()>& condition)
     {
         QElapsedTimer timer;
@@ -132,6 +132,8 @@ protected:
             if (timer.elapsed() > 2000)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            // deleteLater() runs only from an event loop; the test has none of its own.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         return true;
     }
