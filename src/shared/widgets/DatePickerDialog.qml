@@ -19,7 +19,7 @@ Dialog {
     }
 
     objectName: namePrefix
-    parent: Overlay.overlay
+    // Give it as parent the item it is to be centred on (a dialog's root filling the window).
     anchors.centerIn: parent
     modal: true
     width: 360

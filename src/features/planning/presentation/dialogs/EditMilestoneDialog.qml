@@ -12,6 +12,10 @@ Item {
     property QtObject viewModel
     property bool closing: false
 
+    // The dialog opens once the root stands in a window (a popup needs one).
+    readonly property var hostWindow: Window.window
+    onHostWindowChanged: if (hostWindow && !closing && !dialog.opened) dialog.open()
+
     signal done(bool saved)
 
     objectName: "editMilestone"
@@ -28,14 +32,13 @@ Item {
     Dialog {
         id: dialog
         objectName: "editMilestone.dialog"
-        parent: Overlay.overlay
+        parent: root
         anchors.centerIn: parent
         width: Math.min(600, root.width - 32)
         height: Math.min(700, root.height - 32)
         modal: true
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Component.onCompleted: open()
         onClosed: if (!root.closing) root.viewModel?.close()
         background: Rectangle {
             radius: 28
@@ -173,6 +176,7 @@ Item {
                         Layout.fillWidth: true
                         namePrefix: "editMilestone.issues"
                         picker: root.viewModel?.issuePicker ?? null
+                        dialogHost: root
                     }
                 }
             }
@@ -211,5 +215,6 @@ Item {
 
     DatePickerDialog {
         id: datePicker
+        parent: root
     }
 }

@@ -9,6 +9,8 @@ ColumnLayout {
 
     property QtObject picker
     property string namePrefix: "issuePicker"
+    // The item the issue selector is centred on.
+    property Item dialogHost: issuePicker
 
     spacing: 16
 
@@ -43,5 +45,6 @@ ColumnLayout {
 
     IssueSelectorDialog {
         id: selectorDialog
+        parent: issuePicker.dialogHost
     }
 }

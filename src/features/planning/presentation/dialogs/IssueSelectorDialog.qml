@@ -18,7 +18,7 @@ Dialog {
     }
 
     objectName: "issueSelector"
-    parent: Overlay.overlay
+    // Give it as parent the item it is to be centred on.
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -47,9 +47,9 @@ Dialog {
         function onFinished() { dialog.close(); }
     }
 
+    contentWidth: 500
+    contentHeight: 400
     contentItem: ColumnLayout {
-        implicitWidth: 500
-        implicitHeight: 400
         spacing: 12
 
         ProgressBar {
