@@ -94,7 +94,9 @@ private:
             state_->sent.push_back({key, request.body ? *request.body : Json()});
             if (!state_->held.isEmpty() && key == state_->held) {
                 state_->held.clear();
-                co_await Gate{state_};
+                // Named first: g++ 12 destroys an aggregate temporary inside co_await twice.
+                Gate gate{state_};
+                co_await gate;
             }
             const auto it = state_->answers.find(key);
             const Answer answer = it != state_->answers.end() ? it->second : Answer{404, Json{{"message", "Not Found"}}};
