@@ -25,6 +25,8 @@ Dialog {
     width: 360
     padding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The scrim of the theme: Material's dark default is a light veil.
+    Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
     onClosed: {
         if (picker)
             picker.cancel();
@@ -155,6 +157,7 @@ Dialog {
         Item { Layout.fillWidth: true }
         Button {
             objectName: dialog.namePrefix + ".cancel"
+            Layout.bottomMargin: 8
             flat: true
             text: "Cancel"
             onClicked: dialog.close()

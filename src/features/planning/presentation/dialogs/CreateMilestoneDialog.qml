@@ -39,6 +39,8 @@ Item {
         modal: true
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // The scrim of the theme: Material's dark default is a light veil.
+        Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
         onClosed: if (!root.closing) root.viewModel?.close()
         background: Rectangle {
             radius: 28

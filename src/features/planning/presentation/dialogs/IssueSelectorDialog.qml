@@ -22,6 +22,8 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The scrim of the theme: Material's dark default is a light veil.
+    Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
     title: selector?.title ?? ""
     onClosed: {
         if (selector)
