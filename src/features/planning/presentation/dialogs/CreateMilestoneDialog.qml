@@ -1,0 +1,269 @@
+// The create milestone dialog over a CreateMilestoneViewModel: title, commit and target dates,
+// owner and the issue picker; "Create" writes the milestone issue. The root fills the window; the
+// dialog itself sits in the window's overlay. `done` says the dialog has closed.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+
+Item {
+    id: root
+
+    property QtObject viewModel
+    property bool closing: false
+
+    // The dialog opens once the root stands in a window (a popup needs one).
+    readonly property var hostWindow: Window.window
+    onHostWindowChanged: if (hostWindow && !closing && !dialog.opened) dialog.open()
+
+    signal done(bool created)
+
+    objectName: "createMilestone"
+
+    Connections {
+        target: root.viewModel
+        function onFinished(saved) {
+            root.closing = true;
+            dialog.close();
+            root.done(saved);
+        }
+    }
+
+    Dialog {
+        id: dialog
+        objectName: "createMilestone.dialog"
+        parent: root
+        anchors.centerIn: parent
+        width: Math.min(600, root.width - 32)
+        height: Math.min(700, root.height - 32)
+        modal: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // The scrim of the theme: Material's dark default is a light veil.
+        Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
+        onClosed: if (!root.closing) root.viewModel?.close()
+        background: Rectangle {
+            radius: 28
+            color: theme.surfaceContainerHigh
+        }
+
+        header: RowLayout {
+            spacing: 8
+            ToolButton {
+                objectName: "createMilestone.close"
+                Layout.leftMargin: 8
+                Layout.topMargin: 8
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: "\ue5cd"
+                onClicked: root.viewModel.close()
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                textFormat: Text.PlainText
+                text: "Create Milestone"
+                font.pixelSize: 22
+                color: theme.onSurface
+            }
+            Button {
+                id: createButton
+                objectName: "createMilestone.create"
+                Layout.rightMargin: 16
+                Layout.topMargin: 8
+                flat: true
+                enabled: !(root.viewModel?.loading ?? false)
+                text: "Create"
+                contentItem: Item {
+                    implicitWidth: Math.max(createLabel.implicitWidth, 20)
+                    implicitHeight: 20
+                    Label {
+                        id: createLabel
+                        anchors.centerIn: parent
+                        visible: !(root.viewModel?.loading ?? false)
+                        textFormat: Text.PlainText
+                        text: createButton.text
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        color: theme.primary
+                    }
+                    BusyIndicator {
+                        objectName: "createMilestone.spinner"
+                        anchors.centerIn: parent
+                        width: 20
+                        height: 20
+                        padding: 0
+                        visible: root.viewModel?.loading ?? false
+                        running: visible
+                    }
+                }
+                onClicked: root.viewModel.create()
+            }
+        }
+
+        contentItem: Item {
+            ColumnLayout {
+                objectName: "createMilestone.notConfigured"
+                anchors.centerIn: parent
+                width: parent.width - 64
+                visible: !(root.viewModel?.repositoryConfigured ?? false)
+                spacing: 8
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    font.family: "Material Icons"
+                    font.pixelSize: 48
+                    text: "\ue002"
+                    color: theme.error
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    textFormat: Text.PlainText
+                    text: "Planning repository not configured"
+                    font.pixelSize: 16
+                    color: theme.onSurface
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: "Go to Settings (gear icon) to configure a planning repository first."
+                    color: theme.onSurfaceVariant
+                }
+            }
+
+            Flickable {
+                objectName: "createMilestone.form"
+                anchors.fill: parent
+                visible: root.viewModel?.repositoryConfigured ?? false
+                contentHeight: form.implicitHeight + 32
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+
+                ColumnLayout {
+                    id: form
+                    x: 24
+                    y: 8
+                    width: parent.width - 48
+                    spacing: 16
+
+                    MilestoneErrorBox {
+                        Layout.fillWidth: true
+                        namePrefix: "createMilestone"
+                        text: root.viewModel?.errorText ?? ""
+                    }
+                    MilestoneTextField {
+                        Layout.fillWidth: true
+                        namePrefix: "createMilestone.title"
+                        label: "Title *"
+                        hint: "e.g., v1.0 Release"
+                        icon: "\ue153"
+                        errorText: root.viewModel?.titleError ?? ""
+                        fieldEnabled: !(root.viewModel?.loading ?? false)
+                        text: root.viewModel?.title ?? ""
+                        onEdited: (text) => root.viewModel.title = text
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 16
+                        Repeater {
+                            model: [
+                                { key: "commit", label: "Commit Date", note: "Locks scope baseline", icon: "\ue935" },
+                                { key: "target", label: "Target Date", note: "Rough estimate", icon: "\ue878" }
+                            ]
+                            delegate: ColumnLayout {
+                                id: dateColumn
+                                required property var modelData
+                                readonly property bool isCommit: modelData.key === "commit"
+                                readonly property bool hasDate: isCommit ? (root.viewModel?.hasCommitDate ?? false)
+                                                                         : (root.viewModel?.hasTargetDate ?? false)
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                spacing: 2
+                                Label {
+                                    textFormat: Text.PlainText
+                                    text: dateColumn.modelData.label
+                                    font.pixelSize: 14
+                                    font.weight: Font.Medium
+                                    color: theme.onSurface
+                                }
+                                Label {
+                                    textFormat: Text.PlainText
+                                    text: dateColumn.modelData.note
+                                    font.pixelSize: 12
+                                    color: theme.onSurfaceVariant
+                                }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    Button {
+                                        objectName: "createMilestone." + dateColumn.modelData.key + "Date"
+                                        Layout.fillWidth: true
+                                        enabled: !(root.viewModel?.loading ?? false)
+                                        flat: true
+                                        font.capitalization: Font.MixedCase
+                                        text: dateColumn.modelData.icon + "  "
+                                              + (dateColumn.isCommit ? (root.viewModel?.commitDateText ?? "")
+                                                                     : (root.viewModel?.targetDateText ?? ""))
+                                        onClicked: datePicker.openWith(dateColumn.isCommit
+                                                                       ? root.viewModel.selectCommitDate()
+                                                                       : root.viewModel.selectTargetDate())
+                                        background: Rectangle {
+                                            radius: 20
+                                            color: "transparent"
+                                            border.width: 1
+                                            border.color: theme.outline
+                                        }
+                                    }
+                                    ToolButton {
+                                        objectName: "createMilestone.clear" + (dateColumn.isCommit ? "Commit" : "Target")
+                                        visible: dateColumn.hasDate
+                                        font.family: "Material Icons"
+                                        font.pixelSize: 18
+                                        text: "\ue14c"
+                                        onClicked: dateColumn.isCommit ? root.viewModel.clearCommitDate()
+                                                                       : root.viewModel.clearTargetDate()
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    MilestoneTextField {
+                        Layout.fillWidth: true
+                        namePrefix: "createMilestone.owner"
+                        label: "Owner (Optional)"
+                        hint: "GitHub username"
+                        icon: "\ue7fd"
+                        prefix: "@"
+                        fieldEnabled: !(root.viewModel?.loading ?? false)
+                        text: root.viewModel?.owner ?? ""
+                        onEdited: (text) => root.viewModel.owner = text
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: theme.outlineVariant }
+                        Label {
+                            textFormat: Text.PlainText
+                            text: "Issues"
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            color: theme.onSurfaceVariant
+                        }
+                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: theme.outlineVariant }
+                    }
+                    IssuePicker {
+                        Layout.fillWidth: true
+                        namePrefix: "createMilestone.issues"
+                        picker: root.viewModel?.issuePicker ?? null
+                        dialogHost: root
+                    }
+                }
+            }
+        }
+    }
+
+    DatePickerDialog {
+        id: datePicker
+        parent: root
+    }
+}

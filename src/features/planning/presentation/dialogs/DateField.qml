@@ -1,0 +1,76 @@
+// The date field of the edit dialog: label, the date ("Set later" in muted text without one) with
+// a calendar icon or a clear button at its end, and a note under it. A click opens its picker.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+ColumnLayout {
+    id: field
+
+    property string namePrefix
+    property string label
+    property string note
+    property string dateText
+    property bool hasDate: false
+
+    signal openPicker()
+    signal cleared()
+
+    spacing: 2
+
+    Label {
+        textFormat: Text.PlainText
+        text: field.label
+        font.pixelSize: 12
+        color: theme.onSurfaceVariant
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 48
+        radius: 4
+        color: "transparent"
+        border.width: 1
+        border.color: theme.outline
+        MouseArea {
+            objectName: field.namePrefix
+            anchors.fill: parent
+            onClicked: field.openPicker()
+        }
+        Label {
+            objectName: field.namePrefix + ".text"
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
+            text: field.dateText
+            font.pixelSize: 16
+            color: field.hasDate ? theme.onSurface : theme.onSurfaceVariant
+        }
+        Label {
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !field.hasDate
+            font.family: "Material Icons"
+            font.pixelSize: 20
+            text: "\ue935"
+            color: theme.onSurfaceVariant
+        }
+        ToolButton {
+            objectName: field.namePrefix + ".clear"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: field.hasDate
+            font.family: "Material Icons"
+            font.pixelSize: 18
+            text: "\ue14c"
+            onClicked: field.cleared()
+        }
+    }
+    Label {
+        textFormat: Text.PlainText
+        text: field.note
+        font.pixelSize: 12
+        color: theme.onSurfaceVariant
+    }
+}

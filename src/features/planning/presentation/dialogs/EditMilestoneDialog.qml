@@ -1,0 +1,222 @@
+// The edit milestone dialog over an EditMilestoneViewModel: title, description, start, commit and
+// target dates, owner and the issue picker; "Save Changes" rewrites the milestone issue. The root
+// fills the window; the dialog sits in the window's overlay. `done` says the dialog has closed.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+
+Item {
+    id: root
+
+    property QtObject viewModel
+    property bool closing: false
+
+    // The dialog opens once the root stands in a window (a popup needs one).
+    readonly property var hostWindow: Window.window
+    onHostWindowChanged: if (hostWindow && !closing && !dialog.opened) dialog.open()
+
+    signal done(bool saved)
+
+    objectName: "editMilestone"
+
+    Connections {
+        target: root.viewModel
+        function onFinished(saved) {
+            root.closing = true;
+            dialog.close();
+            root.done(saved);
+        }
+    }
+
+    Dialog {
+        id: dialog
+        objectName: "editMilestone.dialog"
+        parent: root
+        anchors.centerIn: parent
+        width: Math.min(600, root.width - 32)
+        height: Math.min(700, root.height - 32)
+        modal: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // The scrim of the theme: Material's dark default is a light veil.
+        Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
+        onClosed: if (!root.closing) root.viewModel?.close()
+        background: Rectangle {
+            radius: 28
+            color: theme.surfaceContainerHigh
+        }
+
+        header: RowLayout {
+            spacing: 12
+            Label {
+                Layout.leftMargin: 24
+                Layout.topMargin: 16
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: "\ue3c9"
+                color: theme.primary
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                textFormat: Text.PlainText
+                text: "Edit Milestone"
+                font.pixelSize: 22
+                color: theme.onSurface
+            }
+            ToolButton {
+                objectName: "editMilestone.close"
+                Layout.rightMargin: 8
+                Layout.topMargin: 16
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: "\ue5cd"
+                onClicked: root.viewModel.close()
+            }
+        }
+
+        contentItem: ColumnLayout {
+            spacing: 8
+            MilestoneErrorBox {
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                namePrefix: "editMilestone"
+                text: root.viewModel?.errorText ?? ""
+            }
+            Flickable {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                contentHeight: form.implicitHeight + 16
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+
+                ColumnLayout {
+                    id: form
+                    x: 24
+                    y: 8
+                    width: parent.width - 48
+                    spacing: 16
+
+                    MilestoneTextField {
+                        Layout.fillWidth: true
+                        namePrefix: "editMilestone.title"
+                        label: "Title"
+                        hint: "Milestone title"
+                        errorText: root.viewModel?.titleError ?? ""
+                        text: root.viewModel?.title ?? ""
+                        onEdited: (text) => root.viewModel.title = text
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Label {
+                            textFormat: Text.PlainText
+                            text: "Description (optional)"
+                            font.pixelSize: 12
+                            color: theme.onSurfaceVariant
+                        }
+                        TextArea {
+                            objectName: "editMilestone.description"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 96
+                            wrapMode: TextEdit.Wrap
+                            verticalAlignment: TextEdit.AlignTop
+                            placeholderText: "Explain what this milestone delivers and why it matters to customers"
+                            text: root.viewModel?.description ?? ""
+                            onTextChanged: if (root.viewModel && root.viewModel.description !== text)
+                                               root.viewModel.description = text
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 16
+                        DateField {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            namePrefix: "editMilestone.startDate"
+                            label: "Start Date"
+                            note: "When work begins"
+                            dateText: root.viewModel?.startDateText ?? ""
+                            hasDate: root.viewModel?.hasStartDate ?? false
+                            onOpenPicker: datePicker.openWith(root.viewModel.selectStartDate())
+                            onCleared: root.viewModel.clearStartDate()
+                        }
+                        DateField {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            namePrefix: "editMilestone.commitDate"
+                            label: "Commit Date"
+                            note: "Locks scope baseline"
+                            dateText: root.viewModel?.commitDateText ?? ""
+                            hasDate: root.viewModel?.hasCommitDate ?? false
+                            onOpenPicker: datePicker.openWith(root.viewModel.selectCommitDate())
+                            onCleared: root.viewModel.clearCommitDate()
+                        }
+                    }
+                    DateField {
+                        Layout.fillWidth: true
+                        namePrefix: "editMilestone.targetDate"
+                        label: "Target Date (optional)"
+                        note: "Rough estimate - internal planning only"
+                        dateText: root.viewModel?.targetDateText ?? ""
+                        hasDate: root.viewModel?.hasTargetDate ?? false
+                        onOpenPicker: datePicker.openWith(root.viewModel.selectTargetDate())
+                        onCleared: root.viewModel.clearTargetDate()
+                    }
+                    MilestoneTextField {
+                        Layout.fillWidth: true
+                        namePrefix: "editMilestone.owner"
+                        label: "Owner (optional)"
+                        hint: "GitHub username"
+                        prefix: "@"
+                        text: root.viewModel?.owner ?? ""
+                        onEdited: (text) => root.viewModel.owner = text
+                    }
+                    IssuePicker {
+                        Layout.fillWidth: true
+                        namePrefix: "editMilestone.issues"
+                        picker: root.viewModel?.issuePicker ?? null
+                        dialogHost: root
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.rightMargin: 24
+                Layout.bottomMargin: 16
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "editMilestone.cancel"
+                    flat: true
+                    enabled: !(root.viewModel?.saving ?? false)
+                    text: "Cancel"
+                    onClicked: root.viewModel.close()
+                }
+                FilledButton {
+                    id: saveButton
+                    objectName: "editMilestone.save"
+                    enabled: !(root.viewModel?.saving ?? false)
+                    text: (root.viewModel?.saving ?? false) ? "" : "Save Changes"
+                    onClicked: root.viewModel.save()
+                    BusyIndicator {
+                        objectName: "editMilestone.spinner"
+                        anchors.centerIn: parent
+                        width: 20
+                        height: 20
+                        padding: 0
+                        visible: root.viewModel?.saving ?? false
+                        running: visible
+                    }
+                }
+            }
+        }
+    }
+
+    DatePickerDialog {
+        id: datePicker
+        parent: root
+    }
+}

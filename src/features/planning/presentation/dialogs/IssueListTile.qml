@@ -1,0 +1,83 @@
+// One chosen issue: its title with its reference under it, then, while the picker is enabled, the
+// points field and the remove button.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Item {
+    id: tile
+
+    property string namePrefix
+    property string title
+    property string reference
+    property string pointsText
+    property bool editable: true
+
+    signal pointsEdited(string text)
+    signal removeClicked()
+
+    implicitHeight: 56
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 4
+        spacing: 8
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                objectName: tile.namePrefix + ".title"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: tile.title
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 14
+                color: theme.onSurface
+            }
+            Label {
+                objectName: tile.namePrefix + ".reference"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: tile.reference
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+            }
+        }
+        TextField {
+            objectName: tile.namePrefix + ".points"
+            visible: tile.editable
+            Layout.preferredWidth: 60
+            implicitHeight: 36
+            topPadding: 4
+            bottomPadding: 4
+            horizontalAlignment: TextInput.AlignHCenter
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            placeholderText: "pts"
+            text: tile.pointsText
+            font.pixelSize: 14
+            onTextEdited: tile.pointsEdited(text)
+            background: Rectangle {
+                radius: 4
+                color: "transparent"
+                border.width: 1
+                border.color: theme.outline
+            }
+        }
+        ToolButton {
+            objectName: tile.namePrefix + ".remove"
+            visible: tile.editable
+            implicitWidth: 36
+            implicitHeight: 36
+            font.family: "Material Icons"
+            font.pixelSize: 18
+            text: "\ue5cd"
+            ToolTip.visible: hovered
+            ToolTip.text: "Remove"
+            onClicked: tile.removeClicked()
+        }
+    }
+}

@@ -1,0 +1,50 @@
+// The Must and Stretch lists of a milestone dialog over an IssuePickerViewModel. It keeps nothing
+// of its own: every change goes to the view model, which hands the new list to the dialog.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+ColumnLayout {
+    id: issuePicker
+
+    property QtObject picker
+    property string namePrefix: "issuePicker"
+    // The item the issue selector is centred on.
+    property Item dialogHost: issuePicker
+
+    spacing: 16
+
+    IssueSection {
+        Layout.fillWidth: true
+        namePrefix: issuePicker.namePrefix + ".must"
+        title: "Must Have"
+        subtitle: "Required issues for this milestone"
+        icon: "\ue645"
+        accent: theme.error
+        countText: issuePicker.picker?.mustCountText ?? ""
+        issues: issuePicker.picker?.mustIssues ?? null
+        editable: issuePicker.picker?.enabled ?? false
+        onAddClicked: selectorDialog.openWith(issuePicker.picker.openSelector(0))
+        onRemoveClicked: (row) => issuePicker.picker.remove(0, row)
+        onPointsEdited: (row, text) => issuePicker.picker.setPointsText(0, row, text)
+    }
+    IssueSection {
+        Layout.fillWidth: true
+        namePrefix: issuePicker.namePrefix + ".stretch"
+        title: "Stretch Goals"
+        subtitle: "Nice to have if time permits"
+        icon: "\ue87b"
+        accent: theme.tertiary
+        countText: issuePicker.picker?.stretchCountText ?? ""
+        issues: issuePicker.picker?.stretchIssues ?? null
+        editable: issuePicker.picker?.enabled ?? false
+        onAddClicked: selectorDialog.openWith(issuePicker.picker.openSelector(1))
+        onRemoveClicked: (row) => issuePicker.picker.remove(1, row)
+        onPointsEdited: (row, text) => issuePicker.picker.setPointsText(1, row, text)
+    }
+
+    IssueSelectorDialog {
+        id: selectorDialog
+        parent: issuePicker.dialogHost
+    }
+}

@@ -1,0 +1,140 @@
+// One list of the issue picker: a header band with icon, title, subtitle and count, one row per
+// issue, and, while enabled, the "Add Issue" row.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Rectangle {
+    id: section
+
+    property string namePrefix
+    property string title
+    property string subtitle
+    property string icon
+    property color accent
+    property string countText
+    property var issues  // a SelectedIssueListModel
+    property bool editable: true
+
+    signal addClicked()
+    signal removeClicked(int row)
+    signal pointsEdited(int row, string text)
+
+    implicitHeight: column.implicitHeight + 2
+    radius: 8
+    color: "transparent"
+    border.width: 1
+    border.color: Qt.rgba(theme.outline.r, theme.outline.g, theme.outline.b, 0.3)
+    clip: true
+
+    ColumnLayout {
+        id: column
+        x: 1
+        y: 1
+        width: parent.width - 2
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 56
+            radius: 8
+            color: Qt.rgba(theme.surfaceContainerHighest.r, theme.surfaceContainerHighest.g,
+                           theme.surfaceContainerHighest.b, 0.5)
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                spacing: 10
+                Label {
+                    font.family: "Material Icons"
+                    font.pixelSize: 18
+                    text: section.icon
+                    color: section.accent
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Label {
+                        objectName: section.namePrefix + ".title"
+                        textFormat: Text.PlainText
+                        text: section.title
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: theme.onSurface
+                    }
+                    Label {
+                        textFormat: Text.PlainText
+                        text: section.subtitle
+                        font.pixelSize: 12
+                        color: theme.onSurfaceVariant
+                    }
+                }
+                Label {
+                    objectName: section.namePrefix + ".count"
+                    textFormat: Text.PlainText
+                    text: section.countText
+                    font.pixelSize: 12
+                    color: theme.onSurfaceVariant
+                }
+            }
+        }
+
+        Repeater {
+            model: section.issues
+            delegate: ColumnLayout {
+                id: row
+                required property int index
+                required property string title
+                required property string reference
+                required property string pointsText
+                Layout.fillWidth: true
+                spacing: 0
+                Rectangle {
+                    visible: row.index > 0
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    color: Qt.rgba(theme.outline.r, theme.outline.g, theme.outline.b, 0.2)
+                }
+                IssueListTile {
+                    Layout.fillWidth: true
+                    namePrefix: section.namePrefix + ".issue" + row.index
+                    title: row.title
+                    reference: row.reference
+                    pointsText: row.pointsText
+                    editable: section.editable
+                    onPointsEdited: (text) => section.pointsEdited(row.index, text)
+                    onRemoveClicked: section.removeClicked(row.index)
+                }
+            }
+        }
+
+        ItemDelegate {
+            objectName: section.namePrefix + ".add"
+            visible: section.editable
+            Layout.fillWidth: true
+            implicitHeight: 44
+            onClicked: section.addClicked()
+            contentItem: Row {
+                spacing: 6
+                Item { width: (parent.width - addIcon.width - addLabel.width - 6) / 2; height: 1 }
+                Label {
+                    id: addIcon
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.family: "Material Icons"
+                    font.pixelSize: 18
+                    text: "\ue145"
+                    color: theme.primary
+                }
+                Label {
+                    id: addLabel
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: "Add Issue"
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: theme.primary
+                }
+            }
+        }
+    }
+}

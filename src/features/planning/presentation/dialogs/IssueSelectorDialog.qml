@@ -1,0 +1,250 @@
+// The dialog in which an issue is picked: the workspace's repositories, the search field and the
+// chosen repository's open issues with their story-point chips. Open it with openWith(selector),
+// a view model from IssuePickerViewModel.openSelector.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Dialog {
+    id: dialog
+
+    property QtObject selector
+
+    function openWith(newSelector) {
+        if (!newSelector)
+            return;
+        selector = newSelector;
+        open();
+    }
+
+    objectName: "issueSelector"
+    // Give it as parent the item it is to be centred on.
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The scrim of the theme: Material's dark default is a light veil.
+    Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
+    title: selector?.title ?? ""
+    onClosed: {
+        if (selector)
+            selector.cancel();
+        selector = null;
+    }
+    background: Rectangle {
+        radius: 28
+        color: theme.surfaceContainerHigh
+    }
+    header: Label {
+        objectName: "issueSelector.title"
+        padding: 24
+        bottomPadding: 8
+        textFormat: Text.PlainText
+        text: dialog.title
+        font.pixelSize: 22
+        color: theme.onSurface
+    }
+
+    Connections {
+        target: dialog.selector
+        function onFinished() { dialog.close(); }
+    }
+
+    contentWidth: 500
+    contentHeight: 400
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        ProgressBar {
+            objectName: "issueSelector.reposLoading"
+            visible: (dialog.selector?.repositoriesState ?? "") === "loading"
+            indeterminate: true
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "issueSelector.reposError"
+            visible: (dialog.selector?.repositoriesState ?? "") === "error"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: dialog.selector?.repositoriesErrorText ?? ""
+            color: theme.error
+        }
+        Label {
+            objectName: "issueSelector.noRepos"
+            visible: (dialog.selector?.repositoriesState ?? "") === "empty"
+            textFormat: Text.PlainText
+            text: "No repositories in workspace. Add repositories first."
+            color: theme.onSurfaceVariant
+        }
+        ColumnLayout {
+            visible: (dialog.selector?.repositoriesState ?? "") === "ready"
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                textFormat: Text.PlainText
+                text: "\ue2c7  Select Repository"
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+            }
+            ComboBox {
+                objectName: "issueSelector.repository"
+                Layout.fillWidth: true
+                model: dialog.selector?.repositoryNames ?? []
+                currentIndex: model.indexOf ? model.indexOf(dialog.selector?.selectedRepository ?? "") : -1
+                displayText: currentIndex < 0 ? "Select Repository" : currentText
+                onActivated: (index) => dialog.selector.chooseRepository(model[index])
+            }
+        }
+        TextField {
+            objectName: "issueSelector.search"
+            visible: (dialog.selector?.selectedRepository ?? "") !== ""
+            Layout.fillWidth: true
+            placeholderText: "Search issues"
+            leftPadding: 40
+            text: dialog.selector?.search ?? ""
+            onTextEdited: dialog.selector.search = text
+            Label {
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                font.family: "Material Icons"
+                font.pixelSize: 20
+                text: "\ue8b6"
+                color: theme.onSurfaceVariant
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            readonly property string state_: dialog.selector?.issuesState ?? "none"
+
+            Label {
+                objectName: "issueSelector.hint"
+                anchors.centerIn: parent
+                visible: parent.state_ === "none"
+                textFormat: Text.PlainText
+                text: "Select a repository to see issues"
+                color: theme.onSurfaceVariant
+            }
+            BusyIndicator {
+                objectName: "issueSelector.loading"
+                anchors.centerIn: parent
+                visible: parent.state_ === "loading"
+                running: visible
+            }
+            ColumnLayout {
+                anchors.centerIn: parent
+                visible: parent.state_ === "error"
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    font.family: "Material Icons"
+                    font.pixelSize: 32
+                    text: "\ue000"
+                    color: theme.error
+                }
+                Label {
+                    objectName: "issueSelector.error"
+                    Layout.alignment: Qt.AlignHCenter
+                    textFormat: Text.PlainText
+                    text: "Error loading issues"
+                    color: theme.error
+                }
+                Button {
+                    objectName: "issueSelector.retry"
+                    Layout.alignment: Qt.AlignHCenter
+                    flat: true
+                    text: "Retry"
+                    onClicked: dialog.selector.retry()
+                }
+            }
+            Label {
+                objectName: "issueSelector.empty"
+                anchors.centerIn: parent
+                visible: parent.state_ === "empty"
+                textFormat: Text.PlainText
+                text: dialog.selector?.emptyText ?? ""
+                color: theme.onSurfaceVariant
+            }
+            ListView {
+                objectName: "issueSelector.list"
+                anchors.fill: parent
+                visible: parent.state_ === "list"
+                clip: true
+                model: dialog.selector?.issues ?? null
+                delegate: ItemDelegate {
+                    id: issueRow
+                    required property int index
+                    required property string title
+                    required property string numberText
+                    required property string chipText
+                    required property string chipKind
+                    required property bool alreadySelected
+                    objectName: "issueSelector.issue" + numberText
+                    width: ListView.view.width
+                    enabled: !alreadySelected
+                    onClicked: dialog.selector.pick(index)
+                    contentItem: RowLayout {
+                        spacing: 12
+                        Label {
+                            font.family: "Material Icons"
+                            font.pixelSize: 20
+                            text: "\ue836"
+                            color: issueRow.alreadySelected ? theme.onSurfaceVariant : theme.primary
+                            opacity: issueRow.alreadySelected ? 0.5 : 1
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: issueRow.title
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                color: issueRow.alreadySelected ? theme.onSurfaceVariant : theme.onSurface
+                            }
+                            RowLayout {
+                                spacing: 8
+                                Label {
+                                    textFormat: Text.PlainText
+                                    text: issueRow.numberText
+                                    font.pixelSize: 12
+                                    color: theme.onSurfaceVariant
+                                }
+                                Rectangle {
+                                    visible: issueRow.chipKind !== ""
+                                    radius: 4
+                                    implicitWidth: chip.implicitWidth + 12
+                                    implicitHeight: chip.implicitHeight + 4
+                                    color: issueRow.chipKind === "points" ? theme.primaryContainer
+                                                                          : theme.surfaceContainerHighest
+                                    Label {
+                                        id: chip
+                                        anchors.centerIn: parent
+                                        textFormat: Text.PlainText
+                                        text: issueRow.chipText
+                                        font.pixelSize: 11
+                                        color: issueRow.chipKind === "points" ? theme.onPrimaryContainer
+                                                                              : theme.onSurfaceVariant
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    footer: RowLayout {
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "issueSelector.cancel"
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+            flat: true
+            text: "Cancel"
+            onClicked: dialog.close()
+        }
+    }
+}

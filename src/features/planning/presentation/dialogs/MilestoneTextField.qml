@@ -1,0 +1,64 @@
+// A labelled text field of the milestone dialogs: the label above, an icon and an optional fixed
+// prefix inside, the hint, and the check's text under it.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+ColumnLayout {
+    id: field
+
+    property string namePrefix
+    property string label
+    property string hint
+    property string icon
+    property string prefix
+    property string errorText
+    property alias text: input.text
+    property bool fieldEnabled: true
+
+    signal edited(string text)
+
+    spacing: 4
+
+    Label {
+        textFormat: Text.PlainText
+        text: field.label
+        font.pixelSize: 12
+        color: field.errorText !== "" ? theme.error : theme.onSurfaceVariant
+    }
+    TextField {
+        id: input
+        objectName: field.namePrefix
+        enabled: field.fieldEnabled
+        Layout.fillWidth: true
+        placeholderText: field.hint
+        leftPadding: (field.icon !== "" ? 40 : 12) + prefixLabel.implicitWidth
+        onTextEdited: field.edited(text)
+        Label {
+            x: 12
+            anchors.verticalCenter: parent.verticalCenter
+            visible: field.icon !== ""
+            font.family: "Material Icons"
+            font.pixelSize: 20
+            text: field.icon
+            color: theme.onSurfaceVariant
+        }
+        Label {
+            id: prefixLabel
+            x: field.icon !== "" ? 40 : 12
+            anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
+            text: field.prefix
+            font.pixelSize: 16
+            color: theme.onSurfaceVariant
+        }
+    }
+    Label {
+        objectName: field.namePrefix + ".check"
+        visible: field.errorText !== ""
+        textFormat: Text.PlainText
+        text: field.errorText
+        font.pixelSize: 12
+        color: theme.error
+    }
+}

@@ -1,0 +1,221 @@
+#include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
+
+#include "core/network/github_client.h"
+#include "features/planning/data/planning_data_repository_provider.h"
+#include "features/planning/data/planning_parser.h"
+#include "features/planning/presentation/dialogs/milestone_body.h"
+#include "features/planning/presentation/planning_providers.h"
+#include "platform/async/task.h"
+#include "platform/base/app_exception.h"
+#include "platform/ui/message_bar.h"
+
+#include <QPointer>
+
+#include <limits>
+
+namespace kestrune {
+
+namespace {
+
+std::optional<QDate> calendarDay(const std::optional<QDateTime>& instant)
+{
+    if (!instant)
+        return std::nullopt;
+    return instant->toLocalTime().date();
+}
+
+std::optional<QDateTime> localMidnightOf(const std::optional<QDate>& date)
+{
+    if (!date)
+        return std::nullopt;
+    return date->startOfDay();
+}
+
+QList<SelectedIssue> selectedIssues(const QList<IssueReferenceEntity>& references)
+{
+    QList<SelectedIssue> issues;
+    for (const IssueReferenceEntity& reference : references) {
+        issues.append(SelectedIssue(reference.repoOwner(), reference.repoName(), reference.issueNumber(),
+                                    reference.title().value_or(QString()), reference.storyPoints()));
+    }
+    return issues;
+}
+
+std::optional<QString> nonEmpty(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+}  // namespace
+
+EditMilestoneViewModel::EditMilestoneViewModel(ProviderContainer& container, MilestoneEntity milestone,
+                                               StartPlanningSync startSync, QObject* parent)
+    : MilestoneFormViewModel(container, std::move(startSync), parent), milestone_(std::move(milestone))
+{
+    setTitle(milestone_.title());
+    description_ = milestone_.description().value_or(QString());
+    QString owner = milestone_.owner().value_or(QString());
+    if (owner.startsWith(u'@'))
+        owner.remove(0, 1);
+    setOwner(owner);
+    startDate_ = calendarDay(milestone_.manualStartDate());
+    setCommitDate(calendarDay(milestone_.commitDate()));
+    setTargetDate(calendarDay(milestone_.targetDate()));
+    setMustIssues(selectedIssues(milestone_.mustHave()));
+    setStretchIssues(selectedIssues(milestone_.stretch()));
+}
+
+EditMilestoneViewModel::EditMilestoneViewModel(ProviderContainer& container, MilestoneEntity milestone,
+                                               QObject* parent)
+    : EditMilestoneViewModel(container, std::move(milestone), planningSyncStarter(container), parent)
+{
+}
+
+void EditMilestoneViewModel::setDescription(const QString& description)
+{
+    if (description == description_)
+        return;
+    description_ = description;
+    emit fieldsChanged();
+}
+
+QString EditMilestoneViewModel::startDateText() const
+{
+    return startDate_ ? formatDate(*startDate_) : QStringLiteral("Set later");
+}
+
+QString EditMilestoneViewModel::targetDateText() const
+{
+    return targetDate() ? formatDate(*targetDate()) : QStringLiteral("Set later");
+}
+
+void EditMilestoneViewModel::setStartDate(std::optional<QDate> date)
+{
+    startDate_ = date;
+    emit datesChanged();
+}
+
+QObject* EditMilestoneViewModel::selectStartDate()
+{
+    const QDate today = _today();
+    return _openPicker(QStringLiteral("Select Start Date"), today.addDays(-365), today.addDays(730),
+                       startDate_.value_or(today), [this](QDate date) { setStartDate(date); });
+}
+
+QObject* EditMilestoneViewModel::selectCommitDate()
+{
+    const QDate today = _today();
+    return _openPicker(QStringLiteral("Select Commit Date"), today.addDays(-365), today.addDays(730),
+                       commitDate().value_or(today.addDays(14)), [this](QDate date) { setCommitDate(date); });
+}
+
+QObject* EditMilestoneViewModel::selectTargetDate()
+{
+    const QDate today = _today();
+    return _openPicker(QStringLiteral("Select Target Date (Optional)"), today.addDays(-365), today.addDays(730),
+                       targetDate().value_or(commitDate().value_or(today.addDays(21))),
+                       [this](QDate date) { setTargetDate(date); });
+}
+
+QString EditMilestoneViewModel::buildMilestoneBody(std::optional<QString> pbFeatureId,
+                                                   std::optional<QString> pbParentId) const
+{
+    return kestrune::buildMilestoneBody({
+        .description = description_,
+        .startDate = startDate_,
+        .commitDate = commitDate(),
+        .targetDate = targetDate(),
+        .owner = owner(),
+        .must = mustIssues(),
+        .stretch = stretchIssues(),
+        .pbFeatureId = std::move(pbFeatureId),
+        .pbParentId = std::move(pbParentId),
+    });
+}
+
+void EditMilestoneViewModel::save()
+{
+    async::startDetached(updateMilestone(), QStringLiteral("[Edit Milestone] save"));
+}
+
+void EditMilestoneViewModel::_setSaving(bool saving)
+{
+    if (saving == saving_)
+        return;
+    saving_ = saving;
+    emit savingChanged();
+}
+
+QCoro::Task<> EditMilestoneViewModel::updateMilestone()
+{
+    if (saving_ || !_validate())
+        co_return;
+    _setSaving(true);
+    _setError(std::nullopt);
+
+    // Everything the save writes is taken now: the dialog may be closed while it runs, and the
+    // save then still finishes.
+    QPointer<EditMilestoneViewModel> alive(this);
+    ProviderContainer& container = container_;
+    const StartPlanningSync startSync = startSync_;
+    const MilestoneEntity milestone = milestone_;
+    const QString title = this->title().trimmed();
+    const std::optional<QString> description = nonEmpty(normalizedDescription(description_));
+    const std::optional<QString> owner = nonEmpty(normalizedOwner(this->owner()));
+    const std::optional<QDate> start = startDate_;
+    const std::optional<QDate> commit = commitDate();
+    const std::optional<QDate> target = targetDate();
+    MilestoneBodyFields fields{
+        .description = description_,
+        .startDate = start,
+        .commitDate = commit,
+        .targetDate = target,
+        .owner = this->owner(),
+        .must = mustIssues(),
+        .stretch = stretchIssues(),
+    };
+    std::optional<QString> failure;
+    try {
+        const std::optional<PlanningRepoInfo> info = container.read(planningRepoInfoProvider);
+        if (!info)
+            throw AppException(QStringLiteral("Planning repository not configured. Go to Settings to configure."));
+        if (milestone.issueNumber() < 1 || milestone.issueNumber() > std::numeric_limits<int>::max())
+            throw AppException(QStringLiteral("Invalid milestone issue number"));
+        const int number = static_cast<int>(milestone.issueNumber());
+        std::shared_ptr<GitHubClient> github = container.read(githubClientProvider);
+
+        // The link markers a push wrote are the only record of the link in the issue itself.
+        const nlohmann::ordered_json current = co_await github->getIssue(info->owner(), info->repo(), number);
+        const auto bodyIt = current.find("body");
+        const QString currentBody = bodyIt != current.end() && bodyIt->is_string()
+            ? QString::fromStdString(bodyIt->get<std::string>())
+            : QString();
+        const ParsedMilestone markers = PlanningParser().parseMilestone(QString(), currentBody);
+        fields.pbFeatureId = markers.pbFeatureId();
+        fields.pbParentId = markers.pbParentId();
+        const QString body = kestrune::buildMilestoneBody(fields);
+
+        co_await github->updateIssue(info->owner(), info->repo(), number, body, title);
+        std::shared_ptr<PlanningDataRepository> planning = container.read(planningDataRepositoryProvider);
+        co_await planning->upsertMilestone(
+            milestone.id(), milestone.planningRepoId(), milestone.issueNumber(), title, description,
+            localMidnightOf(start), localMidnightOf(commit), localMidnightOf(target), owner, milestone.state(),
+            milestone.parseWarnings(), milestone.initialMustCount(), milestone.initialMustPoints(),
+            milestone.baselineCapturedAt());
+        if (startSync)
+            startSync();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        _setSaving(false);
+        _setError(failure);
+        co_return;
+    }
+    emit finished(true);
+    container.read(ui::messageBarProvider)->show(QStringLiteral("Milestone updated successfully"));
+}
+
+}  // namespace kestrune

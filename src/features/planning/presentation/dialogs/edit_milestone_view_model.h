@@ -1,0 +1,59 @@
+#pragma once
+// The view model of EditMilestoneDialog: the milestone's fields as they were when it opened; saving
+// rewrites the title and whole body on GitHub, writes the local milestone row at once and
+// starts a planning sync. The Productboard link markers of the current body are kept.
+
+#include "features/planning/domain/milestone.h"
+#include "features/planning/presentation/dialogs/milestone_form.h"
+
+#include <QCoroTask>
+
+namespace kestrune {
+
+class EditMilestoneViewModel : public MilestoneFormViewModel {
+    Q_OBJECT
+    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY fieldsChanged)
+    Q_PROPERTY(bool hasStartDate READ hasStartDate NOTIFY datesChanged)
+    Q_PROPERTY(QString startDateText READ startDateText NOTIFY datesChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+
+public:
+    EditMilestoneViewModel(ProviderContainer& container, MilestoneEntity milestone, StartPlanningSync startSync,
+                           QObject* parent = nullptr);
+    EditMilestoneViewModel(ProviderContainer& container, MilestoneEntity milestone, QObject* parent = nullptr);
+
+    QString description() const { return description_; }
+    void setDescription(const QString& description);
+    std::optional<QDate> startDate() const { return startDate_; }
+    bool hasStartDate() const { return startDate_.has_value(); }
+    QString startDateText() const;
+    QString targetDateText() const override;
+    void setStartDate(std::optional<QDate> date);
+    bool saving() const { return saving_; }
+
+    Q_INVOKABLE void clearStartDate() { setStartDate(std::nullopt); }
+    Q_INVOKABLE QObject* selectStartDate();
+    QObject* selectCommitDate() override;
+    QObject* selectTargetDate() override;
+
+    // The body a save would send now, with the markers given.
+    QString buildMilestoneBody(std::optional<QString> pbFeatureId = std::nullopt,
+                               std::optional<QString> pbParentId = std::nullopt) const;
+
+    // "Save Changes".
+    Q_INVOKABLE void save();
+    QCoro::Task<> updateMilestone();
+
+signals:
+    void savingChanged();
+
+private:
+    void _setSaving(bool saving);
+
+    MilestoneEntity milestone_;
+    QString description_;
+    std::optional<QDate> startDate_;
+    bool saving_ = false;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,69 @@
+#pragma once
+// The view model of the issue picker: the Must and Stretch sections of a milestone dialog. It
+// keeps no list of its own: every change builds a new list and hands it to the dialog, which
+// hands the lists back through setIssues.
+
+#include "features/planning/presentation/dialogs/selected_issue.h"
+#include "features/planning/presentation/dialogs/selected_issue_list_model.h"
+#include "platform/providers/container.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace kestrune {
+
+class IssueSelectorViewModel;
+
+class IssuePickerViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject* mustIssues READ mustModel CONSTANT)
+    Q_PROPERTY(QObject* stretchIssues READ stretchModel CONSTANT)
+    Q_PROPERTY(QString mustCountText READ mustCountText NOTIFY countsChanged)
+    Q_PROPERTY(QString stretchCountText READ stretchCountText NOTIFY countsChanged)
+    Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
+
+public:
+    enum Section { Must = 0, Stretch = 1 };
+    Q_ENUM(Section)
+
+    using ListChanged = std::function<void(QList<SelectedIssue>)>;
+
+    IssuePickerViewModel(ProviderContainer& container, ListChanged onMustChanged, ListChanged onStretchChanged,
+                         QObject* parent = nullptr);
+
+    QObject* mustModel() { return &must_; }
+    QObject* stretchModel() { return &stretch_; }
+    SelectedIssueListModel& section(int section) { return section == Stretch ? stretch_ : must_; }
+    QString mustCountText() const;
+    QString stretchCountText() const;
+    bool enabled() const { return enabled_; }
+
+    // The dialog's lists, after each change.
+    void setIssues(const QList<SelectedIssue>& must, const QList<SelectedIssue>& stretch);
+    void setEnabled(bool enabled);
+
+    // Each does nothing while the picker is disabled.
+    Q_INVOKABLE void remove(int section, int row);
+    Q_INVOKABLE void setPointsText(int section, int row, const QString& text);
+    // A selector whose pick is appended to the section; owned by the picker until it is done.
+    Q_INVOKABLE QObject* openSelector(int section);
+
+signals:
+    void countsChanged();
+    void enabledChanged();
+
+private:
+    void _changed(int section, QList<SelectedIssue> list);
+
+    ProviderContainer& container_;
+    ListChanged onMustChanged_;
+    ListChanged onStretchChanged_;
+    SelectedIssueListModel must_;
+    SelectedIssueListModel stretch_;
+    bool enabled_ = true;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,129 @@
+#pragma once
+// The view model of the issue selector: the workspace's repositories to choose from, the open
+// issues of the chosen one filtered by the search text, and the story points of the planning
+// repository's GitHub Project as chips. Picking an issue hands a SelectedIssue to whoever opened
+// the selector; issues already in either list of the milestone cannot be picked.
+
+#include "core/network/github_operation_types.h"
+#include "features/planning/presentation/dialogs/selected_issue.h"
+#include "features/workspace/domain/workspace.h"
+#include "platform/providers/async_value.h"
+#include "platform/providers/container.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kestrune {
+
+class IssueSelectorViewModel;
+
+// The filtered issues of the selector, one row each.
+class IssueSelectorListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, NumberTextRole, ChipTextRole, ChipKindRole, SelectedRole };
+
+    explicit IssueSelectorListModel(IssueSelectorViewModel& owner);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void reset(std::vector<nlohmann::ordered_json> rows);
+    void refreshAll();
+    const std::vector<nlohmann::ordered_json>& rows() const { return rows_; }
+
+private:
+    IssueSelectorViewModel& owner_;
+    std::vector<nlohmann::ordered_json> rows_;
+};
+
+class IssueSelectorViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    // "loading", "error", "empty" or "ready": what stands in the repository choice's place.
+    Q_PROPERTY(QString repositoriesState READ repositoriesState NOTIFY repositoriesChanged)
+    Q_PROPERTY(QString repositoriesErrorText READ repositoriesErrorText NOTIFY repositoriesChanged)
+    Q_PROPERTY(QStringList repositoryNames READ repositoryNames NOTIFY repositoriesChanged)
+    Q_PROPERTY(QString selectedRepository READ selectedRepository NOTIFY selectedRepositoryChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    // "none" (no repository), "loading", "error", "list" or "empty": what the issue area shows.
+    Q_PROPERTY(QString issuesState READ issuesState NOTIFY issuesChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY issuesChanged)
+    Q_PROPERTY(bool pointsLoading READ pointsLoading NOTIFY pointsChanged)
+    Q_PROPERTY(QObject* issues READ issueModel CONSTANT)
+
+public:
+    using Picked = std::function<void(const SelectedIssue&)>;
+
+    // Starts loading the project points at once.
+    IssueSelectorViewModel(ProviderContainer& container, QString title, QList<SelectedIssue> alreadySelected,
+                           Picked onPicked, QObject* parent = nullptr);
+
+    QString title() const { return title_; }
+    QString repositoriesState() const;
+    QString repositoriesErrorText() const;
+    QStringList repositoryNames() const;
+    QString selectedRepository() const { return selectedRepository_.value_or(QString()); }
+    QString search() const { return search_; }
+    void setSearch(const QString& search);
+    QString issuesState() const;
+    QString emptyText() const;
+    bool pointsLoading() const { return pointsLoading_; }
+    bool issuesLoading() const { return issuesLoading_; }
+    std::optional<QString> errorText() const { return errorText_; }
+    QObject* issueModel() { return &model_; }
+    IssueSelectorListModel& model() { return model_; }
+
+    // The chip of an issue of the selected repository: its points, or none.
+    std::optional<int> pointsForIssue(qint64 number) const;
+    bool isAlreadySelected(qint64 number) const;
+
+    Q_INVOKABLE void chooseRepository(const QString& fullName);
+    Q_INVOKABLE void retry();
+    // Does nothing for an issue already selected.
+    Q_INVOKABLE void pick(int row);
+    Q_INVOKABLE void cancel();
+
+signals:
+    void repositoriesChanged();
+    void selectedRepositoryChanged();
+    void searchChanged();
+    void issuesChanged();
+    void pointsChanged();
+    // The selector is done, with or without a pick.
+    void finished();
+
+private:
+    QCoro::Task<> _loadIssues(QString fullName);
+    QCoro::Task<> _loadProjectPoints();
+    void _refilter();
+
+    ProviderContainer& container_;
+    QString title_;
+    QList<SelectedIssue> alreadySelected_;
+    Picked onPicked_;
+    AsyncValue<QList<RepositoryEntity>> repositories_ = AsyncValue<QList<RepositoryEntity>>::loading();
+    Subscription repositoriesSubscription_;
+    std::optional<QString> selectedRepository_;
+    std::optional<std::vector<nlohmann::ordered_json>> loadedIssues_;
+    StoryPointsMap projectPoints_;
+    bool issuesLoading_ = false;
+    bool pointsLoading_ = false;
+    std::optional<QString> errorText_;
+    QString search_;
+    quint64 loadGeneration_ = 0;  // a load that is not the latest one is dropped
+    bool done_ = false;
+    IssueSelectorListModel model_;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,122 @@
+#include "features/planning/presentation/dialogs/milestone_form.h"
+
+#include "features/planning/presentation/dialogs/milestone_body.h"
+#include "features/planning/presentation/planning_sync_notifier.h"
+#include "platform/async/task.h"
+#include "platform/base/clock.h"
+
+#include <QQmlEngine>
+
+namespace kestrune {
+
+StartPlanningSync planningSyncStarter(ProviderContainer& container)
+{
+    return [&container] {
+        async::startDetached(container.notifier(planningSyncProvider)->sync(), QStringLiteral("[Planning Sync] sync"));
+    };
+}
+
+QString failureText(std::exception_ptr error)
+{
+    return async::describe(std::move(error));
+}
+
+MilestoneFormViewModel::MilestoneFormViewModel(ProviderContainer& container, StartPlanningSync startSync,
+                                               QObject* parent)
+    : QObject(parent),
+      container_(container),
+      startSync_(std::move(startSync)),
+      picker_(
+          container, [this](QList<SelectedIssue> list) { setMustIssues(std::move(list)); },
+          [this](QList<SelectedIssue> list) { setStretchIssues(std::move(list)); })
+{
+}
+
+void MilestoneFormViewModel::setTitle(const QString& title)
+{
+    if (title == title_)
+        return;
+    title_ = title;
+    emit fieldsChanged();
+}
+
+void MilestoneFormViewModel::setOwner(const QString& owner)
+{
+    if (owner == owner_)
+        return;
+    owner_ = owner;
+    emit fieldsChanged();
+}
+
+QString MilestoneFormViewModel::commitDateText() const
+{
+    return commitDate_ ? formatDate(*commitDate_) : QStringLiteral("Set later");
+}
+
+QString MilestoneFormViewModel::targetDateText() const
+{
+    return targetDate_ ? formatDate(*targetDate_) : QStringLiteral("Optional");
+}
+
+void MilestoneFormViewModel::setCommitDate(std::optional<QDate> date)
+{
+    commitDate_ = date;
+    emit datesChanged();
+}
+
+void MilestoneFormViewModel::setTargetDate(std::optional<QDate> date)
+{
+    targetDate_ = date;
+    emit datesChanged();
+}
+
+void MilestoneFormViewModel::setMustIssues(QList<SelectedIssue> issues)
+{
+    must_ = std::move(issues);
+    picker_.setIssues(must_, stretch_);
+}
+
+void MilestoneFormViewModel::setStretchIssues(QList<SelectedIssue> issues)
+{
+    stretch_ = std::move(issues);
+    picker_.setIssues(must_, stretch_);
+}
+
+void MilestoneFormViewModel::close()
+{
+    emit finished(false);
+}
+
+bool MilestoneFormViewModel::_validate()
+{
+    const QString error = title_.trimmed().isEmpty() ? QStringLiteral("Title is required") : QString();
+    if (error != titleError_) {
+        titleError_ = error;
+        emit titleErrorChanged();
+    }
+    return error.isEmpty();
+}
+
+void MilestoneFormViewModel::_setError(std::optional<QString> text)
+{
+    if (text == errorText_)
+        return;
+    errorText_ = std::move(text);
+    emit errorTextChanged();
+}
+
+ui::DatePicker* MilestoneFormViewModel::_openPicker(const QString& helpText, QDate first, QDate last, QDate initial,
+                                                    std::function<void(QDate)> onChosen)
+{
+    auto* picker = new ui::DatePicker(helpText, first, last, initial, std::move(onChosen), this);
+    QQmlEngine::setObjectOwnership(picker, QQmlEngine::CppOwnership);
+    connect(picker, &ui::DatePicker::finished, picker, &QObject::deleteLater);
+    return picker;
+}
+
+QDate MilestoneFormViewModel::_today()
+{
+    return clock::now().date();
+}
+
+}  // namespace kestrune

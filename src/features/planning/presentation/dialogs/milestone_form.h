@@ -1,0 +1,108 @@
+#pragma once
+// What the create and edit milestone dialogs share: the title check, the date buttons' texts, the
+// date pickers they open, the issue picker and the error box. Each dialog adds its own fields and
+// its own way of saving.
+
+#include "features/planning/presentation/dialogs/issue_picker_view_model.h"
+#include "features/planning/presentation/dialogs/selected_issue.h"
+#include "platform/providers/container.h"
+#include "platform/ui/date_picker.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kestrune {
+
+// Starts a planning sync without waiting for it.
+using StartPlanningSync = std::function<void()>;
+// The planning sync notifier's sync, run detached.
+StartPlanningSync planningSyncStarter(ProviderContainer& container);
+
+// The text of the failure being handled, as the error box shows it.
+QString failureText(std::exception_ptr error);
+
+class MilestoneFormViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY fieldsChanged)
+    Q_PROPERTY(QString owner READ owner WRITE setOwner NOTIFY fieldsChanged)
+    Q_PROPERTY(QString titleError READ titleError NOTIFY titleErrorChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool hasCommitDate READ hasCommitDate NOTIFY datesChanged)
+    Q_PROPERTY(bool hasTargetDate READ hasTargetDate NOTIFY datesChanged)
+    Q_PROPERTY(QString commitDateText READ commitDateText NOTIFY datesChanged)
+    Q_PROPERTY(QString targetDateText READ targetDateText NOTIFY datesChanged)
+    Q_PROPERTY(QObject* issuePicker READ issuePicker CONSTANT)
+
+public:
+    MilestoneFormViewModel(ProviderContainer& container, StartPlanningSync startSync, QObject* parent = nullptr);
+
+    QString title() const { return title_; }
+    void setTitle(const QString& title);
+    QString owner() const { return owner_; }
+    void setOwner(const QString& owner);
+    QString titleError() const { return titleError_; }
+    QString errorText() const { return errorText_.value_or(QString()); }
+    std::optional<QString> error() const { return errorText_; }
+
+    std::optional<QDate> commitDate() const { return commitDate_; }
+    std::optional<QDate> targetDate() const { return targetDate_; }
+    bool hasCommitDate() const { return commitDate_.has_value(); }
+    bool hasTargetDate() const { return targetDate_.has_value(); }
+    // The button's text without a date differs between the dialogs.
+    virtual QString commitDateText() const;
+    virtual QString targetDateText() const;
+    void setCommitDate(std::optional<QDate> date);
+    void setTargetDate(std::optional<QDate> date);
+
+    QObject* issuePicker() { return &picker_; }
+    IssuePickerViewModel& picker() { return picker_; }
+    const QList<SelectedIssue>& mustIssues() const { return must_; }
+    const QList<SelectedIssue>& stretchIssues() const { return stretch_; }
+    void setMustIssues(QList<SelectedIssue> issues);
+    void setStretchIssues(QList<SelectedIssue> issues);
+
+    Q_INVOKABLE void clearCommitDate() { setCommitDate(std::nullopt); }
+    Q_INVOKABLE void clearTargetDate() { setTargetDate(std::nullopt); }
+    // An open picker for the date, owned by this view model until it is done.
+    Q_INVOKABLE virtual QObject* selectCommitDate() = 0;
+    Q_INVOKABLE virtual QObject* selectTargetDate() = 0;
+    // The close button or a click outside: closes without a result.
+    Q_INVOKABLE void close();
+
+signals:
+    void fieldsChanged();
+    void titleErrorChanged();
+    void errorTextChanged();
+    void datesChanged();
+    // The dialog is to close; `saved` after a create or save, false otherwise.
+    void finished(bool saved);
+
+protected:
+    // The title check: sets or clears the text under the field.
+    bool _validate();
+    void _setError(std::optional<QString> text);
+    ui::DatePicker* _openPicker(const QString& helpText, QDate first, QDate last, QDate initial,
+                                std::function<void(QDate)> onChosen);
+    static QDate _today();
+
+    ProviderContainer& container_;
+    StartPlanningSync startSync_;
+
+private:
+    QString title_;
+    QString owner_;
+    QString titleError_;
+    std::optional<QString> errorText_;
+    std::optional<QDate> commitDate_;
+    std::optional<QDate> targetDate_;
+    QList<SelectedIssue> must_;
+    QList<SelectedIssue> stretch_;
+    IssuePickerViewModel picker_;
+};
+
+}  // namespace kestrune

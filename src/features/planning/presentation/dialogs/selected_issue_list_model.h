@@ -1,0 +1,43 @@
+#pragma once
+// The rows of one section of the issue picker: title, reference and the text of the row's points
+// field. A new list changes the rows in place when it holds the same issues (so a field being
+// typed in keeps its focus), and a field's text follows its issue's points by the picker's rule.
+
+#include "features/planning/presentation/dialogs/selected_issue.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QStringList>
+
+namespace kestrune {
+
+class SelectedIssueListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, ReferenceRole, PointsTextRole };
+
+    explicit SelectedIssueListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(issues_.size()); }
+    const QList<SelectedIssue>& issues() const { return issues_; }
+    QString pointsText(int row) const { return pointsTexts_.value(row); }
+
+    void setIssues(const QList<SelectedIssue>& issues);
+    // What the user typed into a row's field, kept until its issue's points change otherwise.
+    void setTypedPoints(int row, const QString& text);
+
+signals:
+    void countChanged();
+
+private:
+    QList<SelectedIssue> issues_;
+    QStringList pointsTexts_;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,178 @@
+// Our date picker: a modal dialog with a help text, the chosen day, a month grid and month
+// stepping inside the picker's range, and Cancel / OK. Everything it knows comes from its
+// `picker` (a ui::DatePicker); open it with openWith(picker).
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Dialog {
+    id: dialog
+
+    property QtObject picker
+    property string namePrefix: "datePicker"
+
+    function openWith(newPicker) {
+        if (!newPicker)
+            return;
+        picker = newPicker;
+        open();
+    }
+
+    objectName: namePrefix
+    // Give it as parent the item it is to be centred on (a dialog's root filling the window).
+    anchors.centerIn: parent
+    modal: true
+    width: 360
+    padding: 16
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // The scrim of the theme: Material's dark default is a light veil.
+    Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
+    onClosed: {
+        if (picker)
+            picker.cancel();
+        picker = null;
+    }
+    background: Rectangle {
+        radius: 28
+        color: theme.surfaceContainerHigh
+    }
+
+    header: ColumnLayout {
+        spacing: 12
+        Label {
+            objectName: dialog.namePrefix + ".help"
+            Layout.topMargin: 20
+            Layout.leftMargin: 24
+            textFormat: Text.PlainText
+            text: dialog.picker?.helpText ?? ""
+            font.pixelSize: 12
+            color: theme.onSurfaceVariant
+        }
+        Label {
+            objectName: dialog.namePrefix + ".chosen"
+            Layout.leftMargin: 24
+            textFormat: Text.PlainText
+            text: dialog.picker?.chosenText ?? ""
+            font.pixelSize: 32
+            color: theme.onSurface
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: theme.outlineVariant
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 4
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: dialog.namePrefix + ".month"
+                Layout.fillWidth: true
+                Layout.leftMargin: 8
+                textFormat: Text.PlainText
+                text: dialog.picker?.monthTitle ?? ""
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: theme.onSurfaceVariant
+            }
+            ToolButton {
+                objectName: dialog.namePrefix + ".previous"
+                enabled: dialog.picker?.canGoBack ?? false
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: "\ue5cb"
+                onClicked: dialog.picker.previousMonth()
+            }
+            ToolButton {
+                objectName: dialog.namePrefix + ".next"
+                enabled: dialog.picker?.canGoForward ?? false
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: "\ue5cc"
+                onClicked: dialog.picker.nextMonth()
+            }
+        }
+        DayOfWeekRow {
+            Layout.fillWidth: true
+            locale: Qt.locale("en_US")
+            delegate: Label {
+                textFormat: Text.PlainText
+                text: model.shortName.charAt(0)
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+                horizontalAlignment: Text.AlignHCenter
+            }
+        }
+        MonthGrid {
+            id: grid
+            Layout.fillWidth: true
+            locale: Qt.locale("en_US")
+            year: dialog.picker?.shownYear ?? 2000
+            month: (dialog.picker?.shownMonth ?? 1) - 1  // the grid counts months from 0
+            delegate: Item {
+                id: cell
+                required property var model
+                readonly property bool inMonth: model.month === grid.month
+                readonly property bool selectable: inMonth && dialog.picker
+                    ? dialog.picker.isSelectable(model.year, model.month + 1, model.day) : false
+                // chosenText changes with the choice: reading it re-runs the binding.
+                readonly property bool chosen: (dialog.picker?.chosenText ?? "") !== "" && inMonth
+                    && dialog.picker.isChosen(model.year, model.month + 1, model.day)
+                objectName: inMonth ? dialog.namePrefix + ".day" + model.day : ""
+                implicitHeight: 40
+                implicitWidth: 40
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 36
+                    height: 36
+                    radius: 18
+                    visible: cell.inMonth
+                    color: cell.chosen ? theme.primary : "transparent"
+                    border.width: !cell.chosen && dialog.picker
+                        && dialog.picker.isToday(cell.model.year, cell.model.month + 1, cell.model.day) ? 1 : 0
+                    border.color: theme.primary
+                }
+                Label {
+                    anchors.centerIn: parent
+                    visible: cell.inMonth
+                    textFormat: Text.PlainText
+                    text: cell.model.day
+                    font.pixelSize: 14
+                    color: cell.chosen ? theme.onPrimary : theme.onSurface
+                    opacity: cell.selectable ? 1 : 0.38
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: cell.selectable
+                    onClicked: dialog.picker.choose(cell.model.year, cell.model.month + 1, cell.model.day)
+                }
+            }
+        }
+    }
+
+    footer: RowLayout {
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: dialog.namePrefix + ".cancel"
+            Layout.bottomMargin: 8
+            flat: true
+            text: "Cancel"
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: dialog.namePrefix + ".ok"
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 8
+            flat: true
+            enabled: dialog.picker?.hasChoice ?? false
+            text: "OK"
+            onClicked: {
+                dialog.picker.accept();
+                dialog.close();
+            }
+        }
+    }
+}
