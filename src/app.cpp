@@ -3,7 +3,9 @@
 #include "core/database/database.h"
 #include "core/database/database_provider.h"
 #include "core/routing/router_provider.h"
+#include "core/routing/screen_registry.h"
 #include "core/theme/theme.h"
+#include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "platform/base/log.h"
 #include "platform/ui/message_bar.h"
 
@@ -50,6 +52,10 @@ QQuickWindow* AppRuntime::window() const
 void registerScreens()
 {
     // Each screen adds itself here as it is built: ScreenRegistry::instance().add("CockpitScreen", ...).
+    ScreenRegistry::instance().add(
+        QStringLiteral("MilestoneListScreen"),
+        {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
+         [](const ScreenContext& c) { return new MilestoneListViewModel(*c.container, c.router); }});
 }
 
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)
