@@ -6,6 +6,7 @@
 #include "core/routing/screen_registry.h"
 #include "core/theme/theme.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
+#include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "platform/base/log.h"
 #include "platform/ui/message_bar.h"
 
@@ -56,6 +57,10 @@ void registerScreens()
         QStringLiteral("MilestoneListScreen"),
         {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
          [](const ScreenContext& c) { return new MilestoneListViewModel(*c.container, c.router); }});
+    ScreenRegistry::instance().add(
+        QStringLiteral("PlanningSetupScreen"),
+        {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),
+         [](const ScreenContext& c) { return new PlanningSetupViewModel(*c.container, c.router); }});
 }
 
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)
