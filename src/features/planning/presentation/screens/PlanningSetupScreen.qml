@@ -283,6 +283,15 @@ Page {
                     model: screen.viewModel?.projectChoices ?? []
                     currentIndex: screen.viewModel?.projectIndex ?? 0
                     onActivated: (index) => screen.viewModel.chooseProject(index)
+                    // The icon font's arrow rather than the style's tinted image.
+                    indicator: Label {
+                        x: parent.width - width - 12
+                        y: (parent.height - height) / 2
+                        font.family: "Material Icons"
+                        font.pixelSize: 24
+                        text: "\ue5c5"
+                        color: theme.onSurfaceVariant
+                    }
                 }
                 Label {
                     text: "The project should have a \"Story Points\" or \"Estimate\" number field"
