@@ -6,6 +6,8 @@
 #include "core/routing/screen_registry.h"
 #include "core/theme/theme.h"
 #include "features/auth/presentation/onboarding_view_model.h"
+#include "features/planning/presentation/screens/milestone_list_view_model.h"
+#include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
@@ -64,6 +66,14 @@ void registerScreens()
     screens.add(QStringLiteral("SettingsScreen"),
                 {QUrl(QStringLiteral("qrc:/Kestrune/features/settings/presentation/SettingsScreen.qml")),
                  [](const ScreenContext& c) { return new SettingsViewModel(*c.container, c.router); }});
+    screens.add(
+        QStringLiteral("MilestoneListScreen"),
+        {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
+         [](const ScreenContext& c) { return new MilestoneListViewModel(*c.container, c.router); }});
+    screens.add(
+        QStringLiteral("PlanningSetupScreen"),
+        {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),
+         [](const ScreenContext& c) { return new PlanningSetupViewModel(*c.container, c.router); }});
 }
 
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)

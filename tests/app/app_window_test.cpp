@@ -78,7 +78,7 @@ TEST_F(AppWindowTest, TabsOfTheBarGoToTheirPages)
     EXPECT_EQ(ui_.text("shell.destination0.label"), "Dashboard");
     ui_.click("shell.destination1");
     ASSERT_TRUE(at("/planning"));
-    EXPECT_TRUE(ui_.waitUntil([&] { return selectedTab() == 1 && ui_.text("placeholder.location") == "/planning"; }));
+    EXPECT_TRUE(ui_.waitUntil([&] { return selectedTab() == 1 && ui_.isShown("milestoneList"); }));
     ui_.click("shell.destination2");
     ASSERT_TRUE(at("/settings"));
     EXPECT_TRUE(ui_.waitUntil([&] { return selectedTab() == 2 && ui_.isShown("settings.githubCard"); }));

@@ -17,6 +17,8 @@
 #include "features/workspace/presentation/workspace_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
+#include "platform/http/http_client.h"
+#include "platform/http/http_interceptor.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
 #include "platform/http/http_client.h"
@@ -311,6 +313,7 @@ std::vector<ProviderOverride> planning()
     return overrides;
 }
 
+// Runs the event loop for a while, so that values arriving through streams are shown.
 void settle(int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -400,6 +403,54 @@ void editDialog(AppRuntime& runtime)
     settle(500);
 }
 
+// GitHub answered in process: a few repositories and open projects for planning set-up.
+class CannedSetupGitHub : public HttpInterceptor {
+public:
+    QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
+    {
+        using Json = nlohmann::ordered_json;
+        Json body = Json::array();
+        if (request.path == QLatin1String("/user/repos"))
+            body = Json::array({Json{{"full_name", "acme/planning"}, {"private", true}},
+                                Json{{"full_name", "acme/web-app"}, {"private", false}},
+                                Json{{"full_name", "octocat/roadmap"}, {"private", false}}});
+        else if (request.path == QLatin1String("/user/orgs"))
+            body = Json::array({Json{{"login", "acme"}}});
+        else if (request.path.endsWith(QLatin1String("/graphql")))
+            body = Json{{"data",
+                         {{"viewer", {{"projectsV2", {{"nodes", Json::array({Json{{"id", "PV_1"}, {"title", "Roadmap"}}})}}}}},
+                          {"organization",
+                           {{"projectsV2", {{"nodes", Json::array({Json{{"id", "PV_2"}, {"title", "Acme delivery"}}})}}}}}}}};
+        HttpResponse response;
+        response.status = 200;
+        response.data = body;
+        response.rawBody = QByteArray::fromStdString(body.dump());
+        response.request = request;
+        response.url = request.url();
+        co_return HttpStep::resolve(std::move(response));
+    }
+};
+
+std::vector<ProviderOverride> signedInWithGitHub()
+{
+    std::vector<ProviderOverride> overrides = signedIn();
+    auto http = std::make_shared<HttpClient>();
+    http->addInterceptor(std::make_shared<CannedSetupGitHub>());
+    overrides.push_back(githubClientProvider.overrideWithValue(
+        std::make_shared<GitHubClient>(std::move(http), QStringLiteral("https://github.invalid/graphql"))));
+    return overrides;
+}
+
+// The demo workspace generated and selected, then the planning tab.
+void demoMilestones(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
+    runtime.app->router()->go(QStringLiteral("/planning"));
+    settle(1500);
+}
+
 }  // namespace
 
 const std::vector<State>& states()
@@ -407,6 +458,12 @@ const std::vector<State>& states()
     static const std::vector<State> all{
         {QStringLiteral("shell"), signedIn, [](AppRuntime& r) { untilAt(r, QStringLiteral("/")); }},
         {QStringLiteral("milestones"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/planning")); }},
+        {QStringLiteral("milestones-demo"), signedIn, demoMilestones},
+        {QStringLiteral("planning-setup"), signedInWithGitHub,
+         [](AppRuntime& r) {
+             go(r, QStringLiteral("/planning/setup"));
+             settle(1500);
+         }},
         {QStringLiteral("not-found"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/nope")); }},
         {QStringLiteral("onboarding"), signedOut, [](AppRuntime& r) { untilAt(r, QStringLiteral("/onboarding")); }},
         {QStringLiteral("onboarding-error"), [] { return withCannedGitHub(signedOut()); },

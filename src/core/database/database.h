@@ -87,6 +87,10 @@ public:
     QCoro::Task<std::optional<PlanningRepository>> getPlanningRepoById(const QString& id);
     // Sets only project_id (NULL for nullopt); gives the number of rows changed.
     QCoro::Task<qint64> updatePlanningRepositoryProject(const QString& id, const std::optional<QString>& projectId);
+    // Deletes the planning repository row with everything stored under it (its milestones with their
+    // issue references and slippage risks, its velocity and capacity snapshots) in one transaction.
+    // Gives the planning repository rows deleted.
+    QCoro::Task<qint64> deletePlanningRepositoryWithData(const QString& id);
     QCoro::Task<qint64> upsertMilestone(MilestonesCompanion companion);
     // Milestones without a commit date first, then by commit date ascending.
     QCoro::Task<std::vector<Milestone>> getMilestonesByPlanningRepo(const QString& planningRepoId);

@@ -86,6 +86,45 @@ QCoro::Task<qint64> AppDatabase::updatePlanningRepositoryProject(const QString& 
     return updateWhere(t, std::move(companion), Filter().equals(t.id(), id));
 }
 
+QCoro::Task<qint64> AppDatabase::deletePlanningRepositoryWithData(const QString& planningRepoId)
+{
+    // The caller's reference may not outlive the first suspension.
+    const QString id = planningRepoId;
+    const std::vector<Milestone> stored = co_await getMilestonesByPlanningRepo(id);
+    const auto& references = issueReferences();
+    const auto& risks = slippageRisks();
+    const auto& rows = milestones();
+    const auto& velocity = velocitySnapshots();
+    const auto& capacity = capacitySnapshots();
+    const auto& repositories = planningRepositories();
+    std::vector<SqlStatement> statements;
+    QStringList tables;
+    for (const Milestone& milestone : stored) {
+        statements.push_back(deleteStatement(references.info(), Filter().equals(references.milestoneId(), milestone.id)));
+        tables << references.actualTableName();
+        statements.push_back(deleteStatement(risks.info(), Filter().equals(risks.milestoneId(), milestone.id)));
+        tables << risks.actualTableName();
+    }
+    statements.push_back(deleteStatement(rows.info(), Filter().equals(rows.planningRepoId(), id)));
+    tables << rows.actualTableName();
+    statements.push_back(deleteStatement(velocity.info(), Filter().equals(velocity.planningRepoId(), id)));
+    tables << velocity.actualTableName();
+    statements.push_back(deleteStatement(capacity.info(), Filter().equals(capacity.planningRepoId(), id)));
+    tables << capacity.actualTableName();
+    statements.push_back(deleteStatement(repositories.info(), Filter().equals(repositories.id(), id)));
+    tables << repositories.actualTableName();
+    const std::vector<StatementResult> results = co_await executor().runInTransaction(std::move(statements));
+    QStringList changed;
+    for (std::size_t i = 0; i < results.size() && i < static_cast<std::size_t>(tables.size()); ++i) {
+        const QString& table = tables[static_cast<qsizetype>(i)];
+        if (results[i].changes > 0 && !changed.contains(table))
+            changed << table;
+    }
+    if (!changed.isEmpty())
+        notifyTables(changed);
+    co_return results.empty() ? 0 : results.back().changes;
+}
+
 QCoro::Task<qint64> AppDatabase::upsertMilestone(MilestonesCompanion companion)
 {
     return upsertInto(milestones(), std::move(companion));

@@ -271,6 +271,12 @@ QCoro::Task<> PlanningDataRepository::updatePlanningRepositoryProject(QString id
     co_await database->updatePlanningRepositoryProject(id, projectId);
 }
 
+QCoro::Task<> PlanningDataRepository::deletePlanningRepository(QString id)
+{
+    std::shared_ptr<AppDatabase> database = database_;
+    co_await database->deletePlanningRepositoryWithData(id);
+}
+
 QCoro::Task<QString> PlanningDataRepository::upsertMilestone(
     std::optional<QString> id, QString planningRepoId, qint64 issueNumber, QString title,
     std::optional<QString> description, std::optional<QDateTime> manualStartDate, std::optional<QDateTime> commitDate,

@@ -53,6 +53,9 @@ public:
                                                                    QString workspaceId);
     // Sets project_id only, to NULL when absent.
     QCoro::Task<> updatePlanningRepositoryProject(QString id, std::optional<QString> projectId);
+    // The planning repository with its milestones (references and risks too) and its velocity and
+    // capacity snapshots, in one transaction.
+    QCoro::Task<> deletePlanningRepository(QString id);
     // Insert-or-update of one milestone row in one statement; gives the id used (a new one when
     // `id` is absent). The values up to `parseWarnings` are always written, an absent one as NULL.
     // The three baseline values are written only when given: otherwise a stored row keeps its own

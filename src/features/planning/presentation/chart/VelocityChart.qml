@@ -1,0 +1,173 @@
+// The velocity of the recent iterations: header with the average and the trend, the axis, and
+// the painted bars with their labels and tooltips.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kestrune.Charts 1.0
+
+Item {
+    id: chart
+
+    property QtObject viewModel
+    readonly property bool empty: chart.viewModel?.empty ?? true
+
+    objectName: "velocityChart"
+    implicitHeight: empty ? (chart.viewModel?.chartHeight ?? 160) : content.implicitHeight
+
+    Label {
+        objectName: "velocityChart.empty"
+        visible: chart.empty
+        anchors.centerIn: parent
+        textFormat: Text.PlainText
+        text: chart.viewModel?.emptyText ?? ""
+        font.pixelSize: 14
+        color: theme.onSurfaceVariant
+    }
+
+    ColumnLayout {
+        id: content
+        visible: !chart.empty
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 4
+            Layout.rightMargin: 4
+            spacing: 8
+            Label {
+                objectName: "velocityChart.title"
+                textFormat: Text.PlainText
+                text: chart.viewModel?.title ?? ""
+                font.pixelSize: 14
+                font.weight: 600
+                color: theme.onSurface
+            }
+            Label {
+                objectName: "velocityChart.average"
+                textFormat: Text.PlainText
+                text: chart.viewModel?.averageText ?? ""
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+            }
+            Item { Layout.fillWidth: true }
+            Row {
+                objectName: "velocityChart.trend"
+                visible: (chart.viewModel?.trend ?? 0) !== 0
+                spacing: 4
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.family: "Material Icons"
+                    font.pixelSize: 16
+                    text: (chart.viewModel?.trend ?? 0) > 0 ? "\ue8e5" : "\ue8e3"
+                    color: chart.viewModel?.trendColor ?? "transparent"
+                }
+                Label {
+                    objectName: "velocityChart.trendText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: chart.viewModel?.trendText ?? ""
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: chart.viewModel?.trendColor ?? "transparent"
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: chart.viewModel?.chartHeight ?? 160
+            spacing: 8
+
+            Item {
+                Layout.preferredWidth: 40
+                Layout.fillHeight: true
+                Label {
+                    objectName: "velocityChart.axisMax"
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    text: chart.viewModel?.axisMaxText ?? ""
+                    font.pixelSize: 11
+                    color: theme.onSurfaceVariant
+                }
+                Label {
+                    objectName: "velocityChart.axisMid"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: chart.viewModel?.axisMidText ?? ""
+                    font.pixelSize: 11
+                    color: theme.onSurfaceVariant
+                }
+                Label {
+                    objectName: "velocityChart.axisZero"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    text: "0"
+                    font.pixelSize: 11
+                    color: theme.onSurfaceVariant
+                }
+            }
+
+            Item {
+                id: plotArea
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                readonly property real plotHeight: chart.viewModel?.plotHeight ?? 136
+                readonly property int count: (chart.viewModel?.bars ?? []).length
+
+                VelocityBars {
+                    objectName: "velocityChart.bars"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    height: plotArea.plotHeight
+                    bars: chart.viewModel?.bars ?? []
+                    averageLineHeight: chart.viewModel?.averageLineHeight ?? 0
+                    primaryColor: theme.primary
+                    errorColor: theme.error
+                    outlineColor: theme.outline
+                }
+
+                Repeater {
+                    model: chart.viewModel?.bars ?? []
+                    delegate: Item {
+                        required property var modelData
+                        required property int index
+                        x: plotArea.count > 0 ? index * plotArea.width / plotArea.count : 0
+                        width: plotArea.count > 0 ? plotArea.width / plotArea.count : 0
+                        height: plotArea.height
+
+                        MouseArea {
+                            id: hover
+                            objectName: "velocityChart.bar." + index
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.bottomMargin: parent.height - plotArea.plotHeight
+                            height: Math.max(modelData.height, 1)
+                            hoverEnabled: true
+                            ToolTip.visible: hover.containsMouse
+                            ToolTip.text: modelData.tooltip
+                        }
+                        Label {
+                            objectName: "velocityChart.label." + index
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.leftMargin: 2
+                            anchors.rightMargin: 2
+                            anchors.bottom: parent.bottom
+                            horizontalAlignment: Text.AlignHCenter
+                            textFormat: Text.PlainText
+                            text: modelData.label
+                            font.pixelSize: 9
+                            color: theme.onSurfaceVariant
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The painted plot of the velocity chart (QML type VelocityBars in "Kestrune.Charts"): the average
+// line, then one bar per slot, bottom-aligned, rounded at the top only, coloured by completion.
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QVariantList>
+
+namespace kestrune {
+
+class VelocityBarsItem : public QQuickPaintedItem {
+    Q_OBJECT
+    // The view model's bar maps (height, completionRatio).
+    Q_PROPERTY(QVariantList bars READ bars WRITE setBars NOTIFY barsChanged)
+    Q_PROPERTY(qreal averageLineHeight MEMBER averageLineHeight_ NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor primaryColor MEMBER primaryColor_ NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor errorColor MEMBER errorColor_ NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor outlineColor MEMBER outlineColor_ NOTIFY appearanceChanged)
+
+public:
+    static constexpr double slotPadding = 2;
+    static constexpr double cornerRadius = 4;
+
+    explicit VelocityBarsItem(QQuickItem* parent = nullptr);
+
+    QVariantList bars() const { return bars_; }
+    void setBars(const QVariantList& bars);
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void barsChanged();
+    void appearanceChanged();
+
+private:
+    QVariantList bars_;
+    qreal averageLineHeight_ = 0;
+    QColor primaryColor_;
+    QColor errorColor_;
+    QColor outlineColor_;
+};
+
+// Makes VelocityBars known to QML; done once when the application object starts.
+void registerVelocityChartTypes();
+
+}  // namespace kestrune

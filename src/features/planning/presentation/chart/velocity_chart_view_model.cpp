@@ -1,0 +1,44 @@
+#include "features/planning/presentation/chart/velocity_chart_view_model.h"
+
+#include <QVariantMap>
+
+namespace kestrune {
+
+VelocityChartViewModel::VelocityChartViewModel(double chartHeight, qint64 maxBars, QObject* parent)
+    : QObject(parent), chartHeight_(chartHeight), maxBars_(maxBars)
+{
+}
+
+void VelocityChartViewModel::setSnapshots(const QList<VelocitySnapshotEntity>& snapshots)
+{
+    figures_ = velocityChartFigures(snapshots, maxBars_, plotHeight());
+    emit changed();
+}
+
+QString VelocityChartViewModel::trendText() const
+{
+    if (figures_.trend > 0)
+        return QStringLiteral("Improving");
+    if (figures_.trend < 0)
+        return QStringLiteral("Declining");
+    return {};
+}
+
+QColor VelocityChartViewModel::trendColor() const
+{
+    return QColor::fromRgba(figures_.trend < 0 ? 0xFFFF9800 : 0xFF4CAF50);
+}
+
+QVariantList VelocityChartViewModel::bars() const
+{
+    QVariantList list;
+    for (const VelocityBar& bar : figures_.bars) {
+        list.append(QVariantMap{{QStringLiteral("height"), bar.height},
+                                {QStringLiteral("completionRatio"), bar.completionRatio},
+                                {QStringLiteral("label"), bar.label},
+                                {QStringLiteral("tooltip"), bar.tooltip}});
+    }
+    return list;
+}
+
+}  // namespace kestrune

@@ -1,0 +1,61 @@
+#pragma once
+// The view model of VelocityChart: the texts of its header and axis, the trend mark, and the bars
+// and average line for VelocityBarsItem, from the snapshot list its owner hands over.
+
+#include "features/planning/domain/velocity.h"
+#include "features/planning/presentation/chart/velocity_chart.h"
+
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+
+namespace kestrune {
+
+class VelocityChartViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(qreal chartHeight READ chartHeight CONSTANT)
+    Q_PROPERTY(qreal plotHeight READ plotHeight CONSTANT)
+    Q_PROPERTY(QString averageText READ averageText NOTIFY changed)
+    Q_PROPERTY(int trend READ trend NOTIFY changed)
+    Q_PROPERTY(QString trendText READ trendText NOTIFY changed)
+    Q_PROPERTY(QColor trendColor READ trendColor NOTIFY changed)
+    Q_PROPERTY(QString axisMaxText READ axisMaxText NOTIFY changed)
+    Q_PROPERTY(QString axisMidText READ axisMidText NOTIFY changed)
+    Q_PROPERTY(qreal averageLineHeight READ averageLineHeight NOTIFY changed)
+    // One map per bar: height, completionRatio, label, tooltip.
+    Q_PROPERTY(QVariantList bars READ bars NOTIFY changed)
+
+public:
+    VelocityChartViewModel(double chartHeight, qint64 maxBars, QObject* parent = nullptr);
+
+    void setSnapshots(const QList<VelocitySnapshotEntity>& snapshots);
+    const VelocityChartFigures& figures() const { return figures_; }
+
+    bool empty() const { return figures_.bars.isEmpty(); }
+    QString emptyText() const { return QStringLiteral("No velocity data yet"); }
+    QString title() const { return QStringLiteral("Velocity"); }
+    qreal chartHeight() const { return chartHeight_; }
+    // The bars' share of the chart: the chart less the room for the labels under them.
+    qreal plotHeight() const { return chartHeight_ - 24; }
+    QString averageText() const { return oneDecimal(figures_.average) + QStringLiteral(" pts/day avg"); }
+    int trend() const { return figures_.trend; }
+    QString trendText() const;
+    QColor trendColor() const;
+    QString axisMaxText() const { return oneDecimal(figures_.maxVelocity); }
+    QString axisMidText() const { return oneDecimal(figures_.maxVelocity / 2); }
+    qreal averageLineHeight() const { return figures_.averageLineHeight; }
+    QVariantList bars() const;
+
+signals:
+    void changed();
+
+private:
+    double chartHeight_;
+    qint64 maxBars_;
+    VelocityChartFigures figures_;
+};
+
+}  // namespace kestrune

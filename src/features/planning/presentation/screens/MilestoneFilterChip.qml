@@ -1,0 +1,61 @@
+// One chip of the milestone filter row: the label and a count badge.
+import QtQuick
+import QtQuick.Controls
+
+AbstractButton {
+    id: chip
+
+    property string label
+    property int count
+    property bool selected
+    property bool warning
+    signal tapped()
+
+    readonly property color orange: "#FF9800"
+
+    implicitHeight: 32
+    implicitWidth: row.implicitWidth + 24
+    onClicked: chip.tapped()
+
+    background: Rectangle {
+        radius: 8
+        color: chip.selected ? theme.primary : "transparent"
+        border.width: chip.selected ? 0 : 1
+        border.color: theme.outline
+    }
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 4
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                text: chip.label
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: chip.selected ? theme.onPrimary : theme.onSurfaceVariant
+            }
+            Rectangle {
+                objectName: chip.objectName + ".badge"
+                anchors.verticalCenter: parent.verticalCenter
+                radius: 10
+                implicitWidth: badgeText.implicitWidth + 12
+                implicitHeight: badgeText.implicitHeight + 4
+                color: chip.selected ? Qt.rgba(theme.onPrimary.r, theme.onPrimary.g, theme.onPrimary.b, 0.2)
+                     : chip.warning ? Qt.rgba(1, 0.596, 0, 0.2)
+                     : theme.surfaceContainerHighest
+                Label {
+                    id: badgeText
+                    objectName: chip.objectName + ".count"
+                    anchors.centerIn: parent
+                    text: chip.count
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: chip.warning ? chip.orange
+                         : chip.selected ? theme.onPrimary : theme.onSurfaceVariant
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,233 @@
+// The planning tab: the filter chips, the velocity card and the milestones, or the empty state
+// that leads to planning set-up.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+import "../chart"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+    readonly property string body: screen.viewModel?.body ?? "loading"
+
+    objectName: "milestoneList"
+    background: Rectangle { color: theme.surface }
+    header: ToolBar {
+        height: 64
+        background: Rectangle { color: theme.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: screen.viewModel?.title ?? ""
+                font.pixelSize: 22
+                color: theme.onSurface
+            }
+            Item {
+                objectName: "milestoneList.syncing"
+                visible: screen.viewModel?.isSyncing ?? false
+                implicitWidth: 52
+                implicitHeight: 20
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 20
+                    height: 20
+                    padding: 0
+                    running: parent.visible
+                    Material.accent: theme.primary
+                }
+            }
+            ToolButton {
+                objectName: "milestoneList.sync"
+                visible: !(screen.viewModel?.isSyncing ?? false)
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: "\ue5d5"
+                ToolTip.visible: hovered
+                ToolTip.text: "Sync planning data"
+                onClicked: screen.viewModel.sync()
+            }
+            ToolButton {
+                objectName: "milestoneList.push"
+                visible: screen.viewModel?.showPush ?? false
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: "\ue2c6"
+                ToolTip.visible: hovered
+                ToolTip.text: "Push to Productboard"
+                onClicked: screen.viewModel.pushToProductboard()
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "milestoneList.loading"
+        anchors.centerIn: parent
+        visible: screen.body === "loading"
+        running: visible
+    }
+
+    Label {
+        objectName: "milestoneList.error"
+        anchors.centerIn: parent
+        visible: screen.body === "error"
+        textFormat: Text.PlainText
+        text: screen.viewModel?.errorText ?? ""
+        font.pixelSize: 14
+        color: theme.onSurface
+    }
+
+    ColumnLayout {
+        objectName: "milestoneList.noPlanningRepo"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, 480)
+        visible: screen.body === "noPlanningRepo"
+        spacing: 0
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            font.family: "Material Icons"
+            font.pixelSize: 80
+            text: "\ue153"
+            color: theme.onSurfaceVariant
+        }
+        Label {
+            Layout.topMargin: 24
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "No planning repository configured"
+            font.pixelSize: 24
+            color: theme.onSurface
+        }
+        Label {
+            Layout.topMargin: 8
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Set up a planning repository to track milestones across your repos"
+            font.pixelSize: 16
+            color: theme.onSurfaceVariant
+        }
+        FilledButton {
+            objectName: "milestoneList.setUp"
+            Layout.topMargin: 24
+            Layout.alignment: Qt.AlignHCenter
+            text: "\u2699  Set Up Planning"
+            onClicked: screen.viewModel.goToPlanningSetup()
+        }
+    }
+
+    Flickable {
+        objectName: "milestoneList.content"
+        anchors.fill: parent
+        visible: screen.body === "list"
+        contentHeight: listColumn.implicitHeight + 32
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+
+        ColumnLayout {
+            id: listColumn
+            width: parent.width
+            spacing: 0
+
+            Flickable {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.preferredHeight: chipRow.implicitHeight
+                contentWidth: chipRow.implicitWidth
+                clip: true
+                Row {
+                    id: chipRow
+                    spacing: 8
+                    Repeater {
+                        model: screen.viewModel?.chips ?? []
+                        delegate: MilestoneFilterChip {
+                            required property var modelData
+                            required property int index
+                            objectName: "milestoneList.chip." + index
+                            label: modelData.label
+                            count: modelData.count
+                            selected: modelData.selected
+                            warning: modelData.warning
+                            onTapped: screen.viewModel.selectFilter(index)
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "milestoneList.velocityCard"
+                visible: screen.viewModel?.showVelocity ?? false
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                implicitHeight: velocity.implicitHeight + 32
+                radius: theme.cardRadius
+                color: theme.surfaceContainerLow
+                border.color: theme.cardBorder
+                border.width: theme.cardBorderWidth
+                VelocityChart {
+                    id: velocity
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    viewModel: screen.viewModel?.velocityChart ?? null
+                }
+            }
+
+            Item { Layout.preferredHeight: 8 }
+
+            Repeater {
+                model: screen.viewModel?.milestones ?? []
+                delegate: MilestoneListRow {
+                    required property var modelData
+                    required property int index
+                    objectName: "milestoneList.milestone." + index
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.bottomMargin: 8
+                    title: modelData.title
+                    milestoneState: modelData.state
+                    onTapped: screen.viewModel.openMilestone(modelData.id)
+                }
+            }
+
+            Label {
+                objectName: "milestoneList.empty"
+                visible: (screen.viewModel?.milestones ?? []).length === 0
+                Layout.fillWidth: true
+                Layout.margins: 32
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+                text: screen.viewModel?.emptyText ?? ""
+                font.pixelSize: 16
+                color: theme.onSurfaceVariant
+            }
+        }
+    }
+
+    RoundButton {
+        objectName: "milestoneList.create"
+        visible: screen.viewModel?.showCreate ?? false
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        font.family: "Material Icons"
+        font.pixelSize: 24
+        text: "\ue145"
+        Material.background: theme.primaryContainer
+        Material.foreground: theme.onPrimaryContainer
+        ToolTip.visible: hovered
+        ToolTip.text: "Create Milestone"
+        onClicked: screen.viewModel.createMilestone()
+    }
+}

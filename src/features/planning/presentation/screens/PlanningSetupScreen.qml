@@ -1,0 +1,380 @@
+// Planning set-up: the current configuration, the planning repository (an existing one or a new
+// one) and the optional GitHub Project, and the actions that store them.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+    readonly property bool saving: screen.viewModel?.saving ?? false
+
+    objectName: "planningSetup"
+    background: Rectangle { color: theme.surface }
+    header: ToolBar {
+        height: 64
+        background: Rectangle { color: theme.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 16
+            ToolButton {
+                objectName: "planningSetup.close"
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: "\ue5cd"
+                onClicked: screen.viewModel.close()
+            }
+            Label {
+                objectName: "planningSetup.title"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: screen.viewModel?.title ?? ""
+                font.pixelSize: 22
+                color: theme.onSurface
+            }
+        }
+    }
+
+    component SectionHeader: RowLayout {
+        property string icon
+        property string title
+        property string subtitle
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        spacing: 12
+        Label { font.family: "Material Icons"; font.pixelSize: 24; text: parent.icon; color: theme.primary }
+        ColumnLayout {
+            spacing: 2
+            Label { text: title; font.pixelSize: 16; font.weight: Font.Medium; color: theme.onSurface }
+            Label { text: subtitle; font.pixelSize: 12; color: theme.onSurfaceVariant }
+        }
+    }
+
+    component OptionCard: AbstractButton {
+        property string glyph
+        property bool chosen
+        Layout.fillWidth: true
+        implicitHeight: 80
+        background: Rectangle {
+            radius: theme.cardRadius
+            color: theme.surfaceContainerLow
+            border.width: parent.chosen ? 2 : 1
+            border.color: parent.chosen ? theme.primary : theme.cardBorder
+        }
+        contentItem: Column {
+            spacing: 4
+            topPadding: 14
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                font.family: "Material Icons"; font.pixelSize: 24; text: parent.parent.glyph
+                color: parent.parent.chosen ? theme.primary : theme.onSurfaceVariant
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: parent.parent.text; font.pixelSize: 14; font.weight: Font.Medium
+                color: parent.parent.chosen ? theme.primary : theme.onSurface
+            }
+        }
+    }
+
+    component Card: Rectangle {
+        default property alias content: inner.data
+        Layout.fillWidth: true
+        implicitHeight: inner.implicitHeight + 32
+        radius: theme.cardRadius
+        color: theme.surfaceContainerLow
+        border.color: theme.cardBorder
+        border.width: theme.cardBorderWidth
+        ColumnLayout { id: inner; anchors.fill: parent; anchors.margins: 16; spacing: 8 }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: body.implicitHeight + 32
+        clip: true
+
+        ColumnLayout {
+            id: body
+            x: 16
+            y: 16
+            width: Math.min(screen.width - 32, 720)
+            spacing: 16
+
+            Card {
+                objectName: "planningSetup.currentConfig"
+                visible: (screen.viewModel?.currentRepoName ?? "") !== ""
+                RowLayout {
+                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue86c"; color: theme.primary }
+                    Label { text: "Current Configuration"; font.pixelSize: 16; font.weight: Font.Medium; color: theme.onSurface }
+                }
+                RowLayout {
+                    Label { Layout.preferredWidth: 80; text: "Repository"; color: theme.onSurfaceVariant }
+                    Label {
+                        objectName: "planningSetup.currentRepo"
+                        textFormat: Text.PlainText
+                        text: screen.viewModel?.currentRepoName ?? ""
+                        color: theme.onSurface
+                    }
+                }
+                RowLayout {
+                    Label { Layout.preferredWidth: 80; text: "Project"; color: theme.onSurfaceVariant }
+                    Label {
+                        objectName: "planningSetup.currentProject"
+                        readonly property string title: screen.viewModel?.currentProjectTitle ?? ""
+                        textFormat: Text.PlainText
+                        text: title !== "" ? title : "Not configured"
+                        font.italic: title === ""
+                        color: theme.onSurface
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "planningSetup.error"
+                visible: (screen.viewModel?.errorText ?? "") !== ""
+                Layout.fillWidth: true
+                implicitHeight: errorRow.implicitHeight + 24
+                radius: 8
+                color: theme.errorContainer
+                RowLayout {
+                    id: errorRow
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue000"; color: theme.onErrorContainer }
+                    Label {
+                        objectName: "planningSetup.errorText"
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        textFormat: Text.PlainText
+                        text: screen.viewModel?.errorText ?? ""
+                        color: theme.onErrorContainer
+                    }
+                }
+            }
+
+            SectionHeader { icon: "\ue2c7"; title: "Planning Repository"; subtitle: "Where milestones are stored" }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                OptionCard {
+                    objectName: "planningSetup.useExisting"
+                    glyph: "\ue2c8"; text: "Use Existing"
+                    chosen: !(screen.viewModel?.createNew ?? false)
+                    onClicked: screen.viewModel.createNew = false
+                }
+                OptionCard {
+                    objectName: "planningSetup.createNew"
+                    glyph: "\ue145"; text: "Create New"
+                    chosen: screen.viewModel?.createNew ?? false
+                    onClicked: screen.viewModel.createNew = true
+                }
+            }
+
+            TextField {
+                objectName: "planningSetup.repoName"
+                visible: screen.viewModel?.createNew ?? false
+                Layout.fillWidth: true
+                placeholderText: "Repository name"
+                ToolTip.text: "e.g., planning, roadmap"
+                ToolTip.visible: activeFocus && text === ""
+                text: screen.viewModel?.repoName ?? ""
+                onTextEdited: screen.viewModel.repoName = text
+            }
+
+            ColumnLayout {
+                objectName: "planningSetup.repoSelector"
+                visible: !(screen.viewModel?.createNew ?? false)
+                Layout.fillWidth: true
+                spacing: 8
+                RowLayout {
+                    Layout.fillWidth: true
+                    TextField {
+                        objectName: "planningSetup.search"
+                        Layout.fillWidth: true
+                        placeholderText: "Search repositories"
+                        text: screen.viewModel?.search ?? ""
+                        onTextEdited: screen.viewModel.search = text
+                    }
+                    ToolButton {
+                        objectName: "planningSetup.refresh"
+                        enabled: !(screen.viewModel?.reposLoading ?? true)
+                        font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5d5"
+                        onClicked: screen.viewModel.reloadRepos()
+                    }
+                }
+                BusyIndicator {
+                    objectName: "planningSetup.reposLoading"
+                    visible: screen.viewModel?.reposLoading ?? true
+                    running: visible
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                ListView {
+                    objectName: "planningSetup.repos"
+                    visible: !(screen.viewModel?.reposLoading ?? true)
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(contentHeight, 200)
+                    clip: true
+                    model: screen.viewModel?.repos ?? []
+                    delegate: ItemDelegate {
+                        required property var modelData
+                        required property int index
+                        objectName: "planningSetup.repo." + index
+                        width: ListView.view.width
+                        highlighted: modelData.selected
+                        onClicked: screen.viewModel.selectRepo(modelData.fullName)
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Label {
+                                font.family: "Material Icons"; font.pixelSize: 20
+                                text: modelData.isPrivate ? "\ue897" : "\ue80b"
+                                color: theme.onSurfaceVariant
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: modelData.fullName
+                                color: theme.onSurface
+                                elide: Text.ElideRight
+                            }
+                            Rectangle {
+                                objectName: "planningSetup.repo." + index + ".current"
+                                visible: modelData.current
+                                radius: 8
+                                color: theme.primaryContainer
+                                implicitWidth: currentText.implicitWidth + 16
+                                implicitHeight: currentText.implicitHeight + 6
+                                Label {
+                                    id: currentText
+                                    anchors.centerIn: parent
+                                    text: "Current"; font.pixelSize: 11; color: theme.onPrimaryContainer
+                                }
+                            }
+                            Label {
+                                objectName: "planningSetup.repo." + index + ".check"
+                                visible: modelData.selected
+                                font.family: "Material Icons"; font.pixelSize: 20; text: "\ue5ca"
+                                color: theme.primary
+                            }
+                        }
+                    }
+                }
+            }
+
+            SectionHeader { icon: "\ue8ef"; title: "GitHub Project (Optional)"; subtitle: "For story points and velocity tracking" }
+
+            BusyIndicator {
+                objectName: "planningSetup.projectsLoading"
+                visible: screen.viewModel?.projectsLoading ?? false
+                running: visible
+                Layout.alignment: Qt.AlignHCenter
+            }
+            ColumnLayout {
+                visible: !(screen.viewModel?.projectsLoading ?? false) && (screen.viewModel?.projectChoices ?? []).length > 1
+                Layout.fillWidth: true
+                Label { text: "Select a project"; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                ComboBox {
+                    objectName: "planningSetup.project"
+                    Layout.fillWidth: true
+                    model: screen.viewModel?.projectChoices ?? []
+                    currentIndex: screen.viewModel?.projectIndex ?? 0
+                    onActivated: (index) => screen.viewModel.chooseProject(index)
+                    // The icon font's arrow rather than the style's tinted image.
+                    indicator: Label {
+                        x: parent.width - width - 12
+                        y: (parent.height - height) / 2
+                        font.family: "Material Icons"
+                        font.pixelSize: 24
+                        text: "\ue5c5"
+                        color: theme.onSurfaceVariant
+                    }
+                }
+                Label {
+                    text: "The project should have a \"Story Points\" or \"Estimate\" number field"
+                    font.pixelSize: 12
+                    color: theme.onSurfaceVariant
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                }
+            }
+            Card {
+                id: noProjects
+                objectName: "planningSetup.noProjects"
+                visible: !(screen.viewModel?.projectsLoading ?? false) && (screen.viewModel?.projectChoices ?? []).length <= 1
+                readonly property string problem: screen.viewModel?.projectsErrorText ?? ""
+                RowLayout {
+                    Label {
+                        font.family: "Material Icons"; font.pixelSize: 20
+                        text: noProjects.problem !== "" ? "\ue002" : "\ue88e"
+                        color: noProjects.problem !== "" ? theme.error : theme.onSurfaceVariant
+                    }
+                    Label {
+                        objectName: "planningSetup.projectsError"
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        textFormat: Text.PlainText
+                        text: noProjects.problem !== "" ? noProjects.problem : "No GitHub Projects found."
+                        color: theme.onSurface
+                    }
+                    Button {
+                        objectName: "planningSetup.retry"
+                        text: "Retry"
+                        flat: true
+                        onClicked: screen.viewModel.reloadProjects()
+                    }
+                }
+                Label { text: "Required token scopes:"; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                Label { text: "• Classic token: \"read:project\" or \"project\""; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                Label { text: "• Fine-grained token: \"Projects\" permission (Read)"; font.pixelSize: 12; color: theme.onSurfaceVariant }
+            }
+
+            FilledButton {
+                objectName: "planningSetup.configure"
+                visible: !(screen.viewModel?.hasPlanningRepo ?? false)
+                Layout.fillWidth: true
+                enabled: !screen.saving
+                text: screen.saving ? "" : "Configure Planning"
+                onClicked: screen.viewModel.configure()
+                BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; visible: screen.saving; running: visible }
+            }
+            RowLayout {
+                visible: screen.viewModel?.hasPlanningRepo ?? false
+                Layout.fillWidth: true
+                spacing: 12
+                Button {
+                    objectName: "planningSetup.change"
+                    Layout.fillWidth: true
+                    enabled: !screen.saving
+                    text: "Change Repository"
+                    flat: true
+                    onClicked: screen.viewModel.configure()
+                }
+                FilledButton {
+                    objectName: "planningSetup.updateProject"
+                    Layout.fillWidth: true
+                    enabled: !screen.saving
+                    text: screen.saving ? "" : "Update Project"
+                    onClicked: screen.viewModel.updateProject()
+                    BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; visible: screen.saving; running: visible }
+                }
+            }
+
+            Card {
+                RowLayout {
+                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue88e"; color: theme.primary }
+                    Label { text: "How it works"; font.pixelSize: 14; font.weight: Font.Medium; color: theme.onSurface }
+                }
+                Label { Layout.fillWidth: true; wrapMode: Text.WordWrap; font.pixelSize: 12; color: theme.onSurfaceVariant
+                        text: "• Planning Repo: Stores milestones as GitHub issues with pm:milestone label" }
+                Label { Layout.fillWidth: true; wrapMode: Text.WordWrap; font.pixelSize: 12; color: theme.onSurfaceVariant
+                        text: "• GitHub Project: Provides story point estimates and velocity tracking" }
+                Label { Layout.fillWidth: true; wrapMode: Text.WordWrap; font.pixelSize: 12; color: theme.onSurfaceVariant
+                        text: "• Workspace Repos: Where the actual issues live that you add to milestones" }
+            }
+        }
+    }
+}

@@ -1,0 +1,175 @@
+#include "features/planning/presentation/screens/milestone_list_view_model.h"
+
+#include "features/planning/presentation/planning_providers.h"
+#include "features/planning/presentation/planning_sync_notifier.h"
+#include "platform/async/task.h"
+
+#include <QVariantMap>
+
+namespace kestrune {
+
+namespace {
+
+const char* stateName(MilestoneState state)
+{
+    switch (state) {
+    case MilestoneState::active:
+        return "active";
+    case MilestoneState::completed:
+        return "completed";
+    case MilestoneState::atRisk:
+        return "atRisk";
+    }
+    return "active";
+}
+
+}  // namespace
+
+MilestoneListViewModel::MilestoneListViewModel(ProviderContainer& container, routing::Router* router,
+                                               MilestoneListDialogs dialogs)
+    : container_(container),
+      router_(router),
+      dialogs_(std::move(dialogs)),
+      velocityChart_(new VelocityChartViewModel(160, 8, this))
+{
+    subscriptions_.push_back(container_.listen(
+        planningRepositoryEntityProvider, [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
+            repository_ = value;
+            latestRepository_ = value.valueOrPrevious().value_or(std::nullopt);
+            emit changed();
+        }));
+    subscriptions_.push_back(
+        container_.listen(milestonesProvider, [this](const AsyncValue<QList<MilestoneEntity>>& value) {
+            milestones_ = value;
+            emit changed();
+        }));
+    subscriptions_.push_back(
+        container_.listen(velocitySnapshotsProvider, [this](const AsyncValue<QList<VelocitySnapshotEntity>>& value) {
+            latestSnapshots_ = value.valueOrPrevious().value_or(QList<VelocitySnapshotEntity>());
+            velocityChart_->setSnapshots(latestSnapshots_);
+            emit changed();
+        }));
+    subscriptions_.push_back(container_.listen(planningSyncProvider, [this](const PlanningSyncState& state) {
+        syncing_ = state.isSyncing();
+        emit changed();
+    }));
+    repository_ = container_.read(planningRepositoryEntityProvider);
+    latestRepository_ = repository_.valueOrPrevious().value_or(std::nullopt);
+    milestones_ = container_.read(milestonesProvider);
+    latestSnapshots_ =
+        container_.read(velocitySnapshotsProvider).valueOrPrevious().value_or(QList<VelocitySnapshotEntity>());
+    velocityChart_->setSnapshots(latestSnapshots_);
+    syncing_ = container_.notifier(planningSyncProvider)->state().isSyncing();
+}
+
+QString MilestoneListViewModel::body() const
+{
+    if (repository_.isLoading())
+        return QStringLiteral("loading");
+    if (repository_.hasError())
+        return QStringLiteral("error");
+    if (!repository_.hasValue() || !repository_.requireValue())
+        return QStringLiteral("noPlanningRepo");
+    if (milestones_.isLoading())
+        return QStringLiteral("loading");
+    if (milestones_.hasError())
+        return QStringLiteral("error");
+    return QStringLiteral("list");
+}
+
+QString MilestoneListViewModel::errorText() const
+{
+    if (repository_.hasError())
+        return QStringLiteral("Error: ") + repository_.errorText();
+    if (milestones_.hasError())
+        return QStringLiteral("Error: ") + milestones_.errorText();
+    return {};
+}
+
+QList<MilestoneEntity> MilestoneListViewModel::latestMilestones() const
+{
+    return milestones_.valueOrPrevious().value_or(QList<MilestoneEntity>());
+}
+
+QVariantList MilestoneListViewModel::chips() const
+{
+    struct Chip {
+        const char* label;
+        MilestoneFilter filter;
+        bool warns;
+    };
+    static constexpr Chip chips[] = {{"All", MilestoneFilter::all, false},
+                                     {"Active", MilestoneFilter::active, false},
+                                     {"At Risk", MilestoneFilter::atRisk, true},
+                                     {"Completed", MilestoneFilter::completed, false}};
+    const QList<MilestoneEntity> milestones = milestones_.hasData() ? milestones_.requireValue() : QList<MilestoneEntity>();
+    QVariantList list;
+    for (const Chip& chip : chips) {
+        const qsizetype count = milestoneFilterCount(milestones, chip.filter);
+        list.append(QVariantMap{{QStringLiteral("label"), QString::fromLatin1(chip.label)},
+                                {QStringLiteral("count"), count},
+                                {QStringLiteral("selected"), chip.filter == filter_},
+                                {QStringLiteral("warning"), chip.warns && count > 0}});
+    }
+    return list;
+}
+
+QList<MilestoneEntity> MilestoneListViewModel::shownMilestones() const
+{
+    if (!milestones_.hasData())
+        return {};
+    return applyMilestoneFilter(milestones_.requireValue(), filter_);
+}
+
+QVariantList MilestoneListViewModel::milestoneMaps() const
+{
+    QVariantList list;
+    for (const MilestoneEntity& milestone : shownMilestones()) {
+        list.append(QVariantMap{{QStringLiteral("id"), milestone.id()},
+                                {QStringLiteral("title"), milestone.title()},
+                                {QStringLiteral("state"), QString::fromLatin1(stateName(milestone.state()))}});
+    }
+    return list;
+}
+
+void MilestoneListViewModel::selectFilter(int index)
+{
+    if (index < 0 || index > 3)
+        return;
+    filter_ = static_cast<MilestoneFilter>(index);
+    emit changed();
+}
+
+void MilestoneListViewModel::sync()
+{
+    if (syncing_)
+        return;
+    async::startDetached(container_.notifier(planningSyncProvider)->sync(), QStringLiteral("[MilestoneList] sync"));
+}
+
+void MilestoneListViewModel::pushToProductboard()
+{
+    const QList<MilestoneEntity> all = latestMilestones();
+    if (!all.isEmpty() && dialogs_.pushToProductboard)
+        dialogs_.pushToProductboard(all);
+}
+
+void MilestoneListViewModel::createMilestone()
+{
+    if (latestRepository_ && dialogs_.createMilestone)
+        dialogs_.createMilestone();
+}
+
+void MilestoneListViewModel::openMilestone(const QString& id)
+{
+    if (router_)
+        router_->push(QStringLiteral("/planning/milestone/") + id);
+}
+
+void MilestoneListViewModel::goToPlanningSetup()
+{
+    if (router_)
+        router_->go(QStringLiteral("/planning/setup"));
+}
+
+}  // namespace kestrune

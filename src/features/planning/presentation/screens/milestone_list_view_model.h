@@ -1,0 +1,92 @@
+#pragma once
+// The view model of MilestoneListScreen: the body by the planning repository and the milestones
+// (loading, error, no planning repository, the list), the filter chips with their counts, the
+// velocity card, the milestones the selected filter shows, and the sync, push and create actions.
+
+#include "features/planning/domain/milestone.h"
+#include "features/planning/domain/planning_repository_entity.h"
+#include "features/planning/domain/velocity.h"
+#include "features/planning/presentation/chart/velocity_chart_view_model.h"
+#include "features/planning/presentation/screens/milestone_filter.h"
+#include "platform/providers/providers.h"
+#include "platform/routing/router.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace kestrune {
+
+// The dialogs the list opens; empty functions do nothing (the dialogs live with their own screens).
+struct MilestoneListDialogs {
+    std::function<void(const QList<MilestoneEntity>&)> pushToProductboard;
+    std::function<void()> createMilestone;
+};
+
+class MilestoneListViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    // "loading", "error", "noPlanningRepo" or "list".
+    Q_PROPERTY(QString body READ body NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY changed)
+    Q_PROPERTY(bool showPush READ showPush NOTIFY changed)
+    Q_PROPERTY(bool showCreate READ showCreate NOTIFY changed)
+    // One map per chip, in order: label, count, selected, warning (count above 0 with the flag on).
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    Q_PROPERTY(bool showVelocity READ showVelocity NOTIFY changed)
+    Q_PROPERTY(QObject* velocityChart READ velocityChart CONSTANT)
+    // One map per shown milestone: id, title, state.
+    Q_PROPERTY(QVariantList milestones READ milestoneMaps NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+
+public:
+    MilestoneListViewModel(ProviderContainer& container, routing::Router* router, MilestoneListDialogs dialogs = {});
+
+    QString title() const { return QStringLiteral("Milestones"); }
+    QString body() const;
+    QString errorText() const;
+    bool isSyncing() const { return syncing_; }
+    bool showPush() const { return !latestMilestones().isEmpty(); }
+    bool showCreate() const { return latestRepository_.has_value(); }
+    QVariantList chips() const;
+    bool showVelocity() const { return filter_ != MilestoneFilter::completed && !latestSnapshots_.isEmpty(); }
+    QObject* velocityChart() const { return velocityChart_; }
+    QList<MilestoneEntity> shownMilestones() const;
+    QVariantList milestoneMaps() const;
+    QString emptyText() const { return milestoneFilterEmptyText(filter_); }
+    MilestoneFilter filter() const { return filter_; }
+
+    // 0 all, 1 active, 2 at risk, 3 completed.
+    Q_INVOKABLE void selectFilter(int index);
+    Q_INVOKABLE void sync();
+    Q_INVOKABLE void pushToProductboard();
+    Q_INVOKABLE void createMilestone();
+    Q_INVOKABLE void openMilestone(const QString& id);
+    Q_INVOKABLE void goToPlanningSetup();
+
+signals:
+    void changed();
+
+private:
+    // The last list the provider delivered (kept while it reloads or after a later failure).
+    QList<MilestoneEntity> latestMilestones() const;
+
+    ProviderContainer& container_;
+    QPointer<routing::Router> router_;
+    MilestoneListDialogs dialogs_;
+    VelocityChartViewModel* velocityChart_;
+    MilestoneFilter filter_ = MilestoneFilter::all;
+    AsyncValue<std::optional<PlanningRepositoryEntity>> repository_ =
+        AsyncValue<std::optional<PlanningRepositoryEntity>>::loading();
+    std::optional<PlanningRepositoryEntity> latestRepository_;
+    AsyncValue<QList<MilestoneEntity>> milestones_ = AsyncValue<QList<MilestoneEntity>>::loading();
+    QList<VelocitySnapshotEntity> latestSnapshots_;
+    bool syncing_ = false;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,108 @@
+#pragma once
+// The view model of PlanningSetupScreen: loads the user's repositories and open GitHub Projects,
+// filters the repositories by the search text, and stores the chosen (or newly created) planning
+// repository and project for the selected workspace, then starts a planning sync.
+
+#include "core/network/github_operation_types.h"
+#include "features/planning/domain/planning_repository_entity.h"
+#include "platform/providers/providers.h"
+#include "platform/routing/router.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+namespace kestrune {
+
+// The repositories whose lower-cased "full_name" contains the lower-cased search text (not
+// trimmed); all of them, in GitHub's order, for an empty search.
+GitHubJsonList filteredRepos(const std::optional<GitHubJsonList>& repositories, const QString& search);
+
+class PlanningSetupViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(bool hasPlanningRepo READ hasPlanningRepo NOTIFY changed)
+    Q_PROPERTY(QString currentRepoName READ currentRepoName NOTIFY changed)
+    // Empty with currentProjectMissing: "Not configured".
+    Q_PROPERTY(QString currentProjectTitle READ currentProjectTitle NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(bool reposLoading READ reposLoading NOTIFY changed)
+    Q_PROPERTY(bool projectsLoading READ projectsLoading NOTIFY changed)
+    Q_PROPERTY(bool createNew READ createNew WRITE setCreateNew NOTIFY changed)
+    Q_PROPERTY(QString repoName READ repoName WRITE setRepoName NOTIFY changed)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
+    // One map per shown repository: fullName, isPrivate, current, selected.
+    Q_PROPERTY(QVariantList repos READ repoMaps NOTIFY changed)
+    // "None" first, then the projects' titles.
+    Q_PROPERTY(QStringList projectChoices READ projectChoices NOTIFY changed)
+    // Index into projectChoices of the selected project (0: none).
+    Q_PROPERTY(int projectIndex READ projectIndex NOTIFY changed)
+    Q_PROPERTY(QString projectsErrorText READ projectsErrorText NOTIFY changed)
+
+public:
+    PlanningSetupViewModel(ProviderContainer& container, routing::Router* router);
+
+    QString title() const;
+    bool hasPlanningRepo() const { return repository_.has_value(); }
+    QString currentRepoName() const { return repoFullName_.value_or(QString()); }
+    QString currentProjectTitle() const;
+    QString errorText() const { return errorText_.value_or(QString()); }
+    bool saving() const { return saving_; }
+    bool reposLoading() const { return reposLoading_; }
+    bool projectsLoading() const { return projectsLoading_; }
+    bool createNew() const { return createNew_; }
+    void setCreateNew(bool createNew);
+    QString repoName() const { return repoName_; }
+    void setRepoName(const QString& name);
+    QString search() const { return search_; }
+    void setSearch(const QString& search);
+    QVariantList repoMaps() const;
+    QStringList projectChoices() const;
+    int projectIndex() const;
+    QString projectsErrorText() const { return projectsErrorText_.value_or(QString()); }
+    // The project the actions use: the user's choice, else the stored one when it was loaded.
+    std::optional<nlohmann::ordered_json> selectedProject() const;
+
+    Q_INVOKABLE void selectRepo(const QString& fullName);
+    Q_INVOKABLE void chooseProject(int index);
+    Q_INVOKABLE void reloadRepos();
+    Q_INVOKABLE void reloadProjects();
+    Q_INVOKABLE void configure();
+    Q_INVOKABLE void updateProject();
+    Q_INVOKABLE void close();
+
+    QCoro::Task<> loadGitHubRepos();
+    QCoro::Task<> loadProjects();
+    QCoro::Task<> setupPlanningRepo();
+    QCoro::Task<> updateProjectOnly();
+
+signals:
+    void changed();
+
+private:
+    ProviderContainer& container_;
+    QPointer<routing::Router> router_;
+    std::optional<PlanningRepositoryEntity> repository_;
+    std::optional<QString> repoFullName_;
+    bool saving_ = false;
+    bool reposLoading_ = true;
+    bool projectsLoading_ = false;
+    std::optional<QString> errorText_;
+    std::optional<GitHubJsonList> repos_;
+    std::optional<GitHubJsonList> projects_;
+    std::optional<nlohmann::ordered_json> selectedRepo_;
+    // Absent until the user picks in the drop-down; then the pick (none for "None").
+    std::optional<std::optional<nlohmann::ordered_json>> chosenProject_;
+    bool createNew_ = false;
+    QString repoName_;
+    QString search_;
+    std::optional<QString> projectsErrorText_;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,144 @@
+#include "features/planning/presentation/planning_providers.h"
+#include "features/planning/presentation/planning_sync_notifier.h"
+#include "features/planning/presentation/screens/milestone_list_view_model.h"
+#include "features_planning_providers/planning_container_fixture.h"
+#include "features_workspace/spin.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrune::test {
+namespace {
+
+// A planning sync notifier whose running flag a test sets by hand.
+class HeldSyncNotifier : public PlanningSyncNotifier {
+public:
+    void setSyncing(bool syncing) { setState(PlanningSyncState(syncing, std::nullopt, std::nullopt)); }
+};
+
+class MilestoneListTest : public PlanningContainerTest {
+protected:
+    MilestoneListTest()
+    {
+        container = makeContainer({planningSyncProvider.overrideWith([this] { return syncNotifier; })});
+        storeWorkspace("w1");
+        select("w1");
+    }
+
+    std::unique_ptr<MilestoneListViewModel> open(MilestoneListDialogs dialogs = {})
+    {
+        auto viewModel = std::make_unique<MilestoneListViewModel>(*container, nullptr, std::move(dialogs));
+        EXPECT_TRUE(spinUntil([&] { return viewModel->body() != "loading"; }));
+        return viewModel;
+    }
+
+    static QStringList titles(const QList<MilestoneEntity>& milestones)
+    {
+        QStringList list;
+        for (const MilestoneEntity& m : milestones)
+            list << m.title();
+        return list;
+    }
+
+    std::shared_ptr<HeldSyncNotifier> syncNotifier = std::make_shared<HeldSyncNotifier>();
+};
+
+TEST_F(MilestoneListTest, WithoutAPlanningRepositoryShowsTheEmptyStateAndNoPushOrCreate)
+{
+    auto list = open();
+    EXPECT_EQ(list->body(), "noPlanningRepo");
+    EXPECT_FALSE(list->showCreate());
+    EXPECT_FALSE(list->showPush());
+    EXPECT_FALSE(list->isSyncing());
+}
+
+TEST_F(MilestoneListTest, CountsAreOverTheWholeListAndEachFilterHasItsEmptyText)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    auto list = open();
+    ASSERT_EQ(list->body(), "list");
+    EXPECT_TRUE(list->showCreate());
+    EXPECT_FALSE(list->showPush());
+    const char* empties[] = {"No milestones found. Create milestones in your planning repository.",
+                             "No active milestones", "No at-risk milestones", "No completed milestones"};
+    for (int f = 0; f < 4; ++f) {
+        list->selectFilter(f);
+        EXPECT_EQ(list->emptyText(), empties[f]);
+        EXPECT_TRUE(list->shownMilestones().isEmpty());
+    }
+
+    storeMilestone("m1", "p1", "Risky B", MilestoneState::atRisk, localTime(2024, 7, 1));
+    storeMilestone("m2", "p1", "Risky A", MilestoneState::atRisk, localTime(2024, 6, 1));
+    ASSERT_TRUE(spinUntil([&] { return list->shownMilestones().size() == 0 && list->chips().size() == 4
+                                       && list->chips()[2].toMap()["count"].toInt() == 2; }));
+    list->selectFilter(1);  // Active: at-risk milestones are not active
+    const QVariantList chips = list->chips();
+    EXPECT_EQ(chips[0].toMap()["count"].toInt(), 2);
+    EXPECT_EQ(chips[1].toMap()["count"].toInt(), 0);
+    EXPECT_EQ(chips[2].toMap()["count"].toInt(), 2);
+    EXPECT_TRUE(chips[2].toMap()["warning"].toBool());
+    EXPECT_FALSE(chips[0].toMap()["warning"].toBool());
+    EXPECT_TRUE(chips[1].toMap()["selected"].toBool());
+    EXPECT_EQ(list->emptyText(), "No active milestones");
+    EXPECT_TRUE(list->showPush());
+    list->selectFilter(2);
+    EXPECT_EQ(titles(list->shownMilestones()), QStringList({"Risky A", "Risky B"}));
+    EXPECT_EQ(toString(list->filter()), "MilestoneFilter.atRisk");
+}
+
+TEST_F(MilestoneListTest, CompletedKeepsProviderOrderWhileTheOthersArePriorityOrdered)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    // The provider delivers by commit date ascending with undated ones first.
+    storeMilestone("m1", "p1", "Undated Z", MilestoneState::completed, std::nullopt);
+    storeMilestone("m2", "p1", "Undated A", MilestoneState::completed, std::nullopt);
+    storeMilestone("m3", "p1", "Dated", MilestoneState::completed, localTime(2024, 6, 1));
+    auto list = open();
+    ASSERT_TRUE(spinUntil([&] { return list->chips()[0].toMap()["count"].toInt() == 3; }));
+    const QStringList provided = titles(container->read(milestonesProvider).requireValue());
+    list->selectFilter(3);
+    EXPECT_EQ(titles(list->shownMilestones()), provided);
+    list->selectFilter(0);
+    EXPECT_EQ(titles(list->shownMilestones()), QStringList({"Dated", "Undated A", "Undated Z"}));
+}
+
+TEST_F(MilestoneListTest, TheFilterSurvivesANewListAndCompletedHidesTheVelocityCard)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestone("m1", "p1", "Done", MilestoneState::completed, std::nullopt);
+    storeSnapshot("s1", "p1", 2.0, localTime(2024, 4, 1));
+    auto list = open();
+    ASSERT_TRUE(spinUntil([&] { return list->showVelocity(); }));
+    list->selectFilter(3);
+    EXPECT_FALSE(list->showVelocity());
+
+    storeMilestone("m2", "p1", "Also done", MilestoneState::completed, std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return list->shownMilestones().size() == 2; }));
+    EXPECT_EQ(list->filter(), MilestoneFilter::completed);
+    list->selectFilter(0);
+    EXPECT_TRUE(list->showVelocity());
+}
+
+TEST_F(MilestoneListTest, PushTakesEveryMilestoneWhateverTheFilter)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestone("m1", "p1", "Done", MilestoneState::completed, std::nullopt);
+    storeMilestone("m2", "p1", "Going", MilestoneState::active, std::nullopt);
+    QList<MilestoneEntity> pushed;
+    auto list = open({.pushToProductboard = [&](const QList<MilestoneEntity>& all) { pushed = all; }, .createMilestone = {}});
+    ASSERT_TRUE(spinUntil([&] { return list->showPush(); }));
+    list->selectFilter(3);
+    list->pushToProductboard();
+    EXPECT_EQ(pushed.size(), 2);
+}
+
+TEST_F(MilestoneListTest, TheSyncControlFollowsIsSyncing)
+{
+    auto list = open();
+    syncNotifier->setSyncing(true);
+    EXPECT_TRUE(list->isSyncing());
+    syncNotifier->setSyncing(false);
+    EXPECT_FALSE(list->isSyncing());
+}
+
+}  // namespace
+}  // namespace kestrune::test

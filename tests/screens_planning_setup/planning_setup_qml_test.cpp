@@ -1,0 +1,73 @@
+#include "features/planning/presentation/planning_sync_notifier.h"
+#include "features/planning/presentation/screens/planning_setup_view_model.h"
+#include "features_planning_providers/planning_container_fixture.h"
+#include "features_workspace/spin.h"
+#include "platform/ui/message_bar.h"
+#include "screens_planning_setup/fake_github_projects.h"
+#include "support/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrune::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QUrl kScreen("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml");
+
+class PlanningSetupQmlTest : public PlanningContainerTest {
+protected:
+    PlanningSetupQmlTest()
+    {
+        container = makeContainer({githubClientProvider.overrideWithValue(github.client)});
+        github.answer("GET /user/repos", Json::array({Json{{"full_name", "acme/planning"}, {"private", true}},
+                                                      Json{{"full_name", "acme/web"}}}));
+        github.answer("GET /user/orgs", Json::array());
+        github.projects("graphql viewer", "viewer", Json::array({Json{{"id", "PV_1"}, {"title", "Roadmap"}}}));
+        github.answer("GET /repos/acme/planning/issues", Json::array());
+        storeWorkspace("w1");
+        select("w1");
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(spinUntil([&] { return !container->notifier(planningSyncProvider)->state().isSyncing(); }));
+    }
+
+    FakeGitHubProjects github;
+};
+
+TEST_F(PlanningSetupQmlTest, SearchSelectAndConfigure)
+{
+    PlanningSetupViewModel viewModel(*container, nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.1"); }));
+    EXPECT_EQ(screen.text("planningSetup.title"), "Set Up Planning");
+    EXPECT_TRUE(screen.isShown("planningSetup.project"));
+    EXPECT_FALSE(screen.isShown("planningSetup.currentConfig"));
+
+    screen.type("planningSetup.search", "PLAN");
+    ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("planningSetup.repo.1"); }));
+    screen.click("planningSetup.repo.0");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.0.check"); }));
+    screen.click("planningSetup.configure");
+    ASSERT_TRUE(screen.waitUntil(
+        [&] { return container->read(ui::messageBarProvider)->text() == "Planning repository set to acme/planning"; }));
+}
+
+TEST_F(PlanningSetupQmlTest, ABlankNewNameShowsTheErrorBox)
+{
+    PlanningSetupViewModel viewModel(*container, nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    screen.click("planningSetup.createNew");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repoName"); }));
+    screen.type("planningSetup.repoName", "   ");
+    screen.click("planningSetup.configure");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.error"); }));
+    EXPECT_EQ(screen.text("planningSetup.errorText"), "Repository name is required");
+}
+
+}  // namespace
+}  // namespace kestrune::test
