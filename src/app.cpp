@@ -3,7 +3,9 @@
 #include "core/database/database.h"
 #include "core/database/database_provider.h"
 #include "core/routing/router_provider.h"
+#include "core/routing/screen_registry.h"
 #include "core/theme/theme.h"
+#include "features/capacity/presentation/capacity_settings_view_model.h"
 #include "platform/base/log.h"
 #include "platform/ui/message_bar.h"
 
@@ -50,6 +52,11 @@ QQuickWindow* AppRuntime::window() const
 void registerScreens()
 {
     // Each screen adds itself here as it is built: ScreenRegistry::instance().add("CockpitScreen", ...).
+    ScreenRegistry::instance().add(
+        "CapacitySettingsScreen",
+        {QUrl("qrc:/Kestrune/features/capacity/presentation/CapacitySettingsScreen.qml"), [](const ScreenContext& c) {
+             return new CapacitySettingsViewModel(*c.container, c.route.params.value("workspaceId"), c.router);
+         }});
 }
 
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)
