@@ -1,0 +1,81 @@
+#include "features/insights/presentation/insight_providers.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <limits>
+
+namespace kestrune {
+
+namespace insight_rows {
+
+InsightEntity _mapToEntity(const Insight& row)
+{
+    // A number beyond int cannot be a severity; it must not wrap into one.
+    if (row.severity < std::numeric_limits<int>::min() || row.severity > std::numeric_limits<int>::max())
+        throw ArgumentError(QStringLiteral("%1 is not a supported insight severity").arg(row.severity));
+    return InsightEntity({
+        .id = row.id,
+        .workspaceId = row.workspaceId,
+        .repositoryId = row.repositoryId,
+        .type = InsightType::fromName(row.type),
+        .severity = InsightSeverity::fromValue(static_cast<int>(row.severity)),
+        .title = row.title,
+        .explanation = row.explanation,
+        .evidence = QList<InsightEvidence>(),
+        .actionUrl = std::nullopt,
+        .isDismissed = row.isDismissed,
+        .createdAt = QDateTime::fromMSecsSinceEpoch(row.createdAt),
+    });
+}
+
+QList<InsightEntity> _mapToEntities(const std::vector<Insight>& rows)
+{
+    QList<InsightEntity> insights;
+    insights.reserve(static_cast<qsizetype>(rows.size()));
+    for (const Insight& row : rows)
+        insights.append(_mapToEntity(row));
+    return insights;
+}
+
+}  // namespace insight_rows
+
+namespace {
+
+// Most severe first; insights of equal severity keep their order.
+QList<InsightEntity> bySeverity(QList<InsightEntity> insights)
+{
+    std::stable_sort(insights.begin(), insights.end(), [](const InsightEntity& a, const InsightEntity& b) {
+        return a.severity().value() > b.severity().value();
+    });
+    return insights;
+}
+
+}  // namespace
+
+std::optional<InsightEntity> heroInsightOf(const AsyncValue<QList<InsightEntity>>& insights)
+{
+    if (!insights.hasData() || insights.requireValue().isEmpty())
+        return std::nullopt;
+    const QList<InsightEntity>& list = insights.requireValue();
+    for (const InsightEntity& insight : list) {
+        if (insight.type() == InsightType::hero)
+            return insight;
+    }
+    return bySeverity(list).first();
+}
+
+QList<InsightEntity> riskInsightsOf(const AsyncValue<QList<InsightEntity>>& insights,
+                                    const std::optional<InsightEntity>& hero)
+{
+    if (!insights.hasData())
+        return {};
+    QList<InsightEntity> risks;
+    for (const InsightEntity& insight : insights.requireValue()) {
+        if (insight.type() == InsightType::risk && (!hero || insight.id() != hero->id()))
+            risks.append(insight);
+    }
+    return bySeverity(std::move(risks));
+}
+
+}  // namespace kestrune

@@ -1,0 +1,60 @@
+#pragma once
+// The stored insights of the selected workspace as the screens follow them: all that are not
+// dismissed, the hero insight, and the risk insights without the hero. They only read what the
+// insight engine stored.
+
+#include "core/database/database_provider.h"
+#include "features/insights/domain/insight.h"
+#include "features/workspace/data/mapped_stream.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/providers/providers.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrune {
+
+namespace insight_rows {
+
+// The stored row as a record: no evidence (its stored text is not read back) and no action URL.
+// A type name or severity number that names no value fails with an ArgumentError.
+InsightEntity _mapToEntity(const Insight& row);
+QList<InsightEntity> _mapToEntities(const std::vector<Insight>& rows);
+
+}  // namespace insight_rows
+
+// Highest severity first, again after every write to insights; one empty list while no workspace
+// is selected. A row that does not map makes the whole list an error.
+inline const StreamProvider<QList<InsightEntity>> workspaceInsightsProvider{
+    "workspaceInsightsProvider", [](Ref& ref) {
+        const std::optional<QString> workspaceId = ref.watch(selectedWorkspaceIdProvider);
+        std::shared_ptr<AppDatabase> database = ref.watch(databaseProvider);
+        if (!workspaceId)
+            return singleValueStream(QList<InsightEntity>());
+        return mapStream<QList<InsightEntity>>(database->watchInsightsByWorkspace(*workspaceId),
+                                               &insight_rows::_mapToEntities);
+    }};
+
+// The first hero insight of the list, else the most severe one; nothing while the list is loading
+// or failed, or when it is empty.
+std::optional<InsightEntity> heroInsightOf(const AsyncValue<QList<InsightEntity>>& insights);
+
+inline const Provider<std::optional<InsightEntity>> heroInsightProvider{
+    "heroInsightProvider", [](Ref& ref) { return heroInsightOf(ref.watch(workspaceInsightsProvider)); }};
+
+// The risk insights other than the hero, most severe first (equal ones in list order); hero and
+// info insights are never among them. Empty while the list is loading or failed.
+QList<InsightEntity> riskInsightsOf(const AsyncValue<QList<InsightEntity>>& insights,
+                                    const std::optional<InsightEntity>& hero);
+
+inline const Provider<QList<InsightEntity>> riskInsightsProvider{
+    "riskInsightsProvider", [](Ref& ref) {
+        const AsyncValue<QList<InsightEntity>> insights = ref.watch(workspaceInsightsProvider);
+        return riskInsightsOf(insights, ref.watch(heroInsightProvider));
+    }};
+
+}  // namespace kestrune

@@ -1,0 +1,14 @@
+#include "features/insights/presentation/insights_controller.h"
+
+#include <memory>
+
+namespace kestrune {
+
+QCoro::Task<> InsightsController::dismissInsight(QString id)
+{
+    auto keep = keepAlive();
+    std::shared_ptr<AppDatabase> database = ref().read(databaseProvider);
+    co_await database->dismissInsight(id);
+}
+
+}  // namespace kestrune

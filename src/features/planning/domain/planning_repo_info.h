@@ -1,0 +1,4 @@
+#pragma once
+// The planning repository's GitHub owner and name.
+
+#include "features/planning/domain/planning_repo_info.g.h"
