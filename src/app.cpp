@@ -6,6 +6,9 @@
 #include "core/routing/screen_registry.h"
 #include "core/theme/theme.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
+#include "features/repository/presentation/activity_heatmap_item.h"
+#include "features/repository/presentation/repository_detail_view_model.h"
+#include "features/repository/presentation/stacked_bar_item.h"
 #include "platform/base/log.h"
 #include "platform/ui/message_bar.h"
 
@@ -13,6 +16,7 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QtQml/qqml.h>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -57,6 +61,14 @@ void registerScreens()
         {QUrl("qrc:/Kestrune/features/capacity/presentation/CapacitySettingsScreen.qml"), [](const ScreenContext& c) {
              return new CapacitySettingsViewModel(*c.container, c.route.params.value("workspaceId"), c.router);
          }});
+    ScreenRegistry::instance().add(
+        "RepositoryDetailScreen",
+        {QUrl("qrc:/Kestrune/features/repository/presentation/RepositoryDetailScreen.qml"), [](const ScreenContext& c) {
+             return new RepositoryDetailViewModel(*c.container, c.route.params.value("id"), c.router);
+         }});
+    // The painted items of the screens.
+    qmlRegisterType<ActivityHeatmapItem>("Kestrune.Painted", 1, 0, "ActivityHeatmap");
+    qmlRegisterType<StackedBarItem>("Kestrune.Painted", 1, 0, "StackedBar");
 }
 
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)
