@@ -43,6 +43,7 @@ Item {
                     spacing: 12
                     Label { text: "Sprint Settings"; font.pixelSize: 16; color: theme.onSurface }
                     RowLayout {
+                        Layout.fillWidth: true
                         Label { Layout.fillWidth: true; text: "Sprint Length (working days)"; color: theme.onSurface }
                         ComboBox {
                             objectName: "capacity.config.sprintLength"
@@ -54,11 +55,12 @@ Item {
                         }
                     }
                     RowLayout {
+                        Layout.fillWidth: true
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            Label { text: "Focus Factor"; color: theme.onSurface }
-                            Label { text: "Buffer for meetings, interrupts, etc."; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                            Label { Layout.fillWidth: true; text: "Focus Factor"; color: theme.onSurface }
+                            Label { Layout.fillWidth: true; text: "Buffer for meetings, interrupts, etc."; font.pixelSize: 12; color: theme.onSurfaceVariant }
                         }
                         Slider {
                             objectName: "capacity.config.focusFactor"
@@ -72,11 +74,12 @@ Item {
                         Label { objectName: "capacity.config.focusFactorText"; text: tab.viewModel?.focusFactorText ?? ""; color: theme.onSurface }
                     }
                     RowLayout {
+                        Layout.fillWidth: true
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            Label { text: "Velocity Window"; color: theme.onSurface }
-                            Label { text: "Iterations for rolling average"; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                            Label { Layout.fillWidth: true; text: "Velocity Window"; color: theme.onSurface }
+                            Label { Layout.fillWidth: true; text: "Iterations for rolling average"; font.pixelSize: 12; color: theme.onSurfaceVariant }
                         }
                         ComboBox {
                             objectName: "capacity.config.velocityWindow"

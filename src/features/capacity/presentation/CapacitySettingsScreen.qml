@@ -24,40 +24,72 @@ Page {
         spacing: 16
 
         // Segmented control: exactly one segment selected.
-        Row {
-            objectName: "capacity.segments"
+        Rectangle {
             Layout.alignment: Qt.AlignHCenter
+            implicitWidth: segments.implicitWidth
+            implicitHeight: 40
+            radius: 20
+            color: "transparent"
+            border.color: theme.outline
+            border.width: 1
+        Row {
+            id: segments
+            objectName: "capacity.segments"
             Repeater {
                 model: screen.viewModel?.tabLabels ?? []
-                delegate: Button {
+                delegate: AbstractButton {
+                    id: segment
                     required property int index
                     required property string modelData
+                    readonly property bool selected: (screen.viewModel?.tabIndex ?? 0) === index
                     objectName: "capacity.segment" + index
-                    checkable: true
-                    checked: (screen.viewModel?.tabIndex ?? 0) === index
-                    flat: !checked
-                    highlighted: checked
+                    implicitWidth: segmentRow.implicitWidth + 32
+                    implicitHeight: 40
                     text: modelData
-                    icon.width: 0
-                    contentItem: Row {
-                        spacing: 6
-                        Text {
-                            font.family: "Material Icons"
-                            font.pixelSize: 18
-                            text: screen.viewModel?.tabIcons[index] ?? ""
-                            color: theme.onSurface
-                            anchors.verticalCenter: parent.verticalCenter
+                    background: Item {
+                        // The selected fill: rounded at the outer end of the two end segments.
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            visible: segment.selected
+                            color: theme.secondaryContainer
+                            radius: segment.index === 1 ? 0 : height / 2
+                            Rectangle {
+                                visible: segment.index !== 1
+                                width: parent.width / 2
+                                height: parent.height
+                                x: segment.index === 0 ? parent.width / 2 : 0
+                                color: parent.color
+                            }
                         }
-                        Text {
-                            textFormat: Text.PlainText
-                            text: modelData
-                            color: theme.onSurface
-                            anchors.verticalCenter: parent.verticalCenter
+                        Rectangle { visible: segment.index > 0; width: 1; height: parent.height; color: theme.outline }
+                    }
+                    contentItem: Item {
+                        Row {
+                            id: segmentRow
+                            anchors.centerIn: parent
+                            spacing: 6
+                            Text {
+                                font.family: "Material Icons"
+                                font.pixelSize: 18
+                                text: segment.selected ? "\ue5ca" : (screen.viewModel?.tabIcons[segment.index] ?? "")
+                                color: segment.selected ? theme.onSecondaryContainer : theme.onSurface
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Text {
+                                textFormat: Text.PlainText
+                                text: segment.modelData
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                                color: segment.selected ? theme.onSecondaryContainer : theme.onSurface
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                         }
                     }
                     onClicked: screen.viewModel.tabIndex = index
                 }
             }
+        }
         }
 
         Loader {

@@ -39,13 +39,24 @@ Item {
             Button {
                 objectName: "capacity.team.discover"
                 flat: true
-                text: "\u2728 Discover"
+                text: "Discover"
+                icon.width: 0
+                contentItem: Row {
+                    spacing: 6
+                    Text { font.family: "Material Icons"; font.pixelSize: 18; text: "\ue65f"; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "Discover"; font.pixelSize: 14; font.weight: Font.Medium; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                }
                 onClicked: tab.viewModel.discover()
             }
             Button {
                 objectName: "capacity.team.add"
                 flat: true
-                text: "+ Add"
+                text: "Add"
+                contentItem: Row {
+                    spacing: 6
+                    Text { font.family: "Material Icons"; font.pixelSize: 18; text: "\ue145"; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "Add"; font.pixelSize: 14; font.weight: Font.Medium; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                }
                 onClicked: tab.viewModel.openAddDialog()
             }
         }

@@ -37,8 +37,8 @@ Rectangle {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { text: card.modelData.name; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
-                    Label { text: card.modelData.description; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                    Label { Layout.fillWidth: true; text: card.modelData.name; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
+                    Label { Layout.fillWidth: true; text: card.modelData.description; font.pixelSize: 12; color: theme.onSurfaceVariant }
                 }
                 BusyIndicator { visible: card.modelData.loading; running: visible; implicitWidth: 24; implicitHeight: 24 }
                 Label {

@@ -77,8 +77,8 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 4
-                            Label { objectName: "repository.fullName"; textFormat: Text.PlainText; text: screen.viewModel?.fullName ?? ""; font.pixelSize: 22; font.weight: Font.Bold; color: theme.onSurface }
-                            Label { textFormat: Text.PlainText; text: screen.viewModel?.url ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                            Label { objectName: "repository.fullName"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.fullName ?? ""; font.pixelSize: 22; font.weight: Font.Bold; color: theme.onSurface }
+                            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.url ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
                         }
                         Rectangle {
                             id: badge
