@@ -5,6 +5,9 @@
 #include "core/database/database_provider.h"
 #include "features/demo/data/demo_data_generator.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
+#include "features/demo/data/demo_seeds.h"
+#include "features/scoring/data/scoring_service.h"
+#include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/ui/url_opener.h"
 #include "support/fixed_clock.h"
@@ -42,6 +45,22 @@ protected:
     ProviderContainer container{{databaseProvider.overrideWithValue(database),
                                  ui::urlOpenerProvider.overrideWithValue(std::shared_ptr<ui::UrlOpener>(opener))}};
     QString repositoryId;
+
+    void setStatus(const QString& status)
+    {
+        const Repository r = *async::waitFor(database->getRepositoryById(repositoryId));
+        RepositoriesCompanion row{.id = r.id,
+                                  .workspaceId = r.workspaceId,
+                                  .githubId = r.githubId,
+                                  .name = r.name,
+                                  .fullName = r.fullName,
+                                  .url = r.url,
+                                  .defaultBranch = r.defaultBranch,
+                                  .syncStatus = status,
+                                  .lastParsedAt = r.lastParsedAt,
+                                  .rawMetadata = r.rawMetadata};
+        async::waitFor(database->updateRepository(std::move(row)));
+    }
 };
 
 TEST_F(RepositoryScreenTest, ShowsTheRepositoryWithItsCards)
@@ -89,6 +108,34 @@ TEST_F(RepositoryScreenTest, AnUnknownIdIsNotFound)
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.notFound"); }));
     EXPECT_EQ(ui.text("repository.title"), "Repository");
     EXPECT_FALSE(ui.isShown("repository.openOnGitHub"));
+}
+
+// Scores stored by a sync that ends while the screen is open replace "No health data yet".
+TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
+{
+    container.notifier(selectedWorkspaceIdProvider)->set(QString(demo_seeds::kWorkspaceId));
+    RepositoryDetailViewModel vm(container, repositoryId, nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == "none" && vm.state() == "data"; }));
+
+    // The screen keeps its first load of the repository row, so the list tells it the sync runs.
+    auto repositories = container.listen(workspaceRepositoriesProvider, [](const auto&) {});
+    setStatus("syncing");
+    ASSERT_TRUE(ui.waitUntil([&] {
+        const auto list = container.read(workspaceRepositoriesProvider);
+        if (!list.hasData())
+            return false;
+        for (const RepositoryEntity& r : list.requireValue())
+            if (r.id() == repositoryId)
+                return r.syncStatus() == SyncStatus::syncing;
+        return false;
+    }));
+    async::waitFor(container.read(scoringServiceProvider)->calculateHealthScores(repositoryId));
+    setStatus("synced");
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == "data"; }));
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.text("repository.levelMessage") == vm.levelMessage(); }));
+    EXPECT_EQ(vm.syncStatusName(), "synced");
 }
 
 }  // namespace
