@@ -34,7 +34,14 @@ protected:
         return true;
     }
 
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void TearDown() override
+    {
+        // Queries still queued by detached reloads run before this one, while the temporary
+        // documents folder exists; then their continuations run.
+        async::waitFor(database->selectRaw("SELECT 1"));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     QList<TeamMemberEntity> stored(const QString& workspaceId = "w1")
     {

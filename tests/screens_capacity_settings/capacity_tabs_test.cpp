@@ -320,6 +320,11 @@ TEST(CapacitySettings, ChangingTabsMakesTheTabAnew)
     auto* team = qobject_cast<TeamTabViewModel*>(screen.tab());
     ASSERT_NE(team, nullptr);
     EXPECT_TRUE(team->loading());
+    // Let the loads finish while the temporary documents folder is still there.
+    QDeadlineTimer deadline(5000);
+    while (team->loading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(team->loading());
 }
 
 }  // namespace

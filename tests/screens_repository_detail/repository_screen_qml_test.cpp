@@ -36,7 +36,12 @@ protected:
         const auto rows = async::waitFor(database->selectRaw("SELECT id FROM repositories ORDER BY id LIMIT 1"));
         repositoryId = std::get<QString>(rows.front().values().front());
     }
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void TearDown() override
+    {
+        async::waitFor(database->selectRaw("SELECT 1"));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     TempDocuments documents;
     FixedClock clock{localTime(2026, 3, 20, 12)};
