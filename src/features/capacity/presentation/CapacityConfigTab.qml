@@ -51,6 +51,15 @@ Item {
                             model: tab.viewModel?.sprintLengthChoices ?? []
                             currentIndex: tab.viewModel?.sprintLengthIndex ?? -1
                             displayText: tab.viewModel?.sprintLengthText ?? ""
+                            // A font icon rather than the style's tinted image.
+                            indicator: Text {
+                                x: parent.width - width - 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.family: "Material Icons"
+                                font.pixelSize: 20
+                                text: "\ue5c5"
+                                color: theme.onSurface
+                            }
                             onActivated: (i) => tab.viewModel.chooseSprintLength(i)
                         }
                     }
@@ -87,6 +96,15 @@ Item {
                             model: tab.viewModel?.velocityWindowChoices ?? []
                             currentIndex: tab.viewModel?.velocityWindowIndex ?? -1
                             displayText: tab.viewModel?.velocityWindowText ?? ""
+                            // A font icon rather than the style's tinted image.
+                            indicator: Text {
+                                x: parent.width - width - 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.family: "Material Icons"
+                                font.pixelSize: 20
+                                text: "\ue5c5"
+                                color: theme.onSurface
+                            }
                             onActivated: (i) => tab.viewModel.chooseVelocityWindow(i)
                         }
                     }
