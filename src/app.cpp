@@ -6,8 +6,12 @@
 #include "core/routing/screen_registry.h"
 #include "core/theme/theme.h"
 #include "features/auth/presentation/onboarding_view_model.h"
+#include "features/capacity/presentation/capacity_settings_view_model.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
+#include "features/repository/presentation/activity_heatmap_item.h"
+#include "features/repository/presentation/repository_detail_view_model.h"
+#include "features/repository/presentation/stacked_bar_item.h"
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
@@ -17,6 +21,7 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QtQml/qqml.h>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -74,6 +79,19 @@ void registerScreens()
         QStringLiteral("PlanningSetupScreen"),
         {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),
          [](const ScreenContext& c) { return new PlanningSetupViewModel(*c.container, c.router); }});
+    screens.add(
+        "CapacitySettingsScreen",
+        {QUrl("qrc:/Kestrune/features/capacity/presentation/CapacitySettingsScreen.qml"), [](const ScreenContext& c) {
+             return new CapacitySettingsViewModel(*c.container, c.route.params.value("workspaceId"), c.router);
+         }});
+    screens.add(
+        "RepositoryDetailScreen",
+        {QUrl("qrc:/Kestrune/features/repository/presentation/RepositoryDetailScreen.qml"), [](const ScreenContext& c) {
+             return new RepositoryDetailViewModel(*c.container, c.route.params.value("id"), c.router);
+         }});
+    // The painted items of the screens.
+    qmlRegisterType<ActivityHeatmapItem>("Kestrune.Painted", 1, 0, "ActivityHeatmap");
+    qmlRegisterType<StackedBarItem>("Kestrune.Painted", 1, 0, "StackedBar");
 }
 
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)

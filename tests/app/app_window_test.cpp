@@ -91,8 +91,8 @@ TEST_F(AppWindowTest, APushedRepositoryPageHidesTheBarAndPoppingReturnsToTheDash
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
     router().push("/repository/x");
     ASSERT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("shell.navigationBar"); }));
-    EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("placeholder.back"); }));
-    ui_.click("placeholder.back");
+    EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("repository.back"); }));
+    ui_.click("repository.back");
     ASSERT_TRUE(at("/"));
     EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
     EXPECT_EQ(selectedTab(), 0);

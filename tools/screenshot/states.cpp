@@ -1,22 +1,29 @@
 #include "states.h"
 
 #include "core/auth/token_storage.h"
+#include "core/database/database.h"
 #include "core/network/api_http_client.h"
 #include "core/network/github_client.h"
 #include "features/auth/presentation/sign_in_flow.h"
+#include "features/capacity/presentation/capacity_settings_view_model.h"
+#include "features/capacity/presentation/team_tab_view_model.h"
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
+#include "features/demo/data/demo_data_generator.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/planning/presentation/capacity_providers.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"
 #include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
+#include "features/scoring/data/scoring_service.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
+#include "platform/base/clock.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_interceptor.h"
 #include "platform/async/task.h"
@@ -451,6 +458,51 @@ void demoMilestones(AppRuntime& runtime)
     settle(1500);
 }
 
+// The demo workspace in the database, then the capacity settings of it on `tab`.
+CapacitySettingsViewModel* capacity(AppRuntime& runtime, int tab)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    DemoDataGenerator generator(*runtime.database);
+    async::waitFor(generator.generateAll());
+    runtime.app->router()->push(QStringLiteral("/planning/capacity/") + demo_seeds::kWorkspaceId);
+    auto* screen = qobject_cast<CapacitySettingsViewModel*>(runtime.app->router()->top()->viewModel());
+    if (screen)
+        screen->setTabIndex(tab);
+    return screen;
+}
+
+// A demo repository with a month of commits, seven contributors and its health scores.
+void repository(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    DemoDataGenerator generator(*runtime.database);
+    async::waitFor(generator.generateAll());
+    const auto rows =
+        async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM repositories ORDER BY id LIMIT 1")));
+    const QString id = std::get<QString>(rows.front().values().front());
+    const QStringList people{"mira", "tomasz", "aiko", "lena", "raj", "ines", "olu"};
+    const QDateTime now = clock::now();
+    std::vector<CommitsCompanion> commits;
+    for (int day = 0; day < 30; ++day)
+        for (int k = 0; k < (day * 7 + 3) % 5; ++k)
+            commits.push_back(CommitsCompanion{.sha = QStringLiteral("s%1-%2").arg(day).arg(k),
+                                               .repositoryId = id,
+                                               .author = people[(day + k) % 4],
+                                               .message = QStringLiteral("change"),
+                                               .committedAt = now.addSecs(-86400LL * day - 3600LL * (k + 1)).toMSecsSinceEpoch()});
+    async::waitFor(runtime.database->insertCommits(std::move(commits)));
+    std::vector<ContributorsCompanion> contributors;
+    const qint64 counts[] = {182, 121, 64, 30, 12, 6, 2};
+    for (int i = 0; i < 7; ++i)
+        contributors.push_back(ContributorsCompanion{.login = people[i], .repositoryId = id, .contributions = counts[i]});
+    async::waitFor(runtime.database->insertContributors(std::move(contributors)));
+    std::vector<BranchesCompanion> branches;
+    branches.push_back(BranchesCompanion{.name = QStringLiteral("main"), .repositoryId = id, .isDefault = true});
+    async::waitFor(runtime.database->insertBranches(std::move(branches)));
+    async::waitFor(runtime.container->read(scoringServiceProvider)->calculateHealthScores(id));
+    runtime.app->router()->push(QStringLiteral("/repository/") + id);
+}
+
 }  // namespace
 
 const std::vector<State>& states()
@@ -520,6 +572,26 @@ const std::vector<State>& states()
              settle(500);
          }},
         {QStringLiteral("edit-milestone"), planning, [](AppRuntime& r) { editDialog(r); }},
+        {QStringLiteral("capacity-team"), signedIn, [](AppRuntime& r) { capacity(r, 0); }},
+        {QStringLiteral("capacity-workstreams"), signedIn, [](AppRuntime& r) { capacity(r, 1); }},
+        {QStringLiteral("capacity-config"), signedIn, [](AppRuntime& r) { capacity(r, 2); }},
+        {QStringLiteral("discovery"), signedIn,
+         [](AppRuntime& r) {
+             // Half of the demo team leaves, so discovery has people to propose.
+             auto service = r.container->read(capacityServiceProvider);
+             const QString workspace = demo_seeds::kWorkspaceId;
+             CapacitySettingsViewModel* screen = capacity(r, 0);
+             const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(workspace));
+             for (qsizetype i = 0; i < members.size(); i += 2)
+                 async::waitFor(service->deleteTeamMember(members[i].id()));
+             auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
+             if (!team)
+                 return;
+             async::waitFor(team->loadMembers());
+             team->discover();
+             settle(300);
+         }},
+        {QStringLiteral("repository"), signedIn, repository},
     };
     return all;
 }

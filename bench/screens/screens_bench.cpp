@@ -1,0 +1,134 @@
+// Peak memory over the screens: each iteration starts a fresh process of this program in its child
+// role, which starts the application signed in (in-memory keychain, temporary documents folder),
+// fills the demo workspace, shows every screen once (the shell's tabs, the capacity settings with
+// each of its tabs, every demo repository) and reports its peak resident memory. "peak_rss_mb" is
+// the median over the iterations.
+#include "app.h"
+#include "core/auth/token_storage.h"
+#include "core/database/database.h"
+#include "features/capacity/presentation/capacity_settings_view_model.h"
+#include "features/demo/data/demo_data_generator.h"
+#include "features/demo/data/demo_seeds.h"
+#include "platform/async/task.h"
+#include "platform/base/paths.h"
+#include "platform/storage/memory_secure_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* childFlag = "--screens-child";
+
+void settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+int runChild(int argc, char** argv)
+{
+    using namespace kestrune;
+    QGuiApplication application(argc, argv);
+    QTemporaryDir documents;
+    paths::overrideDocumentsDirectory(documents.path());
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("bench-token")));
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)));
+    auto runtime = startApp(std::move(overrides), false);
+    if (!runtime->window())
+        return 1;
+    runtime->window()->resize(1280, 800);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !(runtime->app->router() && runtime->app->router()->location() == "/"))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    DemoDataGenerator generator(*runtime->database);
+    async::waitFor(generator.generateAll());
+
+    routing::Router* router = runtime->app->router();
+    for (const char* location : {"/", "/planning", "/settings"}) {
+        router->go(QString::fromLatin1(location));
+        settle(400);
+    }
+    router->push(QStringLiteral("/planning/capacity/") + demo_seeds::kWorkspaceId);
+    settle(400);
+    if (auto* capacity = qobject_cast<CapacitySettingsViewModel*>(router->top()->viewModel())) {
+        for (int tab : {1, 2, 0}) {
+            capacity->setTabIndex(tab);
+            settle(400);
+        }
+    }
+    router->pop();
+    const auto rows = async::waitFor(runtime->database->selectRaw(QStringLiteral("SELECT id FROM repositories")));
+    for (const auto& row : rows) {
+        router->push(QStringLiteral("/repository/") + std::get<QString>(row.values().front()));
+        settle(400);
+        router->pop();
+        settle(200);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak-rss %ld\n", usage.ru_maxrss);
+    std::fflush(stdout);
+    runtime.reset();
+    return 0;
+}
+
+void BM_PeakMemoryAfterEveryScreen(benchmark::State& state)
+{
+    const QString self = QString::fromLocal8Bit(program_invocation_name);
+    std::vector<double> rssMb;
+    for (auto _ : state) {
+        QTemporaryDir home;
+        QProcess child;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(self, {QString::fromLatin1(childFlag)});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            state.SkipWithError("the child did not finish");
+            return;
+        }
+        const QByteArray output = child.readAllStandardOutput();
+        const qsizetype at = output.lastIndexOf("peak-rss ");
+        long rssKb = 0;
+        if (at < 0 || std::sscanf(output.constData() + at, "peak-rss %ld", &rssKb) != 1) {
+            state.SkipWithError("the child reported nothing");
+            return;
+        }
+        rssMb.push_back(static_cast<double>(rssKb) / 1024.0);
+    }
+    if (!rssMb.empty()) {
+        std::sort(rssMb.begin(), rssMb.end());
+        state.counters["peak_rss_mb"] = rssMb[rssMb.size() / 2];
+    }
+}
+BENCHMARK(BM_PeakMemoryAfterEveryScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], childFlag) == 0)
+        return runChild(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

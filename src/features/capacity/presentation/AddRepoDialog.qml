@@ -1,0 +1,32 @@
+// "Add Repository": an "owner/repo" text; stays open until the view model takes the input.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Dialog {
+    id: dialog
+    property bool wanted: false
+    signal submit(string text)
+    signal cancel()
+
+    anchors.centerIn: Overlay.overlay
+    modal: true
+    title: "Add Repository"
+    width: 380
+    onWantedChanged: { if (wanted) { field.text = ""; open() } else close() }
+    onClosed: Qt.callLater(function() { if (dialog.wanted) dialog.cancel() })
+
+    TextField {
+        id: field
+        objectName: "capacity.addRepoDialog.input"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        placeholderText: "owner/repo"
+        Label { text: "Repository"; font.pixelSize: 11; color: theme.onSurfaceVariant; y: -14 }
+    }
+    footer: DialogButtonBox {
+        Button { objectName: "capacity.addRepoDialog.cancel"; text: "Cancel"; flat: true; onClicked: dialog.cancel() }
+        FilledButton { objectName: "capacity.addRepoDialog.add"; text: "Add"; onClicked: dialog.submit(field.text) }
+    }
+}

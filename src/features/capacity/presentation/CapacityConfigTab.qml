@@ -1,0 +1,189 @@
+// The planning configuration: sprint length, focus factor, velocity window and done statuses.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Item {
+    id: tab
+    property QtObject viewModel
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: tab.viewModel?.loading ?? true
+        running: visible
+    }
+    CapacityLoadError {
+        anchors.centerIn: parent
+        namePrefix: "capacity.config"
+        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") !== ""
+        text: tab.viewModel?.error ?? ""
+        onRetry: tab.viewModel.reload()
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") === ""
+        contentWidth: availableWidth
+        ColumnLayout {
+            width: parent.width
+            spacing: 16
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: sprint.implicitHeight + 32
+                radius: theme.cardRadius
+                color: theme.surfaceContainerLow
+                border.color: theme.cardBorder
+                border.width: theme.cardBorderWidth
+                ColumnLayout {
+                    id: sprint
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 12
+                    Label { text: "Sprint Settings"; font.pixelSize: 16; color: theme.onSurface }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label { Layout.fillWidth: true; text: "Sprint Length (working days)"; color: theme.onSurface }
+                        ComboBox {
+                            objectName: "capacity.config.sprintLength"
+                            Layout.preferredWidth: 120
+                            model: tab.viewModel?.sprintLengthChoices ?? []
+                            currentIndex: tab.viewModel?.sprintLengthIndex ?? -1
+                            displayText: tab.viewModel?.sprintLengthText ?? ""
+                            // A font icon rather than the style's tinted image.
+                            indicator: Text {
+                                x: parent.width - width - 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.family: "Material Icons"
+                                font.pixelSize: 20
+                                text: "\ue5c5"
+                                color: theme.onSurface
+                            }
+                            onActivated: (i) => tab.viewModel.chooseSprintLength(i)
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            Label { Layout.fillWidth: true; text: "Focus Factor"; color: theme.onSurface }
+                            Label { Layout.fillWidth: true; text: "Buffer for meetings, interrupts, etc."; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                        }
+                        Slider {
+                            objectName: "capacity.config.focusFactor"
+                            Layout.preferredWidth: 150
+                            from: 0.5; to: 1.0; stepSize: 0.05; snapMode: Slider.SnapAlways
+                            value: tab.viewModel?.focusFactor ?? 0.8
+                            onMoved: tab.viewModel.setFocusFactor(value)
+                            ToolTip.visible: pressed
+                            ToolTip.text: tab.viewModel?.focusFactorLabel ?? ""
+                        }
+                        Label { objectName: "capacity.config.focusFactorText"; text: tab.viewModel?.focusFactorText ?? ""; color: theme.onSurface }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            Label { Layout.fillWidth: true; text: "Velocity Window"; color: theme.onSurface }
+                            Label { Layout.fillWidth: true; text: "Iterations for rolling average"; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                        }
+                        ComboBox {
+                            objectName: "capacity.config.velocityWindow"
+                            Layout.preferredWidth: 120
+                            model: tab.viewModel?.velocityWindowChoices ?? []
+                            currentIndex: tab.viewModel?.velocityWindowIndex ?? -1
+                            displayText: tab.viewModel?.velocityWindowText ?? ""
+                            // A font icon rather than the style's tinted image.
+                            indicator: Text {
+                                x: parent.width - width - 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                font.family: "Material Icons"
+                                font.pixelSize: 20
+                                text: "\ue5c5"
+                                color: theme.onSurface
+                            }
+                            onActivated: (i) => tab.viewModel.chooseVelocityWindow(i)
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: done.implicitHeight + 32
+                radius: theme.cardRadius
+                color: theme.surfaceContainerLow
+                border.color: theme.cardBorder
+                border.width: theme.cardBorderWidth
+                ColumnLayout {
+                    id: done
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 8
+                    Label { text: "Done Statuses"; font.pixelSize: 16; color: theme.onSurface }
+                    Label { text: "Issue statuses considered complete"; color: theme.onSurfaceVariant }
+                    Flow {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Repeater {
+                            model: tab.viewModel?.doneStatuses ?? []
+                            delegate: Rectangle {
+                                required property string modelData
+                                required property int index
+                                objectName: "capacity.config.status" + index
+                                height: 32
+                                width: statusRow.implicitWidth + 20
+                                radius: 8
+                                color: "transparent"
+                                border.color: theme.outline
+                                Row {
+                                    id: statusRow
+                                    anchors.centerIn: parent
+                                    spacing: 6
+                                    Label { textFormat: Text.PlainText; text: modelData; color: theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+                                    ToolButton {
+                                        objectName: "capacity.config.status" + index + ".remove"
+                                        width: 24; height: 24; padding: 0
+                                        font.family: "Material Icons"; font.pixelSize: 16; text: "\ue5cd"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        onClicked: tab.viewModel.removeDoneStatus(modelData)
+                                    }
+                                }
+                            }
+                        }
+                        Button { objectName: "capacity.config.addStatus"; flat: true; text: "+ Add"; onClicked: statusDialog.open() }
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: statusDialog
+        objectName: "capacity.config.statusDialog"
+        anchors.centerIn: Overlay.overlay
+        modal: true
+        title: "Add Done Status"
+        width: 360
+        onAboutToShow: statusField.text = ""
+        TextField {
+            id: statusField
+            objectName: "capacity.config.statusDialog.input"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            placeholderText: "e.g., Done, Closed, Completed"
+            Label { text: "Status"; font.pixelSize: 11; color: theme.onSurfaceVariant; y: -14 }
+        }
+        footer: DialogButtonBox {
+            Button { objectName: "capacity.config.statusDialog.cancel"; text: "Cancel"; flat: true; onClicked: statusDialog.close() }
+            FilledButton {
+                objectName: "capacity.config.statusDialog.add"
+                text: "Add"
+                onClicked: { tab.viewModel.addDoneStatus(statusField.text); statusDialog.close() }
+            }
+        }
+    }
+}

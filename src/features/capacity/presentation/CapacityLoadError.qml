@@ -1,0 +1,26 @@
+// A failed load of a capacity tab: its error text and a retry.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+ColumnLayout {
+    id: root
+    property string namePrefix
+    property string text
+    signal retry()
+    spacing: 8
+    Label {
+        objectName: root.namePrefix + ".error"
+        Layout.alignment: Qt.AlignHCenter
+        textFormat: Text.PlainText
+        text: root.text
+        color: theme.error
+        wrapMode: Text.Wrap
+    }
+    Button {
+        objectName: root.namePrefix + ".retry"
+        Layout.alignment: Qt.AlignHCenter
+        text: "Retry"
+        onClicked: root.retry()
+    }
+}

@@ -1,0 +1,113 @@
+// The capacity settings of one workspace: team, workstreams and planning configuration tabs.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+
+    objectName: "capacity"
+    background: Rectangle { color: theme.surface }
+    header: ScreenHeader {
+        namePrefix: "capacity"
+        title: screen.viewModel?.title ?? ""
+        showBack: true
+        onBack: screen.viewModel.back()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 16
+
+        // Segmented control: exactly one segment selected.
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: segments.implicitWidth
+            implicitHeight: 40
+            radius: 20
+            color: "transparent"
+            border.color: theme.outline
+            border.width: 1
+        Row {
+            id: segments
+            objectName: "capacity.segments"
+            Repeater {
+                model: screen.viewModel?.tabLabels ?? []
+                delegate: AbstractButton {
+                    id: segment
+                    required property int index
+                    required property string modelData
+                    readonly property bool selected: (screen.viewModel?.tabIndex ?? 0) === index
+                    objectName: "capacity.segment" + index
+                    implicitWidth: segmentRow.implicitWidth + 32
+                    implicitHeight: 40
+                    text: modelData
+                    background: Item {
+                        // The selected fill: rounded at the outer end of the two end segments.
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            visible: segment.selected
+                            color: theme.secondaryContainer
+                            radius: segment.index === 1 ? 0 : height / 2
+                            Rectangle {
+                                visible: segment.index !== 1
+                                width: parent.width / 2
+                                height: parent.height
+                                x: segment.index === 0 ? parent.width / 2 : 0
+                                color: parent.color
+                            }
+                        }
+                        Rectangle { visible: segment.index > 0; width: 1; height: parent.height; color: theme.outline }
+                    }
+                    contentItem: Item {
+                        Row {
+                            id: segmentRow
+                            anchors.centerIn: parent
+                            spacing: 6
+                            Text {
+                                font.family: "Material Icons"
+                                font.pixelSize: 18
+                                text: segment.selected ? "\ue5ca" : (screen.viewModel?.tabIcons[segment.index] ?? "")
+                                color: segment.selected ? theme.onSecondaryContainer : theme.onSurface
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Text {
+                                textFormat: Text.PlainText
+                                text: segment.modelData
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                                color: segment.selected ? theme.onSecondaryContainer : theme.onSurface
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                        }
+                    }
+                    onClicked: screen.viewModel.tabIndex = index
+                }
+            }
+        }
+        }
+
+        Loader {
+            id: tabLoader
+            objectName: "capacity.tab"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            property QtObject tabModel: screen.viewModel?.tab ?? null
+            source: {
+                switch (screen.viewModel?.tabIndex ?? 0) {
+                case 1: return "CapacityWorkstreamsTab.qml"
+                case 2: return "CapacityConfigTab.qml"
+                default: return "CapacityTeamTab.qml"
+                }
+            }
+            onLoaded: { item.opacity = 0; fade.restart() }
+            Binding { target: tabLoader.item; property: "viewModel"; value: tabLoader.tabModel; when: tabLoader.item !== null }
+            NumberAnimation { id: fade; target: tabLoader.item; property: "opacity"; from: 0; to: 1; duration: 200 }
+        }
+    }
+}

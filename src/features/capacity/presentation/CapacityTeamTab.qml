@@ -1,0 +1,141 @@
+// The team members of the workspace, with add, edit, delete and discovery.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Item {
+    id: tab
+    property QtObject viewModel
+
+    BusyIndicator {
+        objectName: "capacity.team.loading"
+        anchors.centerIn: parent
+        visible: tab.viewModel?.loading ?? true
+        running: visible
+    }
+    CapacityLoadError {
+        anchors.centerIn: parent
+        namePrefix: "capacity.team"
+        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") !== ""
+        text: tab.viewModel?.error ?? ""
+        onRetry: tab.viewModel.reload()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") === ""
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "capacity.team.count"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: tab.viewModel?.countText ?? ""
+                font.pixelSize: 16
+                color: theme.onSurface
+            }
+            Button {
+                objectName: "capacity.team.discover"
+                flat: true
+                text: "Discover"
+                icon.width: 0
+                contentItem: Row {
+                    spacing: 6
+                    Text { font.family: "Material Icons"; font.pixelSize: 18; text: "\ue65f"; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "Discover"; font.pixelSize: 14; font.weight: Font.Medium; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                }
+                onClicked: tab.viewModel.discover()
+            }
+            Button {
+                objectName: "capacity.team.add"
+                flat: true
+                text: "Add"
+                contentItem: Row {
+                    spacing: 6
+                    Text { font.family: "Material Icons"; font.pixelSize: 18; text: "\ue145"; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                    Text { text: "Add"; font.pixelSize: 14; font.weight: Font.Medium; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
+                }
+                onClicked: tab.viewModel.openAddDialog()
+            }
+        }
+        Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+
+        ColumnLayout {
+            objectName: "capacity.team.empty"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 48
+            visible: tab.viewModel?.empty ?? false
+            spacing: 8
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                font.family: "Material Icons"
+                font.pixelSize: 64
+                text: "\ue7fb"
+                color: theme.onSurfaceVariant
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "No team members yet"
+                font.pixelSize: 18
+                color: theme.onSurface
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Add team members to enable capacity planning"
+                color: theme.onSurfaceVariant
+            }
+        }
+
+        ListView {
+            objectName: "capacity.team.list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            visible: !(tab.viewModel?.empty ?? true)
+            model: tab.viewModel?.members ?? null
+            delegate: TeamMemberTile {
+                width: ListView.view.width
+                onEdit: tab.viewModel.openEditDialog(index)
+                onRemove: tab.viewModel.requestDelete(index)
+            }
+        }
+    }
+
+    TeamMemberDialog {
+        objectName: "capacity.memberDialog"
+        model: tab.viewModel?.dialog ?? null
+        onAccepted: tab.viewModel.saveDialog()
+        onRejected: tab.viewModel.cancelDialog()
+    }
+
+    Dialog {
+        objectName: "capacity.deleteDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: "Delete Team Member"
+        width: 360
+        property bool wanted: tab.viewModel?.deleteOpen ?? false
+        onWantedChanged: wanted ? open() : close()
+        onClosed: Qt.callLater(function() { if (wanted) tab.viewModel.answerDelete(false) })
+        Label {
+            objectName: "capacity.deleteDialog.text"
+            textFormat: Text.PlainText
+            text: tab.viewModel?.deleteText ?? ""
+        }
+        footer: DialogButtonBox {
+            Button { objectName: "capacity.deleteDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            Button { objectName: "capacity.deleteDialog.delete"; text: "Delete"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        }
+        onAccepted: tab.viewModel.answerDelete(true)
+        onRejected: tab.viewModel.answerDelete(false)
+    }
+
+    DiscoverContributorsDialog {
+        objectName: "capacity.discovery"
+        model: tab.viewModel?.discovery ?? null
+        onAccepted: tab.viewModel.acceptDiscovery()
+        onRejected: tab.viewModel.cancelDiscovery()
+    }
+}

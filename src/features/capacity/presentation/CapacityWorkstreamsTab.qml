@@ -1,0 +1,49 @@
+// The workspace's repositories by workstream, with adding and removing mappings.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Item {
+    id: tab
+    property QtObject viewModel
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: tab.viewModel?.loading ?? true
+        running: visible
+    }
+    CapacityLoadError {
+        anchors.centerIn: parent
+        namePrefix: "capacity.workstreams"
+        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") !== ""
+        text: tab.viewModel?.error ?? ""
+        onRetry: tab.viewModel.reload()
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") === ""
+        contentWidth: availableWidth
+        ColumnLayout {
+            width: parent.width
+            spacing: 12
+            Label { textFormat: Text.PlainText; text: tab.viewModel?.intro ?? ""; color: theme.onSurfaceVariant }
+            Repeater {
+                model: tab.viewModel?.sections ?? []
+                delegate: WorkstreamSection {
+                    Layout.fillWidth: true
+                    onAddRepo: tab.viewModel.openAddDialog(section.workstream)
+                    onRemoveRepo: (id) => tab.viewModel.removeRepo(id)
+                }
+            }
+        }
+    }
+
+    AddRepoDialog {
+        objectName: "capacity.addRepoDialog"
+        wanted: tab.viewModel?.dialogOpen ?? false
+        onSubmit: (text) => tab.viewModel.submitAddDialog(text)
+        onCancel: tab.viewModel.cancelAddDialog()
+    }
+}

@@ -1,0 +1,13 @@
+// How far an FTE estimate can be trusted, as a small rounded label.
+import QtQuick
+import QtQuick.Controls
+
+Label {
+    property color fill
+    property color ink
+    textFormat: Text.PlainText
+    font.pixelSize: 11
+    leftPadding: 6; rightPadding: 6; topPadding: 2; bottomPadding: 2
+    color: ink
+    background: Rectangle { radius: 4; color: parent.fill }
+}

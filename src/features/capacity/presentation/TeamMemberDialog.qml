@@ -1,0 +1,67 @@
+// Adding or editing a team member; open while its model exists.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Dialog {
+    id: dialog
+    property QtObject model
+
+    anchors.centerIn: Overlay.overlay
+    modal: true
+    onModelChanged: model !== null ? open() : close()
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    title: model?.title ?? ""
+    width: 420
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+        TextField {
+            objectName: "capacity.memberDialog.login"
+            Layout.fillWidth: true
+            placeholderText: "GitHub Username"
+            leftPadding: 28
+            text: dialog.model?.login ?? ""
+            onTextEdited: dialog.model.login = text
+            Label { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "@"; color: theme.onSurfaceVariant }
+        }
+        TextField {
+            objectName: "capacity.memberDialog.name"
+            Layout.fillWidth: true
+            placeholderText: "Display Name (optional)"
+            text: dialog.model?.displayName ?? ""
+            onTextEdited: dialog.model.displayName = text
+        }
+        RowLayout {
+            Label { text: "FTE: "; color: theme.onSurface }
+            Slider {
+                objectName: "capacity.memberDialog.fte"
+                Layout.fillWidth: true
+                from: 0.1; to: 1.0; stepSize: 0.1; snapMode: Slider.SnapAlways
+                value: dialog.model?.ftePerDay ?? 1.0
+                onMoved: dialog.model.ftePerDay = value
+            }
+            Label { objectName: "capacity.memberDialog.fteText"; text: dialog.model?.fteText ?? ""; color: theme.onSurface }
+        }
+        Switch {
+            objectName: "capacity.memberDialog.active"
+            visible: dialog.model?.editing ?? false
+            text: "Active"
+            checked: dialog.model?.isActive ?? true
+            onToggled: dialog.model.isActive = checked
+        }
+    }
+    footer: DialogButtonBox {
+        Button { objectName: "capacity.memberDialog.cancel"; text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        FilledButton {
+            objectName: "capacity.memberDialog.save"
+            text: "Save"
+            enabled: dialog.model?.canSave ?? false
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+    // Closing outside or with Escape is a cancel.
+    onClosed: Qt.callLater(function() { if (dialog.model !== null) dialog.rejected() })
+}

@@ -1,0 +1,64 @@
+// One team member: avatar, name, login with FTE, the inactive chip, edit and delete.
+import QtQuick
+import QtQuick.Controls
+
+ItemDelegate {
+    id: tile
+    required property int index
+    required property string title
+    required property string subtitle
+    required property string initial
+    required property string avatarUrl
+    required property bool isActive
+    signal edit()
+    signal remove()
+
+    objectName: "capacity.member" + index
+    height: 64
+    contentItem: Item {
+        Rectangle {
+            id: avatarCircle
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 20
+            color: theme.primaryContainer
+            clip: true
+            Label {
+                anchors.centerIn: parent
+                visible: avatar.status !== Image.Ready
+                textFormat: Text.PlainText
+                text: tile.initial
+                color: theme.onPrimaryContainer
+            }
+            Image { id: avatar; anchors.fill: parent; source: tile.avatarUrl; visible: status === Image.Ready }
+        }
+        Column {
+            anchors.left: avatarCircle.right
+            anchors.leftMargin: 16
+            anchors.right: actions.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Label { objectName: tile.objectName + ".title"; width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.title; color: theme.onSurface; font.pixelSize: 15 }
+            Label { objectName: tile.objectName + ".subtitle"; width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.subtitle; color: theme.onSurfaceVariant }
+        }
+        Row {
+            id: actions
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            Label {
+                objectName: tile.objectName + ".inactive"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !tile.isActive
+                text: "Inactive"
+                padding: 6
+                color: theme.onSurfaceVariant
+                background: Rectangle { radius: 8; border.color: theme.outline; color: "transparent" }
+            }
+            ToolButton { objectName: tile.objectName + ".edit"; font.family: "Material Icons"; font.pixelSize: 20; text: "\ue3c9"; onClicked: tile.edit() }
+            ToolButton { objectName: tile.objectName + ".delete"; font.family: "Material Icons"; font.pixelSize: 20; text: "\ue872"; onClicked: tile.remove() }
+        }
+    }
+}

@@ -1,0 +1,68 @@
+// One workstream: its icon and label, "Add Repo", and a chip per mapped repository.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Rectangle {
+    id: card
+    required property int index
+    required property var modelData
+    readonly property var section: modelData
+    signal addRepo()
+    signal removeRepo(string id)
+
+    objectName: "capacity.section" + index
+    implicitHeight: column.implicitHeight + 32
+    radius: theme.cardRadius
+    color: theme.surfaceContainerLow
+    border.color: theme.cardBorder
+    border.width: theme.cardBorderWidth
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 8
+        RowLayout {
+            Text { font.family: "Material Icons"; font.pixelSize: 22; text: card.section.icon; color: card.section.color }
+            Label { Layout.fillWidth: true; text: card.section.label; font.pixelSize: 16; color: theme.onSurface }
+            Button { objectName: card.objectName + ".add"; flat: true; text: "+ Add Repo"; onClicked: card.addRepo() }
+        }
+        Label {
+            objectName: card.objectName + ".empty"
+            visible: card.section.repos.length === 0
+            text: card.section.emptyText
+            color: theme.onSurfaceVariant
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: card.section.repos
+                delegate: Rectangle {
+                    required property var modelData
+                    required property int index
+                    objectName: card.objectName + ".chip" + index
+                    height: 32
+                    width: chipRow.implicitWidth + 20
+                    radius: 8
+                    color: "transparent"
+                    border.color: theme.outline
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Label { objectName: card.objectName + ".chip" + index + ".label"; textFormat: Text.PlainText; text: modelData.fullName; color: theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+                        ToolButton {
+                            objectName: card.objectName + ".chip" + index + ".remove"
+                            width: 24; height: 24; padding: 0
+                            font.family: "Material Icons"; font.pixelSize: 16; text: "\ue5cd"
+                            anchors.verticalCenter: parent.verticalCenter
+                            onClicked: card.removeRepo(modelData.id)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,150 @@
+#include "features/capacity/presentation/capacity_texts.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace kestrune::capacity {
+
+namespace {
+
+QString plural(qsizetype count, const QString& word)
+{
+    return QString::number(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+QString teamCountText(qsizetype count)
+{
+    return plural(count, QStringLiteral("team member"));
+}
+
+QString memberTitle(const TeamMemberEntity& member)
+{
+    return member.displayName() ? *member.displayName() : member.githubLogin();
+}
+
+QString memberInitial(const TeamMemberEntity& member)
+{
+    const QString title = memberTitle(member);
+    return title.isEmpty() ? QString() : title.left(title.at(0).isHighSurrogate() ? 2 : 1).toUpper();
+}
+
+qint64 percentOf(double value)
+{
+    const double scaled = std::round(value * 100.0);
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 1e15)
+        return 0;
+    return static_cast<qint64>(scaled);
+}
+
+QString percentText(double value)
+{
+    return QString::number(percentOf(value)) + "%";
+}
+
+QString memberSubtitle(const TeamMemberEntity& member)
+{
+    return "@" + member.githubLogin() + " - " + QString::number(percentOf(member.defaultFtePerDay())) + "% FTE";
+}
+
+QString deleteMemberText(const TeamMemberEntity& member)
+{
+    return "Remove " + memberTitle(member) + " from the team?";
+}
+
+std::optional<std::pair<QString, QString>> splitRepositoryInput(const QString& input)
+{
+    const QStringList pieces = input.trimmed().split(QLatin1Char('/'));
+    if (pieces.size() != 2 || pieces[0].isEmpty() || pieces[1].isEmpty())
+        return std::nullopt;
+    return std::pair{pieces[0], pieces[1]};
+}
+
+QString workstreamLabel(WorkstreamType workstream)
+{
+    switch (workstream) {
+    case WorkstreamType::frontend: return QStringLiteral("Frontend");
+    case WorkstreamType::backend: return QStringLiteral("Backend");
+    case WorkstreamType::platform: return QStringLiteral("Platform");
+    case WorkstreamType::shared: return QStringLiteral("Shared");
+    }
+    return QStringLiteral("Shared");
+}
+
+QString workstreamIcon(WorkstreamType workstream)
+{
+    switch (workstream) {
+    case WorkstreamType::frontend: return QStringLiteral("\ue051");  // web
+    case WorkstreamType::backend: return QStringLiteral("\ue875");   // storage (server)
+    case WorkstreamType::platform: return QStringLiteral("\ue2bd");  // cloud
+    case WorkstreamType::shared: return QStringLiteral("\ue2c9");    // folder_shared
+    }
+    return QStringLiteral("\ue2c9");
+}
+
+QColor workstreamColor(WorkstreamType workstream)
+{
+    switch (workstream) {
+    case WorkstreamType::frontend: return QColor(0x21, 0x96, 0xF3);
+    case WorkstreamType::backend: return QColor(0x4C, 0xAF, 0x50);
+    case WorkstreamType::platform: return QColor(0x9C, 0x27, 0xB0);
+    case WorkstreamType::shared: return QColor(0xFF, 0x98, 0x00);
+    }
+    return QColor(0xFF, 0x98, 0x00);
+}
+
+QString contributorsFoundText(qsizetype count)
+{
+    return "Found " + plural(count, QStringLiteral("contributor")) + " from issue activity:";
+}
+
+QString addMembersText(qsizetype count)
+{
+    return "Add " + plural(count, QStringLiteral("Member"));
+}
+
+QString addedMembersText(qsizetype count)
+{
+    return "Added " + plural(count, QStringLiteral("team member"));
+}
+
+QString activityCountsText(const ContributorInfo& contributor)
+{
+    return QString::number(contributor.commits()) + " commits, " + QString::number(contributor.comments())
+           + " comments, " + QString::number(contributor.reviews()) + " reviews";
+}
+
+QString confidenceText(FteConfidence confidence)
+{
+    switch (confidence) {
+    case FteConfidence::high: return QStringLiteral("High");
+    case FteConfidence::medium: return QStringLiteral("Medium");
+    case FteConfidence::low: return QStringLiteral("Low");
+    }
+    return QStringLiteral("Low");
+}
+
+// Material palette shades used by the badge.
+QColor confidenceBackground(FteConfidence confidence, bool dark)
+{
+    switch (confidence) {
+    case FteConfidence::high: return dark ? QColor(0x1B, 0x5E, 0x20, 128) : QColor(0xC8, 0xE6, 0xC9);
+    case FteConfidence::medium: return dark ? QColor(0xE6, 0x51, 0x00, 128) : QColor(0xFF, 0xE0, 0xB2);
+    case FteConfidence::low: return dark ? QColor(0x42, 0x42, 0x42) : QColor(0xEE, 0xEE, 0xEE);
+    }
+    return QColor(0xEE, 0xEE, 0xEE);
+}
+
+QColor confidenceForeground(FteConfidence confidence, bool dark)
+{
+    switch (confidence) {
+    case FteConfidence::high: return dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x38, 0x8E, 0x3C);
+    case FteConfidence::medium: return dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xF5, 0x7C, 0x00);
+    case FteConfidence::low: return dark ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x75, 0x75, 0x75);
+    }
+    return QColor(0x75, 0x75, 0x75);
+}
+
+}  // namespace kestrune::capacity

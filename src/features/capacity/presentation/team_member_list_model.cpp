@@ -1,0 +1,63 @@
+#include "features/capacity/presentation/team_member_list_model.h"
+
+#include "features/capacity/presentation/capacity_texts.h"
+#include "platform/ui/external_links.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace kestrune {
+
+int TeamMemberListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant TeamMemberListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= count())
+        return {};
+    const TeamMemberEntity& m = members_.at(index.row());
+    switch (role) {
+    case TitleRole: return capacity::memberTitle(m);
+    case SubtitleRole: return capacity::memberSubtitle(m);
+    case InitialRole: return capacity::memberInitial(m);
+    case AvatarUrlRole: {
+        // Only https images from outside data are loaded.
+        const QUrl url(m.avatarUrl().value_or(QString()));
+        return ui::isSafeOutsideUrl(url) ? url.toString() : QString();
+    }
+    case ActiveRole: return m.isActive();
+    case MemberIdRole: return m.id();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> TeamMemberListModel::roleNames() const
+{
+    return {{TitleRole, "title"},         {SubtitleRole, "subtitle"}, {InitialRole, "initial"},
+            {AvatarUrlRole, "avatarUrl"}, {ActiveRole, "isActive"},   {MemberIdRole, "memberId"}};
+}
+
+void TeamMemberListModel::setMembers(const QList<TeamMemberEntity>& members)
+{
+    const int before = count();
+    const int after = static_cast<int>(members.size());
+    if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        members_ = members_.mid(0, after);
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        members_ += members.mid(before);
+        endInsertRows();
+    }
+    members_ = members;
+    if (const int shared = std::min(before, after); shared > 0)
+        emit dataChanged(index(0), index(shared - 1));
+    if (before != after)
+        emit countChanged();
+}
+
+}  // namespace kestrune

@@ -1,0 +1,36 @@
+#pragma once
+// The team tab's members as a list model, one row per member in the loaded order; a reload
+// changes rows in place so the list keeps its scroll position.
+
+#include "features/planning/domain/team_member.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+namespace kestrune {
+
+class TeamMemberListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, InitialRole, AvatarUrlRole, ActiveRole, MemberIdRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return static_cast<int>(members_.size()); }
+    const QList<TeamMemberEntity>& members() const { return members_; }
+    void setMembers(const QList<TeamMemberEntity>& members);
+
+signals:
+    void countChanged();
+
+private:
+    QList<TeamMemberEntity> members_;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,112 @@
+// The activity card: commits, authors and active days of the last 30 days, the day strip and the
+// last commit's age.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kestrune.Painted 1.0
+
+Rectangle {
+    id: card
+    property QtObject model
+
+    objectName: "activity"
+    implicitHeight: column.implicitHeight + 32
+    radius: theme.cardRadius
+    color: theme.surfaceContainerLow
+    border.color: theme.cardBorder
+    border.width: theme.cardBorderWidth
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 0
+
+        RowLayout {
+            spacing: 8
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === "loading" ? theme.outline : theme.primary }
+            Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: theme.onSurface; visible: card.model?.state !== "error" }
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: theme.error; visible: card.model?.state === "error" }
+            Label { objectName: "activity.error"; text: "Failed to load activity data"; color: theme.onSurface; visible: card.model?.state === "error" }
+        }
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 24
+            Layout.bottomMargin: 24
+            visible: card.model?.state === "loading"
+            running: visible
+        }
+
+        ColumnLayout {
+            visible: card.model?.state === "data"
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            spacing: 0
+            RowLayout {
+                spacing: 24
+                Repeater {
+                    model: [
+                        { label: "Commits", icon: "\ue5da", value: card.model?.commits ?? "", key: "commits" },
+                        { label: "Authors", icon: "\ue7fb", value: card.model?.authors ?? "", key: "authors" },
+                        { label: "Active Days", icon: "\ue935", value: card.model?.activeDays ?? "", key: "activeDays" }
+                    ]
+                    delegate: ColumnLayout {
+                        required property var modelData
+                        spacing: 2
+                        RowLayout {
+                            spacing: 4
+                            Text { font.family: "Material Icons"; font.pixelSize: 14; text: modelData.icon; color: theme.onSurfaceVariant }
+                            Label { text: modelData.label; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                        }
+                        Label { objectName: "activity." + modelData.key; text: modelData.value; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                Label { text: card.model?.firstDay ?? ""; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                Item { Layout.fillWidth: true }
+                Label { text: card.model?.lastDay ?? ""; font.pixelSize: 11; color: theme.onSurfaceVariant }
+            }
+            ActivityHeatmap {
+                id: heatmap
+                objectName: "activity.heatmap"
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                Layout.preferredHeight: 24
+                opacities: card.model?.opacities ?? []
+                fillColor: theme.primary
+                emptyColor: theme.surfaceContainerHighest
+                HoverHandler { id: hover }
+                ToolTip.visible: hover.hovered && heatmap.cellAt(hover.point.position.x) >= 0
+                ToolTip.text: (card.model?.tooltips ?? [])[heatmap.cellAt(hover.point.position.x)] ?? ""
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                Layout.topMargin: 8
+                spacing: 4
+                Label { text: "Less"; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                Row {
+                    Repeater {
+                        model: card.model?.legendOpacities ?? []
+                        delegate: Item {
+                            required property var modelData
+                            width: 14; height: 12
+                            Rectangle { x: 1; width: 12; height: 12; radius: 2; color: theme.primary; opacity: modelData }
+                        }
+                    }
+                }
+                Label { text: "More"; font.pixelSize: 11; color: theme.onSurfaceVariant }
+            }
+            Label {
+                objectName: "activity.lastCommit"
+                Layout.topMargin: 12
+                visible: text !== ""
+                text: card.model?.lastCommitText ?? ""
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+// The ownership card: the stacked bar of the five largest contributors and the rest, a row per
+// contributor and the bus factor badge.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kestrune.Painted 1.0
+
+Rectangle {
+    id: card
+    property QtObject model
+    readonly property color verdictColour: {
+        switch (card.model?.busFactorColour ?? "outline") {
+        case "error": return theme.error
+        case "orange": return "#FF9800"
+        case "green": return "#4CAF50"
+        default: return theme.outline
+        }
+    }
+
+    objectName: "contributors"
+    implicitHeight: column.implicitHeight + 32
+    radius: theme.cardRadius
+    color: theme.surfaceContainerLow
+    border.color: theme.cardBorder
+    border.width: theme.cardBorderWidth
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            visible: card.model?.state !== "data" || !(card.model?.empty ?? true)
+            Text {
+                font.family: "Material Icons"; font.pixelSize: 20
+                text: card.model?.state === "error" ? "\ue001" : "\ue7fb"
+                color: card.model?.state === "error" ? theme.error : (card.model?.state === "loading" ? theme.outline : theme.primary)
+            }
+            Label {
+                objectName: "contributors.heading"
+                text: card.model?.state === "error" ? "Failed to load contributor data" : "Ownership"
+                font.pixelSize: 14
+                font.weight: card.model?.state === "error" ? Font.Normal : Font.Bold
+                color: theme.onSurface
+            }
+            Item { Layout.fillWidth: true }
+            Rectangle {
+                objectName: "contributors.busFactor"
+                visible: card.model?.state === "data"
+                implicitWidth: badgeRow.implicitWidth + 16
+                implicitHeight: badgeRow.implicitHeight + 8
+                radius: 4
+                color: Qt.rgba(card.verdictColour.r, card.verdictColour.g, card.verdictColour.b, 0.15)
+                border.color: Qt.rgba(card.verdictColour.r, card.verdictColour.g, card.verdictColour.b, 0.3)
+                HoverHandler { id: badgeHover }
+                ToolTip.visible: badgeHover.hovered
+                ToolTip.text: card.model?.busFactorTooltip ?? ""
+                Row {
+                    id: badgeRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Text { font.family: "Material Icons"; font.pixelSize: 14; text: card.model?.busFactorIcon === "warning" ? "\ue002" : "\ue7ef"; color: card.verdictColour }
+                    Label { objectName: "contributors.busFactor.text"; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: card.verdictColour }
+                }
+            }
+        }
+        RowLayout {
+            visible: card.model?.state === "data" && (card.model?.empty ?? false)
+            spacing: 8
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue7fb"; color: theme.outline }
+            Label { objectName: "contributors.empty"; text: "No contributor data available"; color: theme.onSurfaceVariant }
+        }
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 24
+            Layout.bottomMargin: 24
+            visible: card.model?.state === "loading"
+            running: visible
+        }
+        StackedBar {
+            id: bar
+            objectName: "contributors.bar"
+            visible: card.model?.state === "data" && !(card.model?.empty ?? true)
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            Layout.bottomMargin: 16
+            Layout.preferredHeight: 24
+            weights: card.model?.weights ?? []
+            colors: card.model?.colors ?? []
+            trackColor: theme.surfaceContainerHighest
+            HoverHandler { id: barHover }
+            ToolTip.visible: barHover.hovered && bar.segmentAt(barHover.point.position.x) >= 0
+            ToolTip.text: (card.model?.tooltips ?? [])[bar.segmentAt(barHover.point.position.x)] ?? ""
+        }
+        Repeater {
+            model: card.model?.state === "data" ? card.model.rows : []
+            delegate: RowLayout {
+                required property var modelData
+                required property int index
+                objectName: "contributors.row" + index
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                Layout.bottomMargin: 4
+                spacing: 8
+                Rectangle { width: 12; height: 12; radius: 2; color: modelData.color }
+                Label { objectName: "contributors.row" + index + ".name"; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: modelData.name; font.pixelSize: 12; color: theme.onSurface }
+                Label { text: modelData.contributions; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                Label { Layout.preferredWidth: 48; horizontalAlignment: Text.AlignRight; text: modelData.percentage; font.pixelSize: 12; font.weight: Font.Bold; color: theme.onSurface }
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+// One health dimension: icon, name and description, its gauge (or "Pending", or a spinner while
+// loading), and, expanded, the evidence behind the score.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Rectangle {
+    id: card
+    required property var modelData
+    required property int index
+    property bool expanded: false
+    readonly property bool expandable: modelData.hasScore && modelData.evidence.length > 0
+
+    objectName: "repository.dimension" + index
+    implicitHeight: column.implicitHeight
+    radius: theme.cardRadius
+    color: theme.surfaceContainerLow
+    border.color: theme.cardBorder
+    border.width: theme.cardBorderWidth
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 0
+        ItemDelegate {
+            objectName: card.objectName + ".tile"
+            Layout.fillWidth: true
+            onClicked: card.expanded = !card.expanded
+            contentItem: RowLayout {
+                spacing: 16
+                Rectangle {
+                    width: 40; height: 40; radius: 8
+                    color: theme.surfaceContainerHighest
+                    Text { anchors.centerIn: parent; font.family: "Material Icons"; font.pixelSize: 24; text: card.modelData.icon; color: theme.onSurfaceVariant }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label { Layout.fillWidth: true; text: card.modelData.name; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
+                    Label { Layout.fillWidth: true; text: card.modelData.description; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                }
+                BusyIndicator { visible: card.modelData.loading; running: visible; implicitWidth: 24; implicitHeight: 24 }
+                Label {
+                    objectName: card.objectName + ".pending"
+                    visible: !card.modelData.loading && !card.modelData.hasScore
+                    text: "Pending"
+                    font.pixelSize: 12
+                    color: theme.onSurfaceVariant
+                    leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
+                    background: Rectangle { radius: 8; color: theme.surfaceContainerHighest }
+                }
+                ScoreGauge { objectName: card.objectName + ".gauge"; visible: card.modelData.hasScore; size: 40; score: card.modelData.score; showLabel: false }
+            }
+        }
+        ColumnLayout {
+            visible: card.expanded && card.expandable
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 16
+            spacing: 0
+            Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+            Label { Layout.topMargin: 8; Layout.bottomMargin: 8; text: "Evidence"; font.pixelSize: 12; font.weight: Font.DemiBold; color: theme.onSurface }
+            Repeater {
+                model: card.modelData.evidence
+                delegate: RowLayout {
+                    required property var modelData
+                    required property int index
+                    objectName: card.objectName + ".evidence" + index
+                    Layout.bottomMargin: 8
+                    spacing: 0
+                    Text {
+                        font.family: "Material Icons"; font.pixelSize: 16
+                        text: modelData.impact === "positive" ? "\ue86c" : (modelData.impact === "negative" ? "\ue002" : "\ue15d")
+                        color: modelData.impact === "positive" ? "#4CAF50" : (modelData.impact === "negative" ? theme.error : theme.outline)
+                    }
+                    Label { Layout.leftMargin: 8; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                    Label { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 12; font.weight: Font.DemiBold; color: theme.onSurface }
+                    Label {
+                        objectName: card.objectName + ".evidence" + index + ".detail"
+                        visible: modelData.detail !== ""
+                        Layout.leftMargin: 8
+                        textFormat: Text.PlainText
+                        text: modelData.detail
+                        font.pixelSize: 12; font.italic: true
+                        color: theme.onSurfaceVariant
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,198 @@
+// One repository: its identity and sync state, overall health, activity, ownership and the four
+// health dimensions with their evidence.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+    readonly property string state: viewModel?.state ?? "loading"
+
+    objectName: "repository"
+    background: Rectangle { color: theme.surface }
+    header: ToolBar {
+        height: 64
+        background: Rectangle { color: theme.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 8
+            ToolButton { objectName: "repository.back"; font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"; onClicked: screen.viewModel.back() }
+            Label { objectName: "repository.title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: theme.onSurface; elide: Text.ElideRight }
+            ToolButton {
+                objectName: "repository.openOnGitHub"
+                visible: screen.viewModel?.canOpenOnGitHub ?? false
+                font.family: "Material Icons"; font.pixelSize: 24; text: "\ue89e"
+                ToolTip.visible: hovered
+                ToolTip.text: "Open on GitHub"
+                onClicked: screen.viewModel.openOnGitHub()
+            }
+        }
+    }
+
+    BusyIndicator { anchors.centerIn: parent; visible: screen.state === "loading"; running: visible }
+    ColumnLayout {
+        anchors.centerIn: parent
+        visible: screen.state === "error"
+        spacing: 16
+        Text { Layout.alignment: Qt.AlignHCenter; font.family: "Material Icons"; font.pixelSize: 64; text: "\ue001"; color: theme.error }
+        Label { objectName: "repository.error"; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: theme.onSurface }
+    }
+    Label {
+        objectName: "repository.notFound"
+        anchors.centerIn: parent
+        visible: screen.state === "notFound"
+        text: "Repository not found"
+        color: theme.onSurface
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        visible: screen.state === "data"
+        contentWidth: availableWidth
+        ColumnLayout {
+            x: 16
+            width: parent.width - 32
+            spacing: 0
+
+            // Header
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                implicitHeight: headerColumn.implicitHeight + 32
+                radius: theme.cardRadius
+                color: theme.surfaceContainerLow
+                border.color: theme.cardBorder
+                border.width: theme.cardBorderWidth
+                ColumnLayout {
+                    id: headerColumn
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 0
+                    RowLayout {
+                        Layout.fillWidth: true
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            Label { objectName: "repository.fullName"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.fullName ?? ""; font.pixelSize: 22; font.weight: Font.Bold; color: theme.onSurface }
+                            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.url ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                        }
+                        Rectangle {
+                            id: badge
+                            objectName: "repository.syncStatus"
+                            readonly property color tint: {
+                                switch (screen.viewModel?.syncStatusName ?? "") {
+                                case "syncing": return theme.primary
+                                case "synced": return "#4CAF50"
+                                case "error": return theme.error
+                                default: return theme.outline
+                                }
+                            }
+                            implicitWidth: badgeRow.implicitWidth + 24
+                            implicitHeight: badgeRow.implicitHeight + 12
+                            radius: 16
+                            color: Qt.rgba(tint.r, tint.g, tint.b, 25 / 255)
+                            Row {
+                                id: badgeRow
+                                anchors.centerIn: parent
+                                spacing: 6
+                                Text {
+                                    font.family: "Material Icons"; font.pixelSize: 16; color: badge.tint
+                                    text: ({ pending: "\ue8b5", syncing: "\ue627", synced: "\ue86c", error: "\ue000" })[screen.viewModel?.syncStatusName ?? "pending"] ?? ""
+                                }
+                                Label { objectName: "repository.syncStatus.text"; text: screen.viewModel?.syncStatusText ?? ""; font.pixelSize: 12; font.weight: Font.Medium; color: badge.tint }
+                            }
+                        }
+                    }
+                    Row {
+                        Layout.topMargin: 16
+                        spacing: 8
+                        Repeater {
+                            model: [
+                                { icon: "\ue0b6", text: screen.viewModel?.defaultBranch ?? "", key: "branch" },
+                                { icon: "\ue923", text: screen.viewModel?.syncedText ?? "", key: "synced" }
+                            ]
+                            delegate: Rectangle {
+                                required property var modelData
+                                objectName: "repository.chip." + modelData.key
+                                visible: modelData.text !== ""
+                                width: chipRow.implicitWidth + 20
+                                height: chipRow.implicitHeight + 8
+                                radius: 12
+                                color: theme.surfaceContainerHighest
+                                Row {
+                                    id: chipRow
+                                    anchors.centerIn: parent
+                                    spacing: 6
+                                    Text { font.family: "Material Icons"; font.pixelSize: 14; text: modelData.icon; color: theme.onSurfaceVariant }
+                                    Label { objectName: "repository.chip." + modelData.key + ".text"; textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Overall health
+            Rectangle {
+                objectName: "repository.health"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                readonly property string hs: screen.viewModel?.healthState ?? "loading"
+                implicitHeight: (hs === "data" ? overall.implicitHeight + 40 : placeholder.implicitHeight + 48)
+                radius: theme.cardRadius
+                color: hs === "data" ? Qt.rgba(theme.primaryContainer.r, theme.primaryContainer.g, theme.primaryContainer.b, 75 / 255) : theme.surfaceContainerLow
+                border.color: theme.cardBorder
+                border.width: theme.cardBorderWidth
+                RowLayout {
+                    id: overall
+                    visible: parent.hs === "data"
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    spacing: 24
+                    ScoreGauge { size: 72; score: screen.viewModel?.overallScore ?? 0; showLabel: true }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Label { text: "Overall Health"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+                        Label { objectName: "repository.levelMessage"; Layout.fillWidth: true; wrapMode: Text.Wrap; text: screen.viewModel?.levelMessage ?? ""; font.pixelSize: 14; color: theme.onSurfaceVariant }
+                        Label { Layout.topMargin: 4; text: screen.viewModel?.lastCalculatedText ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                    }
+                }
+                ColumnLayout {
+                    id: placeholder
+                    visible: parent.hs !== "data"
+                    anchors.centerIn: parent
+                    spacing: 4
+                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === "loading"; running: visible }
+                    Text { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === "none"; font.family: "Material Icons"; font.pixelSize: 48; text: "\ue6e1"; color: theme.onSurfaceVariant }
+                    Label {
+                        objectName: "repository.health.placeholder"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: placeholder.parent.hs === "loading" ? "Loading health data..." : "No health data yet"
+                        font.pixelSize: placeholder.parent.hs === "loading" ? 14 : 16
+                        color: placeholder.parent.hs === "loading" ? theme.onSurfaceVariant : theme.onSurface
+                    }
+                    Label { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === "none"; text: "Sync this repository to calculate health scores"; color: theme.onSurfaceVariant }
+                }
+            }
+
+            ActivityTimeline { Layout.fillWidth: true; Layout.topMargin: 24; model: screen.viewModel?.activity ?? null }
+            ContributorChart { Layout.fillWidth: true; Layout.topMargin: 16; model: screen.viewModel?.contributors ?? null }
+
+            Label { Layout.topMargin: 24; text: "Health Dimensions"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+            Repeater {
+                model: screen.viewModel?.dimensions ?? []
+                delegate: HealthDimensionCard {
+                    Layout.fillWidth: true
+                    Layout.topMargin: index === 0 ? 12 : 0
+                    Layout.bottomMargin: 8
+                }
+            }
+            Item { Layout.preferredHeight: 16 }
+        }
+    }
+}

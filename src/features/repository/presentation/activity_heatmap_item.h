@@ -1,0 +1,41 @@
+#pragma once
+// The activity strip's day cells, painted: one rounded cell per count, side by side, oldest at
+// the left; a day without commits in the empty colour, others in the fill colour at their opacity.
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QVariantList>
+
+namespace kestrune {
+
+class ActivityHeatmapItem : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList opacities READ opacities WRITE setOpacities NOTIFY changed)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY changed)
+    Q_PROPERTY(QColor emptyColor READ emptyColor WRITE setEmptyColor NOTIFY changed)
+
+public:
+    explicit ActivityHeatmapItem(QQuickItem* parent = nullptr);
+
+    QVariantList opacities() const { return opacities_; }
+    void setOpacities(const QVariantList& opacities);
+    QColor fillColor() const { return fill_; }
+    void setFillColor(const QColor& color);
+    QColor emptyColor() const { return empty_; }
+    void setEmptyColor(const QColor& color);
+
+    // The cell under x (for tooltips), or -1.
+    Q_INVOKABLE int cellAt(double x) const;
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void changed();
+
+private:
+    QVariantList opacities_;
+    QColor fill_;
+    QColor empty_;
+};
+
+}  // namespace kestrune

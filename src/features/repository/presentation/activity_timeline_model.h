@@ -1,0 +1,64 @@
+#pragma once
+// The activity card of the repository screen: the state of the repository's activity summary and,
+// once it is there, the three numbers, the 30 day cells of the strip and the last commit's age.
+
+#include "features/repository/domain/activity_summary.h"
+#include "platform/providers/async_value.h"
+#include "platform/providers/container.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+namespace kestrune {
+
+class ActivityTimelineModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString state READ state NOTIFY changed)
+    Q_PROPERTY(QString commits READ commits NOTIFY changed)
+    Q_PROPERTY(QString authors READ authors NOTIFY changed)
+    Q_PROPERTY(QString activeDays READ activeDays NOTIFY changed)
+    Q_PROPERTY(QVariantList opacities READ opacities NOTIFY changed)
+    Q_PROPERTY(QStringList tooltips READ tooltips NOTIFY changed)
+    Q_PROPERTY(QString firstDay READ firstDay NOTIFY changed)
+    Q_PROPERTY(QString lastDay READ lastDay NOTIFY changed)
+    Q_PROPERTY(QString lastCommitText READ lastCommitText NOTIFY changed)
+    Q_PROPERTY(QVariantList legendOpacities READ legendOpacities CONSTANT)
+
+public:
+    // Follows repositoryActivitySummaryProvider of the repository.
+    ActivityTimelineModel(ProviderContainer& container, const QString& repositoryId, QObject* parent = nullptr);
+    // Shows what it is given (tests, screenshots).
+    explicit ActivityTimelineModel(QObject* parent = nullptr);
+
+    void show(const AsyncValue<ActivitySummary>& value, const QDateTime& now);
+
+    // "loading", "error" or "data".
+    QString state() const { return state_; }
+    QString commits() const { return commits_; }
+    QString authors() const { return authors_; }
+    QString activeDays() const { return activeDays_; }
+    // Per cell, oldest first: 0 for the empty colour, else the fill's opacity.
+    QVariantList opacities() const { return opacities_; }
+    // "<n> commits on Mar 7".
+    QStringList tooltips() const { return tooltips_; }
+    QString firstDay() const { return firstDay_; }
+    QString lastDay() const { return lastDay_; }
+    // "Last commit: 3h ago", or empty without commits.
+    QString lastCommitText() const { return lastCommitText_; }
+    QVariantList legendOpacities() const { return {0.36, 0.52, 0.68, 0.84, 1.0}; }
+
+signals:
+    void changed();
+
+private:
+    Subscription subscription_;
+    QString state_ = QStringLiteral("loading");
+    QString commits_, authors_, activeDays_;
+    QVariantList opacities_;
+    QStringList tooltips_;
+    QString firstDay_, lastDay_, lastCommitText_;
+};
+
+}  // namespace kestrune

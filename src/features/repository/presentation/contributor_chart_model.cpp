@@ -1,0 +1,105 @@
+#include "features/repository/presentation/contributor_chart_model.h"
+
+#include "features/repository/presentation/repository_activity_providers.h"
+#include "features/repository/presentation/repository_detail_texts.h"
+
+#include <QVariantMap>
+
+namespace kestrune {
+
+namespace {
+
+const QColor positionColours[] = {QColor(0x21, 0x96, 0xF3), QColor(0x4C, 0xAF, 0x50), QColor(0xFF, 0x98, 0x00),
+                                  QColor(0x9C, 0x27, 0xB0), QColor(0x00, 0x96, 0x88)};
+const QColor othersColour(0x9E, 0x9E, 0x9E);
+
+}  // namespace
+
+ContributorChartModel::ContributorChartModel(QObject* parent) : QObject(parent) {}
+
+ContributorChartModel::ContributorChartModel(ProviderContainer& container, const QString& repositoryId,
+                                             QObject* parent)
+    : QObject(parent)
+{
+    const auto distribution = contributorDistributionProvider(repositoryId);
+    const auto bus = busFunctionProvider(repositoryId);
+    distributionSubscription_ =
+        container.listen(distribution, [this](const AsyncValue<QList<ContributorDistribution>>& value) {
+            distribution_ = value;
+            refresh();
+        });
+    busSubscription_ = container.listen(bus, [this](const AsyncValue<int>& value) {
+        bus_ = value;
+        refresh();
+    });
+    show(container.read(distribution), container.read(bus));
+}
+
+void ContributorChartModel::show(const AsyncValue<QList<ContributorDistribution>>& distribution,
+                                 const AsyncValue<int>& busFactor)
+{
+    distribution_ = distribution;
+    bus_ = busFactor;
+    refresh();
+}
+
+void ContributorChartModel::refresh()
+{
+    rows_.clear();
+    weights_.clear();
+    colors_.clear();
+    tooltips_.clear();
+    busFactor_ = bus_.hasData() ? bus_.requireValue() : 0;
+    if (!distribution_.hasData()) {
+        state_ = distribution_.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
+        emit changed();
+        return;
+    }
+    state_ = QStringLiteral("data");
+    const QList<ContributorDistribution>& list = distribution_.requireValue();
+    const qsizetype top = std::min<qsizetype>(5, list.size());
+    for (qsizetype i = 0; i < top; ++i) {
+        const ContributorDistribution& c = list.at(i);
+        const QColor colour = positionColours[i];
+        rows_.append(QVariantMap{{"name", c.login()},
+                                 {"contributions", QString::number(c.contributions())},
+                                 {"percentage", repository::percentageText(c.percentage())},
+                                 {"color", colour}});
+        weights_.append(repository::segmentWeight(c.percentage()));
+        colors_.append(colour);
+        tooltips_.append(c.login() + ": " + repository::percentageText(c.percentage()));
+    }
+    if (list.size() > 5) {
+        double percentage = 0;
+        qint64 contributions = 0;
+        for (qsizetype i = 5; i < list.size(); ++i) {
+            percentage += list.at(i).percentage();
+            contributions += list.at(i).contributions();
+        }
+        rows_.append(QVariantMap{{"name", "Others (" + QString::number(list.size() - 5) + ")"},
+                                 {"contributions", QString::number(contributions)},
+                                 {"percentage", repository::percentageText(percentage)},
+                                 {"color", othersColour}});
+        weights_.append(repository::segmentWeight(percentage));
+        colors_.append(othersColour);
+        tooltips_.append("Others: " + repository::percentageText(percentage));
+    }
+    emit changed();
+}
+
+QString ContributorChartModel::busFactorTooltip() const
+{
+    return repository::busFactorVerdict(busFactor_).tooltip;
+}
+
+QString ContributorChartModel::busFactorColour() const
+{
+    return repository::busFactorVerdict(busFactor_).colour;
+}
+
+QString ContributorChartModel::busFactorIcon() const
+{
+    return repository::busFactorVerdict(busFactor_).icon;
+}
+
+}  // namespace kestrune

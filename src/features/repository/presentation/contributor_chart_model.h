@@ -1,0 +1,67 @@
+#pragma once
+// The ownership card of the repository screen: the state of the contributor distribution, the
+// five largest contributors and the rest, the stacked bar's segments and the bus factor badge.
+
+#include "features/repository/domain/contributor_distribution.h"
+#include "platform/providers/async_value.h"
+#include "platform/providers/container.h"
+
+#include <QColor>
+#include <QObject>
+#include <QVariantList>
+
+namespace kestrune {
+
+class ContributorChartModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString state READ state NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantList weights READ weights NOTIFY changed)
+    Q_PROPERTY(QVariantList colors READ colors NOTIFY changed)
+    Q_PROPERTY(QStringList tooltips READ tooltips NOTIFY changed)
+    Q_PROPERTY(QString busFactorText READ busFactorText NOTIFY changed)
+    Q_PROPERTY(QString busFactorTooltip READ busFactorTooltip NOTIFY changed)
+    Q_PROPERTY(QString busFactorColour READ busFactorColour NOTIFY changed)
+    Q_PROPERTY(QString busFactorIcon READ busFactorIcon NOTIFY changed)
+
+public:
+    // Follows contributorDistributionProvider and busFunctionProvider of the repository.
+    ContributorChartModel(ProviderContainer& container, const QString& repositoryId, QObject* parent = nullptr);
+    explicit ContributorChartModel(QObject* parent = nullptr);
+
+    // The bus factor counts 0 while it loads or after it failed.
+    void show(const AsyncValue<QList<ContributorDistribution>>& distribution, const AsyncValue<int>& busFactor);
+
+    QString state() const { return state_; }
+    bool empty() const { return rows_.isEmpty(); }
+    // Maps of name, contributions, percentage (text) and color; the last is the others row when
+    // there are more than five contributors.
+    QVariantList rows() const { return rows_; }
+    QVariantList weights() const { return weights_; }
+    QVariantList colors() const { return colors_; }
+    QStringList tooltips() const { return tooltips_; }
+    QString busFactorText() const { return "Bus Factor: " + QString::number(busFactor_); }
+    QString busFactorTooltip() const;
+    // A colour name: "outline", "error", "orange" or "green".
+    QString busFactorColour() const;
+    // "warning" or "group".
+    QString busFactorIcon() const;
+
+signals:
+    void changed();
+
+private:
+    void refresh();
+
+    Subscription distributionSubscription_;
+    Subscription busSubscription_;
+    AsyncValue<QList<ContributorDistribution>> distribution_ = AsyncValue<QList<ContributorDistribution>>::loading();
+    AsyncValue<int> bus_ = AsyncValue<int>::loading();
+    QString state_ = QStringLiteral("loading");
+    int busFactor_ = 0;
+    QVariantList rows_, weights_, colors_;
+    QStringList tooltips_;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,258 @@
+#include "features/repository/presentation/repository_detail_view_model.h"
+
+#include "features/repository/presentation/repository_activity_providers.h"
+#include "features/repository/presentation/repository_detail_texts.h"
+#include "features/scoring/presentation/health_provider.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/base/clock.h"
+#include "platform/ui/external_links.h"
+#include "platform/ui/url_opener.h"
+
+#include <QUrl>
+#include <QVariantMap>
+
+namespace kestrune {
+
+const Family<FutureProvider<std::optional<RepositoryEntity>>> _repositoryProvider{
+    "_repositoryProvider", [](Ref ref, QString id) -> QCoro::Task<std::optional<RepositoryEntity>> {
+        std::shared_ptr<WorkspaceRepository> repository = ref.watch(workspaceRepositoryProvider);
+        co_return co_await repository->getRepositoryById(std::move(id));
+    }};
+
+namespace {
+
+QString impactName(EvidenceImpact impact)
+{
+    switch (impact) {
+    case EvidenceImpact::positive: return QStringLiteral("positive");
+    case EvidenceImpact::neutral: return QStringLiteral("neutral");
+    case EvidenceImpact::negative: return QStringLiteral("negative");
+    }
+    return QStringLiteral("neutral");
+}
+
+// Material Icons code points of the dimensions: timeline, warning_amber, folder_open, people_outline.
+QString dimensionIcon(HealthDimension dimension)
+{
+    switch (dimension) {
+    case HealthDimension::activity: return QStringLiteral("\ue922");
+    case HealthDimension::risk: return QStringLiteral("\uf083");
+    case HealthDimension::structure: return QStringLiteral("\ue2c8");
+    case HealthDimension::ownership: return QStringLiteral("\ue7fb");
+    }
+    return QString();
+}
+
+}  // namespace
+
+RepositoryDetailViewModel::RepositoryDetailViewModel(QObject* parent)
+    : QObject(parent), activity_(new ActivityTimelineModel(this)), contributors_(new ContributorChartModel(this))
+{
+}
+
+RepositoryDetailViewModel::RepositoryDetailViewModel(ProviderContainer& container, QString repositoryId,
+                                                     routing::Router* router, QObject* parent)
+    : QObject(parent),
+      container_(&container),
+      repositoryId_(std::move(repositoryId)),
+      router_(router),
+      activity_(new ActivityTimelineModel(container, repositoryId_, this)),
+      contributors_(new ContributorChartModel(container, repositoryId_, this))
+{
+    const auto repository = _repositoryProvider(repositoryId_);
+    const auto health = repositoryHealthProvider(repositoryId_);
+    repositorySubscription_ =
+        container.listen(repository, [this](const AsyncValue<std::optional<RepositoryEntity>>& value) {
+            repository_ = value;
+            refresh();
+        });
+    healthSubscription_ =
+        container.listen(health, [this](const AsyncValue<std::optional<RepositoryHealthSummary>>& value) {
+            health_ = value;
+            refresh();
+        });
+    // Once a sync of this repository ends, its row, scores, commits and contributors are new: load
+    // them again rather than keep the first ones for the rest of the run.
+    syncSubscription_ =
+        container.listen(workspaceRepositoriesProvider, [this](const AsyncValue<QList<RepositoryEntity>>& value) {
+            if (!value.hasData())
+                return;
+            for (const RepositoryEntity& r : value.requireValue()) {
+                if (r.id() != repositoryId_)
+                    continue;
+                const bool ended = lastSeenStatus_ == SyncStatus::syncing && r.syncStatus() != SyncStatus::syncing;
+                lastSeenStatus_ = r.syncStatus();
+                if (ended && container_) {
+                    container_->invalidate(_repositoryProvider(repositoryId_));
+                    container_->invalidate(repositoryHealthProvider(repositoryId_));
+                    container_->invalidate(repositoryCommitsProvider(repositoryId_));
+                    container_->invalidate(repositoryContributorsProvider(repositoryId_));
+                }
+            }
+        });
+    repository_ = container.read(repository);
+    health_ = container.read(health);
+    refresh();
+}
+
+RepositoryDetailViewModel::~RepositoryDetailViewModel() = default;
+
+void RepositoryDetailViewModel::show(const AsyncValue<std::optional<RepositoryEntity>>& repository,
+                                     const AsyncValue<std::optional<RepositoryHealthSummary>>& health,
+                                     const QDateTime& now)
+{
+    repository_ = repository;
+    health_ = health;
+    now_ = now;
+    emit changed();
+}
+
+void RepositoryDetailViewModel::refresh()
+{
+    now_ = clock::now();
+    emit changed();
+}
+
+QString RepositoryDetailViewModel::state() const
+{
+    if (repository_.hasError())
+        return QStringLiteral("error");
+    if (!repository_.hasData())
+        return QStringLiteral("loading");
+    return repository_.requireValue() ? QStringLiteral("data") : QStringLiteral("notFound");
+}
+
+QString RepositoryDetailViewModel::title() const
+{
+    const QString s = state();
+    if (s == QLatin1String("loading"))
+        return QStringLiteral("Loading...");
+    if (s == QLatin1String("error"))
+        return QStringLiteral("Error");
+    if (s == QLatin1String("notFound"))
+        return QStringLiteral("Repository");
+    return repository_.requireValue()->name();
+}
+
+QString RepositoryDetailViewModel::errorText() const
+{
+    return repository_.hasError() ? "Error: " + repository_.errorText() : QString();
+}
+
+QString RepositoryDetailViewModel::fullName() const
+{
+    return state() == QLatin1String("data") ? repository_.requireValue()->fullName() : QString();
+}
+
+QString RepositoryDetailViewModel::url() const
+{
+    return state() == QLatin1String("data") ? repository_.requireValue()->url() : QString();
+}
+
+QString RepositoryDetailViewModel::defaultBranch() const
+{
+    return state() == QLatin1String("data") ? repository_.requireValue()->defaultBranch() : QString();
+}
+
+QString RepositoryDetailViewModel::syncedText() const
+{
+    if (state() != QLatin1String("data") || !repository_.requireValue()->lastParsedAt())
+        return QString();
+    return "Synced " + repository::formatDate(*repository_.requireValue()->lastParsedAt(), now_);
+}
+
+QString RepositoryDetailViewModel::syncStatusName() const
+{
+    if (state() != QLatin1String("data"))
+        return QString();
+    switch (repository_.requireValue()->syncStatus()) {
+    case SyncStatus::pending: return QStringLiteral("pending");
+    case SyncStatus::syncing: return QStringLiteral("syncing");
+    case SyncStatus::synced: return QStringLiteral("synced");
+    case SyncStatus::error: return QStringLiteral("error");
+    }
+    return QStringLiteral("pending");
+}
+
+QString RepositoryDetailViewModel::syncStatusText() const
+{
+    const QString name = syncStatusName();
+    return name.isEmpty() ? QString() : name.left(1).toUpper() + name.mid(1);
+}
+
+QString RepositoryDetailViewModel::healthState() const
+{
+    if (health_.hasData() && health_.requireValue())
+        return QStringLiteral("data");
+    // A failed load shows as no data.
+    return health_.isLoading() ? QStringLiteral("loading") : QStringLiteral("none");
+}
+
+double RepositoryDetailViewModel::overallScore() const
+{
+    return healthState() == QLatin1String("data") ? health_.requireValue()->overallScore() : 0.0;
+}
+
+QString RepositoryDetailViewModel::levelMessage() const
+{
+    return healthState() == QLatin1String("data") ? repository::levelMessage(overallScore()) : QString();
+}
+
+QString RepositoryDetailViewModel::lastCalculatedText() const
+{
+    if (healthState() != QLatin1String("data"))
+        return QString();
+    return "Last calculated: " + repository::formatCalculatedAgo(health_.requireValue()->calculatedAt(), now_);
+}
+
+QVariantList RepositoryDetailViewModel::dimensions() const
+{
+    const QString hs = healthState();
+    QVariantList out;
+    for (HealthDimension d : {HealthDimension::activity, HealthDimension::risk, HealthDimension::structure,
+                              HealthDimension::ownership}) {
+        QVariantMap m{{"name", d.displayName()},
+                      {"description", repository::dimensionDescription(d)},
+                      {"icon", dimensionIcon(d)},
+                      {"loading", hs == QLatin1String("loading")},
+                      {"hasScore", false},
+                      {"score", 0.0},
+                      {"evidence", QVariantList()}};
+        if (hs == QLatin1String("data")) {
+            if (const DimensionScore* score = health_.requireValue()->scores().find(d)) {
+                QVariantList evidence;
+                for (const ScoreEvidence& e : score->evidence())
+                    evidence.append(QVariantMap{{"label", e.label() + ": "},
+                                                {"value", e.value()},
+                                                {"detail", e.detail() ? "(" + *e.detail() + ")" : QString()},
+                                                {"impact", impactName(e.impact())}});
+                m.insert("hasScore", true);
+                m.insert("score", score->score());
+                m.insert("evidence", evidence);
+            }
+        }
+        out.append(m);
+    }
+    return out;
+}
+
+void RepositoryDetailViewModel::back()
+{
+    if (router_)
+        router_->pop();
+}
+
+void RepositoryDetailViewModel::openOnGitHub()
+{
+    if (!container_ || state() != QLatin1String("data"))
+        return;
+    const QUrl address(repository_.requireValue()->url());
+    // Only the repository's page on GitHub's web host is opened.
+    if (!ui::isGitHubWebUrl(address))
+        return;
+    std::shared_ptr<ui::UrlOpener> opener = container_->read(ui::urlOpenerProvider);
+    if (opener->canOpen(address))
+        opener->open(address);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,78 @@
+#include "features/repository/presentation/stacked_bar_item.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrune {
+
+StackedBarItem::StackedBarItem(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+void StackedBarItem::setWeights(const QVariantList& weights)
+{
+    weights_ = weights;
+    emit changed();
+    update();
+}
+
+void StackedBarItem::setColors(const QVariantList& colors)
+{
+    colors_ = colors;
+    emit changed();
+    update();
+}
+
+void StackedBarItem::setTrackColor(const QColor& color)
+{
+    track_ = color;
+    emit changed();
+    update();
+}
+
+double StackedBarItem::totalWeight() const
+{
+    double total = 0;
+    for (const QVariant& w : weights_)
+        total += std::max(0.0, w.toDouble());
+    return total;
+}
+
+int StackedBarItem::segmentAt(double x) const
+{
+    const double total = totalWeight();
+    if (total <= 0 || width() <= 0 || !std::isfinite(x) || x < 0 || x >= width())
+        return -1;
+    double start = 0;
+    for (qsizetype i = 0; i < weights_.size(); ++i) {
+        start += std::max(0.0, weights_.at(i).toDouble()) / total * width();
+        if (x < start)
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(weights_.size()) - 1;
+}
+
+void StackedBarItem::paint(QPainter* painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(0, 0, width(), height()), 4, 4);
+    painter->setClipPath(bar);
+    painter->fillRect(QRectF(0, 0, width(), height()), track_);
+    const double total = totalWeight();
+    if (total <= 0)
+        return;
+    double x = 0;
+    for (qsizetype i = 0; i < weights_.size(); ++i) {
+        const double w = std::max(0.0, weights_.at(i).toDouble()) / total * width();
+        const QColor colour = i < colors_.size() ? colors_.at(i).value<QColor>() : QColor(0x9E, 0x9E, 0x9E);
+        painter->fillRect(QRectF(x, 0, w, height()), colour);
+        x += w;
+    }
+}
+
+}  // namespace kestrune

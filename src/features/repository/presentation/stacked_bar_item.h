@@ -1,0 +1,43 @@
+#pragma once
+// The ownership card's stacked bar, painted: segments side by side in proportion to their
+// weights, each in its colour, on a track, clipped to a bar with rounded corners.
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QVariantList>
+
+namespace kestrune {
+
+class StackedBarItem : public QQuickPaintedItem {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList weights READ weights WRITE setWeights NOTIFY changed)
+    Q_PROPERTY(QVariantList colors READ colors WRITE setColors NOTIFY changed)
+    Q_PROPERTY(QColor trackColor READ trackColor WRITE setTrackColor NOTIFY changed)
+
+public:
+    explicit StackedBarItem(QQuickItem* parent = nullptr);
+
+    QVariantList weights() const { return weights_; }
+    void setWeights(const QVariantList& weights);
+    QVariantList colors() const { return colors_; }
+    void setColors(const QVariantList& colors);
+    QColor trackColor() const { return track_; }
+    void setTrackColor(const QColor& color);
+
+    // The segment under x (for tooltips), or -1.
+    Q_INVOKABLE int segmentAt(double x) const;
+
+    void paint(QPainter* painter) override;
+
+signals:
+    void changed();
+
+private:
+    double totalWeight() const;
+
+    QVariantList weights_;
+    QVariantList colors_;
+    QColor track_;
+};
+
+}  // namespace kestrune

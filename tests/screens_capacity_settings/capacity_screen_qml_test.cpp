@@ -1,0 +1,108 @@
+// The capacity settings screen loaded offscreen with its view model: switching tabs, adding a
+// member through the dialog, refusing an empty login, and a done status chip removed.
+#include "capacity_fixture.h"
+
+#include "app.h"
+#include "features/capacity/presentation/capacity_settings_view_model.h"
+#include "features/capacity/presentation/config_tab_view_model.h"
+#include "features/capacity/presentation/team_tab_view_model.h"
+#include "support/screen/screen_harness.h"
+
+#include <QQuickItem>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+const QUrl screenSource("qrc:/Kestrune/features/capacity/presentation/CapacitySettingsScreen.qml");
+
+// A dialog's button is gone once the dialog has finished closing (its closing fade included), so
+// a click after it reaches the page again.
+bool gone(ScreenHarness& ui, const QString& objectName)
+{
+    return ui.waitUntil([&] {
+        const QQuickItem* item = ui.find(objectName);
+        return !item || !item->isVisible();
+    });
+}
+
+class CapacityScreenTest : public CapacityFixture {
+protected:
+    void SetUp() override
+    {
+        // Keeps the App library linked in: its QML is reached only by URL.
+        registerScreens();
+    }
+};
+
+TEST_F(CapacityScreenTest, AddsAMemberThroughTheDialog)
+{
+    CapacitySettingsViewModel screen(container, "w1", nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &screen));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.team.count") == "0 team members"; }));
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.team.empty"); }));
+
+    ui.click("capacity.team.add");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.memberDialog.save"); }));
+    EXPECT_FALSE(ui.find("capacity.memberDialog.save")->isEnabled());
+    EXPECT_FALSE(ui.isShown("capacity.memberDialog.active"));
+    ui.type("capacity.memberDialog.login", "alee");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.find("capacity.memberDialog.save")->isEnabled(); }));
+    ui.type("capacity.memberDialog.name", "Ann Lee");
+    ui.click("capacity.memberDialog.save");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.team.count") == "1 team member"; }));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.member0.subtitle") == "@alee - 100% FTE"; }));
+    EXPECT_EQ(ui.text("capacity.member0.title"), "Ann Lee");
+    EXPECT_FALSE(ui.isShown("capacity.member0.inactive"));
+}
+
+TEST_F(CapacityScreenTest, DeleteAsksAndCancelKeepsTheMember)
+{
+    async::waitFor(service->upsertTeamMember("w1", "alee", QString("Ann Lee"), 0.5, false));
+    CapacitySettingsViewModel screen(container, "w1", nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &screen));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.member0.delete"); }));
+    EXPECT_TRUE(ui.isShown("capacity.member0.inactive"));
+    ui.click("capacity.member0.delete");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.deleteDialog.cancel"); }));
+    EXPECT_EQ(ui.text("capacity.deleteDialog.text"), "Remove Ann Lee from the team?");
+    ui.click("capacity.deleteDialog.cancel");
+    ASSERT_TRUE(gone(ui, "capacity.deleteDialog.cancel"));
+    EXPECT_EQ(stored().size(), 1);
+    ui.click("capacity.member0.delete");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.deleteDialog.delete"); }));
+    ui.click("capacity.deleteDialog.delete");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.team.count") == "0 team members"; }));
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_F(CapacityScreenTest, TabsSwitchAndTheConfigChipIsRemoved)
+{
+    CapacitySettingsViewModel screen(container, "w1", nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &screen));
+    ui.click("capacity.segment1");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.section3.empty"); }));
+    EXPECT_EQ(ui.text("capacity.section0.empty"), "No repositories mapped");
+    ui.click("capacity.section1.add");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.addRepoDialog.add"); }));
+    ui.type("capacity.addRepoDialog.input", "acme");
+    ui.click("capacity.addRepoDialog.add");
+    EXPECT_TRUE(ui.isShown("capacity.addRepoDialog.add"));  // refused: stays open
+    ui.type("capacity.addRepoDialog.input", "/web");  // now "acme/web"
+    ui.click("capacity.addRepoDialog.add");
+    ASSERT_TRUE(gone(ui, "capacity.addRepoDialog.add"));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.section1.chip0.label") == "acme/web"; }));
+
+    ui.click("capacity.segment2");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.status1.remove"); }));
+    EXPECT_EQ(ui.text("capacity.config.focusFactorText"), "80%");
+    ui.click("capacity.config.status1.remove");
+    ASSERT_TRUE(ui.waitUntil([&] { return !ui.find("capacity.config.status1") || !ui.isShown("capacity.config.status1"); }));
+    EXPECT_EQ(async::waitFor(service->getPlanningConfig("w1")).doneStatuses(), "Done");
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The repository screen over the demo workspace offscreen: a repository without scores, its
+// commits and contributors on the two cards, the GitHub action, and an unknown id.
+#include "app.h"
+#include "core/database/database.h"
+#include "core/database/database_provider.h"
+#include "features/demo/data/demo_data_generator.h"
+#include "features/repository/presentation/repository_detail_view_model.h"
+#include "features/demo/data/demo_seeds.h"
+#include "features/scoring/data/scoring_service.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/async/task.h"
+#include "platform/ui/url_opener.h"
+#include "support/fixed_clock.h"
+#include "support/screen/fake_url_opener.h"
+#include "support/screen/screen_harness.h"
+#include "support/temp_documents.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+using namespace kestrune;
+using namespace kestrune::test;
+
+namespace {
+
+const QUrl screenSource("qrc:/Kestrune/features/repository/presentation/RepositoryDetailScreen.qml");
+
+class RepositoryScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerScreens();
+        DemoDataGenerator generator(*database);
+        async::waitFor(generator.generateAll());
+        const auto rows = async::waitFor(database->selectRaw("SELECT id FROM repositories ORDER BY id LIMIT 1"));
+        repositoryId = std::get<QString>(rows.front().values().front());
+    }
+    void TearDown() override
+    {
+        async::waitFor(database->selectRaw("SELECT 1"));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TempDocuments documents;
+    FixedClock clock{localTime(2026, 3, 20, 12)};
+    std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
+    std::shared_ptr<FakeUrlOpener> opener = std::make_shared<FakeUrlOpener>();
+    ProviderContainer container{{databaseProvider.overrideWithValue(database),
+                                 ui::urlOpenerProvider.overrideWithValue(std::shared_ptr<ui::UrlOpener>(opener))}};
+    QString repositoryId;
+
+    void setStatus(const QString& status)
+    {
+        const Repository r = *async::waitFor(database->getRepositoryById(repositoryId));
+        RepositoriesCompanion row{.id = r.id,
+                                  .workspaceId = r.workspaceId,
+                                  .githubId = r.githubId,
+                                  .name = r.name,
+                                  .fullName = r.fullName,
+                                  .url = r.url,
+                                  .defaultBranch = r.defaultBranch,
+                                  .syncStatus = status,
+                                  .lastParsedAt = r.lastParsedAt,
+                                  .rawMetadata = r.rawMetadata};
+        async::waitFor(database->updateRepository(std::move(row)));
+    }
+};
+
+TEST_F(RepositoryScreenTest, ShowsTheRepositoryWithItsCards)
+{
+    std::vector<CommitsCompanion> commits;
+    for (int i = 0; i < 3; ++i)
+        commits.push_back(CommitsCompanion{.sha = QString("c%1").arg(i),
+                                           .repositoryId = repositoryId,
+                                           .author = i == 0 ? QString("ann") : QString("bo"),
+                                           .message = "work",
+                                           .committedAt = clock.now().addSecs(-3600 * (i + 1)).toMSecsSinceEpoch()});
+    async::waitFor(database->insertCommits(std::move(commits)));
+    std::vector<ContributorsCompanion> people;
+    people.push_back(ContributorsCompanion{.login = "ann", .repositoryId = repositoryId, .contributions = 60});
+    people.push_back(ContributorsCompanion{.login = "bo", .repositoryId = repositoryId, .contributions = 40});
+    async::waitFor(database->insertContributors(std::move(people)));
+
+    RepositoryDetailViewModel vm(container, repositoryId, nullptr);
+    ScreenHarness ui;
+    // Tall enough that the whole column is inside the window.
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(1000, 2000)));
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.state() == "data"; }));
+    EXPECT_EQ(ui.text("repository.title"), vm.title());
+    EXPECT_NE(vm.title(), "Loading...");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("repository.health.placeholder") == "No health data yet"; }));
+    EXPECT_TRUE(ui.isShown("repository.dimension2.pending"));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("activity.commits") == "3"; }));
+    EXPECT_EQ(ui.text("activity.authors"), "2");
+    EXPECT_EQ(ui.text("activity.lastCommit"), "Last commit: 1h ago");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("contributors.busFactor.text") == "Bus Factor: 1"; }));
+    EXPECT_EQ(ui.text("contributors.row0.name"), "ann");
+    EXPECT_TRUE(ui.isShown("contributors.bar"));
+
+    ui.click("repository.openOnGitHub");
+    ASSERT_EQ(QUrl(vm.url()).host(), "github.com");
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(opener->opened.front().toString(), vm.url());
+}
+
+TEST_F(RepositoryScreenTest, AnUnknownIdIsNotFound)
+{
+    RepositoryDetailViewModel vm(container, "nope", nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.notFound"); }));
+    EXPECT_EQ(ui.text("repository.title"), "Repository");
+    EXPECT_FALSE(ui.isShown("repository.openOnGitHub"));
+}
+
+// Scores stored by a sync that ends while the screen is open replace "No health data yet".
+TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
+{
+    container.notifier(selectedWorkspaceIdProvider)->set(QString(demo_seeds::kWorkspaceId));
+    RepositoryDetailViewModel vm(container, repositoryId, nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == "none" && vm.state() == "data"; }));
+
+    // The screen keeps its first load of the repository row, so the list tells it the sync runs.
+    auto repositories = container.listen(workspaceRepositoriesProvider, [](const auto&) {});
+    setStatus("syncing");
+    ASSERT_TRUE(ui.waitUntil([&] {
+        const auto list = container.read(workspaceRepositoriesProvider);
+        if (!list.hasData())
+            return false;
+        for (const RepositoryEntity& r : list.requireValue())
+            if (r.id() == repositoryId)
+                return r.syncStatus() == SyncStatus::syncing;
+        return false;
+    }));
+    async::waitFor(container.read(scoringServiceProvider)->calculateHealthScores(repositoryId));
+    setStatus("synced");
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == "data"; }));
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.text("repository.levelMessage") == vm.levelMessage(); }));
+    EXPECT_EQ(vm.syncStatusName(), "synced");
+}
+
+}  // namespace
