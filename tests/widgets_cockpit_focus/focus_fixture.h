@@ -4,10 +4,10 @@
 // sets; and a router over the planning routes that records where it was sent.
 
 #include "features/planning/presentation/planning_providers.h"
-#include "milestone_builders.h"
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
 #include "support/fixed_clock.h"
+#include "support/milestone_builders.h"
 
 #include <memory>
 #include <optional>

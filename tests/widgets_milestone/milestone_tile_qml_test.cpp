@@ -4,8 +4,8 @@
 #include "features/planning/presentation/capacity_providers.h"
 #include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
-#include "milestone_builders.h"
 #include "support/fixed_clock.h"
+#include "support/milestone_builders.h"
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // the banners, the progress line and the scope badges. The clock is fixed.
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
 #include "features/planning/presentation/widgets/milestone_tile_texts.h"
-#include "milestone_builders.h"
 #include "support/fixed_clock.h"
+#include "support/milestone_builders.h"
 
 #include <gtest/gtest.h>
 
