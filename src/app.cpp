@@ -7,6 +7,8 @@
 #include "core/theme/theme.h"
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
+#include "features/planning/presentation/detail/milestone_detail_view_model.h"
+#include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "features/repository/presentation/activity_heatmap_item.h"
@@ -58,6 +60,19 @@ QQuickWindow* AppRuntime::window() const
     return qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
 }
 
+namespace {
+
+// The window the pages are shown in, for the dialogs a page opens over it.
+QQuickWindow* pageWindow()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
+            return quick;
+    return nullptr;
+}
+
+}  // namespace
+
 void registerScreens()
 {
     // Each screen adds itself here as it is built: ScreenRegistry::instance().add("CockpitScreen", ...).
@@ -89,6 +104,20 @@ void registerScreens()
         {QUrl("qrc:/Kestrune/features/repository/presentation/RepositoryDetailScreen.qml"), [](const ScreenContext& c) {
              return new RepositoryDetailViewModel(*c.container, c.route.params.value("id"), c.router);
          }});
+    screens.add("MilestoneDetailScreen",
+                {QUrl("qrc:/Kestrune/features/planning/presentation/detail/MilestoneDetailScreen.qml"),
+                 [](const ScreenContext& c) {
+                     ProviderContainer* container = c.container;
+                     MilestoneDetailDialogs dialogs{
+                         .pushToProductboard = {},
+                         .editMilestone =
+                             [container](const MilestoneEntity& milestone) {
+                                 showEditMilestoneDialog(pageWindow(), *container, milestone);
+                             },
+                     };
+                     return new MilestoneDetailViewModel(*c.container, c.route.params.value("id"), c.router,
+                                                         std::move(dialogs));
+                 }});
     // The painted items of the screens.
     qmlRegisterType<ActivityHeatmapItem>("Kestrune.Painted", 1, 0, "ActivityHeatmap");
     qmlRegisterType<StackedBarItem>("Kestrune.Painted", 1, 0, "StackedBar");

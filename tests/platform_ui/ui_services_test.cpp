@@ -53,4 +53,30 @@ TEST(ExternalLinks, OnlyHttpsAndGitHubLinksOnlyOnTheWebHost)
     }
 }
 
+TEST(ExternalLinks, GitHubPagesKeepOutsideTextInsideItsSegments)
+{
+    struct Case {
+        QStringList segments;
+        const char* expected;  // null: refused
+    };
+    const Case cases[] = {
+        {{"acme", "plan", "issues", "7"}, "https://github.com/acme/plan/issues/7"},
+        {{"ac me", "pl/an?x=1#y", "issues", "7"}, "https://github.com/ac%20me/pl%2Fan%3Fx%3D1%23y/issues/7"},
+        {{"..", "plan", "issues", "7"}, nullptr},
+        {{"acme", ".", "issues", "7"}, nullptr},
+        {{"acme", "", "issues", "7"}, nullptr},
+        {{"@evil.example", "x"}, "https://github.com/%40evil.example/x"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QUrl> page = gitHubWebPage(c.segments);
+        if (!c.expected) {
+            EXPECT_FALSE(page) << c.segments.join('|').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(page) << c.expected;
+        EXPECT_EQ(page->toString(QUrl::FullyEncoded), QString::fromLatin1(c.expected));
+        EXPECT_EQ(page->host(), "github.com");
+    }
+}
+
 }  // namespace

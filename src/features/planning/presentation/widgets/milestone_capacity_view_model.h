@@ -48,6 +48,7 @@ public:
     MilestoneCapacityViewModel(ProviderContainer& container, CapacityInputs inputs, QObject* parent = nullptr);
 
     const CapacityFigures& figures() const { return figures_; }
+    const CapacityInputs& inputs() const { return inputs_; }
 
     QString form() const;
     bool compact() const { return inputs_.compact; }

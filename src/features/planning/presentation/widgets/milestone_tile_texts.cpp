@@ -81,6 +81,12 @@ QString riskSummary(const MilestoneEntity& milestone)
     return QStringLiteral("At risk");
 }
 
+QString shortDate(const QDateTime& instant)
+{
+    const QDate date = instant.toLocalTime().date();
+    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
+}
+
 DateInfo dateInfo(const MilestoneEntity& milestone)
 {
     DateInfo info;
@@ -103,8 +109,7 @@ DateInfo dateInfo(const MilestoneEntity& milestone)
         info.text = QString::number(n) + QStringLiteral(" days left");
         info.color = n <= 7 ? QString::fromLatin1(orange) : QString::fromLatin1(muted);
     }
-    const QDate date = milestone.commitDate()->toLocalTime().date();
-    info.commitDate = QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
+    info.commitDate = shortDate(*milestone.commitDate());
     return info;
 }
 

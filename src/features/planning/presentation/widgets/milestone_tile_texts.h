@@ -24,6 +24,9 @@ Alert alertOf(const MilestoneEntity& milestone);
 // the commit date is past, else "At risk".
 QString riskSummary(const MilestoneEntity& milestone);
 
+// A date as milestone cards and headers show it, in local time: "3/7/2026".
+QString shortDate(const QDateTime& instant);
+
 struct DateInfo {
     QString text;
     QString color;

@@ -1,0 +1,165 @@
+// One contributor of the milestone: avatar, login with role and blocker badges, counts, and the
+// share of commits in their activity.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+
+Item {
+    id: item
+
+    property var row: ({})
+    property string namePrefix: "contributorRow"
+    property Item cardView
+    readonly property color red: "#FFF44336"
+
+    function fg(c) { return cardView ? cardView.fg(c) : c }
+    function bg(c) { return cardView ? cardView.bg(c) : "transparent" }
+
+    objectName: namePrefix
+    implicitHeight: layout.implicitHeight + 16
+
+    RowLayout {
+        id: layout
+        x: 16
+        y: 8
+        width: parent.width - 32
+        spacing: 12
+
+        Rectangle {
+            objectName: item.namePrefix + ".avatar"
+            implicitWidth: 36
+            implicitHeight: 36
+            radius: 18
+            color: theme.primaryContainer
+            clip: true
+            Label {
+                objectName: item.namePrefix + ".letter"
+                anchors.centerIn: parent
+                visible: avatar.status !== Image.Ready
+                textFormat: Text.PlainText
+                text: item.row.letter ?? "?"
+                font.pixelSize: 14; font.weight: Font.DemiBold
+                color: theme.onPrimaryContainer
+            }
+            Image {
+                id: avatar
+                anchors.fill: parent
+                source: item.row.avatarUrl ?? ""
+                visible: status === Image.Ready
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Label {
+                    objectName: item.namePrefix + ".login"
+                    Layout.maximumWidth: implicitWidth
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: item.row.login ?? ""
+                    font.pixelSize: 14; font.weight: Font.Medium
+                    color: theme.onSurface
+                    elide: Text.ElideRight
+                }
+                Rectangle {
+                    objectName: item.namePrefix + ".role"
+                    radius: 8
+                    color: item.bg(item.row.roleColor ?? "#FF9E9E9E")
+                    implicitWidth: roleRow.implicitWidth + 10
+                    implicitHeight: roleRow.implicitHeight + 4
+                    Row {
+                        id: roleRow
+                        anchors.centerIn: parent
+                        spacing: 3
+                        MaterialIcon { icon: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "#FF9E9E9E") }
+                        Label {
+                            objectName: item.namePrefix + ".role.text"
+                            text: item.row.roleLabel ?? ""
+                            font.pixelSize: 10; font.weight: Font.DemiBold
+                            color: item.fg(item.row.roleColor ?? "#FF9E9E9E")
+                        }
+                    }
+                    HoverHandler { id: roleHover }
+                    ToolTip.visible: roleHover.hovered
+                    ToolTip.text: item.row.roleTooltip ?? ""
+                }
+                Rectangle {
+                    objectName: item.namePrefix + ".blocker"
+                    visible: item.row.blocker ?? false
+                    radius: 8
+                    color: item.bg(item.red)
+                    implicitWidth: 22
+                    implicitHeight: 18
+                    MaterialIcon { anchors.centerIn: parent; icon: "\ue925"; size: 12; color: item.fg(item.red) }
+                    HoverHandler { id: blockerHover }
+                    ToolTip.visible: blockerHover.hovered
+                    ToolTip.text: "Frequently requests changes"
+                }
+                Item { Layout.fillWidth: true }
+            }
+            Row {
+                Label {
+                    objectName: item.namePrefix + ".commits"
+                    textFormat: Text.PlainText
+                    text: item.row.commitsText ?? ""
+                    font.pixelSize: 12
+                    font.weight: (item.row.noCommits ?? false) ? Font.Normal : Font.Medium
+                    color: (item.row.noCommits ?? false) ? theme.error : theme.onSurface
+                }
+                Label {
+                    objectName: item.namePrefix + ".discussions"
+                    textFormat: Text.PlainText
+                    text: (item.row.discussionsText ?? "") + (item.row.issuesText ?? "")
+                    font.pixelSize: 12
+                    color: theme.onSurfaceVariant
+                }
+            }
+        }
+        Item {
+            objectName: item.namePrefix + ".ratio"
+            implicitWidth: 44
+            implicitHeight: ratioColumn.implicitHeight
+            readonly property color tint: item.fg(item.row.ratioColor ?? "#FFF44336")
+            Column {
+                id: ratioColumn
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 2
+                Label {
+                    objectName: item.namePrefix + ".ratio.text"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    textFormat: Text.PlainText
+                    text: item.row.percentText ?? ""
+                    font.pixelSize: 13; font.bold: true
+                    color: parent.parent.tint
+                }
+                Rectangle {
+                    width: 36
+                    height: 3
+                    radius: 1.5
+                    color: theme.surfaceContainerHighest
+                    Rectangle {
+                        width: parent.width * (item.row.ratio ?? 0)
+                        height: parent.height
+                        radius: 1.5
+                        color: parent.parent.parent.tint
+                    }
+                }
+                Label {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "code"
+                    font.pixelSize: 9
+                    color: theme.onSurfaceVariant
+                }
+            }
+            HoverHandler { id: ratioHover }
+            ToolTip.visible: ratioHover.hovered
+            ToolTip.text: item.row.ratioTooltip ?? ""
+        }
+    }
+}

@@ -1,0 +1,93 @@
+// One Must or Stretch issue of the milestone page: done or open, title, reference, points, the
+// blocked marker, and a button that opens the issue (as does a tap on the row).
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+
+Card {
+    id: tile
+
+    property var issue: ({})
+    property string namePrefix: "issueTile"
+    readonly property bool closed: issue.closed ?? false
+    readonly property color orange: "#FFFF9800"
+    signal open(string url)
+
+    objectName: namePrefix
+    padding: 12
+
+    RowLayout {
+        width: parent.width
+        spacing: 12
+        MaterialIcon {
+            objectName: tile.namePrefix + ".state"
+            icon: tile.closed ? "\ue86c" : "\ue836"
+            size: 22
+            color: tile.closed ? "#FF4CAF50" : theme.onSurfaceVariant
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                objectName: tile.namePrefix + ".title"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: tile.issue.title ?? ""
+                font.pixelSize: 14
+                font.strikeout: tile.closed
+                color: tile.closed ? theme.onSurfaceVariant : theme.onSurface
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Label {
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    textFormat: Text.PlainText
+                    text: tile.issue.fullReference ?? ""
+                    font.pixelSize: 11
+                    color: theme.primary
+                    elide: Text.ElideRight
+                }
+                Rectangle {
+                    visible: (tile.issue.pointsText ?? "") !== ""
+                    radius: 8
+                    color: theme.surfaceContainerHighest
+                    implicitWidth: pts.implicitWidth + 12
+                    implicitHeight: pts.implicitHeight + 2
+                    Label {
+                        id: pts
+                        objectName: tile.namePrefix + ".points"
+                        anchors.centerIn: parent
+                        textFormat: Text.PlainText
+                        text: tile.issue.pointsText ?? ""
+                        font.pixelSize: 11
+                        color: theme.onSurface
+                    }
+                }
+                Row {
+                    objectName: tile.namePrefix + ".blocked"
+                    visible: tile.issue.blocked ?? false
+                    spacing: 2
+                    MaterialIcon { icon: "\ue14b"; size: 14; color: tile.orange }
+                    Label { text: "Bloc"; font.pixelSize: 11; color: tile.orange }
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+        ToolButton {
+            objectName: tile.namePrefix + ".open"
+            font.family: "Material Icons"; font.pixelSize: 18; text: "\ue89e"
+            onClicked: tile.open(tile.issue.url ?? "")
+        }
+    }
+    MouseArea {
+        objectName: tile.namePrefix + ".tap"
+        anchors.fill: parent
+        anchors.rightMargin: 56
+        cursorShape: Qt.PointingHandCursor
+        onClicked: tile.open(tile.issue.url ?? "")
+    }
+}

@@ -1,0 +1,133 @@
+// Who worked on the milestone's issues: a "Team Activity" card with the builder and shadow chips
+// and, in a section that a tap on the heading folds away, one row per contributor.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+
+Rectangle {
+    id: card
+
+    property QtObject viewModel
+    readonly property string form: viewModel?.form ?? "loading"
+    readonly property bool expanded: viewModel?.expanded ?? true
+
+    function fg(c) { return viewModel?.chipForeground(c, theme.dark) ?? "transparent" }
+    function bg(c) { return viewModel?.chipBackground(c, theme.dark) ?? "transparent" }
+
+    objectName: "contributors"
+    radius: theme.cardRadius
+    color: theme.surfaceContainerLow
+    border.color: theme.cardBorder
+    border.width: theme.cardBorderWidth
+    implicitHeight: form === "content" ? content.implicitHeight : 72
+    clip: true
+
+    BusyIndicator { anchors.centerIn: parent; visible: card.form === "loading"; running: visible }
+    Label {
+        objectName: "contributors.error"
+        anchors.centerIn: parent
+        width: parent.width - 32
+        visible: card.form === "error"
+        textFormat: Text.PlainText
+        text: card.viewModel?.errorText ?? ""
+        color: theme.error
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+    }
+    Row {
+        objectName: "contributors.empty"
+        anchors.centerIn: parent
+        visible: card.form === "empty"
+        spacing: 8
+        MaterialIcon { icon: "\ue7fc"; size: 24 }
+        Label { anchors.verticalCenter: parent.verticalCenter; text: "No activity yet"; font.pixelSize: 14; color: theme.onSurfaceVariant }
+    }
+
+    ColumnLayout {
+        id: content
+        width: parent.width
+        visible: card.form === "content"
+        spacing: 0
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: headArea.implicitHeight + 32
+            ColumnLayout {
+                id: headArea
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 12
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    MaterialIcon { icon: "\ue7ef"; size: 20; color: theme.primary }
+                    Label { Layout.fillWidth: true; text: "Team Activity"; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
+                    MaterialIcon { objectName: "contributors.chevron"; icon: card.expanded ? "\ue5ce" : "\ue5cf"; size: 24 }
+                }
+                Row {
+                    spacing: 8
+                    Repeater {
+                        model: [
+                            { key: "builders", icon: "\ue86f", text: card.viewModel?.buildersText ?? "", color: "#FF4CAF50", bordered: false },
+                            { key: "shadow", icon: card.viewModel?.shadowIcon ?? "", text: card.viewModel?.shadowText ?? "",
+                              color: card.viewModel?.shadowColor ?? "#FF4CAF50", bordered: card.viewModel?.shadowBordered ?? false }
+                        ]
+                        delegate: Rectangle {
+                            id: chip
+                            required property var modelData
+                            objectName: "contributors.chip." + modelData.key
+                            radius: 12
+                            color: card.bg(modelData.color)
+                            border.width: modelData.bordered ? 1 : 0
+                            border.color: card.fg(modelData.color)
+                            implicitWidth: chipRow.implicitWidth + 16
+                            implicitHeight: chipRow.implicitHeight + 8
+                            Row {
+                                id: chipRow
+                                anchors.centerIn: parent
+                                spacing: 4
+                                MaterialIcon { icon: chip.modelData.icon; size: 14; color: card.fg(chip.modelData.color) }
+                                Label {
+                                    objectName: "contributors.chip." + chip.modelData.key + ".text"
+                                    textFormat: Text.PlainText
+                                    text: chip.modelData.text
+                                    font.pixelSize: 12; font.weight: Font.Medium
+                                    color: card.fg(chip.modelData.color)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            MouseArea {
+                objectName: "contributors.toggle"
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: card.viewModel.toggle()
+            }
+        }
+        ColumnLayout {
+            objectName: "contributors.list"
+            Layout.fillWidth: true
+            visible: opacity > 0
+            opacity: card.expanded ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            Layout.preferredHeight: card.expanded ? implicitHeight : 0
+            spacing: 0
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: theme.outlineVariant }
+            Repeater {
+                model: card.viewModel?.rows ?? []
+                delegate: ContributorRow {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    namePrefix: "contributors.row." + index
+                    row: modelData
+                    cardView: card
+                }
+            }
+            Item { implicitHeight: 8 }
+        }
+    }
+}

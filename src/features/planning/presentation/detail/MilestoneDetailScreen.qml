@@ -1,0 +1,381 @@
+// One milestone: the header with ring, chips, dates, counters and capacity, its slippage risks,
+// parse warnings, contributors, and the Must and Stretch issues; push, edit and open-in-GitHub
+// in the app bar.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+import "../widgets"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+    readonly property string state: viewModel?.state ?? "loading"
+    readonly property bool shown: state === "data"
+    readonly property color orange: "#FFFF9800"
+
+    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurfaceVariant) }
+    function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    objectName: "milestoneDetail"
+    background: Rectangle { color: theme.surface }
+    header: ToolBar {
+        height: 64
+        background: Rectangle { color: theme.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 8
+            ToolButton {
+                objectName: "milestoneDetail.back"
+                font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"
+                onClicked: screen.viewModel.back()
+            }
+            Label {
+                objectName: "milestoneDetail.title"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: screen.shown ? (screen.viewModel?.title ?? "") : ""
+                font.pixelSize: 22
+                color: theme.onSurface
+                elide: Text.ElideRight
+            }
+            Repeater {
+                model: screen.shown ? [
+                    { key: "push", icon: "\uf09b", tip: "Push to Productboard" },
+                    { key: "edit", icon: "\ue3c9", tip: "Edit milestone" },
+                    { key: "openInGitHub", icon: "\ue89e", tip: "Open in GitHub" }
+                ] : []
+                delegate: ToolButton {
+                    required property var modelData
+                    objectName: "milestoneDetail." + modelData.key
+                    enabled: modelData.key !== "openInGitHub" || (screen.viewModel?.canOpenInGitHub ?? false)
+                    font.family: "Material Icons"; font.pixelSize: 24; text: modelData.icon
+                    ToolTip.visible: hovered
+                    ToolTip.text: modelData.tip
+                    onClicked: {
+                        if (modelData.key === "push") screen.viewModel.pushToProductboard()
+                        else if (modelData.key === "edit") screen.viewModel.editMilestone()
+                        else screen.viewModel.openInGitHub()
+                    }
+                }
+            }
+        }
+    }
+
+    BusyIndicator { objectName: "milestoneDetail.loading"; anchors.centerIn: parent; visible: screen.state === "loading"; running: visible }
+    Label {
+        objectName: "milestoneDetail.error"
+        anchors.centerIn: parent
+        visible: screen.state === "error"
+        textFormat: Text.PlainText
+        text: screen.viewModel?.errorText ?? ""
+        color: theme.onSurface
+    }
+    Label {
+        objectName: "milestoneDetail.notFound"
+        anchors.centerIn: parent
+        visible: screen.state === "notFound"
+        text: "Milestone not found"
+        color: theme.onSurface
+    }
+
+    Flickable {
+        id: flick
+        objectName: "milestoneDetail.body"
+        anchors.fill: parent
+        visible: screen.shown
+        clip: true
+        contentWidth: width
+        // Always scrollable, also when the content is shorter than the page.
+        contentHeight: Math.max(column.implicitHeight + 48, height + 1)
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: flick.width - 32
+            spacing: 16
+
+            // Header card
+            Card {
+                objectName: "milestoneDetail.header"
+                Layout.fillWidth: true
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 16
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 16
+                        MilestoneProgressRing {
+                            namePrefix: "milestoneDetail.ring"
+                            Layout.alignment: Qt.AlignTop
+                            size: 80
+                            strokeWidth: 8
+                            progress: screen.viewModel?.progress ?? 0
+                            label: screen.viewModel?.progressLabel ?? "0%"
+                            ringColor: screen.tone(screen.viewModel?.ringColor ?? "primary")
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 6
+                            Flow {
+                                Layout.fillWidth: true
+                                spacing: 8
+                                Repeater {
+                                    model: screen.viewModel?.chips ?? []
+                                    delegate: Rectangle {
+                                        id: chip
+                                        required property var modelData
+                                        required property int index
+                                        readonly property color fg: screen.viewModel?.chipForeground(modelData.palette, theme.dark) ?? "transparent"
+                                        objectName: "milestoneDetail.chip." + index
+                                        radius: 12
+                                        color: screen.viewModel?.chipBackground(modelData.palette, theme.dark) ?? "transparent"
+                                        implicitWidth: chipRow.implicitWidth + 16
+                                        implicitHeight: chipRow.implicitHeight + 6
+                                        Row {
+                                            id: chipRow
+                                            anchors.centerIn: parent
+                                            spacing: 4
+                                            MaterialIcon { icon: chip.modelData.icon; size: 14; color: chip.fg }
+                                            Label {
+                                                objectName: "milestoneDetail.chip." + chip.index + ".text"
+                                                textFormat: Text.PlainText
+                                                text: chip.modelData.label
+                                                font.pixelSize: 12; font.weight: Font.Medium
+                                                color: chip.fg
+                                            }
+                                        }
+                                        HoverHandler { id: chipHover }
+                                        ToolTip.visible: chipHover.hovered && modelData.tooltip !== ""
+                                        ToolTip.text: modelData.tooltip
+                                    }
+                                }
+                            }
+                            RowLayout {
+                                objectName: "milestoneDetail.refinement"
+                                visible: screen.viewModel?.refinement ?? false
+                                Layout.fillWidth: true
+                                spacing: 6
+                                MaterialIcon { icon: "\ue8b5"; size: 16 }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: "Refinement phase"
+                                    font.pixelSize: 12; font.italic: true
+                                    color: theme.onSurfaceVariant
+                                    elide: Text.ElideRight
+                                }
+                            }
+                            Repeater {
+                                model: screen.viewModel?.dateRows ?? []
+                                delegate: RowLayout {
+                                    id: dateRow
+                                    required property var modelData
+                                    readonly property color tint: screen.tone(modelData.color)
+                                    objectName: "milestoneDetail.date." + modelData.key
+                                    Layout.fillWidth: true
+                                    spacing: 6
+                                    MaterialIcon { icon: dateRow.modelData.icon; size: 16; color: dateRow.tint }
+                                    Label {
+                                        objectName: "milestoneDetail.date." + dateRow.modelData.key + ".text"
+                                        Layout.fillWidth: true
+                                        Layout.maximumWidth: implicitWidth
+                                        textFormat: Text.PlainText
+                                        text: dateRow.modelData.text
+                                        font.pixelSize: 12
+                                        color: dateRow.tint
+                                        elide: Text.ElideRight
+                                    }
+                                    Label {
+                                        objectName: "milestoneDetail.date." + dateRow.modelData.key + ".days"
+                                        visible: text !== ""
+                                        textFormat: Text.PlainText
+                                        text: dateRow.modelData.days
+                                        font.pixelSize: 11; font.weight: Font.Medium
+                                        color: dateRow.tint
+                                    }
+                                    Item { Layout.fillWidth: true }
+                                }
+                            }
+                            RowLayout {
+                                id: predicted
+                                objectName: "milestoneDetail.predicted"
+                                readonly property color tint: screen.tone(screen.viewModel?.predictedColor ?? "error")
+                                visible: screen.viewModel?.showPredicted ?? false
+                                Layout.fillWidth: true
+                                spacing: 6
+                                MaterialIcon { icon: "\ue8e5"; size: 16; color: predicted.tint }
+                                Label {
+                                    objectName: "milestoneDetail.predicted.text"
+                                    Layout.maximumWidth: implicitWidth
+                                    Layout.fillWidth: true
+                                    textFormat: Text.PlainText
+                                    text: screen.viewModel?.predictedText ?? ""
+                                    font.pixelSize: 12; font.weight: Font.Medium
+                                    color: predicted.tint
+                                    elide: Text.ElideRight
+                                }
+                                Rectangle {
+                                    radius: 4
+                                    color: screen.alpha(predicted.tint, 0.15)
+                                    implicitWidth: badgeText.implicitWidth + 8
+                                    implicitHeight: badgeText.implicitHeight + 2
+                                    Label {
+                                        id: badgeText
+                                        objectName: "milestoneDetail.predicted.badge"
+                                        anchors.centerIn: parent
+                                        textFormat: Text.PlainText
+                                        text: screen.viewModel?.predictedBadge ?? ""
+                                        font.pixelSize: 11; font.weight: Font.DemiBold
+                                        color: predicted.tint
+                                    }
+                                }
+                                Item { Layout.fillWidth: true }
+                            }
+                            RowLayout {
+                                objectName: "milestoneDetail.owner"
+                                visible: (screen.viewModel?.ownerText ?? "") !== ""
+                                spacing: 6
+                                MaterialIcon { icon: "\ue7fd"; size: 16 }
+                                Label {
+                                    textFormat: Text.PlainText
+                                    text: screen.viewModel?.ownerText ?? ""
+                                    font.pixelSize: 12
+                                    color: theme.onSurfaceVariant
+                                }
+                            }
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Repeater {
+                            model: screen.viewModel?.counters ?? []
+                            delegate: ColumnLayout {
+                                id: counter
+                                required property var modelData
+                                objectName: "milestoneDetail.counter." + modelData.label
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Label {
+                                    objectName: "milestoneDetail.counter." + counter.modelData.label + ".value"
+                                    Layout.alignment: Qt.AlignHCenter
+                                    textFormat: Text.PlainText
+                                    text: counter.modelData.value
+                                    font.pixelSize: 16; font.weight: Font.Bold
+                                    color: counter.modelData.highlighted ? screen.orange : theme.onSurface
+                                }
+                                Label {
+                                    Layout.alignment: Qt.AlignHCenter
+                                    text: counter.modelData.label
+                                    font.pixelSize: 11
+                                    color: theme.onSurfaceVariant
+                                }
+                            }
+                        }
+                    }
+                    MilestoneCapacityIndicator {
+                        namePrefix: "milestoneDetail.capacity"
+                        Layout.fillWidth: true
+                        visible: screen.viewModel?.capacity != null && form !== "nothing"
+                        viewModel: screen.viewModel?.capacity ?? null
+                    }
+                }
+            }
+
+            SlippageRiskList {
+                Layout.fillWidth: true
+                visible: viewModel?.shown ?? false
+                viewModel: screen.viewModel?.riskList ?? null
+            }
+
+            ParseWarningsCard {
+                Layout.fillWidth: true
+                visible: screen.viewModel?.showWarnings ?? false
+                viewModel: screen.viewModel
+            }
+
+            MilestoneContributorsCard {
+                Layout.fillWidth: true
+                viewModel: screen.viewModel?.contributors ?? null
+            }
+
+            // Must
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 8
+                Label { text: "Must Have"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+                Label {
+                    objectName: "milestoneDetail.mustCount"
+                    textFormat: Text.PlainText
+                    text: screen.viewModel?.mustCount ?? ""
+                    font.pixelSize: 14
+                    color: theme.onSurfaceVariant
+                }
+                Item { Layout.fillWidth: true }
+                Label {
+                    objectName: "milestoneDetail.mustPoints"
+                    visible: text !== ""
+                    textFormat: Text.PlainText
+                    text: screen.viewModel?.mustPointsText ?? ""
+                    font.pixelSize: 12
+                    color: theme.onSurfaceVariant
+                }
+            }
+            Card {
+                objectName: "milestoneDetail.noMust"
+                Layout.fillWidth: true
+                visible: (screen.viewModel?.mustIssues ?? []).length === 0
+                Label {
+                    text: "No must-have issues defined"
+                    font.pixelSize: 14
+                    color: theme.onSurfaceVariant
+                }
+            }
+            Repeater {
+                model: screen.viewModel?.mustIssues ?? []
+                delegate: IssueReferenceTile {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    namePrefix: "milestoneDetail.must." + index
+                    issue: modelData
+                    onOpen: (url) => screen.viewModel.openIssue(url)
+                }
+            }
+
+            // Stretch
+            RowLayout {
+                visible: screen.viewModel?.showStretch ?? false
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 8
+                Label { text: "Stretch"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+                Label {
+                    objectName: "milestoneDetail.stretchCount"
+                    textFormat: Text.PlainText
+                    text: screen.viewModel?.stretchCount ?? ""
+                    font.pixelSize: 14
+                    color: theme.onSurfaceVariant
+                }
+            }
+            Repeater {
+                model: screen.viewModel?.stretchIssues ?? []
+                delegate: IssueReferenceTile {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    namePrefix: "milestoneDetail.stretch." + index
+                    issue: modelData
+                    onOpen: (url) => screen.viewModel.openIssue(url)
+                }
+            }
+            Item { implicitHeight: 32 }
+        }
+    }
+}

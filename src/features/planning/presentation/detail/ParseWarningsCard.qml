@@ -1,0 +1,74 @@
+// The problems found in the milestone issue's body, folded at first; a tap on the heading opens
+// and closes the list.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+
+Rectangle {
+    id: card
+
+    property QtObject viewModel
+    readonly property bool expanded: viewModel?.warningsExpanded ?? false
+
+    objectName: "milestoneDetail.warnings"
+    radius: theme.cardRadius
+    color: theme.surfaceContainerHighest
+    implicitHeight: column.implicitHeight + 16
+    clip: true
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 8
+        width: parent.width - 32
+        spacing: 4
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: heading.implicitHeight + 16
+            RowLayout {
+                id: heading
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                spacing: 8
+                MaterialIcon { icon: "\ue88e"; size: 20 }
+                Label {
+                    objectName: "milestoneDetail.warnings.heading"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.warningsHeading ?? ""
+                    font.pixelSize: 14
+                    color: theme.onSurface
+                }
+                MaterialIcon { icon: card.expanded ? "\ue5ce" : "\ue5cf"; size: 20 }
+            }
+            MouseArea {
+                objectName: "milestoneDetail.warnings.toggle"
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: card.viewModel.toggleWarnings()
+            }
+        }
+        Repeater {
+            model: card.expanded ? (card.viewModel?.warnings ?? []) : []
+            delegate: RowLayout {
+                id: row
+                required property var modelData
+                required property int index
+                objectName: "milestoneDetail.warnings." + index
+                Layout.fillWidth: true
+                Layout.bottomMargin: 4
+                spacing: 8
+                MaterialIcon { icon: row.modelData.icon; size: 16; color: row.modelData.color }
+                Label {
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: row.modelData.message
+                    font.pixelSize: 12
+                    color: theme.onSurface
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,162 @@
+// One slippage risk: icon, title and severity chip, the explanation, up to three evidence chips
+// and the recommended actions, in the severity's colours.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+
+Rectangle {
+    id: riskCard
+
+    property var card: ({})
+    property string namePrefix: "riskCard"
+    readonly property color fg: tone(card.foreground ?? "onSurface")
+
+    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
+    function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    objectName: namePrefix
+    radius: theme.cardRadius
+    color: tone(card.background ?? "surface")
+    implicitHeight: column.implicitHeight + 32
+    clip: true
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 8
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            MaterialIcon { icon: riskCard.card.icon ?? ""; size: 20; color: riskCard.fg }
+            Label {
+                objectName: riskCard.namePrefix + ".title"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: riskCard.card.title ?? ""
+                font.pixelSize: 14; font.weight: Font.DemiBold
+                color: riskCard.fg
+                wrapMode: Text.Wrap
+            }
+            Rectangle {
+                radius: 12
+                color: riskCard.tone(riskCard.card.chipColor ?? "secondary")
+                implicitWidth: chipText.implicitWidth + 16
+                implicitHeight: chipText.implicitHeight + 6
+                Label {
+                    id: chipText
+                    objectName: riskCard.namePrefix + ".severity"
+                    anchors.centerIn: parent
+                    text: riskCard.card.chipLabel ?? ""
+                    font.pixelSize: 11; font.weight: Font.Medium
+                    color: riskCard.tone(riskCard.card.chipTextColor ?? "onSecondary")
+                }
+            }
+        }
+        Label {
+            objectName: riskCard.namePrefix + ".explanation"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            text: riskCard.card.explanation ?? ""
+            font.pixelSize: 12
+            color: riskCard.alpha(riskCard.fg, 0.9)
+            wrapMode: Text.Wrap
+        }
+        Flow {
+            Layout.fillWidth: true
+            visible: (riskCard.card.evidence ?? []).length > 0
+            spacing: 6
+            Repeater {
+                model: riskCard.card.evidence ?? []
+                delegate: Rectangle {
+                    id: chip
+                    required property var modelData
+                    required property int index
+                    objectName: riskCard.namePrefix + ".evidence." + index
+                    radius: 8
+                    color: riskCard.alpha(riskCard.fg, 0.1)
+                    implicitWidth: chipRow.implicitWidth + 12
+                    implicitHeight: chipRow.implicitHeight + 6
+                    Row {
+                        id: chipRow
+                        anchors.centerIn: parent
+                        Label {
+                            textFormat: Text.PlainText
+                            text: chip.modelData.label + ": "
+                            font.pixelSize: 11
+                            color: riskCard.alpha(riskCard.fg, 0.7)
+                        }
+                        Label {
+                            textFormat: Text.PlainText
+                            text: chip.modelData.value
+                            font.pixelSize: 11; font.weight: Font.DemiBold
+                            color: riskCard.fg
+                        }
+                    }
+                }
+            }
+        }
+        Rectangle {
+            objectName: riskCard.namePrefix + ".actions"
+            Layout.fillWidth: true
+            visible: (riskCard.card.actions ?? []).length > 0
+            radius: 8
+            color: riskCard.alpha(riskCard.fg, 0.08)
+            border.color: riskCard.alpha(riskCard.fg, 0.2)
+            border.width: 1
+            implicitHeight: actions.implicitHeight + 24
+            ColumnLayout {
+                id: actions
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 8
+                Row {
+                    spacing: 6
+                    MaterialIcon { icon: "\ue90f"; size: 14; color: riskCard.fg }
+                    Label { text: "Actions"; font.pixelSize: 11; font.weight: Font.DemiBold; color: riskCard.fg }
+                }
+                Repeater {
+                    model: riskCard.card.actions ?? []
+                    delegate: RowLayout {
+                        id: action
+                        required property var modelData
+                        required property int index
+                        objectName: riskCard.namePrefix + ".action." + index
+                        Layout.fillWidth: true
+                        spacing: 8
+                        MaterialIcon {
+                            Layout.alignment: Qt.AlignTop
+                            icon: action.modelData.icon
+                            size: 14
+                            color: riskCard.alpha(riskCard.fg, 0.7)
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                objectName: riskCard.namePrefix + ".action." + action.index + ".title"
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: action.modelData.title
+                                font.pixelSize: 12; font.weight: Font.DemiBold
+                                color: riskCard.fg
+                                wrapMode: Text.Wrap
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: action.modelData.description
+                                font.pixelSize: 11
+                                color: riskCard.alpha(riskCard.fg, 0.7)
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,66 @@
+// The milestone's slippage risks: a heading with their number that opens and closes the list,
+// then one card per risk, most severe first.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../../shared/widgets"
+
+Item {
+    id: list
+
+    property QtObject viewModel
+    readonly property bool expanded: viewModel?.expanded ?? false
+
+    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
+
+    objectName: "riskList"
+    implicitHeight: (viewModel?.shown ?? false) ? column.implicitHeight : 0
+
+    ColumnLayout {
+        id: column
+        width: parent.width
+        visible: list.viewModel?.shown ?? false
+        spacing: 8
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: heading.implicitHeight + 16
+            RowLayout {
+                id: heading
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                spacing: 8
+                MaterialIcon {
+                    objectName: "riskList.icon"
+                    icon: list.viewModel?.headingIcon ?? ""
+                    size: 20
+                    color: list.tone(list.viewModel?.headingColor ?? "error")
+                }
+                Label {
+                    objectName: "riskList.heading"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: list.viewModel?.heading ?? ""
+                    font.pixelSize: 16; font.weight: Font.DemiBold
+                    color: theme.onSurface
+                }
+                MaterialIcon { icon: list.expanded ? "\ue5ce" : "\ue5cf"; size: 24 }
+            }
+            MouseArea {
+                objectName: "riskList.toggle"
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: list.viewModel.toggle()
+            }
+        }
+        Repeater {
+            model: list.expanded ? (list.viewModel?.cards ?? []) : []
+            delegate: SlippageRiskCard {
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                namePrefix: "riskList.card." + index
+                card: modelData
+            }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The view model of MilestoneContributorsCard: who worked on the milestone's issues (the card's
+// loading, error, empty and content forms), the builder and shadow counts, one row per
+// contributor, and the open state of the contributor list. Colours are fixed "#AARRGGBB" values
+// or theme role names; the chips' opacities by the dark flag come from chipForeground and
+// chipBackground.
+
+#include "features/planning/domain/contributor_info.h"
+#include "platform/providers/container.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace kestrune {
+
+namespace contributors_card {
+
+inline constexpr const char* green = "#FF4CAF50";
+inline constexpr const char* orange = "#FFFF9800";
+inline constexpr const char* blue = "#FF2196F3";
+inline constexpr const char* purple = "#FF9C27B0";
+inline constexpr const char* grey = "#FF9E9E9E";
+inline constexpr const char* red = "#FFF44336";
+
+struct Role {
+    QString label;
+    QString icon;
+    QString color;
+    QString tooltip;
+};
+Role roleOf(ContributorRole role);
+
+// Two or more reviews of which more than half requested changes.
+bool isBlocker(const ContributorInfo& contributor);
+// round(ratio x 100), halves away from zero; 0 for a ratio that is not a number.
+qint64 codePercent(double ratio);
+QString ratioColor(double ratio);
+// The avatar's letter: the login's first character in upper case, "?" for an empty login.
+QString avatarLetter(const QString& login);
+
+// login, avatarUrl (https only, else empty), letter, roleLabel, roleIcon, roleColor, roleTooltip,
+// blocker, commitsText, noCommits, discussionsText, issuesText, ratio, percentText, ratioColor,
+// ratioTooltip.
+QVariantMap rowOf(const ContributorInfo& contributor);
+
+// "1 builder", "3 builders".
+QString buildersText(qsizetype builders);
+// "No shadow" or "2 shadow".
+QString shadowText(qsizetype shadows);
+
+// `color` ("#AARRGGBB") at 90 % (dark) or 80 % opacity, and at 20 % or 10 %.
+QString foregroundOf(const QString& color, bool dark);
+QString backgroundOf(const QString& color, bool dark);
+
+}  // namespace contributors_card
+
+class MilestoneContributorsCardViewModel : public QObject {
+    Q_OBJECT
+    // "loading", "error", "empty" or "content".
+    Q_PROPERTY(QString form READ form NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
+    Q_PROPERTY(QString buildersText READ buildersText NOTIFY changed)
+    Q_PROPERTY(QString shadowText READ shadowText NOTIFY changed)
+    Q_PROPERTY(QString shadowIcon READ shadowIcon NOTIFY changed)
+    Q_PROPERTY(QString shadowColor READ shadowColor NOTIFY changed)
+    Q_PROPERTY(bool shadowBordered READ shadowBordered NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+
+public:
+    MilestoneContributorsCardViewModel(ProviderContainer& container, const QString& milestoneId,
+                                       QObject* parent = nullptr);
+
+    QString form() const;
+    QString errorText() const;
+    bool expanded() const { return expanded_; }
+    qsizetype builders() const;
+    qsizetype shadows() const;
+    QString buildersText() const { return contributors_card::buildersText(builders()); }
+    QString shadowText() const { return contributors_card::shadowText(shadows()); }
+    QString shadowIcon() const;
+    QString shadowColor() const;
+    bool shadowBordered() const { return shadows() > 0; }
+    QVariantList rows() const;
+
+    Q_INVOKABLE void toggle();
+    Q_INVOKABLE QString chipForeground(const QString& color, bool dark) const;
+    Q_INVOKABLE QString chipBackground(const QString& color, bool dark) const;
+
+signals:
+    void changed();
+
+private:
+    void take(const AsyncValue<QList<ContributorInfo>>& value);
+    QList<ContributorInfo> contributors() const;
+
+    AsyncValue<QList<ContributorInfo>> value_ = AsyncValue<QList<ContributorInfo>>::loading();
+    bool expanded_ = true;
+    Subscription subscription_;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,128 @@
+#include "features/planning/presentation/detail/milestone_detail_texts.h"
+
+#include "features/planning/presentation/widgets/milestone_tile_texts.h"
+#include "platform/ui/external_links.h"
+
+namespace kestrune::milestone_detail {
+
+namespace {
+
+struct Family {
+    const char* palette;
+    const char* s100;
+    const char* s300;
+    const char* s700;
+    // Shade 900 at 40 % opacity (alpha 0x66).
+    const char* s900At40;
+};
+
+constexpr Family kFamilies[] = {
+    {"blue", "#FFBBDEFB", "#FF64B5F6", "#FF1976D2", "#660D47A1"},
+    {"green", "#FFC8E6C9", "#FF81C784", "#FF388E3C", "#661B5E20"},
+    {"orange", "#FFFFE0B2", "#FFFFB74D", "#FFF57C00", "#66E65100"},
+    {"amber", "#FFFFECB3", "#FFFFD54F", "#FFFFA000", "#66FF6F00"},
+};
+
+const Family& familyOf(const QString& palette)
+{
+    for (const Family& f : kFamilies)
+        if (palette == QLatin1String(f.palette))
+            return f;
+    return kFamilies[0];
+}
+
+}  // namespace
+
+QString glyph(char16_t codePoint)
+{
+    return QString(QChar(codePoint));
+}
+
+DayCount dayCount(std::optional<qint64> days)
+{
+    if (!days)
+        return {QString(), QString::fromLatin1(milestone_tile::muted)};
+    const qint64 n = *days;
+    if (n < 0)
+        return {QLatin1Char('(') + QString::number(-n) + QStringLiteral("d)"), QStringLiteral("error")};
+    if (n == 0)
+        return {QStringLiteral("(today)"), QString::fromLatin1(milestone_tile::orange)};
+    return {QLatin1Char('(') + QString::number(n) + QStringLiteral("d)"),
+            QString::fromLatin1(n <= 7 ? milestone_tile::orange : milestone_tile::muted)};
+}
+
+PredictedRow predictedRow(const std::optional<QDateTime>& predicted, std::optional<qint64> delay)
+{
+    if (!predicted || !delay || *delay <= 0)
+        return {};
+    const qint64 d = *delay;
+    const QString color = d >= 15  ? QStringLiteral("error")
+                          : d >= 8 ? QString::fromLatin1(milestone_tile::orange)
+                                   : QString::fromLatin1(amber700);
+    return {true, milestone_tile::shortDate(*predicted), QLatin1Char('+') + QString::number(d) + QStringLiteral(" d"),
+            color};
+}
+
+Chip stateChip(MilestoneState state)
+{
+    switch (state) {
+    case MilestoneState::completed:
+        return {true, QStringLiteral("Completed"), glyph(0xe86c), QStringLiteral("green"), {}};
+    case MilestoneState::atRisk:
+        return {true, QStringLiteral("At Risk"), glyph(0xe002), QStringLiteral("orange"), {}};
+    case MilestoneState::active:
+        break;
+    }
+    return {true, QStringLiteral("Active"), glyph(0xe037), QStringLiteral("blue"), {}};
+}
+
+Chip scopeCreepChip(const MilestoneEntity& milestone)
+{
+    const milestone_tile::ScopeBadge badge = milestone_tile::creepBadge(milestone);
+    if (!badge.shown)
+        return {};
+    return {true, badge.text, glyph(0xe8e5), badge.palette,
+            QLatin1Char('+') + QString::number(std::max<qint64>(0, milestone.scopeChangeIssueCount()))
+                + QStringLiteral(" issues added since baseline (") + QString::number(milestone.initialMustCount())
+                + QStringLiteral(" original)")};
+}
+
+Chip scopeReductionChip(const MilestoneEntity& milestone)
+{
+    const milestone_tile::ScopeBadge badge = milestone_tile::reductionBadge(milestone);
+    if (!badge.shown)
+        return {};
+    return {true, badge.text, glyph(0xe8e3), badge.palette,
+            QString::number(milestone.scopeReductionIssueCount()) + QStringLiteral(" issues removed since baseline (")
+                + QString::number(milestone.initialMustCount()) + QStringLiteral(" original)")};
+}
+
+QString chipForeground(const QString& palette, bool dark)
+{
+    const Family& f = familyOf(palette);
+    return QString::fromLatin1(dark ? f.s300 : f.s700);
+}
+
+QString chipBackground(const QString& palette, bool dark)
+{
+    const Family& f = familyOf(palette);
+    return QString::fromLatin1(dark ? f.s900At40 : f.s100);
+}
+
+QString closedOfTotal(const QList<IssueReferenceEntity>& references)
+{
+    return QString::number(IssueReferenceListExtension::completed(references).size()) + QLatin1Char('/')
+           + QString::number(references.size());
+}
+
+std::optional<QUrl> issuePage(const QString& owner, const QString& repo, qint64 number)
+{
+    return ui::gitHubWebPage({owner, repo, QStringLiteral("issues"), QString::number(number)});
+}
+
+QString parseWarningsHeading(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral(" parse warning") + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+}  // namespace kestrune::milestone_detail

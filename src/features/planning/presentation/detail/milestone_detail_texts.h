@@ -1,0 +1,65 @@
+#pragma once
+// The texts and colour choices of the milestone detail screen's header, issue tiles and parse
+// warnings, worked out from a milestone at the current time. Colours are theme role names
+// ("error", "onSurfaceVariant") or fixed "#AARRGGBB" values, as for the milestone tile.
+
+#include "features/planning/domain/milestone.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace kestrune::milestone_detail {
+
+inline constexpr const char* amber700 = "#FFFFA000";
+
+// A date row's day count and the colour of its icon, label and count: "(3d)" in error below 0,
+// "(today)" in orange at 0, orange up to 7, muted above; no count and muted without days.
+struct DayCount {
+    QString text;
+    QString color;
+};
+DayCount dayCount(std::optional<qint64> days);
+
+// The predicted row, shown only when both are present and the delay is above 0.
+struct PredictedRow {
+    bool shown = false;
+    QString dateText;
+    // "+6 d"
+    QString badge;
+    QString color;
+};
+PredictedRow predictedRow(const std::optional<QDateTime>& predicted, std::optional<qint64> delay);
+
+// One glyph of the Material Icons font.
+QString glyph(char16_t codePoint);
+
+// A chip of the header: label, icon glyph and colour family ("blue", "green", "orange",
+// "amber").
+struct Chip {
+    bool shown = false;
+    QString label;
+    QString icon;
+    QString palette;
+    QString tooltip;
+};
+Chip stateChip(MilestoneState state);
+Chip scopeCreepChip(const MilestoneEntity& milestone);
+Chip scopeReductionChip(const MilestoneEntity& milestone);
+// A chip family's colours: light background shade 100 and foreground 700; dark background shade
+// 900 at 40 % opacity and foreground 300.
+QString chipForeground(const QString& palette, bool dark);
+QString chipBackground(const QString& palette, bool dark);
+
+// "3/8": closed over all of the list.
+QString closedOfTotal(const QList<IssueReferenceEntity>& references);
+
+// The issue's page on GitHub, its owner and name percent-encoded; nothing when they cannot be a
+// path segment.
+std::optional<QUrl> issuePage(const QString& owner, const QString& repo, qint64 number);
+
+// "2 parse warnings", "1 parse warning".
+QString parseWarningsHeading(qsizetype count);
+
+}  // namespace kestrune::milestone_detail

@@ -1,0 +1,352 @@
+#include "features/planning/presentation/detail/milestone_detail_view_model.h"
+
+#include "features/planning/presentation/detail/milestone_detail_texts.h"
+#include "features/planning/presentation/planning_providers.h"
+#include "features/planning/presentation/widgets/milestone_tile_texts.h"
+#include "platform/ui/external_links.h"
+#include "platform/ui/url_opener.h"
+
+#include <QVariantMap>
+
+namespace kestrune {
+
+namespace {
+
+using milestone_detail::glyph;
+
+QVariantMap chipMap(const milestone_detail::Chip& chip)
+{
+    return QVariantMap{{QStringLiteral("label"), chip.label},
+                       {QStringLiteral("icon"), chip.icon},
+                       {QStringLiteral("palette"), chip.palette},
+                       {QStringLiteral("tooltip"), chip.tooltip}};
+}
+
+QVariantMap dateRowMap(const char* key, char16_t icon, const QString& label, const QDateTime& date,
+                       std::optional<qint64> days)
+{
+    const milestone_detail::DayCount count = milestone_detail::dayCount(days);
+    return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)},
+                       {QStringLiteral("icon"), glyph(icon)},
+                       {QStringLiteral("text"), label + QStringLiteral(": ") + milestone_tile::shortDate(date)},
+                       {QStringLiteral("days"), count.text},
+                       {QStringLiteral("color"), count.color}};
+}
+
+QVariantMap counterMap(const QString& label, const QString& value, bool highlighted)
+{
+    return QVariantMap{{QStringLiteral("label"), label},
+                       {QStringLiteral("value"), value},
+                       {QStringLiteral("highlighted"), highlighted}};
+}
+
+QVariantList issueMaps(const QList<IssueReferenceEntity>& references)
+{
+    QVariantList list;
+    for (const IssueReferenceEntity& r : references) {
+        const bool closed = r.state() == IssueState::closed;
+        const std::optional<QUrl> page = milestone_detail::issuePage(r.repoOwner(), r.repoName(), r.issueNumber());
+        list.append(QVariantMap{
+            {QStringLiteral("title"), r.title().value_or(r.fullReference())},
+            {QStringLiteral("closed"), closed},
+            {QStringLiteral("fullReference"), r.fullReference()},
+            {QStringLiteral("pointsText"),
+             r.storyPoints() ? QString::number(*r.storyPoints()) + QStringLiteral(" pts") : QString()},
+            {QStringLiteral("blocked"), r.isBlocked()},
+            {QStringLiteral("url"), page ? page->toString(QUrl::FullyEncoded) : QString()},
+        });
+    }
+    return list;
+}
+
+bool sameInputs(const CapacityInputs& a, const CapacityInputs& b)
+{
+    return a.totalPoints == b.totalPoints && a.completedPoints == b.completedPoints
+           && a.weekdaysRemaining == b.weekdaysRemaining && a.isCompleted == b.isCompleted && a.compact == b.compact;
+}
+
+}  // namespace
+
+MilestoneDetailViewModel::MilestoneDetailViewModel(ProviderContainer& container, QString milestoneId,
+                                                   routing::Router* router, MilestoneDetailDialogs dialogs)
+    : container_(container),
+      milestoneId_(std::move(milestoneId)),
+      router_(router),
+      dialogs_(std::move(dialogs)),
+      riskList_(new SlippageRiskListViewModel(this)),
+      contributors_(new MilestoneContributorsCardViewModel(container, milestoneId_, this))
+{
+    const auto provider = milestoneByIdProvider(milestoneId_);
+    subscriptions_.push_back(container_.listen(
+        provider, [this](const AsyncValue<std::optional<MilestoneEntity>>& value) { takeMilestone(value); }));
+    subscriptions_.push_back(
+        container_.listen(planningRepoInfoProvider, [this](const std::optional<PlanningRepoInfo>& info) {
+            repoInfo_ = info;
+            emit changed();
+        }));
+    subscriptions_.push_back(container_.listen(averageVelocityProvider, [this](const double& velocity) {
+        velocity_ = velocity;
+        emit changed();
+    }));
+    repoInfo_ = container_.read(planningRepoInfoProvider);
+    velocity_ = container_.read(averageVelocityProvider);
+    takeMilestone(container_.read(provider));
+}
+
+void MilestoneDetailViewModel::takeMilestone(const AsyncValue<std::optional<MilestoneEntity>>& value)
+{
+    value_ = value;
+    // While the milestones load again the page goes on showing the one it had.
+    milestone_ = value.hasError() ? std::nullopt : value.valueOrPrevious().value_or(std::nullopt);
+    riskList_->setRisks(milestone_ ? milestone_->slippageRisks() : QList<SlippageRiskEntity>(),
+                        milestone_ ? milestone_->stretchPoints() : 0);
+    rebuildCapacity();
+    emit changed();
+}
+
+void MilestoneDetailViewModel::rebuildCapacity()
+{
+    const std::optional<qint64> weekdays = milestone_ ? milestone_->weekdaysUntilCommit() : std::nullopt;
+    if (!weekdays) {
+        if (capacity_) {
+            capacity_->deleteLater();
+            capacity_ = nullptr;
+        }
+        return;
+    }
+    const CapacityInputs inputs{milestone_->mustPoints(), milestone_->completedMustPoints(), *weekdays,
+                                milestone_->state() == MilestoneState::completed, false};
+    // Kept while its inputs stay, so a new milestone row does not send the indicator back to loading.
+    if (capacity_ && sameInputs(capacity_->inputs(), inputs))
+        return;
+    if (capacity_)
+        capacity_->deleteLater();
+    capacity_ = new MilestoneCapacityViewModel(container_, inputs, this);
+}
+
+QString MilestoneDetailViewModel::state() const
+{
+    if (value_.hasError())
+        return QStringLiteral("error");
+    if (!value_.hasValue())
+        return QStringLiteral("loading");
+    return milestone_ ? QStringLiteral("data") : QStringLiteral("notFound");
+}
+
+QString MilestoneDetailViewModel::errorText() const
+{
+    return value_.hasError() ? QStringLiteral("Error: ") + value_.errorText() : QString();
+}
+
+std::optional<QUrl> MilestoneDetailViewModel::issuePageUrl() const
+{
+    if (!milestone_ || !repoInfo_)
+        return std::nullopt;
+    return milestone_detail::issuePage(repoInfo_->owner(), repoInfo_->repo(), milestone_->issueNumber());
+}
+
+double MilestoneDetailViewModel::progress() const
+{
+    return milestone_ ? milestone_->mustProgress() : 0.0;
+}
+
+QString MilestoneDetailViewModel::progressLabel() const
+{
+    return milestone_tile::ringLabel(progress());
+}
+
+QString MilestoneDetailViewModel::ringColor() const
+{
+    return milestone_tile::ringColor(milestone_ ? milestone_->state() : MilestoneState::active);
+}
+
+QVariantList MilestoneDetailViewModel::chips() const
+{
+    if (!milestone_)
+        return {};
+    QVariantList list{chipMap(milestone_detail::stateChip(milestone_->state()))};
+    for (const milestone_detail::Chip& chip :
+         {milestone_detail::scopeCreepChip(*milestone_), milestone_detail::scopeReductionChip(*milestone_)})
+        if (chip.shown)
+            list.append(chipMap(chip));
+    return list;
+}
+
+QVariantList MilestoneDetailViewModel::dateRows() const
+{
+    QVariantList list;
+    if (!milestone_)
+        return list;
+    if (milestone_->commitDate())
+        list.append(dateRowMap("commit", 0xe153, QStringLiteral("Commit"), *milestone_->commitDate(),
+                               milestone_->daysUntilCommit()));
+    if (milestone_->targetDate())
+        list.append(dateRowMap("target", 0xe935, QStringLiteral("Target"), *milestone_->targetDate(),
+                               milestone_->daysUntilTarget()));
+    return list;
+}
+
+bool MilestoneDetailViewModel::showPredicted() const
+{
+    return milestone_
+           && milestone_detail::predictedRow(milestone_->predictedCompletionDate(velocity_),
+                                             milestone_->predictedSlipDays(velocity_))
+                  .shown;
+}
+
+QString MilestoneDetailViewModel::predictedText() const
+{
+    if (!milestone_)
+        return {};
+    const auto row = milestone_detail::predictedRow(milestone_->predictedCompletionDate(velocity_),
+                                                    milestone_->predictedSlipDays(velocity_));
+    return row.shown ? QStringLiteral("Predicted: ") + row.dateText : QString();
+}
+
+QString MilestoneDetailViewModel::predictedBadge() const
+{
+    if (!milestone_)
+        return {};
+    return milestone_detail::predictedRow(milestone_->predictedCompletionDate(velocity_),
+                                          milestone_->predictedSlipDays(velocity_))
+        .badge;
+}
+
+QString MilestoneDetailViewModel::predictedColor() const
+{
+    if (!milestone_)
+        return {};
+    return milestone_detail::predictedRow(milestone_->predictedCompletionDate(velocity_),
+                                          milestone_->predictedSlipDays(velocity_))
+        .color;
+}
+
+QString MilestoneDetailViewModel::ownerText() const
+{
+    return milestone_ && milestone_->owner() ? QLatin1Char('@') + *milestone_->owner() : QString();
+}
+
+QVariantList MilestoneDetailViewModel::counters() const
+{
+    if (!milestone_)
+        return {};
+    QVariantList list{
+        counterMap(QStringLiteral("Must"), mustCount(), false),
+        counterMap(QStringLiteral("Points"),
+                   QString::number(milestone_->completedMustPoints()) + QLatin1Char('/')
+                       + QString::number(milestone_->mustPoints()),
+                   false)};
+    if (milestone_->blockedCount() > 0)
+        list.append(counterMap(QStringLiteral("Blocked"), QString::number(milestone_->blockedCount()), true));
+    return list;
+}
+
+QString MilestoneDetailViewModel::warningsHeading() const
+{
+    return milestone_detail::parseWarningsHeading(milestone_ ? milestone_->parseWarnings().size() : 0);
+}
+
+QVariantList MilestoneDetailViewModel::warnings() const
+{
+    QVariantList list;
+    if (!milestone_)
+        return list;
+    for (const ParseWarning& w : milestone_->parseWarnings()) {
+        char16_t icon = 0xe88e;
+        const char* color = contributors_card::blue;
+        if (w.severity() == ParseWarningSeverity::error) {
+            icon = 0xe000;
+            color = contributors_card::red;
+        } else if (w.severity() == ParseWarningSeverity::warning) {
+            icon = 0xe002;
+            color = contributors_card::orange;
+        }
+        list.append(QVariantMap{{QStringLiteral("icon"), glyph(icon)},
+                                {QStringLiteral("color"), QString::fromLatin1(color)},
+                                {QStringLiteral("message"), w.message()}});
+    }
+    return list;
+}
+
+QString MilestoneDetailViewModel::mustCount() const
+{
+    return milestone_detail::closedOfTotal(milestone_ ? milestone_->mustHave() : QList<IssueReferenceEntity>());
+}
+
+QString MilestoneDetailViewModel::mustPointsText() const
+{
+    if (!milestone_ || milestone_->mustPoints() <= 0)
+        return {};
+    return QString::number(milestone_->completedMustPoints()) + QLatin1Char('/')
+           + QString::number(milestone_->mustPoints()) + QStringLiteral(" pts");
+}
+
+QVariantList MilestoneDetailViewModel::mustIssues() const
+{
+    return milestone_ ? issueMaps(milestone_->mustHave()) : QVariantList();
+}
+
+QString MilestoneDetailViewModel::stretchCount() const
+{
+    return milestone_detail::closedOfTotal(milestone_ ? milestone_->stretch() : QList<IssueReferenceEntity>());
+}
+
+QVariantList MilestoneDetailViewModel::stretchIssues() const
+{
+    return milestone_ ? issueMaps(milestone_->stretch()) : QVariantList();
+}
+
+void MilestoneDetailViewModel::back()
+{
+    if (router_)
+        router_->pop();
+}
+
+void MilestoneDetailViewModel::pushToProductboard()
+{
+    if (milestone_ && dialogs_.pushToProductboard)
+        dialogs_.pushToProductboard({*milestone_});
+}
+
+void MilestoneDetailViewModel::editMilestone()
+{
+    if (milestone_ && dialogs_.editMilestone)
+        dialogs_.editMilestone(*milestone_);
+}
+
+void MilestoneDetailViewModel::openInGitHub()
+{
+    const std::optional<QUrl> page = issuePageUrl();
+    if (!page)
+        return;
+    // Our own address on the GitHub web host: opened without asking the platform first.
+    container_.read(ui::urlOpenerProvider)->open(*page);
+}
+
+void MilestoneDetailViewModel::openIssue(const QString& url)
+{
+    const QUrl address(url, QUrl::StrictMode);
+    if (!ui::isGitHubWebUrl(address))
+        return;
+    std::shared_ptr<ui::UrlOpener> opener = container_.read(ui::urlOpenerProvider);
+    if (opener->canOpen(address))
+        opener->open(address);
+}
+
+void MilestoneDetailViewModel::toggleWarnings()
+{
+    warningsExpanded_ = !warningsExpanded_;
+    emit changed();
+}
+
+QString MilestoneDetailViewModel::chipForeground(const QString& palette, bool dark) const
+{
+    return milestone_detail::chipForeground(palette, dark);
+}
+
+QString MilestoneDetailViewModel::chipBackground(const QString& palette, bool dark) const
+{
+    return milestone_detail::chipBackground(palette, dark);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,146 @@
+#pragma once
+// The view model of MilestoneDetailScreen: one milestone of the selected workspace as the
+// milestone provider follows it (loading, error, not found, the page), its header with chips,
+// dates, prediction, counters and capacity indicator, its risks, parse warnings, contributors and
+// Must and Stretch issues, and the push, edit and open-in-GitHub actions.
+
+#include "features/planning/domain/milestone.h"
+#include "features/planning/domain/planning_repo_info.h"
+#include "features/planning/presentation/detail/milestone_contributors_card_view_model.h"
+#include "features/planning/presentation/detail/slippage_risk_list_view_model.h"
+#include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
+#include "platform/providers/providers.h"
+#include "platform/routing/router.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace kestrune {
+
+// The dialogs the page opens; empty functions do nothing (the dialogs live with their own code).
+struct MilestoneDetailDialogs {
+    std::function<void(const QList<MilestoneEntity>&)> pushToProductboard;
+    std::function<void(const MilestoneEntity&)> editMilestone;
+};
+
+class MilestoneDetailViewModel : public QObject {
+    Q_OBJECT
+    // "loading", "error", "notFound" or "data".
+    Q_PROPERTY(QString state READ state NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(bool canOpenInGitHub READ canOpenInGitHub NOTIFY changed)
+    // Header
+    Q_PROPERTY(double progress READ progress NOTIFY changed)
+    Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY changed)
+    Q_PROPERTY(QString ringColor READ ringColor NOTIFY changed)
+    // One map per chip: label, icon, palette, tooltip.
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    // One map per date row: key ("commit", "target"), icon, text ("Commit: 3/7/2026"), days, color.
+    Q_PROPERTY(QVariantList dateRows READ dateRows NOTIFY changed)
+    Q_PROPERTY(bool refinement READ refinement NOTIFY changed)
+    Q_PROPERTY(bool showPredicted READ showPredicted NOTIFY changed)
+    Q_PROPERTY(QString predictedText READ predictedText NOTIFY changed)
+    Q_PROPERTY(QString predictedBadge READ predictedBadge NOTIFY changed)
+    Q_PROPERTY(QString predictedColor READ predictedColor NOTIFY changed)
+    Q_PROPERTY(QString ownerText READ ownerText NOTIFY changed)
+    // One map per counter: label, value, highlighted.
+    Q_PROPERTY(QVariantList counters READ counters NOTIFY changed)
+    Q_PROPERTY(QObject* capacity READ capacity NOTIFY changed)
+    // Sections
+    Q_PROPERTY(QObject* riskList READ riskList CONSTANT)
+    Q_PROPERTY(bool showWarnings READ showWarnings NOTIFY changed)
+    Q_PROPERTY(QString warningsHeading READ warningsHeading NOTIFY changed)
+    Q_PROPERTY(bool warningsExpanded READ warningsExpanded NOTIFY changed)
+    // One map per warning: icon, color, message.
+    Q_PROPERTY(QVariantList warnings READ warnings NOTIFY changed)
+    Q_PROPERTY(QObject* contributors READ contributors CONSTANT)
+    Q_PROPERTY(QString mustCount READ mustCount NOTIFY changed)
+    Q_PROPERTY(QString mustPointsText READ mustPointsText NOTIFY changed)
+    // One map per issue tile: title, closed, fullReference, pointsText, blocked, url.
+    Q_PROPERTY(QVariantList mustIssues READ mustIssues NOTIFY changed)
+    Q_PROPERTY(bool showStretch READ showStretch NOTIFY changed)
+    Q_PROPERTY(QString stretchCount READ stretchCount NOTIFY changed)
+    Q_PROPERTY(QVariantList stretchIssues READ stretchIssues NOTIFY changed)
+
+public:
+    MilestoneDetailViewModel(ProviderContainer& container, QString milestoneId, routing::Router* router,
+                             MilestoneDetailDialogs dialogs = {});
+
+    QString state() const;
+    QString errorText() const;
+    // The milestone shown, when there is one.
+    const std::optional<MilestoneEntity>& milestone() const { return milestone_; }
+    QString title() const { return milestone_ ? milestone_->title() : QString(); }
+    bool canOpenInGitHub() const { return milestone_ && repoInfo_ && issuePageUrl(); }
+
+    double progress() const;
+    QString progressLabel() const;
+    QString ringColor() const;
+    QVariantList chips() const;
+    QVariantList dateRows() const;
+    bool refinement() const { return milestone_ && !milestone_->commitDate(); }
+    bool showPredicted() const;
+    QString predictedText() const;
+    QString predictedBadge() const;
+    QString predictedColor() const;
+    QString ownerText() const;
+    QVariantList counters() const;
+    QObject* capacity() const { return capacity_; }
+    MilestoneCapacityViewModel* capacityViewModel() const { return capacity_; }
+
+    QObject* riskList() const { return riskList_; }
+    SlippageRiskListViewModel* riskListViewModel() const { return riskList_; }
+    bool showWarnings() const { return milestone_ && !milestone_->parseWarnings().isEmpty(); }
+    QString warningsHeading() const;
+    bool warningsExpanded() const { return warningsExpanded_; }
+    QVariantList warnings() const;
+    QObject* contributors() const { return contributors_; }
+    MilestoneContributorsCardViewModel* contributorsViewModel() const { return contributors_; }
+    QString mustCount() const;
+    QString mustPointsText() const;
+    QVariantList mustIssues() const;
+    bool showStretch() const { return milestone_ && !milestone_->stretch().isEmpty(); }
+    QString stretchCount() const;
+    QVariantList stretchIssues() const;
+
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void pushToProductboard();
+    Q_INVOKABLE void editMilestone();
+    Q_INVOKABLE void openInGitHub();
+    // Opens an issue tile's address; only GitHub web pages are opened, and only when the platform
+    // says it can.
+    Q_INVOKABLE void openIssue(const QString& url);
+    Q_INVOKABLE void toggleWarnings();
+    // The header chips' colours in the light or dark theme.
+    Q_INVOKABLE QString chipForeground(const QString& palette, bool dark) const;
+    Q_INVOKABLE QString chipBackground(const QString& palette, bool dark) const;
+
+signals:
+    void changed();
+
+private:
+    void takeMilestone(const AsyncValue<std::optional<MilestoneEntity>>& value);
+    void rebuildCapacity();
+    std::optional<QUrl> issuePageUrl() const;
+
+    ProviderContainer& container_;
+    QString milestoneId_;
+    QPointer<routing::Router> router_;
+    MilestoneDetailDialogs dialogs_;
+    AsyncValue<std::optional<MilestoneEntity>> value_ = AsyncValue<std::optional<MilestoneEntity>>::loading();
+    std::optional<MilestoneEntity> milestone_;
+    std::optional<PlanningRepoInfo> repoInfo_;
+    double velocity_ = 0;
+    bool warningsExpanded_ = false;
+    SlippageRiskListViewModel* riskList_;
+    MilestoneContributorsCardViewModel* contributors_;
+    MilestoneCapacityViewModel* capacity_ = nullptr;
+    std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace kestrune
