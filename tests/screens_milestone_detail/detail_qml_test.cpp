@@ -1,0 +1,105 @@
+#include "detail_fixture.h"
+#include "features/planning/presentation/milestone_contributors_provider.h"
+#include "support/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrune::test {
+namespace {
+
+const QUrl kScreen("qrc:/Kestrune/features/planning/presentation/detail/MilestoneDetailScreen.qml");
+
+class DetailQmlTest : public DetailTest {
+protected:
+    DetailQmlTest()
+    {
+        container = makeContainer({
+            ui::urlOpenerProvider.overrideWithValue(std::shared_ptr<ui::UrlOpener>(opener)),
+            milestoneContributorsProvider.overrideWith([](Ref, QString) -> QCoro::Task<QList<ContributorInfo>> {
+                co_return QList<ContributorInfo>{ContributorInfo({
+                    .login = "octo",
+                    .avatarUrl = std::nullopt,
+                    .commits = 0,
+                    .comments = 3,
+                    .reviews = 0,
+                    .approvals = 0,
+                    .changesRequested = 0,
+                    .issueReferenceIds = ReferenceIdSet{"r1"},
+                    .lastActivity = localTime(2024, 5, 1),
+                    .firstActivity = localTime(2024, 5, 1),
+                })};
+            }),
+        });
+        storeWorkspace("w1");
+        select("w1");
+    }
+};
+
+TEST_F(DetailQmlTest, ThePageWithRisksContributorsAndIssues)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestoneWith("m1", MilestoneState::atRisk, clock.now().addSecs(30 * 3600),
+                       {reference(1, IssueReferenceSection::must, 5, IssueState::closed, true, QString("Login"))},
+                       {riskOf(SlippageRiskSeverity::warning, "Slow")});
+    MilestoneDetailViewModel viewModel(*container, "m1", nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneDetail.header"); }));
+    EXPECT_EQ(screen.text("milestoneDetail.title"), "Launch m1");
+    EXPECT_EQ(screen.text("milestoneDetail.date.commit.days"), "(1d)");
+    EXPECT_EQ(screen.text("milestoneDetail.chip.0.text"), "At Risk");
+    EXPECT_EQ(screen.text("milestoneDetail.must.0.title"), "Login");
+    EXPECT_TRUE(screen.isShown("milestoneDetail.must.0.blocked"));
+    EXPECT_FALSE(screen.isShown("milestoneDetail.noMust"));
+
+    // One warning: folded until the heading is tapped.
+    EXPECT_EQ(screen.text("riskList.heading"), "1 risk detected");
+    EXPECT_FALSE(screen.isShown("riskList.card.0"));
+    screen.click("riskList.toggle");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("riskList.card.0"); }));
+    EXPECT_EQ(screen.text("riskList.card.0.severity"), "Warning");
+
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("contributors.row.0"); }));
+    EXPECT_EQ(screen.text("contributors.chip.shadow.text"), "1 shadow");
+    EXPECT_EQ(screen.text("contributors.row.0.letter"), "O");
+    screen.click("contributors.toggle");
+    ASSERT_TRUE(screen.waitUntil([&] { return !screen.isShown("contributors.row.0"); }));
+    EXPECT_TRUE(screen.isShown("contributors.chip.builders"));
+
+    screen.click("milestoneDetail.must.0.open");
+    ASSERT_EQ(opener->opened.size(), 1);
+    EXPECT_EQ(opener->opened.first().toString(), "https://github.com/acme/api/issues/1");
+    ASSERT_TRUE(screen.find("milestoneDetail.openInGitHub"));
+    EXPECT_TRUE(screen.find("milestoneDetail.openInGitHub")->isEnabled());
+}
+
+TEST_F(DetailQmlTest, NotFoundHasNoTitleAndNoActions)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    MilestoneDetailViewModel viewModel(*container, "gone", nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneDetail.notFound"); }));
+    EXPECT_EQ(screen.text("milestoneDetail.notFound"), "Milestone not found");
+    EXPECT_EQ(screen.text("milestoneDetail.title"), "");
+    EXPECT_FALSE(screen.isShown("milestoneDetail.edit"));
+    EXPECT_FALSE(screen.isShown("milestoneDetail.body"));
+}
+
+TEST_F(DetailQmlTest, OpenInGitHubIsDisabledWithoutRepositoryInfo)
+{
+    storePlanningRepository("p1", "w1", std::nullopt, std::nullopt, std::nullopt);
+    storeMilestoneWith("m1", MilestoneState::active, std::nullopt);
+    MilestoneDetailViewModel viewModel(*container, "m1", nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneDetail.header"); }));
+    ASSERT_TRUE(screen.find("milestoneDetail.openInGitHub"));
+    EXPECT_FALSE(screen.find("milestoneDetail.openInGitHub")->isEnabled());
+    EXPECT_TRUE(screen.find("milestoneDetail.push")->isEnabled());
+    EXPECT_TRUE(screen.isShown("milestoneDetail.noMust"));
+    EXPECT_TRUE(screen.isShown("milestoneDetail.refinement"));
+}
+
+}  // namespace
+}  // namespace kestrune::test
