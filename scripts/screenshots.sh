@@ -18,3 +18,11 @@ for state in $states; do
     echo "$out/$state-$theme.png"
   done
 done
+
+# The milestone detail page, taller than the others so that the open risks fit.
+for state in milestone-detail milestone-detail-contributors; do
+  for theme in light dark; do
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$tool" "$state" "$theme" "$out/$state-$theme.png" 1280x1000
+    echo "$out/$state-$theme.png"
+  done
+done

@@ -12,6 +12,7 @@
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/planning/presentation/capacity_providers.h"
+#include "features/planning/presentation/detail/milestone_detail_view_model.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"
@@ -503,6 +504,30 @@ void repository(AppRuntime& runtime)
     runtime.app->router()->push(QStringLiteral("/repository/") + id);
 }
 
+// The demo milestone with the most slippage risks, its risk list open; `scrollTo` names an item
+// of the page to scroll to the top of the window (empty: none).
+void milestoneDetail(AppRuntime& runtime, const QString& scrollTo)
+{
+    demoWorkspace(runtime);
+    const auto rows = async::waitFor(runtime.database->selectRaw(QStringLiteral(
+        "SELECT milestone_id FROM slippage_risks GROUP BY milestone_id ORDER BY COUNT(*) DESC, milestone_id LIMIT 1")));
+    if (rows.empty())
+        return;
+    const QString id = std::get<QString>(rows.front().values().front());
+    runtime.app->router()->push(QStringLiteral("/planning/milestone/") + id);
+    settle(800);
+    auto* page = qobject_cast<MilestoneDetailViewModel*>(runtime.app->router()->top()->viewModel());
+    if (page && !page->riskListViewModel()->expanded())
+        page->riskListViewModel()->toggle();
+    settle(800);
+    if (scrollTo.isEmpty())
+        return;
+    auto* body = qobject_cast<QQuickItem*>(findItem(runtime.window()->contentItem(), QStringLiteral("milestoneDetail.body")));
+    QQuickItem* target = findItem(runtime.window()->contentItem(), scrollTo);
+    if (body && target)
+        body->setProperty("contentY", target->mapToItem(body->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 16);
+}
+
 }  // namespace
 
 const std::vector<State>& states()
@@ -592,6 +617,9 @@ const std::vector<State>& states()
              settle(300);
          }},
         {QStringLiteral("repository"), signedIn, repository},
+        {QStringLiteral("milestone-detail"), signedIn, [](AppRuntime& r) { milestoneDetail(r, QString()); }},
+        {QStringLiteral("milestone-detail-contributors"), signedIn,
+         [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors")); }},
     };
     return all;
 }
