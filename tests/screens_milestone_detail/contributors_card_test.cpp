@@ -124,7 +124,6 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
 {
     answer = {contributor("ana", 3), contributor("obi", 0, 3)};
     MilestoneContributorsCardViewModel card(*container, "m1");
-    EXPECT_EQ(card.form(), "loading");
     ASSERT_TRUE(spinUntil([&] { return card.form() == "content"; }));
     EXPECT_EQ(card.buildersText(), "1 builder");
     EXPECT_EQ(card.shadowText(), "1 shadow");

@@ -30,7 +30,6 @@ protected:
                 })};
             }),
         });
-        storeWorkspace("w1");
         select("w1");
     }
 };

@@ -20,7 +20,8 @@ TEST_F(DetailTest, NotFoundAlsoWhenTheMilestoneIsDeletedWhileShown)
 
     storeMilestoneWith("m1", MilestoneState::active, std::nullopt);
     auto page = open("m1");
-    ASSERT_EQ(page->state(), "data");
+    // The list read before the write may still be on its way out.
+    ASSERT_TRUE(spinUntil([&] { return page->state() == "data"; }));
     EXPECT_EQ(page->title(), "Launch m1");
     async::waitFor(planning->deleteMilestone("m1"));
     ASSERT_TRUE(spinUntil([&] { return page->state() == "notFound"; }));
@@ -192,9 +193,12 @@ TEST_F(DetailTest, TheRiskListKeepsTheUsersChoiceAcrossASync)
     ASSERT_TRUE(risks->shown());
     EXPECT_TRUE(risks->expanded());
     risks->toggle();
-    // A sync stores new risks under new ids.
+    // A sync stores new risks under new ids, then has the planning providers read everything again.
     async::waitFor(planning->upsertSlippageRisks(
         "m1", {riskOf(SlippageRiskSeverity::error, "Later"), riskOf(SlippageRiskSeverity::warning, "Slow")}));
+    container->invalidate(planningRepositoryEntityProvider);
+    // The page goes on showing the milestone while the providers reload.
+    EXPECT_EQ(page->state(), "data");
     ASSERT_TRUE(spinUntil([&] { return risks->heading() == "2 risks detected"; }));
     EXPECT_FALSE(risks->expanded());
 }

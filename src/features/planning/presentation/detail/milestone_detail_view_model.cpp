@@ -79,6 +79,14 @@ MilestoneDetailViewModel::MilestoneDetailViewModel(ProviderContainer& container,
     const auto provider = milestoneByIdProvider(milestoneId_);
     subscriptions_.push_back(container_.listen(
         provider, [this](const AsyncValue<std::optional<MilestoneEntity>>& value) { takeMilestone(value); }));
+    // Until the planning repository is known the milestones read as an empty list: that is not yet
+    // a missing milestone.
+    subscriptions_.push_back(container_.listen(
+        planningRepositoryEntityProvider,
+        [this, provider](const AsyncValue<std::optional<PlanningRepositoryEntity>>& repository) {
+            repositoryLoading_ = repository.isLoading() && !repository.hasValue();
+            takeMilestone(container_.read(provider));
+        }));
     subscriptions_.push_back(
         container_.listen(planningRepoInfoProvider, [this](const std::optional<PlanningRepoInfo>& info) {
             repoInfo_ = info;
@@ -88,6 +96,8 @@ MilestoneDetailViewModel::MilestoneDetailViewModel(ProviderContainer& container,
         velocity_ = velocity;
         emit changed();
     }));
+    const AsyncValue<std::optional<PlanningRepositoryEntity>> repository = container_.read(planningRepositoryEntityProvider);
+    repositoryLoading_ = repository.isLoading() && !repository.hasValue();
     repoInfo_ = container_.read(planningRepoInfoProvider);
     velocity_ = container_.read(averageVelocityProvider);
     takeMilestone(container_.read(provider));
@@ -128,9 +138,12 @@ QString MilestoneDetailViewModel::state() const
 {
     if (value_.hasError())
         return QStringLiteral("error");
-    if (!value_.hasValue())
+    if (milestone_)
+        return QStringLiteral("data");
+    // Only a loaded list without the milestone means it is gone.
+    if (value_.isLoading() || repositoryLoading_)
         return QStringLiteral("loading");
-    return milestone_ ? QStringLiteral("data") : QStringLiteral("notFound");
+    return QStringLiteral("notFound");
 }
 
 QString MilestoneDetailViewModel::errorText() const
@@ -157,7 +170,7 @@ QString MilestoneDetailViewModel::progressLabel() const
 
 QString MilestoneDetailViewModel::ringColor() const
 {
-    return milestone_tile::ringColor(milestone_ ? milestone_->state() : MilestoneState::active);
+    return milestone_ ? milestone_tile::ringColor(milestone_->state()) : QStringLiteral("primary");
 }
 
 QVariantList MilestoneDetailViewModel::chips() const

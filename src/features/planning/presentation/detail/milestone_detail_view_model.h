@@ -135,6 +135,7 @@ private:
     AsyncValue<std::optional<MilestoneEntity>> value_ = AsyncValue<std::optional<MilestoneEntity>>::loading();
     std::optional<MilestoneEntity> milestone_;
     std::optional<PlanningRepoInfo> repoInfo_;
+    bool repositoryLoading_ = true;
     double velocity_ = 0;
     bool warningsExpanded_ = false;
     SlippageRiskListViewModel* riskList_;
