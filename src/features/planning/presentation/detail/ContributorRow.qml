@@ -59,8 +59,6 @@ Item {
                 spacing: 6
                 Label {
                     objectName: item.namePrefix + ".login"
-                    Layout.maximumWidth: implicitWidth
-                    Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: item.row.login ?? ""
                     font.pixelSize: 14; font.weight: Font.Medium

@@ -43,8 +43,6 @@ Card {
                 Layout.fillWidth: true
                 spacing: 8
                 Label {
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
                     textFormat: Text.PlainText
                     text: tile.issue.fullReference ?? ""
                     font.pixelSize: 11

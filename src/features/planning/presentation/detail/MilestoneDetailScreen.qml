@@ -183,8 +183,6 @@ Page {
                                     MaterialIcon { icon: dateRow.modelData.icon; size: 16; color: dateRow.tint }
                                     Label {
                                         objectName: "milestoneDetail.date." + dateRow.modelData.key + ".text"
-                                        Layout.fillWidth: true
-                                        Layout.maximumWidth: implicitWidth
                                         textFormat: Text.PlainText
                                         text: dateRow.modelData.text
                                         font.pixelSize: 12
@@ -212,8 +210,6 @@ Page {
                                 MaterialIcon { icon: "\ue8e5"; size: 16; color: predicted.tint }
                                 Label {
                                     objectName: "milestoneDetail.predicted.text"
-                                    Layout.maximumWidth: implicitWidth
-                                    Layout.fillWidth: true
                                     textFormat: Text.PlainText
                                     text: screen.viewModel?.predictedText ?? ""
                                     font.pixelSize: 12; font.weight: Font.Medium
@@ -263,14 +259,16 @@ Page {
                                 spacing: 2
                                 Label {
                                     objectName: "milestoneDetail.counter." + counter.modelData.label + ".value"
-                                    Layout.alignment: Qt.AlignHCenter
+                                    Layout.fillWidth: true
+                                    horizontalAlignment: Text.AlignHCenter
                                     textFormat: Text.PlainText
                                     text: counter.modelData.value
                                     font.pixelSize: 16; font.weight: Font.Bold
                                     color: counter.modelData.highlighted ? screen.orange : theme.onSurface
                                 }
                                 Label {
-                                    Layout.alignment: Qt.AlignHCenter
+                                    Layout.fillWidth: true
+                                    horizontalAlignment: Text.AlignHCenter
                                     text: counter.modelData.label
                                     font.pixelSize: 11
                                     color: theme.onSurfaceVariant
