@@ -2,8 +2,8 @@
 
 #include "core/auth/auth_provider.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/planning/presentation/planning_providers.h"
 #include "features/settings/data/disconnect_controller.h"
-#include "features/settings/presentation/settings_planning_repository.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/providers/container.h"
@@ -47,7 +47,7 @@ SettingsViewModel::SettingsViewModel(ProviderContainer& container, routing::Rout
         emit changed();
     }));
     subscriptions_.push_back(container_.listen(
-        settingsPlanningRepositoryProvider, [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
+        planningRepositoryEntityProvider, [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
             planningRepository_ = value;
             emit changed();
         }));
@@ -57,7 +57,7 @@ SettingsViewModel::SettingsViewModel(ProviderContainer& container, routing::Rout
     workspaceList_ = container_.read(workspacesProvider);
     selected_ = container_.read(selectedWorkspaceProvider);
     auth_ = container_.read(authStateProvider);
-    planningRepository_ = container_.read(settingsPlanningRepositoryProvider);
+    planningRepository_ = container_.read(planningRepositoryEntityProvider);
     refreshWorkspaces();
 }
 
