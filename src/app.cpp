@@ -9,6 +9,7 @@
 #include "features/capacity/presentation/capacity_settings_view_model.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
+#include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/repository/presentation/activity_heatmap_item.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
 #include "features/repository/presentation/stacked_bar_item.h"
@@ -74,7 +75,19 @@ void registerScreens()
     screens.add(
         QStringLiteral("MilestoneListScreen"),
         {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
-         [](const ScreenContext& c) { return new MilestoneListViewModel(*c.container, c.router); }});
+         [](const ScreenContext& c) {
+             MilestoneListDialogs dialogs;
+             ProviderContainer* container = c.container;
+             dialogs.pushToProductboard = [container](const QList<MilestoneEntity>& milestones) {
+                 // The dialog goes over the application's window, the one the list is shown in.
+                 for (QWindow* window : QGuiApplication::topLevelWindows())
+                     if (auto* quickWindow = qobject_cast<QQuickWindow*>(window)) {
+                         showPushToProductboardDialog(quickWindow, *container, milestones);
+                         return;
+                     }
+             };
+             return new MilestoneListViewModel(*c.container, c.router, std::move(dialogs));
+         }});
     screens.add(
         QStringLiteral("PlanningSetupScreen"),
         {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),

@@ -32,6 +32,7 @@ QUrl privacyUrl()
 SettingsViewModel::SettingsViewModel(ProviderContainer& container, routing::Router* router)
     : container_(container), router_(router)
 {
+    productboardCard_ = new ProductboardConnectionCardViewModel(container_, this);
     subscriptions_.push_back(
         container_.listen(workspacesProvider, [this](const AsyncValue<QList<WorkspaceEntity>>& value) {
             workspaceList_ = value;
