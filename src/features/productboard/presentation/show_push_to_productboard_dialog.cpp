@@ -16,6 +16,11 @@ PushToProductboardViewModel* showPushToProductboardDialog(QQuickWindow* window, 
     QQmlEngine* engine = window ? qmlEngine(window) : nullptr;
     if (!engine)
         engine = window ? qmlEngine(window->contentItem()) : nullptr;
+    // A window made in C++ (a QQuickView) has its engine only on the items it shows.
+    if (!engine && window)
+        for (QQuickItem* child : window->contentItem()->childItems())
+            if ((engine = qmlEngine(child)))
+                break;
     if (!engine) {
         log::console(QStringLiteral("[Dialogs] No QML engine for ") + source.toString());
         return nullptr;
