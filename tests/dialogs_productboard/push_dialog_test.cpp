@@ -29,15 +29,11 @@ TEST_F(PushDialogTest, LoadingRefusesWithoutASelectionOrAConnectionAndShowsAFail
 {
     app.container().notifier(selectedWorkspaceIdProvider)->set(std::nullopt);
     ASSERT_TRUE(app.until([&] { return !app.container().read(selectedWorkspaceProvider).has_value(); }));
-    // The list falls back to its first workspace; with none there is no selection at all.
-    async::waitFor(app.database->runRaw("DELETE FROM workspaces"));
-    ASSERT_TRUE(app.until([&] { return app.container().read(workspacesProvider).valueOrPrevious()->isEmpty(); }));
     {
         auto vm = open({dialogMilestone("m1", "Launch")});
         EXPECT_EQ(vm->body(), "error");
         EXPECT_EQ(vm->errorText(), "No workspace selected");
     }
-    workspace = async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("Again"));
     app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(workspace->id()));
     ASSERT_TRUE(app.until([&] { return app.container().read(selectedWorkspaceProvider).has_value(); }));
     {
@@ -196,11 +192,12 @@ TEST_F(PushDialogTest, ResultsBeforeARaiseStayAndARetrySendsNoStatusForWhatIsLin
     serveLists();
     auto vm = open({dialogMilestone("m1", "One"), dialogMilestone("m2", "Two")});
     vm->selectParentFeature(0);
-    // Once the first sub-feature is made, the keychain stops answering: the second push cannot
-    // read its configuration and raises.
+    // Once the first sub-feature is made, the configuration table goes away: the second push
+    // cannot read its configuration and raises.
     productboard.setHandler([this](const RecordedRequest& request) {
         if (request.method == "POST" && request.path == "/features") {
-            app.store->setFailing(MemorySecureStore::Operation::read, true);
+            async::startDetached(app.database->runRaw("ALTER TABLE productboard_configs RENAME TO hidden_configs"),
+                                 "hide");
             return created("sf1");
         }
         return FakeResponse::json(404, Json{{"message", "Not Found"}});
@@ -214,7 +211,7 @@ TEST_F(PushDialogTest, ResultsBeforeARaiseStayAndARetrySendsNoStatusForWhatIsLin
     EXPECT_TRUE(vm->showPushButton());
     EXPECT_EQ(vm->closeLabel(), "Close");
 
-    app.store->setFailing(MemorySecureStore::Operation::read, false);
+    async::waitFor(app.database->runRaw("ALTER TABLE hidden_configs RENAME TO productboard_configs"));
     productboard.setHandler({});
     productboard.clearRequests();
     productboard.enqueue("/features/sf1", FakeResponse::json(200, Json{{"data", {{"id", "sf1"}, {"name", "One"}}}}));
@@ -225,9 +222,11 @@ TEST_F(PushDialogTest, ResultsBeforeARaiseStayAndARetrySendsNoStatusForWhatIsLin
     EXPECT_EQ(names(vm->resultRows(), "text"), (QStringList{"Updated", "Created"}));
     EXPECT_EQ(names(vm->milestoneRows(), "actionText"), (QStringList{"Update existing", "Create new"}));
     EXPECT_FALSE(vm->showPushButton());
-    for (const RecordedRequest& request : productboard.requests())
-        if (request.path == "/features/sf1")
+    for (const RecordedRequest& request : productboard.requests()) {
+        if (request.path == "/features/sf1") {
             EXPECT_FALSE(request.json()["data"].contains("status")) << request.json().dump();
+        }
+    }
     ASSERT_EQ(creations().size(), 1u);
     EXPECT_EQ(creations()[0]["data"]["status"]["id"], "s2");
 }

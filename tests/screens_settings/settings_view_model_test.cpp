@@ -270,7 +270,8 @@ protected:
     {
         std::shared_ptr<WorkspaceRepository> workspaces = ref().read(workspaceRepositoryProvider);
         co_await gate.wait();
-        co_await workspaces->createWorkspace(QStringLiteral("Written by the sync"));
+        QString name = QStringLiteral("Written by the sync");
+        co_await workspaces->createWorkspace(std::move(name));
     }
     QCoro::Task<> runVelocitySync(QString, QString) override { co_return; }
     QCoro::Task<> runBaselineCapture(QString) override { co_return; }

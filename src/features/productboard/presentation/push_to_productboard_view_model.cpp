@@ -277,8 +277,11 @@ QCoro::Task<QHash<QString, std::optional<ProductboardMilestoneLink>>> PushToProd
     const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
     const QList<MilestoneEntity> milestones = milestones_;
     QHash<QString, std::optional<ProductboardMilestoneLink>> links;
-    for (const MilestoneEntity& milestone : milestones)
-        links.insert(milestone.id(), co_await service->getLink(milestone.id()));
+    for (const MilestoneEntity& milestone : milestones) {
+        QString id = milestone.id();
+        std::optional<ProductboardMilestoneLink> link = co_await service->getLink(id);
+        links.insert(id, std::move(link));
+    }
     co_return links;
 }
 
@@ -386,10 +389,14 @@ QCoro::Task<> PushToProductboardViewModel::_push()
             emit changed();
         }
         for (const MilestoneEntity& milestone : toPush) {
-            const bool linked = links.value(milestone.id()).has_value();
-            SyncResult result = co_await service->pushMilestone(milestone, parentId, parentName,
-                                                                linked ? std::nullopt : initialStatus, statuses,
-                                                                workspaceId);
+            // Every argument is named first: g++ 12 mishandles temporaries made inside co_await.
+            std::optional<ProductboardStatus> status;
+            if (!links.value(milestone.id()).has_value())
+                status = initialStatus;
+            std::optional<QString> name = parentName;
+            std::optional<QList<ProductboardStatus>> available = statuses;
+            SyncResult result = co_await service->pushMilestone(milestone, parentId, std::move(name), std::move(status),
+                                                                std::move(available), workspaceId);
             results << std::move(result);
             titles << milestone.title();
         }

@@ -52,12 +52,14 @@ QCoro::Task<> DisconnectController::disconnect()
         // The keychain cannot list its keys: they are forgotten while the rows still name the
         // workspaces. A key that cannot be removed does not keep the rest from being cleared.
         std::exception_ptr tokensFailure;
+        const std::shared_ptr<ProductboardSyncService> productboard = ref().read(productboardSyncServiceProvider);
+        const std::shared_ptr<AppDatabase> database = ref().read(databaseProvider);
         try {
-            co_await ref().read(productboardSyncServiceProvider)->deleteAllTokens();
+            co_await productboard->deleteAllTokens();
         } catch (...) {
             tokensFailure = std::current_exception();
         }
-        co_await ref().read(databaseProvider)->clearAllData();
+        co_await database->clearAllData();
         ref().notifier(selectedWorkspaceIdProvider)->set(std::nullopt);
         // The demo state says whether the demo workspace exists: it does not any more.
         ref().invalidate(demoProvider);

@@ -171,7 +171,8 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_disconnect()
     errorText_.reset();
     emit changed();
     try {
-        co_await service->saveConfig(QString(), workspaceId);
+        QString noToken;
+        co_await service->saveConfig(std::move(noToken), workspaceId);
     } catch (...) {
         // The token may still be stored: the card stays connected and says why.
         const QString text = async::describe(std::current_exception());
