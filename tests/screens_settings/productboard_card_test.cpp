@@ -155,7 +155,8 @@ TEST_F(ProductboardCardTest, TheCardOnTheScreenOpensAndConnects)
     auto vm = page();
     settle(vm->productboardCardModel());
     ScreenHarness screen;
-    ASSERT_TRUE(screen.loadScreen(QUrl("qrc:/Kestrune/features/settings/presentation/SettingsScreen.qml"), vm.get()));
+    ASSERT_TRUE(screen.loadScreen(QUrl("qrc:/Kestrune/features/settings/presentation/ProductboardConnectionCard.qml"),
+                                  vm->productboardCard(), QSize(600, 400)));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("settings.productboardCard"); }));
     EXPECT_EQ(screen.text("settings.productboard.status"), "Not connected (optional)");
     EXPECT_FALSE(screen.isShown("settings.productboard.body"));
