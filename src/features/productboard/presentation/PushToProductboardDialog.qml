@@ -395,6 +395,7 @@ Item {
                 }
                 FilledButton {
                     objectName: "pushToProductboard.push"
+                    glyph: "\uf09b"
                     visible: root.viewModel?.showPushButton ?? false
                     enabled: !(root.viewModel?.pushing ?? false)
                     showProgress: root.viewModel?.pushing ?? false

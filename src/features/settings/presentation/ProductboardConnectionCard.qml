@@ -154,6 +154,7 @@ Card {
                 }
                 FilledButton {
                     objectName: "settings.productboard.connect"
+                    glyph: "\ue157"
                     visible: !card.connected
                     enabled: !card.busy
                     showProgress: card.busy
