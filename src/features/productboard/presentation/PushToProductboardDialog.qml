@@ -62,6 +62,20 @@ Item {
         }
     }
 
+    // A check box drawn from the icon font: the style's check mark is a tinted image, which leaks
+    // its texture in Qt 6.4.
+    component TickBox: AbstractButton {
+        id: tick
+        checkable: true
+        implicitWidth: 40
+        implicitHeight: 40
+        contentItem: MaterialIcon {
+            icon: tick.checked ? "\ue834" : "\ue835"
+            size: 24
+            color: tick.checked ? theme.primary : theme.onSurfaceVariant
+        }
+    }
+
     Dialog {
         id: dialog
         objectName: "pushToProductboard.dialog"
@@ -273,7 +287,7 @@ Item {
                                     required property int index
                                     Layout.fillWidth: true
                                     spacing: 4
-                                    CheckBox {
+                                    TickBox {
                                         objectName: "pushToProductboard.tick." + milestoneRow.index
                                         checked: milestoneRow.modelData.ticked
                                         onToggled: root.viewModel.setMilestoneTicked(milestoneRow.index, checked)
