@@ -11,6 +11,7 @@
 #include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
+#include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/repository/presentation/activity_heatmap_item.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
 #include "features/repository/presentation/stacked_bar_item.h"
@@ -89,7 +90,14 @@ void registerScreens()
     screens.add(
         QStringLiteral("MilestoneListScreen"),
         {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
-         [](const ScreenContext& c) { return new MilestoneListViewModel(*c.container, c.router); }});
+         [](const ScreenContext& c) {
+             MilestoneListDialogs dialogs;
+             ProviderContainer* container = c.container;
+             dialogs.pushToProductboard = [container](const QList<MilestoneEntity>& milestones) {
+                 showPushToProductboardDialog(pageWindow(), *container, milestones);
+             };
+             return new MilestoneListViewModel(*c.container, c.router, std::move(dialogs));
+         }});
     screens.add(
         QStringLiteral("PlanningSetupScreen"),
         {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),
@@ -109,7 +117,10 @@ void registerScreens()
                  [](const ScreenContext& c) {
                      ProviderContainer* container = c.container;
                      MilestoneDetailDialogs dialogs{
-                         .pushToProductboard = {},
+                         .pushToProductboard =
+                             [container](const QList<MilestoneEntity>& milestones) {
+                                 showPushToProductboardDialog(pageWindow(), *container, milestones);
+                             },
                          .editMilestone =
                              [container](const MilestoneEntity& milestone) {
                                  showEditMilestoneDialog(pageWindow(), *container, milestone);

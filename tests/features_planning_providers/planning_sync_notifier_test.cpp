@@ -288,6 +288,28 @@ TEST_F(PlanningSyncNotifierTest, ASyncAskedForDuringARunGivesExactlyOneMoreRun)
     EXPECT_EQ(recorder->calls, kFullRun);
 }
 
+TEST_F(PlanningSyncNotifierTest, IdleIsAtOnceWithoutARunAndElseAfterTheRunsAskedFor)
+{
+    storePlan();
+    QCoro::Task<> atOnce = notifier()->idle();
+    EXPECT_TRUE(atOnce.isReady());
+
+    recorder->holdMilestones = true;
+    QCoro::Task<> first = notifier()->sync();
+    ASSERT_TRUE(spinUntil([&] { return recorder->gate.isAwaited(); }));
+    QCoro::Task<> idle = notifier()->idle();
+    // A run asked for during the held one is waited for too.
+    QCoro::Task<> second = notifier()->sync();
+    EXPECT_FALSE(idle.isReady());
+    EXPECT_FALSE(notifier()->isIdle());
+
+    recorder->gate.open(true);
+    async::waitFor(std::move(idle));
+    EXPECT_EQ(recorder->calls, kFullRun + kFullRun);
+    EXPECT_TRUE(second.isReady());
+    EXPECT_TRUE(notifier()->isIdle());
+}
+
 TEST_F(PlanningSyncNotifierTest, TheContainerMayGoDuringARun)
 {
     storePlan();

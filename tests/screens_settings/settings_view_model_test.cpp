@@ -1,11 +1,15 @@
 // The settings screen's view model against the application's providers: the workspace switcher's
 // states, the GitHub card's texts and planning repository, "Try Demo" with its outcome, the links,
-// and the disconnect that empties every table and the Productboard keys.
+// and the disconnect that empties every table and the Productboard keys once running syncs ended.
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/planning/presentation/planning_sync_notifier.h"
+#include "features/productboard/data/productboard_sync_service.h"
 #include "features/settings/data/disconnect_controller.h"
+#include "features/sync/presentation/sync_notifier.h"
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
+#include "platform_providers/gate.h"
 #include "support/screen/screen_container.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +130,25 @@ TEST_F(SettingsTest, ThePlanningRepositoryOfTheSelectedWorkspaceShowsOrItsAbsenc
     EXPECT_TRUE(vm->planningRepositoryName().contains('/'));
 }
 
+TEST_F(SettingsTest, APlanningSetUpPushedFromTheCardShowsOnReturn)
+{
+    app.signedInAs("ghp_SettingsToken");
+    const WorkspaceEntity plain = createWorkspace("Plain");
+    app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(plain.id()));
+    app.router().go("/settings");
+    auto vm = page();
+    ASSERT_TRUE(app.until([&] { return vm->showNoPlanning(); }));
+    vm->setupPlanning();
+    ASSERT_EQ(app.location(), "/planning/setup");
+    // What planning set-up stores; the card below it follows the database.
+    async::waitFor(app.database->insertPlanningRepository(
+        {.id = QString("p1"), .workspaceId = plain.id(), .owner = QString("acme"), .name = QString("plan")}));
+    app.router().pop();
+    ASSERT_TRUE(app.until([&] { return vm->hasPlanningRepository(); }));
+    EXPECT_EQ(vm->planningRepositoryName(), "acme/plan");
+    EXPECT_FALSE(vm->showNoPlanning());
+}
+
 TEST_F(SettingsTest, TryDemoReportsTheOutcomeOfTheGeneration)
 {
     app.signedInAs("ghp_SettingsToken");
@@ -166,11 +189,11 @@ TEST_F(SettingsTest, DisconnectEmptiesEveryTableAndTheProductboardKeysAndLandsOn
     const WorkspaceEntity other = createWorkspace("Platform");
     generateDemo();
     for (const QString& id : {other.id(), demo_seeds::kWorkspaceId})
-        async::waitFor(app.store->write(productboardTokenKey(id), "pb-secret-" + id));
+        async::waitFor(app.store->write(ProductboardSyncService::_tokenKey(id), "pb-secret-" + id));
     async::waitFor(app.database->upsertProductboardConfig({.id = QString("pc1"),
                                                           .workspaceId = QString("gone-workspace"),
                                                           .apiToken = QString()}));
-    async::waitFor(app.store->write(productboardTokenKey("gone-workspace"), "pb-secret-gone"));
+    async::waitFor(app.store->write(ProductboardSyncService::_tokenKey("gone-workspace"), "pb-secret-gone"));
     app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(other.id()));
     app.router().go("/settings");
     ASSERT_FALSE(tablesWithRows().isEmpty());
@@ -233,6 +256,86 @@ TEST(SettingsDisconnect, TheClearingWaitsForRunningSyncs)
     EXPECT_EQ(app.count("workspaces"), 1);
     gate->release();
     EXPECT_TRUE(app.until([&] { return app.count("workspaces") == 0; }));
+}
+
+// A planning sync whose milestone step waits for the test, then writes a row as a sync would;
+// the other steps do nothing.
+class HeldPlanningSync : public PlanningSyncNotifier {
+public:
+    Gate<bool> gate;
+
+protected:
+    QCoro::Task<> runMilestoneSync(PlanningSyncService::ProgressCallback, QString, QString, QString,
+                                   std::optional<QString>) override
+    {
+        std::shared_ptr<WorkspaceRepository> workspaces = ref().read(workspaceRepositoryProvider);
+        co_await gate.wait();
+        QString name = QStringLiteral("Written by the sync");
+        co_await workspaces->createWorkspace(std::move(name));
+    }
+    QCoro::Task<> runVelocitySync(QString, QString) override { co_return; }
+    QCoro::Task<> runBaselineCapture(QString) override { co_return; }
+    QCoro::Task<> runSlippageAnalysis(QString) override { co_return; }
+};
+
+// Every table is empty, and stays so while the event loop runs on.
+::testing::AssertionResult staysEmpty(ScreenContainer& app, const QStringList& tables)
+{
+    for (int round = 0; round < 20; ++round) {
+        QEventLoop().processEvents(QEventLoop::AllEvents, 10);
+        for (const QString& table : tables)
+            if (app.count(table) != 0)
+                return ::testing::AssertionFailure() << table.toStdString() << " has rows";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SettingsDisconnect, ARunningPlanningSyncEndsBeforeTheTablesAreEmptied)
+{
+    auto held = std::make_shared<HeldPlanningSync>();
+    ScreenContainer app({planningSyncProvider.overrideWith([held] { return held; })});
+    app.signedInAs("ghp_SettingsToken");
+    async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("Busy"));
+    auto planning = app.container().notifier(planningSyncProvider);
+    async::startDetached(planning->syncPlanning("acme", "plan", "p1", std::nullopt), "planning sync");
+    ASSERT_TRUE(held->gate.isAwaited());
+    EXPECT_FALSE(planning->isIdle());
+
+    async::startDetached(app.container().notifier(disconnectControllerProvider)->disconnect(), "disconnect");
+    ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
+    QEventLoop().processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(app.count("workspaces"), 1);
+
+    held->gate.open(true);
+    ASSERT_TRUE(app.until([&] { return app.count("workspaces") == 0; }));
+    EXPECT_TRUE(planning->isIdle());
+    EXPECT_TRUE(staysEmpty(app, {"workspaces"}));
+}
+
+TEST(SettingsDisconnect, ARunningWorkspaceSyncEndsBeforeTheTablesAreEmptied)
+{
+    ScreenContainer app;
+    app.signedInAs("ghp_SettingsToken");
+    auto workspaces = app.container().read(workspaceRepositoryProvider);
+    const WorkspaceEntity busy = async::waitFor(workspaces->createWorkspace("Busy"));
+    async::waitFor(workspaces->addRepository(busy.id(), 42, "api", "acme/api", "https://github.com/acme/api", "main",
+                                             JsonMap()));
+    app.github.enqueue("/repos/acme/api", FakeResponse::hold());
+    auto sync = app.container().notifier(syncProvider);
+    async::startDetached(sync->syncWorkspace(busy.id()), "workspace sync");
+    ASSERT_TRUE(app.until([&] { return app.github.hasHeld(); }));
+    EXPECT_FALSE(sync->isIdle());
+
+    async::startDetached(app.container().notifier(disconnectControllerProvider)->disconnect(), "disconnect");
+    ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
+    QEventLoop().processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(app.count("repositories"), 1);
+
+    // The rest of the sync (a failed repository, its scores, the insights, the stamp) writes
+    // before the clearing, never after it.
+    app.github.releaseHeld(FakeResponse::json(200, {{"id", 42}, {"name", "api"}, {"full_name", "acme/api"}}));
+    ASSERT_TRUE(app.until([&] { return sync->isIdle() && app.count("workspaces") == 0; }));
+    EXPECT_TRUE(staysEmpty(app, {"workspaces", "repositories", "repository_scores", "insights"}));
 }
 
 }  // namespace

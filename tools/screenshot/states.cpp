@@ -19,6 +19,9 @@
 #include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
+#include "features/productboard/data/productboard_sync_service.h"
+#include "features/productboard/presentation/push_to_productboard_view_model.h"
+#include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_controller.h"
@@ -43,6 +46,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace kestrune::screenshot {
 
@@ -528,6 +533,137 @@ void milestoneDetail(AppRuntime& runtime, const QString& scrollTo)
         body->setProperty("contentY", target->mapToItem(body->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 16);
 }
 
+// Productboard answered by a loopback server in process: a small feature tree, four statuses, and
+// sub-features made or updated, except that "Offline sync" is refused.
+class CannedProductboard {
+public:
+    CannedProductboard()
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                    *buffer += socket->readAll();
+                    const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+                    if (headerEnd < 0)
+                        return;
+                    const QByteArray head = buffer->left(headerEnd);
+                    qsizetype length = 0;
+                    for (const QByteArray& line : head.split('\n'))
+                        if (line.toLower().startsWith("content-length:"))
+                            length = line.mid(15).trimmed().toLongLong();
+                    if (buffer->size() < headerEnd + 4 + length)
+                        return;
+                    const QByteArray body = buffer->mid(headerEnd + 4, length);
+                    const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
+                    buffer->remove(0, headerEnd + 4 + length);
+                    const auto [status, json] = answer(words.value(0), words.value(1), body);
+                    const QByteArray text = QByteArray::fromStdString(json.dump());
+                    socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
+                                  "Content-Length: " + QByteArray::number(text.size()) + "\r\n\r\n" + text);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString root() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+private:
+    using Json = nlohmann::ordered_json;
+    static std::pair<int, Json> answer(const QByteArray& method, const QByteArray& target, const QByteArray& body)
+    {
+        const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
+        const auto feature = [](const char* id, const char* name, const char* parent) {
+            Json json{{"id", id}, {"name", name}};
+            if (parent)
+                json["parent"] = Json{{"feature", {{"id", parent}}}};
+            return json;
+        };
+        if (method == "GET" && path == "/features")
+            return {200, Json{{"data", Json::array({feature("f1", "Platform", nullptr), feature("f2", "Checkout", nullptr),
+                                                    feature("f3", "Payments", "f2"), feature("f4", "Mobile apps", "f1"),
+                                                    feature("f5", "Offline mode", "f4")})},
+                              {"links", {{"next", nullptr}}}}};
+        if (method == "GET" && path == "/feature-statuses")
+            return {200, Json{{"data", Json::array({Json{{"id", "s0"}, {"name", "New idea"}}, Json{{"id", "s1"}, {"name", "Planned"}},
+                                                    Json{{"id", "s2"}, {"name", "In progress"}}, Json{{"id", "s3"}, {"name", "Released"}}})}}};
+        if (method == "GET")
+            return {200, Json{{"data", Json::array()}}};
+        if (body.contains("Offline sync"))
+            return {422, Json{{"message", "Timeframe end date is before its start date"}}};
+        static int made = 0;
+        return {method == "POST" ? 201 : 200, Json{{"data", {{"id", "sf-" + std::to_string(++made)}, {"name", "Sub"}}}}};
+    }
+
+    QTcpServer server_;
+};
+
+std::vector<ProviderOverride> withCannedProductboard()
+{
+    static CannedProductboard* productboard = new CannedProductboard();
+    std::vector<ProviderOverride> overrides = signedInWithGitHub();
+    overrides.push_back(productboardApiRootProvider.overrideWithValue(productboard->root()));
+    return overrides;
+}
+
+MilestoneEntity pushMilestone(const char* id, const char* title, MilestoneState state, qint64 commitInDays)
+{
+    const QDate today = clock::now().date();
+    return MilestoneEntity({
+        .id = QString::fromUtf8(id),
+        .planningRepoId = QStringLiteral("p1"),
+        .issueNumber = 7,
+        .title = QString::fromUtf8(title),
+        .description = std::nullopt,
+        .manualStartDate = today.addDays(-14).startOfDay(),
+        .commitDate = today.addDays(commitInDays).startOfDay(),
+        .targetDate = std::nullopt,
+        .owner = std::nullopt,
+        .state = state,
+        .parseWarnings = QList<ParseWarning>(),
+        .issueReferences = QList<IssueReferenceEntity>(),
+        .slippageRisks = QList<SlippageRiskEntity>(),
+        .initialMustCount = 0,
+        .initialMustPoints = 0,
+        .baselineCapturedAt = std::nullopt,
+    });
+}
+
+// A connected workspace, one milestone pushed before under "Checkout", and the dialog over the
+// milestone list with all three ticked and "In progress" chosen for the new ones.
+PushToProductboardViewModel* pushDialog(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    const WorkspaceEntity workspace = async::waitFor(
+        runtime.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(workspace.id()));
+    until([&] { return runtime.container->read(selectedWorkspaceProvider).has_value(); });
+    async::waitFor(runtime.container->read(productboardSyncServiceProvider)
+                       ->saveConfig(QStringLiteral("pb-screenshot-token"), workspace.id()));
+    ProductboardMilestoneLinksCompanion link{.id = QStringLiteral("l1"),
+                                             .milestoneId = QStringLiteral("m1"),
+                                             .pbSubFeatureId = QStringLiteral("sf-old"),
+                                             .pbFeatureId = QStringLiteral("f2"),
+                                             .pbFeatureName = std::optional<QString>(QStringLiteral("Checkout")),
+                                             .lastSyncedAt = clock::now().toMSecsSinceEpoch(),
+                                             .syncStatus = QStringLiteral("synced")};
+    async::waitFor(runtime.database->upsertProductboardLink(std::move(link)));
+    runtime.app->router()->go(QStringLiteral("/planning"));
+    settle(300);
+    PushToProductboardViewModel* vm = showPushToProductboardDialog(
+        runtime.window(), *runtime.container,
+        {pushMilestone("m1", "Public beta", MilestoneState::active, 20),
+         pushMilestone("m2", "Payments v2", MilestoneState::atRisk, 45),
+         pushMilestone("m3", "Offline sync", MilestoneState::active, 70)});
+    if (!vm)
+        return nullptr;
+    until([&] { return !vm->loading(); });
+    vm->selectInitialStatus(2);
+    settle(400);
+    return vm;
+}
+
 }  // namespace
 
 const std::vector<State>& states()
@@ -620,6 +756,16 @@ const std::vector<State>& states()
         {QStringLiteral("milestone-detail"), signedIn, [](AppRuntime& r) { milestoneDetail(r, QString()); }},
         {QStringLiteral("milestone-detail-contributors"), signedIn,
          [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors")); }},
+        {QStringLiteral("push-form"), withCannedProductboard, [](AppRuntime& r) { pushDialog(r); }},
+        {QStringLiteral("push-results"), withCannedProductboard,
+         [](AppRuntime& r) {
+             PushToProductboardViewModel* vm = pushDialog(r);
+             if (!vm)
+                 return;
+             vm->push();
+             until([&] { return vm->body() == QLatin1String("results") && !vm->pushing(); }, 15000);
+             settle(400);
+         }},
     };
     return all;
 }

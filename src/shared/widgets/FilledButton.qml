@@ -1,5 +1,6 @@
-// The Material 3 filled button: primary background, fully rounded. While `showProgress`, a small white
-// progress ring stands in place of the label.
+// The Material 3 filled button: primary background, fully rounded, with an optional leading icon (a
+// Material Icons code point in `glyph`). While `showProgress`, a small white progress ring stands in
+// place of the label and icon.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -8,23 +9,37 @@ Button {
     id: button
 
     property bool showProgress: false
+    property string glyph: ""
 
     implicitHeight: 40
     topInset: 0
     bottomInset: 0
-    leftPadding: 24
+    leftPadding: glyph.length > 0 ? 16 : 24
     rightPadding: 24
     font.pixelSize: 14
     font.weight: Font.Medium
     font.capitalization: Font.MixedCase
 
     contentItem: Item {
-        implicitWidth: button.showProgress ? 20 : label.implicitWidth
+        implicitWidth: button.showProgress ? 20 : label.implicitWidth + (icon.visible ? icon.implicitWidth + 8 : 0)
         implicitHeight: label.implicitHeight
 
         Text {
+            id: icon
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !button.showProgress && button.glyph.length > 0
+            textFormat: Text.PlainText
+            text: button.glyph
+            font.family: "Material Icons"
+            font.pixelSize: 18
+            color: label.color
+            opacity: label.opacity
+        }
+        Text {
             id: label
             anchors.fill: parent
+            anchors.leftMargin: icon.visible ? icon.implicitWidth + 8 : 0
             visible: !button.showProgress
             textFormat: Text.PlainText
             text: button.text

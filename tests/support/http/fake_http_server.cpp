@@ -137,6 +137,13 @@ FakeResponse FakeResponse::silence()
     return response;
 }
 
+FakeResponse FakeResponse::hold()
+{
+    FakeResponse response;
+    response.held = true;
+    return response;
+}
+
 std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const
 {
     return findHeader(headers, name);
@@ -234,12 +241,36 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket)
             return;
         }
         const bool close = sameName(request->header("Connection").value_or(QByteArray()), "close");
+        if (response.held) {
+            // Later requests on this connection wait behind it, as HTTP/1.1 answers in order.
+            connection.silenced = true;
+            held_.emplace_back(socket, close);
+            return;
+        }
         socket->write(serialize(response, close));
         if (close) {
             socket->disconnectFromHost();
             return;
         }
     }
+}
+
+void FakeHttpServer::releaseHeld(FakeResponse response)
+{
+    if (held_.empty())
+        return;
+    const auto [socket, close] = held_.front();
+    held_.pop_front();
+    auto found = connections_.find(socket);
+    if (found == connections_.end())
+        return;  // the client has gone meanwhile
+    socket->write(serialize(response, close));
+    if (close) {
+        socket->disconnectFromHost();
+        return;
+    }
+    found->second.silenced = false;
+    onReadyRead(socket);
 }
 
 }  // namespace kestrune::test

@@ -28,11 +28,14 @@ struct FakeResponse {
     RawHeaders headers;  // written as given; Content-Length is added unless named here
     QByteArray body;
     bool neverAnswer = false;  // read the request, record it, and stay silent
+    bool held = false;         // read and record it, and answer when the test releases it
 
     static FakeResponse json(int status, const nlohmann::ordered_json& body, RawHeaders headers = {});
     static FakeResponse bytes(int status, QByteArray body, QByteArray contentType, RawHeaders headers = {});
     static FakeResponse redirect(const QByteArray& location, int status = 302);
     static FakeResponse silence();
+    // The request stays in flight until releaseHeld(): a test can act while a call waits.
+    static FakeResponse hold();
 };
 
 struct RecordedRequest {
@@ -67,6 +70,10 @@ public:
     void enqueue(const QByteArray& path, FakeResponse response);
     void setHandler(Handler handler);
 
+    // Whether a request answered with hold() still waits; releasing answers the oldest one.
+    bool hasHeld() const { return !held_.empty(); }
+    void releaseHeld(FakeResponse response);
+
     const std::vector<RecordedRequest>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
 
@@ -85,6 +92,8 @@ private:
     QHash<QByteArray, std::deque<FakeResponse>> byPath_;
     Handler handler_;
     std::vector<RecordedRequest> requests_;
+    // The connection of each held request and whether it is to close after the answer.
+    std::deque<std::pair<QTcpSocket*, bool>> held_;
 };
 
 }  // namespace kestrune::test

@@ -46,6 +46,21 @@ QCoro::Task<> PlanningSyncNotifier::sync()
     // Each waiter holds the notifier alive itself, and may start a sync of its own.
     for (std::coroutine_handle<> waiter : std::exchange(waiters_, {}))
         waiter.resume();
+    _resumeIdleWaiters();
+}
+
+QCoro::Task<> PlanningSyncNotifier::idle()
+{
+    auto keep = keepAlive();
+    while (!isIdle())
+        co_await idleWaiters_.wait();
+}
+
+void PlanningSyncNotifier::_resumeIdleWaiters()
+{
+    // A waiter checks again and parks once more when another run has started meanwhile.
+    if (isIdle())
+        idleWaiters_.resumeAll();
 }
 
 QCoro::Task<> PlanningSyncNotifier::_syncStoredRepository()
@@ -90,6 +105,21 @@ QCoro::Task<> PlanningSyncNotifier::syncPlanning(QString owner, QString repo, QS
                                                  std::optional<QString> projectId)
 {
     auto keep = keepAlive();
+    ++activeRuns_;
+    try {
+        co_await _runPlanning(std::move(owner), std::move(repo), std::move(planningRepoId), std::move(projectId));
+    } catch (...) {
+        // The run reports its own failures; should one escape, the count must still drop.
+        log::console(kPlanningSyncLogPrefix + QStringLiteral("Planning sync failed: ")
+                     + async::describe(std::current_exception()));
+    }
+    --activeRuns_;
+    _resumeIdleWaiters();
+}
+
+QCoro::Task<> PlanningSyncNotifier::_runPlanning(QString owner, QString repo, QString planningRepoId,
+                                                 std::optional<QString> projectId)
+{
     setState(state().copyWith({.isSyncing = true}));
     try {
         const std::optional<QString> workspaceId = ref().read(selectedWorkspaceIdProvider);

@@ -5,6 +5,7 @@
 
 #include "features/planning/data/planning_sync_service.h"
 #include "features/planning/presentation/planning_sync_state.h"
+#include "platform/async/wait_list.h"
 #include "platform/providers/providers.h"
 
 #include <QCoroTask>
@@ -38,6 +39,11 @@ public:
     // fails. Does not look at other runs: the screens start runs through sync().
     QCoro::Task<> syncPlanning(QString owner, QString repo, QString planningRepoId, std::optional<QString> projectId);
 
+    // Completes once no run is active or asked for: at once when idle, else when the last run has
+    // ended (a run started from a waiter's resumption is waited for too). Never fails.
+    QCoro::Task<> idle();
+    bool isIdle() const { return !running_ && activeRuns_ == 0; }
+
 protected:
     // The steps of a run, each over its service from the container. Virtual so that a test can
     // record them in place of the services.
@@ -61,12 +67,18 @@ private:
         std::vector<std::coroutine_handle<>>* waiters_;
     };
 
+    // The steps of syncPlanning, which counts the run around them.
+    QCoro::Task<> _runPlanning(QString owner, QString repo, QString planningRepoId, std::optional<QString> projectId);
+    void _resumeIdleWaiters();
     // One run for the planning repository the database holds now, or the kNotConfigured error.
     QCoro::Task<> _syncStoredRepository();
 
     bool running_ = false;
     bool rerunWanted_ = false;
     std::vector<std::coroutine_handle<>> waiters_;
+    // Runs of syncPlanning under way, also those started without sync().
+    int activeRuns_ = 0;
+    async::WaitList idleWaiters_;
 };
 
 inline const NotifierProvider<PlanningSyncNotifier> planningSyncProvider{"planningSyncProvider"};

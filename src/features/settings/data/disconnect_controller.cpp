@@ -1,11 +1,13 @@
 #include "features/settings/data/disconnect_controller.h"
 
 #include "core/auth/auth_provider.h"
-#include "core/auth/token_storage.h"
 #include "core/database/database.h"
 #include "core/database/database_provider.h"
 #include "core/routing/router_provider.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/planning/presentation/planning_sync_notifier.h"
+#include "features/productboard/data/productboard_sync_service.h"
+#include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"
@@ -17,17 +19,19 @@
 
 namespace kestrune {
 
-QString productboardTokenKey(const QString& workspaceId)
-{
-    return QStringLiteral("productboard_api_token_") + workspaceId;
-}
-
-QCoro::Task<> forgetProductboardTokens(std::shared_ptr<TokenStorage> storage, QStringList workspaceIds)
-{
-    // TokenStorage::deleteKey logs a failure and does not raise.
-    for (const QString& id : workspaceIds)
-        co_await storage->deleteKey(productboardTokenKey(id));
-}
+const Provider<WaitForSyncs> waitForSyncsProvider{
+    "waitForSyncsProvider", [](Ref& ref) -> WaitForSyncs {
+        ProviderContainer* container = &ref.container();
+        return [container]() -> QCoro::Task<> {
+            std::shared_ptr<SyncNotifier> workspaceSync = container->notifier(syncProvider);
+            std::shared_ptr<PlanningSyncNotifier> planningSync = container->notifier(planningSyncProvider);
+            // One may start while the other's end is awaited: done only when both are idle at once.
+            do {
+                co_await workspaceSync->idle();
+                co_await planningSync->idle();
+            } while (!workspaceSync->isIdle() || !planningSync->isIdle());
+        };
+    }};
 
 QCoro::Task<> DisconnectController::disconnect()
 {
@@ -45,19 +49,22 @@ QCoro::Task<> DisconnectController::disconnect()
     try {
         const WaitForSyncs waitForSyncs = ref().read(waitForSyncsProvider);
         co_await waitForSyncs();
+        // The keychain cannot list its keys: they are forgotten while the rows still name the
+        // workspaces. A key that cannot be removed does not keep the rest from being cleared.
+        std::exception_ptr tokensFailure;
+        const std::shared_ptr<ProductboardSyncService> productboard = ref().read(productboardSyncServiceProvider);
         const std::shared_ptr<AppDatabase> database = ref().read(databaseProvider);
-        // Every workspace that can have a token: those stored, and any a configuration names.
-        QStringList workspaceIds;
-        const std::vector<SqlRow> rows = co_await database->selectRaw(
-            QStringLiteral("SELECT id FROM workspaces UNION SELECT workspace_id FROM productboard_configs"));
-        for (const SqlRow& row : rows)
-            if (const auto* id = std::get_if<QString>(&row.values().at(0)))
-                workspaceIds << *id;
+        try {
+            co_await productboard->deleteAllTokens();
+        } catch (...) {
+            tokensFailure = std::current_exception();
+        }
         co_await database->clearAllData();
-        co_await forgetProductboardTokens(ref().read(tokenStorageProvider), workspaceIds);
         ref().notifier(selectedWorkspaceIdProvider)->set(std::nullopt);
         // The demo state says whether the demo workspace exists: it does not any more.
         ref().invalidate(demoProvider);
+        if (tokensFailure)
+            std::rethrow_exception(tokensFailure);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -6,28 +6,16 @@
 
 #include <QCoroTask>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
-#include <memory>
 #include <variant>
 
 namespace kestrune {
 
-class TokenStorage;
-
 // Completes once no workspace or planning sync runs any more, so that none writes rows back after
-// the tables were emptied. Until the sync notifiers are joined here it has nothing to wait for.
+// the tables were emptied. A provider so that a test can hold the clearing at this point.
 using WaitForSyncs = std::function<QCoro::Task<>()>;
-inline const Provider<WaitForSyncs> waitForSyncsProvider{
-    "waitForSyncsProvider", [](Ref&) -> WaitForSyncs { return []() -> QCoro::Task<> { co_return; }; }};
-
-// The keychain key of a workspace's Productboard token: "productboard_api_token_" and the id, as the
-// Productboard configuration stores it.
-QString productboardTokenKey(const QString& workspaceId);
-// Forgets the Productboard token of each workspace (the keychain cannot list its keys, so the ids
-// are read before the rows go). A failing delete is logged and the others go on.
-QCoro::Task<> forgetProductboardTokens(std::shared_ptr<TokenStorage> storage, QStringList workspaceIds);
+extern const Provider<WaitForSyncs> waitForSyncsProvider;
 
 class DisconnectController : public Notifier<std::monostate> {
 public:

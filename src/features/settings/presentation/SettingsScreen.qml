@@ -38,7 +38,7 @@ Page {
 
             SectionHeader { Layout.topMargin: 12; title: screen.viewModel?.connectionsSection ?? ""; icon: "\ue157" }
             GitHubConnectionCard { Layout.fillWidth: true; viewModel: screen.viewModel }
-            // The Productboard connection card goes here, below the GitHub card.
+            ProductboardConnectionCard { Layout.fillWidth: true; viewModel: screen.viewModel?.productboardCard ?? null }
 
             SectionHeader { Layout.topMargin: 12; title: screen.viewModel?.teamSection ?? ""; icon: "\uf233" }
             TeamCapacityCard { Layout.fillWidth: true; viewModel: screen.viewModel }

@@ -2,8 +2,8 @@
 
 #include "core/auth/auth_provider.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/planning/presentation/planning_providers.h"
 #include "features/settings/data/disconnect_controller.h"
-#include "features/settings/presentation/settings_planning_repository.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/providers/container.h"
@@ -32,6 +32,7 @@ QUrl privacyUrl()
 SettingsViewModel::SettingsViewModel(ProviderContainer& container, routing::Router* router)
     : container_(container), router_(router)
 {
+    productboardCard_ = new ProductboardConnectionCardViewModel(container_, this);
     subscriptions_.push_back(
         container_.listen(workspacesProvider, [this](const AsyncValue<QList<WorkspaceEntity>>& value) {
             workspaceList_ = value;
@@ -47,7 +48,7 @@ SettingsViewModel::SettingsViewModel(ProviderContainer& container, routing::Rout
         emit changed();
     }));
     subscriptions_.push_back(container_.listen(
-        settingsPlanningRepositoryProvider, [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
+        planningRepositoryEntityProvider, [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
             planningRepository_ = value;
             emit changed();
         }));
@@ -57,7 +58,7 @@ SettingsViewModel::SettingsViewModel(ProviderContainer& container, routing::Rout
     workspaceList_ = container_.read(workspacesProvider);
     selected_ = container_.read(selectedWorkspaceProvider);
     auth_ = container_.read(authStateProvider);
-    planningRepository_ = container_.read(settingsPlanningRepositoryProvider);
+    planningRepository_ = container_.read(planningRepositoryEntityProvider);
     refreshWorkspaces();
 }
 

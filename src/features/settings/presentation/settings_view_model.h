@@ -4,6 +4,7 @@
 // provider; the disconnect itself runs in DisconnectController.
 
 #include "core/auth/auth_state.h"
+#include "features/settings/presentation/productboard_connection_card_view_model.h"
 #include "features/settings/presentation/workspace_switcher_list_model.h"
 #include "features/planning/domain/planning_repository_entity.h"
 #include "platform/async/stream.h"
@@ -61,6 +62,8 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString privacyTitle READ privacyTitle CONSTANT)
     Q_PROPERTY(QColor demoColor READ demoColor CONSTANT)
     Q_PROPERTY(QObject* workspaces READ workspaces CONSTANT)
+    // The Productboard card's own view model, made with the page.
+    Q_PROPERTY(QObject* productboardCard READ productboardCard CONSTANT)
     // The workspace switcher.
     Q_PROPERTY(QString currentWorkspaceName READ currentWorkspaceName NOTIFY changed)
     Q_PROPERTY(bool currentIsDemo READ currentIsDemo NOTIFY changed)
@@ -123,6 +126,8 @@ public:
 
     WorkspaceSwitcherListModel* workspaceModel() { return &workspaces_; }
     QObject* workspaces() { return &workspaces_; }
+    ProductboardConnectionCardViewModel* productboardCardModel() { return productboardCard_; }
+    QObject* productboardCard() { return productboardCard_; }
 
     // The selected workspace's name, or "None selected".
     QString currentWorkspaceName() const;
@@ -181,6 +186,7 @@ private:
     ProviderContainer& container_;
     QPointer<routing::Router> router_;
     WorkspaceSwitcherListModel workspaces_;
+    ProductboardConnectionCardViewModel* productboardCard_ = nullptr;
     AsyncValue<QList<WorkspaceEntity>> workspaceList_ = AsyncValue<QList<WorkspaceEntity>>::loading();
     std::optional<WorkspaceEntity> selected_;
     AsyncValue<AuthState> auth_ = AsyncValue<AuthState>::loading();

@@ -46,7 +46,23 @@ QCoro::Task<> SyncNotifier::syncWorkspace(QString workspaceId)
         co_return;
     // The container may be disposed while this runs; the object must outlast the guard below.
     const std::shared_ptr<NotifierBase> keep = keepAlive();
-    const SyncGuard guard(running_);
+    {
+        const SyncGuard guard(running_);
+        co_await _runGuarded(workspaceId);
+    }
+    // Those waiting for the end resume only once the guard is released, so that they see it idle.
+    idleWaiters_.resumeAll();
+}
+
+QCoro::Task<> SyncNotifier::idle()
+{
+    const std::shared_ptr<NotifierBase> keep = keepAlive();
+    while (running_)
+        co_await idleWaiters_.wait();
+}
+
+QCoro::Task<> SyncNotifier::_runGuarded(QString workspaceId)
+{
     published_ = false;
 
     try {

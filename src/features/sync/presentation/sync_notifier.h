@@ -5,6 +5,7 @@
 
 #include "features/sync/domain/sync_status.h"
 #include "features/workspace/domain/workspace.h"
+#include "platform/async/wait_list.h"
 #include "platform/providers/providers.h"
 
 #include <QCoroTask>
@@ -24,7 +25,14 @@ public:
     // over the stored rows.
     QCoro::Task<> syncWorkspace(QString workspaceId);
 
+    // Completes once no sync runs: at once when none does, else when the running one has ended
+    // (and any started before this call resumes). Never fails.
+    QCoro::Task<> idle();
+    bool isIdle() const { return !running_; }
+
 private:
+    // The whole call inside the guard: the run, the list refresh and the last published state.
+    QCoro::Task<> _runGuarded(QString workspaceId);
     // The steps after the guard; failures of reading the repositories or stamping the workspace
     // reach the caller, which logs them.
     QCoro::Task<> _run(QString workspaceId);
@@ -39,6 +47,7 @@ private:
     bool running_ = false;
     // Whether the current call published isSyncing true, so its end must publish false.
     bool published_ = false;
+    async::WaitList idleWaiters_;
 };
 
 inline const NotifierProvider<SyncNotifier> syncProvider{"syncProvider"};

@@ -1,0 +1,37 @@
+// The dialog's error box: an error icon and the failure's text on the error-container colours.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Rectangle {
+    id: box
+
+    property string text
+
+    visible: text !== ""
+    implicitHeight: row.implicitHeight + 24
+    radius: 8
+    color: theme.errorContainer
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+        Label {
+            Layout.alignment: Qt.AlignTop
+            font.family: "Material Icons"
+            font.pixelSize: 20
+            text: "\ue000"
+            color: theme.onErrorContainer
+        }
+        Label {
+            objectName: box.objectName + ".text"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: box.text
+            color: theme.onErrorContainer
+        }
+    }
+}

@@ -1,0 +1,422 @@
+// The push to Productboard dialog over a PushToProductboardViewModel: the parent feature, the
+// initial status for new sub-features, the milestones to push, then one result per pushed
+// milestone. The root fills the window; the panel sits in the middle over a scrim.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Item {
+    id: root
+
+    property QtObject viewModel
+    property bool closing: false
+    readonly property string body: viewModel?.body ?? "loading"
+
+    // The dialog opens once the root stands in a window (a popup needs one).
+    readonly property var hostWindow: Window.window
+    onHostWindowChanged: if (hostWindow && !closing && !dialog.opened) dialog.open()
+
+    objectName: "pushToProductboard"
+
+    Connections {
+        target: root.viewModel
+        function onFinished() {
+            root.closing = true;
+            dialog.close();
+        }
+    }
+
+    // A drop-down in the outlined look, its indicator from the icon font (the style's tinted
+    // image leaks its texture in Qt 6.4).
+    component DropDown: ComboBox {
+        id: box
+        property string hint
+        property string shown
+        Layout.fillWidth: true
+        implicitHeight: 48
+        displayText: shown.length > 0 ? shown : hint
+        indicator: Text {
+            x: box.width - width - 12
+            anchors.verticalCenter: parent.verticalCenter
+            font.family: "Material Icons"
+            font.pixelSize: 22
+            text: "\ue5c5"
+            color: theme.onSurfaceVariant
+        }
+        contentItem: Text {
+            leftPadding: 12
+            rightPadding: 40
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+            text: box.displayText
+            font.pixelSize: 15
+            color: box.shown.length > 0 ? theme.onSurface : theme.onSurfaceVariant
+            elide: Text.ElideRight
+        }
+        background: Rectangle {
+            radius: theme.inputRadius
+            color: "transparent"
+            border.width: box.activeFocus ? 2 : 1
+            border.color: box.activeFocus ? theme.primary : theme.outline
+        }
+    }
+
+    // A check box drawn from the icon font: the style's check mark is a tinted image, which leaks
+    // its texture in Qt 6.4.
+    component TickBox: AbstractButton {
+        id: tick
+        checkable: true
+        implicitWidth: 40
+        implicitHeight: 40
+        contentItem: MaterialIcon {
+            icon: tick.checked ? "\ue834" : "\ue835"
+            size: 24
+            color: tick.checked ? theme.primary : theme.onSurfaceVariant
+        }
+    }
+
+    Dialog {
+        id: dialog
+        objectName: "pushToProductboard.dialog"
+        parent: root
+        anchors.centerIn: parent
+        width: Math.min(500, root.width - 32)
+        height: Math.min(600, root.height - 32)
+        modal: true
+        padding: 24
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
+        onClosed: if (!root.closing) root.viewModel?.close()
+        background: Rectangle {
+            radius: 28
+            color: theme.surfaceContainerHigh
+        }
+
+        contentItem: ColumnLayout {
+            spacing: 16
+
+            RowLayout {
+                spacing: 12
+                MaterialIcon { icon: "\uf09b"; size: 24; color: theme.primary }
+                Label {
+                    objectName: "pushToProductboard.title"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: root.viewModel?.title ?? ""
+                    font.pixelSize: 24
+                    color: theme.onSurface
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                BusyIndicator {
+                    objectName: "pushToProductboard.loading"
+                    anchors.centerIn: parent
+                    visible: root.body === "loading"
+                    running: visible
+                }
+
+                ColumnLayout {
+                    objectName: "pushToProductboard.errorView"
+                    anchors.centerIn: parent
+                    width: parent.width
+                    visible: root.body === "error"
+                    spacing: 12
+                    MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue000"; size: 48; color: theme.error }
+                    Label {
+                        objectName: "pushToProductboard.loadError"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: root.viewModel?.errorText ?? ""
+                        color: theme.error
+                    }
+                }
+
+                Flickable {
+                    objectName: "pushToProductboard.form"
+                    anchors.fill: parent
+                    visible: root.body === "form"
+                    contentHeight: form.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+
+                    ColumnLayout {
+                        id: form
+                        width: parent.width
+                        spacing: 8
+
+                        Label {
+                            textFormat: Text.PlainText
+                            text: "Parent Feature"
+                            font.pixelSize: 14
+                            font.weight: Font.Medium
+                            color: theme.onSurface
+                        }
+                        DropDown {
+                            id: parentBox
+                            objectName: "pushToProductboard.parent"
+                            hint: "Select a feature"
+                            shown: root.viewModel?.parentText ?? ""
+                            model: root.viewModel?.featureItems ?? []
+                            currentIndex: root.viewModel?.parentIndex ?? -1
+                            onActivated: (i) => root.viewModel.selectParentFeature(i)
+                            delegate: ItemDelegate {
+                                id: featureRow
+                                required property var modelData
+                                required property int index
+                                objectName: "pushToProductboard.feature." + index
+                                width: parentBox.popup.width
+                                highlighted: parentBox.highlightedIndex === index
+                                contentItem: RowLayout {
+                                    spacing: 8
+                                    Item { implicitWidth: 16 * featureRow.modelData.depth; visible: featureRow.modelData.depth > 0 }
+                                    MaterialIcon {
+                                        icon: featureRow.modelData.isRoot ? "\ue2c7" : "\ue5da"
+                                        size: 16
+                                        color: featureRow.modelData.isRoot ? theme.primary : theme.onSurfaceVariant
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 0
+                                        Label {
+                                            Layout.fillWidth: true
+                                            textFormat: Text.PlainText
+                                            text: featureRow.modelData.name
+                                            font.weight: featureRow.modelData.isRoot ? 600 : 400
+                                            color: theme.onSurface
+                                            elide: Text.ElideRight
+                                        }
+                                        Label {
+                                            Layout.fillWidth: true
+                                            visible: featureRow.modelData.parentText.length > 0
+                                            textFormat: Text.PlainText
+                                            text: featureRow.modelData.parentText
+                                            font.pixelSize: 11
+                                            color: theme.onSurfaceVariant
+                                            elide: Text.ElideRight
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                            text: "Milestones will be created as sub-features under this feature"
+                            font.pixelSize: 12
+                            color: theme.onSurfaceVariant
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.topMargin: 8
+                            visible: root.viewModel?.showInitialStatus ?? false
+                            spacing: 8
+                            Label {
+                                textFormat: Text.PlainText
+                                text: "Initial Status"
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                                color: theme.onSurface
+                            }
+                            DropDown {
+                                id: statusBox
+                                objectName: "pushToProductboard.status"
+                                hint: "Select initial status"
+                                shown: root.viewModel?.initialStatusText ?? ""
+                                model: root.viewModel?.statusItems ?? []
+                                currentIndex: root.viewModel?.initialStatusIndex ?? -1
+                                onActivated: (i) => root.viewModel.selectInitialStatus(i)
+                                delegate: ItemDelegate {
+                                    id: statusRow
+                                    required property var modelData
+                                    required property int index
+                                    objectName: "pushToProductboard.statusItem." + index
+                                    width: statusBox.popup.width
+                                    highlighted: statusBox.highlightedIndex === index
+                                    contentItem: RowLayout {
+                                        spacing: 8
+                                        Rectangle { width: 12; height: 12; radius: 6; color: statusRow.modelData.color }
+                                        Label {
+                                            Layout.fillWidth: true
+                                            textFormat: Text.PlainText
+                                            text: statusRow.modelData.name
+                                            color: theme.onSurface
+                                            elide: Text.ElideRight
+                                        }
+                                    }
+                                }
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                wrapMode: Text.Wrap
+                                textFormat: Text.PlainText
+                                text: "Status for new milestones. Existing links will not have their status changed."
+                                font.pixelSize: 12
+                                color: theme.onSurfaceVariant
+                            }
+                        }
+
+                        ColumnLayout {
+                            objectName: "pushToProductboard.milestones"
+                            Layout.fillWidth: true
+                            Layout.topMargin: 8
+                            visible: root.viewModel?.showMilestones ?? false
+                            spacing: 0
+                            Label {
+                                Layout.bottomMargin: 4
+                                textFormat: Text.PlainText
+                                text: "Milestones to Push"
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                                color: theme.onSurface
+                            }
+                            Repeater {
+                                model: root.viewModel?.milestoneRows ?? []
+                                delegate: RowLayout {
+                                    id: milestoneRow
+                                    required property var modelData
+                                    required property int index
+                                    Layout.fillWidth: true
+                                    spacing: 4
+                                    TickBox {
+                                        objectName: "pushToProductboard.tick." + milestoneRow.index
+                                        checked: milestoneRow.modelData.ticked
+                                        onToggled: root.viewModel.setMilestoneTicked(milestoneRow.index, checked)
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 0
+                                        Label {
+                                            Layout.fillWidth: true
+                                            textFormat: Text.PlainText
+                                            text: milestoneRow.modelData.title
+                                            color: theme.onSurface
+                                            elide: Text.ElideRight
+                                        }
+                                        Label {
+                                            objectName: "pushToProductboard.action." + milestoneRow.index
+                                            textFormat: Text.PlainText
+                                            text: milestoneRow.modelData.actionText
+                                            font.pixelSize: 12
+                                            color: milestoneRow.modelData.color
+                                        }
+                                    }
+                                    MaterialIcon {
+                                        icon: milestoneRow.modelData.linked ? "\ue627" : "\ue145"
+                                        size: 20
+                                        color: milestoneRow.modelData.color
+                                    }
+                                }
+                            }
+                        }
+
+                        ErrorBox {
+                            Layout.fillWidth: true
+                            Layout.topMargin: 8
+                            objectName: "pushToProductboard.formError"
+                            text: root.viewModel?.errorText ?? ""
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "pushToProductboard.results"
+                    anchors.fill: parent
+                    visible: root.body === "results"
+                    spacing: 12
+                    MaterialIcon {
+                        Layout.alignment: Qt.AlignHCenter
+                        icon: (root.viewModel?.resultsHaveFailures ?? false) ? "\ue002" : "\ue86c"
+                        size: 48
+                        color: (root.viewModel?.resultsHaveFailures ?? false) ? root.viewModel.warningColor
+                                                                              : (root.viewModel?.successColor ?? "green")
+                    }
+                    Label {
+                        objectName: "pushToProductboard.summary"
+                        Layout.alignment: Qt.AlignHCenter
+                        textFormat: Text.PlainText
+                        text: root.viewModel?.resultsSummary ?? ""
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        color: theme.onSurface
+                    }
+                    ErrorBox {
+                        Layout.fillWidth: true
+                        objectName: "pushToProductboard.resultsError"
+                        text: root.viewModel?.errorText ?? ""
+                    }
+                    ListView {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        clip: true
+                        model: root.viewModel?.resultRows ?? []
+                        ScrollBar.vertical: ScrollBar {}
+                        delegate: RowLayout {
+                            id: resultRow
+                            required property var modelData
+                            required property int index
+                            width: ListView.view.width
+                            spacing: 12
+                            MaterialIcon {
+                                icon: resultRow.modelData.success ? "\ue5ca" : "\ue000"
+                                size: 20
+                                color: resultRow.modelData.success ? root.viewModel.successColor : root.viewModel.failureColor
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                Layout.topMargin: 6
+                                Layout.bottomMargin: 6
+                                spacing: 0
+                                Label {
+                                    Layout.fillWidth: true
+                                    textFormat: Text.PlainText
+                                    text: resultRow.modelData.title
+                                    color: theme.onSurface
+                                    elide: Text.ElideRight
+                                }
+                                Label {
+                                    objectName: "pushToProductboard.result." + resultRow.index
+                                    Layout.fillWidth: true
+                                    wrapMode: Text.Wrap
+                                    textFormat: Text.PlainText
+                                    text: resultRow.modelData.text
+                                    font.pixelSize: 12
+                                    color: theme.onSurfaceVariant
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                TextButton {
+                    objectName: "pushToProductboard.close"
+                    text: root.viewModel?.closeLabel ?? "Cancel"
+                    onClicked: root.viewModel.close()
+                }
+                FilledButton {
+                    objectName: "pushToProductboard.push"
+                    glyph: "\uf09b"
+                    visible: root.viewModel?.showPushButton ?? false
+                    enabled: !(root.viewModel?.pushing ?? false)
+                    showProgress: root.viewModel?.pushing ?? false
+                    text: root.viewModel?.pushLabel ?? ""
+                    onClicked: root.viewModel.push()
+                }
+            }
+        }
+    }
+}

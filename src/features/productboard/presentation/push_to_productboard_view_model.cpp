@@ -1,0 +1,428 @@
+#include "features/productboard/presentation/push_to_productboard_view_model.h"
+
+#include "features/productboard/data/productboard_sync_service.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/async/task.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace kestrune {
+
+PushToProductboardViewModel::PushToProductboardViewModel(ProviderContainer& container,
+                                                         QList<MilestoneEntity> milestones, QObject* parent)
+    : QObject(parent), container_(container), milestones_(std::move(milestones))
+{
+    for (const MilestoneEntity& milestone : milestones_)
+        selectedMilestoneIds_.insert(milestone.id());
+    async::startDetached(_loadData(), QStringLiteral("[Productboard] Loading the push dialog"));
+}
+
+QString PushToProductboardViewModel::body() const
+{
+    if (loading_)
+        return QStringLiteral("loading");
+    if (results_ && !results_->isEmpty())
+        return QStringLiteral("results");
+    if (!errorText_ || features_)
+        return QStringLiteral("form");
+    return QStringLiteral("error");
+}
+
+QVariantList PushToProductboardViewModel::featureItems() const
+{
+    QVariantList items;
+    if (!features_)
+        return items;
+    for (const ProductboardFeature& feature : *features_) {
+        const QString parentName = feature.parentName().value_or(QString());
+        items << QVariantMap{
+            {QStringLiteral("id"), feature.id()},
+            {QStringLiteral("name"), feature.name()},
+            {QStringLiteral("depth"), feature.depth()},
+            {QStringLiteral("isRoot"), !feature.parentId().has_value()},
+            {QStringLiteral("parentText"), parentName.isEmpty() ? QString() : QStringLiteral("in ") + parentName},
+        };
+    }
+    return items;
+}
+
+int PushToProductboardViewModel::parentIndex() const
+{
+    if (!features_ || !parentFeatureId_)
+        return -1;
+    for (qsizetype i = 0; i < features_->size(); ++i)
+        if (features_->at(i).id() == *parentFeatureId_)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString PushToProductboardViewModel::parentText() const
+{
+    const int index = parentIndex();
+    if (index >= 0)
+        return features_->at(index).name();
+    // A parent taken from a link that the listing no longer holds is still the one pushed under.
+    if (parentFeatureId_)
+        return parentFeatureName_.value_or(*parentFeatureId_);
+    return {};
+}
+
+bool PushToProductboardViewModel::_isLinked(const QString& milestoneId) const
+{
+    const auto found = existingLinks_.constFind(milestoneId);
+    return found != existingLinks_.constEnd() && found->has_value();
+}
+
+bool PushToProductboardViewModel::_hasNewPushes() const
+{
+    for (const MilestoneEntity& milestone : milestones_)
+        if (selectedMilestoneIds_.contains(milestone.id()) && !_isLinked(milestone.id()))
+            return true;
+    return false;
+}
+
+bool PushToProductboardViewModel::showInitialStatus() const
+{
+    return _hasNewPushes() && statuses_ && !statuses_->isEmpty();
+}
+
+QVariantList PushToProductboardViewModel::statusItems() const
+{
+    QVariantList items;
+    if (!statuses_)
+        return items;
+    for (const ProductboardStatus& status : *statuses_)
+        items << QVariantMap{
+            {QStringLiteral("id"), status.id()},
+            {QStringLiteral("name"), status.name()},
+            {QStringLiteral("color"), _getStatusColor(status)},
+        };
+    return items;
+}
+
+int PushToProductboardViewModel::initialStatusIndex() const
+{
+    if (!statuses_ || !initialStatus_)
+        return -1;
+    for (qsizetype i = 0; i < statuses_->size(); ++i)
+        if (statuses_->at(i).id() == initialStatus_->id())
+            return static_cast<int>(i);
+    return -1;
+}
+
+QVariantList PushToProductboardViewModel::milestoneRows() const
+{
+    QVariantList rows;
+    for (const MilestoneEntity& milestone : milestones_) {
+        const bool linked = _isLinked(milestone.id());
+        rows << QVariantMap{
+            {QStringLiteral("id"), milestone.id()},
+            {QStringLiteral("title"), milestone.title()},
+            {QStringLiteral("ticked"), selectedMilestoneIds_.contains(milestone.id())},
+            {QStringLiteral("linked"), linked},
+            {QStringLiteral("actionText"), linked ? QStringLiteral("Update existing") : QStringLiteral("Create new")},
+            {QStringLiteral("color"), linked ? linkedColor() : successColor()},
+        };
+    }
+    return rows;
+}
+
+bool PushToProductboardViewModel::showPushButton() const
+{
+    const bool noResults = !results_ || results_->isEmpty();
+    return (noResults || interrupted_) && features_.has_value() && parentFeatureId_.has_value();
+}
+
+QString PushToProductboardViewModel::pushLabel() const
+{
+    qsizetype ticked = 0;
+    for (const MilestoneEntity& milestone : milestones_)
+        if (selectedMilestoneIds_.contains(milestone.id()))
+            ++ticked;
+    return QStringLiteral("Push %1 Milestone").arg(ticked) + (ticked == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString PushToProductboardViewModel::closeLabel() const
+{
+    return results_ && !results_->isEmpty() ? QStringLiteral("Close") : QStringLiteral("Cancel");
+}
+
+bool PushToProductboardViewModel::resultsHaveFailures() const
+{
+    if (!results_)
+        return false;
+    for (const SyncResult& result : *results_)
+        if (!result.success())
+            return true;
+    return interrupted_;
+}
+
+QString PushToProductboardViewModel::resultsSummary() const
+{
+    if (!results_)
+        return {};
+    qsizetype succeeded = 0;
+    qsizetype failed = 0;
+    for (const SyncResult& result : *results_)
+        (result.success() ? succeeded : failed) += 1;
+    if (failed > 0)
+        return QStringLiteral("%1 succeeded, %2 failed").arg(succeeded).arg(failed);
+    return QStringLiteral("Successfully pushed %1 milestone").arg(succeeded)
+           + (succeeded == 1 ? QString() : QStringLiteral("s"));
+}
+
+QVariantList PushToProductboardViewModel::resultRows() const
+{
+    QVariantList rows;
+    if (!results_)
+        return rows;
+    for (qsizetype i = 0; i < results_->size(); ++i) {
+        const SyncResult& result = results_->at(i);
+        QString text;
+        if (result.success())
+            text = result.created() ? QStringLiteral("Created") : QStringLiteral("Updated");
+        else
+            text = result.error().value_or(QStringLiteral("Unknown error"));
+        rows << QVariantMap{
+            {QStringLiteral("title"), i < resultTitles_.size() ? resultTitles_.at(i) : QString()},
+            {QStringLiteral("success"), result.success()},
+            {QStringLiteral("text"), text},
+        };
+    }
+    return rows;
+}
+
+void PushToProductboardViewModel::selectParentFeature(int index)
+{
+    if (!features_ || index < 0 || index >= features_->size())
+        return;
+    const ProductboardFeature& feature = features_->at(index);
+    parentFeatureId_ = feature.id();
+    parentFeatureName_ = feature.name();
+    emit changed();
+}
+
+void PushToProductboardViewModel::selectInitialStatus(int index)
+{
+    if (!statuses_ || index < 0 || index >= statuses_->size())
+        return;
+    initialStatus_ = statuses_->at(index);
+    emit changed();
+}
+
+void PushToProductboardViewModel::setMilestoneTicked(int row, bool ticked)
+{
+    if (row < 0 || row >= milestones_.size())
+        return;
+    const QString id = milestones_.at(row).id();
+    if (ticked)
+        selectedMilestoneIds_.insert(id);
+    else
+        selectedMilestoneIds_.remove(id);
+    emit changed();
+}
+
+void PushToProductboardViewModel::push()
+{
+    // The disabled button is the guard; a call that reaches here anyway starts no second run.
+    if (pushing_)
+        return;
+    async::startDetached(_push(), QStringLiteral("[Productboard] Pushing milestones"));
+}
+
+void PushToProductboardViewModel::close()
+{
+    emit finished();
+}
+
+QColor PushToProductboardViewModel::_getStatusColor(const ProductboardStatus& status)
+{
+    if (status.isDone())
+        return successColor();
+    if (status.isInProgress())
+        return linkedColor();
+    if (status.isPlanned())
+        return warningColor();
+    return QColor(0x9E, 0x9E, 0x9E);
+}
+
+std::optional<ProductboardStatus> PushToProductboardViewModel::_getDefaultStatus(
+    MilestoneState state, const QList<ProductboardStatus>& statuses)
+{
+    const auto first = [&](bool (ProductboardStatus::*test)() const) -> std::optional<ProductboardStatus> {
+        for (const ProductboardStatus& status : statuses)
+            if ((status.*test)())
+                return status;
+        return std::nullopt;
+    };
+    switch (state) {
+    case MilestoneState::completed:
+        return first(&ProductboardStatus::isDone);
+    case MilestoneState::active:
+    case MilestoneState::atRisk:
+        if (std::optional<ProductboardStatus> status = first(&ProductboardStatus::isInProgress))
+            return status;
+        return first(&ProductboardStatus::isPlanned);
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QHash<QString, std::optional<ProductboardMilestoneLink>>> PushToProductboardViewModel::_readLinks()
+{
+    const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
+    const QList<MilestoneEntity> milestones = milestones_;
+    QHash<QString, std::optional<ProductboardMilestoneLink>> links;
+    for (const MilestoneEntity& milestone : milestones) {
+        QString id = milestone.id();
+        std::optional<ProductboardMilestoneLink> link = co_await service->getLink(id);
+        links.insert(id, std::move(link));
+    }
+    co_return links;
+}
+
+QCoro::Task<> PushToProductboardViewModel::_loadData()
+{
+    QPointer<PushToProductboardViewModel> self(this);
+    const std::optional<WorkspaceEntity> workspace = container_.read(selectedWorkspaceProvider);
+    if (!workspace) {
+        loading_ = false;
+        errorText_ = QStringLiteral("No workspace selected");
+        emit changed();
+        co_return;
+    }
+    const QString workspaceId = workspace->id();
+    try {
+        const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
+        const std::optional<ProductboardConfig> config = co_await service->getConfig(workspaceId);
+        if (!self)
+            co_return;
+        if (!config || config->apiToken.isEmpty()) {
+            loading_ = false;
+            errorText_ = QStringLiteral("Productboard not configured. Go to Settings to set up the integration.");
+            emit changed();
+            co_return;
+        }
+        // Both lists are asked for at once; the links after them, one milestone at a time.
+        QCoro::Task<QList<ProductboardFeature>> featuresTask = service->getFeatures(workspaceId);
+        QCoro::Task<QList<ProductboardStatus>> statusesTask = service->getStatuses(workspaceId);
+        QList<ProductboardFeature> features = co_await std::move(featuresTask);
+        QList<ProductboardStatus> statuses = co_await std::move(statusesTask);
+        if (!self)
+            co_return;
+        QHash<QString, std::optional<ProductboardMilestoneLink>> links = co_await _readLinks();
+        if (!self)
+            co_return;
+
+        std::optional<ProductboardMilestoneLink> firstLink;
+        for (const MilestoneEntity& milestone : milestones_) {
+            const std::optional<ProductboardMilestoneLink>& link = links.value(milestone.id());
+            if (link) {
+                firstLink = link;
+                break;
+            }
+        }
+        loading_ = false;
+        features_ = std::move(features);
+        statuses_ = std::move(statuses);
+        existingLinks_ = std::move(links);
+        if (firstLink) {
+            parentFeatureId_ = firstLink->pbFeatureId;
+            parentFeatureName_ = firstLink->pbFeatureName;
+        } else if (!statuses_->isEmpty() && !milestones_.isEmpty()) {
+            // The first milestone decides the status for every new milestone of this dialog.
+            initialStatus_ = _getDefaultStatus(milestones_.first().state(), *statuses_);
+        }
+        emit changed();
+    } catch (...) {
+        const QString text = async::describe(std::current_exception());
+        if (!self)
+            co_return;
+        loading_ = false;
+        errorText_ = text;
+        emit changed();
+    }
+}
+
+QCoro::Task<> PushToProductboardViewModel::_push()
+{
+    QPointer<PushToProductboardViewModel> self(this);
+    if (!parentFeatureId_) {
+        errorText_ = QStringLiteral("Please select a parent feature");
+        emit changed();
+        co_return;
+    }
+    const std::optional<WorkspaceEntity> workspace = container_.read(selectedWorkspaceProvider);
+    if (!workspace)
+        co_return;
+    QList<MilestoneEntity> toPush;
+    for (const MilestoneEntity& milestone : milestones_)
+        if (selectedMilestoneIds_.contains(milestone.id()))
+            toPush << milestone;
+    if (toPush.isEmpty()) {
+        errorText_ = QStringLiteral("Please select at least one milestone");
+        emit changed();
+        co_return;
+    }
+    pushing_ = true;
+    errorText_.reset();
+    emit changed();
+
+    // Everything the run needs is taken now: the dialog may close while it goes on.
+    const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
+    const QString workspaceId = workspace->id();
+    const QString parentId = *parentFeatureId_;
+    const QString parentName = parentFeatureName_.value_or(QStringLiteral("Unknown"));
+    const std::optional<ProductboardStatus> initialStatus = initialStatus_;
+    const std::optional<QList<ProductboardStatus>> statuses = statuses_;
+    QList<SyncResult> results;
+    QStringList titles;
+    try {
+        // An earlier run may have linked some of them: those must not get an initial status.
+        QHash<QString, std::optional<ProductboardMilestoneLink>> links = co_await _readLinks();
+        if (self) {
+            existingLinks_ = links;
+            emit changed();
+        }
+        for (const MilestoneEntity& milestone : toPush) {
+            // Every argument is named first: g++ 12 mishandles temporaries made inside co_await.
+            std::optional<ProductboardStatus> status;
+            if (!links.value(milestone.id()).has_value())
+                status = initialStatus;
+            std::optional<QString> name = parentName;
+            std::optional<QList<ProductboardStatus>> available = statuses;
+            SyncResult result = co_await service->pushMilestone(milestone, parentId, std::move(name), std::move(status),
+                                                                std::move(available), workspaceId);
+            results << std::move(result);
+            titles << milestone.title();
+        }
+    } catch (...) {
+        const QString text = async::describe(std::current_exception());
+        if (!self)
+            co_return;
+        pushing_ = false;
+        errorText_ = text;
+        // What was pushed before the failure stays shown, and another run can be started; the
+        // form (or an earlier run's results) stays when nothing was pushed.
+        if (!results.isEmpty()) {
+            interrupted_ = true;
+            results_ = std::move(results);
+            resultTitles_ = std::move(titles);
+        }
+        emit changed();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    pushing_ = false;
+    interrupted_ = false;
+    results_ = std::move(results);
+    resultTitles_ = std::move(titles);
+    emit changed();
+}
+
+}  // namespace kestrune

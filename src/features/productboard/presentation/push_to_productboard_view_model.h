@@ -1,0 +1,147 @@
+#pragma once
+// The view model of PushToProductboardDialog: loads the workspace's Productboard features and
+// statuses and the milestones' links, lets the user pick the parent feature, the initial status and
+// the milestones, then pushes them one after another through ProductboardSyncService and shows one
+// result per pushed milestone. Sends nothing itself.
+
+#include "core/database/database.h"
+#include "features/planning/domain/milestone.h"
+#include "features/productboard/domain/productboard_feature.h"
+#include "features/productboard/domain/sync_result.h"
+#include "platform/providers/container.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace kestrune {
+
+class PushToProductboardViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    // "loading", "results", "form" or "error", in that order of precedence.
+    Q_PROPERTY(QString body READ body NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool pushing READ pushing NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // One map per feature in tree order: id, name, depth, isRoot, parentText ("in " + parent or "").
+    Q_PROPERTY(QVariantList featureItems READ featureItems NOTIFY changed)
+    // The chosen parent's place in featureItems, -1 when none is chosen or it is not listed.
+    Q_PROPERTY(int parentIndex READ parentIndex NOTIFY changed)
+    // The chosen parent's name, also when it came from a link and is not listed; "" for none.
+    Q_PROPERTY(QString parentText READ parentText NOTIFY changed)
+    Q_PROPERTY(bool showInitialStatus READ showInitialStatus NOTIFY changed)
+    // One map per status: id, name, color.
+    Q_PROPERTY(QVariantList statusItems READ statusItems NOTIFY changed)
+    Q_PROPERTY(int initialStatusIndex READ initialStatusIndex NOTIFY changed)
+    Q_PROPERTY(QString initialStatusText READ initialStatusText NOTIFY changed)
+    Q_PROPERTY(QColor initialStatusColor READ initialStatusColor NOTIFY changed)
+    Q_PROPERTY(bool showMilestones READ showMilestones NOTIFY changed)
+    // One map per milestone: id, title, ticked, linked, actionText, color.
+    Q_PROPERTY(QVariantList milestoneRows READ milestoneRows NOTIFY changed)
+    Q_PROPERTY(bool showPushButton READ showPushButton NOTIFY changed)
+    Q_PROPERTY(QString pushLabel READ pushLabel NOTIFY changed)
+    Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY changed)
+    Q_PROPERTY(bool resultsHaveFailures READ resultsHaveFailures NOTIFY changed)
+    Q_PROPERTY(QString resultsSummary READ resultsSummary NOTIFY changed)
+    // One map per result in push order: title, success, text.
+    Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY changed)
+    Q_PROPERTY(QColor successColor READ successColor CONSTANT)
+    Q_PROPERTY(QColor linkedColor READ linkedColor CONSTANT)
+    Q_PROPERTY(QColor warningColor READ warningColor CONSTANT)
+    Q_PROPERTY(QColor failureColor READ failureColor CONSTANT)
+
+public:
+    // `milestones` must not be empty; kept in the order given. Starts loading at once.
+    PushToProductboardViewModel(ProviderContainer& container, QList<MilestoneEntity> milestones,
+                                QObject* parent = nullptr);
+
+    QString title() const { return QStringLiteral("Push to Productboard"); }
+    QString body() const;
+    bool loading() const { return loading_; }
+    bool pushing() const { return pushing_; }
+    QString errorText() const { return errorText_.value_or(QString()); }
+    QVariantList featureItems() const;
+    int parentIndex() const;
+    QString parentText() const;
+    bool showInitialStatus() const;
+    QVariantList statusItems() const;
+    int initialStatusIndex() const;
+    QString initialStatusText() const { return initialStatus_ ? initialStatus_->name() : QString(); }
+    QColor initialStatusColor() const { return initialStatus_ ? _getStatusColor(*initialStatus_) : QColor(); }
+    bool showMilestones() const { return parentFeatureId_.has_value(); }
+    QVariantList milestoneRows() const;
+    bool showPushButton() const;
+    QString pushLabel() const;
+    QString closeLabel() const;
+    bool resultsHaveFailures() const;
+    QString resultsSummary() const;
+    QVariantList resultRows() const;
+    static QColor successColor() { return QColor(0x4C, 0xAF, 0x50); }
+    static QColor linkedColor() { return QColor(0x21, 0x96, 0xF3); }
+    static QColor warningColor() { return QColor(0xFF, 0x98, 0x00); }
+    static QColor failureColor() { return QColor(0xF4, 0x43, 0x36); }
+
+    const QList<MilestoneEntity>& milestones() const { return milestones_; }
+    const std::optional<QString>& parentFeatureId() const { return parentFeatureId_; }
+    const std::optional<QString>& parentFeatureName() const { return parentFeatureName_; }
+    const std::optional<ProductboardStatus>& initialStatus() const { return initialStatus_; }
+    const std::optional<QList<SyncResult>>& results() const { return results_; }
+    bool featuresLoaded() const { return features_.has_value(); }
+    // At least one ticked milestone has no link.
+    bool _hasNewPushes() const;
+
+    Q_INVOKABLE void selectParentFeature(int index);
+    Q_INVOKABLE void selectInitialStatus(int index);
+    Q_INVOKABLE void setMilestoneTicked(int row, bool ticked);
+    // "Push n Milestones".
+    Q_INVOKABLE void push();
+    // "Cancel" / "Close": the dialog goes; a push still running goes on to its end.
+    Q_INVOKABLE void close();
+
+    QCoro::Task<> _loadData();
+    QCoro::Task<> _push();
+
+    // Green, blue, orange or grey by the status's kind, tested in that order.
+    static QColor _getStatusColor(const ProductboardStatus& status);
+    // Completed: the first done-like status; active or at risk: the first in-progress-like, else
+    // the first planned-like; none otherwise.
+    static std::optional<ProductboardStatus> _getDefaultStatus(MilestoneState state,
+                                                               const QList<ProductboardStatus>& statuses);
+
+signals:
+    void changed();
+    void finished();
+
+private:
+    bool _isLinked(const QString& milestoneId) const;
+    // Each milestone's link row, one read after another in the given order.
+    QCoro::Task<QHash<QString, std::optional<ProductboardMilestoneLink>>> _readLinks();
+
+    ProviderContainer& container_;
+    QList<MilestoneEntity> milestones_;
+    bool loading_ = true;
+    bool pushing_ = false;
+    std::optional<QString> errorText_;
+    std::optional<QList<ProductboardFeature>> features_;
+    std::optional<QList<ProductboardStatus>> statuses_;
+    std::optional<QString> parentFeatureId_;
+    std::optional<QString> parentFeatureName_;
+    std::optional<ProductboardStatus> initialStatus_;
+    QSet<QString> selectedMilestoneIds_;
+    QHash<QString, std::optional<ProductboardMilestoneLink>> existingLinks_;
+    std::optional<QList<SyncResult>> results_;
+    // The titles of the milestones the results belong to, in push order.
+    QStringList resultTitles_;
+    // A run raised after some pushes: their results stay, and another run may be started.
+    bool interrupted_ = false;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,167 @@
+// The Productboard connection of the selected workspace: a header that opens the body, the masked
+// token field with Connect while not connected, Disconnect while connected.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Card {
+    id: card
+
+    property QtObject viewModel
+    readonly property bool connected: viewModel?.connected ?? false
+    readonly property bool expanded: viewModel?.expanded ?? false
+    readonly property bool busy: viewModel?.busy ?? false
+
+    objectName: "settings.productboardCard"
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 12
+
+        Item {
+            objectName: "settings.productboard.header"
+            Layout.fillWidth: true
+            implicitHeight: headerRow.implicitHeight
+
+            RowLayout {
+                id: headerRow
+                anchors.fill: parent
+                spacing: 12
+                Rectangle {
+                    width: 40
+                    height: 40
+                    radius: 8
+                    color: card.connected ? Qt.rgba(theme.success.r, theme.success.g, theme.success.b, 0.12) : theme.surfaceContainerHighest
+                    MaterialIcon {
+                        anchors.centerIn: parent
+                        icon: "\ue871"
+                        size: 22
+                        color: card.connected ? theme.success : theme.onSurfaceVariant
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        textFormat: Text.PlainText
+                        text: card.viewModel?.title ?? ""
+                        font.pixelSize: 16
+                        font.weight: Font.Medium
+                        color: theme.onSurface
+                    }
+                    Label {
+                        objectName: "settings.productboard.status"
+                        textFormat: Text.PlainText
+                        text: card.viewModel?.statusText ?? ""
+                        font.pixelSize: 12
+                        color: card.connected ? theme.success : theme.onSurfaceVariant
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                MaterialIcon {
+                    visible: card.connected
+                    icon: "\ue86c"
+                    size: 20
+                    color: theme.success
+                }
+                MaterialIcon {
+                    icon: card.expanded ? "\ue5ce" : "\ue5cf"
+                    size: 24
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: card.viewModel.toggleExpanded()
+            }
+        }
+
+        Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant; visible: card.expanded }
+
+        ColumnLayout {
+            objectName: "settings.productboard.body"
+            Layout.fillWidth: true
+            visible: card.expanded
+            spacing: 12
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: !card.connected
+                spacing: 4
+                OutlinedTextField {
+                    id: tokenField
+                    Layout.fillWidth: true
+                    namePrefix: "settings.productboard.token"
+                    label: "API Token"
+                    hint: "Enter your Productboard API token"
+                    masked: true
+                    // Typing would end a binding of the text: the view model's changes are set instead.
+                    Component.onCompleted: text = card.viewModel?.token ?? ""
+                    onTextChanged: if (card.viewModel && card.viewModel.token !== text) card.viewModel.token = text
+                    onAccepted: card.viewModel.connectProductboard()
+                    Connections {
+                        target: card.viewModel
+                        function onChanged() {
+                            if (tokenField.text !== card.viewModel.token)
+                                tokenField.text = card.viewModel.token;
+                        }
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: "Get your token from Productboard Settings > Integrations > Public API"
+                    font.pixelSize: 12
+                    color: theme.onSurfaceVariant
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                visible: (card.viewModel?.errorText ?? "") !== ""
+                implicitHeight: errorRow.implicitHeight + 24
+                radius: 8
+                color: theme.errorContainer
+                RowLayout {
+                    id: errorRow
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 8
+                    MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue000"; size: 20; color: theme.onErrorContainer }
+                    Label {
+                        objectName: "settings.productboard.error"
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: card.viewModel?.errorText ?? ""
+                        color: theme.onErrorContainer
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Item { Layout.fillWidth: true }
+                TextButton {
+                    objectName: "settings.productboard.disconnect"
+                    visible: card.connected
+                    enabled: !card.busy
+                    tint: theme.error
+                    text: "Disconnect"
+                    onClicked: card.viewModel.disconnectProductboard()
+                }
+                FilledButton {
+                    objectName: "settings.productboard.connect"
+                    glyph: "\ue157"
+                    visible: !card.connected
+                    enabled: !card.busy
+                    showProgress: card.busy
+                    text: "Connect"
+                    onClicked: card.viewModel.connectProductboard()
+                }
+            }
+        }
+    }
+}

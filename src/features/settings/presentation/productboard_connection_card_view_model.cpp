@@ -1,0 +1,194 @@
+#include "features/settings/presentation/productboard_connection_card_view_model.h"
+
+#include "features/productboard/data/productboard_sync_service.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/async/task.h"
+
+#include <QPointer>
+
+#include <exception>
+#include <memory>
+
+namespace kestrune {
+
+namespace {
+
+const QString kConnectFailed = QStringLiteral("Failed to connect. Check your API token.");
+
+}  // namespace
+
+ProductboardConnectionCardViewModel::ProductboardConnectionCardViewModel(ProviderContainer& container,
+                                                                         QObject* parent)
+    : QObject(parent), container_(container)
+{
+    const auto startLoading = [this] {
+        if (loadStarted_)
+            return;
+        loadStarted_ = true;
+        async::startDetached(_loadConfig(), QStringLiteral("[Productboard] Loading the connection"));
+    };
+    if (container_.read(workspacesProvider).hasValue()) {
+        startLoading();
+        return;
+    }
+    workspacesWait_ = container_.listen(workspacesProvider, [startLoading](const AsyncValue<QList<WorkspaceEntity>>& value) {
+        if (!value.isLoading())
+            startLoading();
+    });
+    // The first value may have arrived while subscribing.
+    if (!container_.read(workspacesProvider).isLoading())
+        startLoading();
+}
+
+QString ProductboardConnectionCardViewModel::statusText() const
+{
+    return connected_ ? QStringLiteral("Connected") : QStringLiteral("Not connected (optional)");
+}
+
+void ProductboardConnectionCardViewModel::setToken(const QString& token)
+{
+    if (token == token_)
+        return;
+    token_ = token;
+    emit changed();
+}
+
+void ProductboardConnectionCardViewModel::toggleExpanded()
+{
+    expanded_ = !expanded_;
+    emit changed();
+}
+
+void ProductboardConnectionCardViewModel::connectProductboard()
+{
+    if (busy_)
+        return;
+    async::startDetached(_testConnection(), QStringLiteral("[Productboard] Connecting"));
+}
+
+void ProductboardConnectionCardViewModel::disconnectProductboard()
+{
+    if (busy_)
+        return;
+    async::startDetached(_disconnect(), QStringLiteral("[Productboard] Disconnecting"));
+}
+
+QCoro::Task<> ProductboardConnectionCardViewModel::_loadConfig()
+{
+    QPointer<ProductboardConnectionCardViewModel> self(this);
+    const std::optional<WorkspaceEntity> workspace = container_.read(selectedWorkspaceProvider);
+    if (!workspace)
+        co_return;
+    const QString workspaceId = workspace->id();
+    const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
+    bool stored = false;
+    try {
+        const std::optional<ProductboardConfig> config = co_await service->getConfig(workspaceId);
+        stored = config && !config->apiToken.isEmpty();
+    } catch (...) {
+        const QString text = async::describe(std::current_exception());
+        if (!self)
+            co_return;
+        errorText_ = text;
+        emit changed();
+        co_return;
+    }
+    if (!self || !stored)
+        co_return;
+    co_await _testStoredToken(workspaceId);
+}
+
+QCoro::Task<> ProductboardConnectionCardViewModel::_testConnection()
+{
+    QPointer<ProductboardConnectionCardViewModel> self(this);
+    const std::optional<WorkspaceEntity> workspace = container_.read(selectedWorkspaceProvider);
+    if (!workspace)
+        co_return;
+    const QString token = token_.trimmed();
+    if (token.isEmpty()) {
+        errorText_ = QStringLiteral("Please enter an API token");
+        emit changed();
+        co_return;
+    }
+    const QString workspaceId = workspace->id();
+    const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
+    busy_ = true;
+    errorText_.reset();
+    emit changed();
+    try {
+        // Stored before the test: a token that then fails stays stored for the workspace.
+        co_await service->saveConfig(token, workspaceId);
+    } catch (...) {
+        const QString text = async::describe(std::current_exception());
+        if (!self)
+            co_return;
+        connected_ = false;
+        errorText_ = text;
+        busy_ = false;
+        emit changed();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await _testStoredToken(workspaceId);
+}
+
+QCoro::Task<> ProductboardConnectionCardViewModel::_testStoredToken(QString workspaceId)
+{
+    QPointer<ProductboardConnectionCardViewModel> self(this);
+    const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
+    busy_ = true;
+    emit changed();
+    std::optional<QString> failure;
+    bool accepted = false;
+    try {
+        accepted = co_await service->testConnection(workspaceId);
+    } catch (...) {
+        failure = async::describe(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    connected_ = accepted;
+    if (failure)
+        errorText_ = failure;
+    else if (!accepted)
+        errorText_ = kConnectFailed;
+    if (accepted)
+        token_.clear();  // the field is hidden while connected; the keychain keeps the token
+    busy_ = false;
+    emit changed();
+}
+
+QCoro::Task<> ProductboardConnectionCardViewModel::_disconnect()
+{
+    QPointer<ProductboardConnectionCardViewModel> self(this);
+    const std::optional<WorkspaceEntity> workspace = container_.read(selectedWorkspaceProvider);
+    if (!workspace)
+        co_return;
+    const QString workspaceId = workspace->id();
+    const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
+    busy_ = true;
+    errorText_.reset();
+    emit changed();
+    try {
+        QString noToken;
+        co_await service->saveConfig(std::move(noToken), workspaceId);
+    } catch (...) {
+        // The token may still be stored: the card stays connected and says why.
+        const QString text = async::describe(std::current_exception());
+        if (!self)
+            co_return;
+        errorText_ = text;
+        busy_ = false;
+        emit changed();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    token_.clear();
+    connected_ = false;
+    busy_ = false;
+    emit changed();
+}
+
+}  // namespace kestrune

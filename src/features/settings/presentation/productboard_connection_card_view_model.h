@@ -1,0 +1,72 @@
+#pragma once
+// The view model of the settings screen's Productboard card: connects the selected workspace to
+// Productboard with an API token (kept by ProductboardSyncService in the keychain), proves it with
+// a test request, and disconnects again. The stored token never comes back into the field: the
+// card only knows whether one is stored.
+
+#include "platform/providers/container.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace kestrune {
+
+class ProductboardConnectionCardViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool connected READ connected NOTIFY changed)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
+    // "Connected" or "Not connected (optional)".
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(QString token READ token WRITE setToken NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+
+public:
+    // Loads the selected workspace's configuration (and tests a stored token) at once, or as soon
+    // as the workspace list has arrived.
+    explicit ProductboardConnectionCardViewModel(ProviderContainer& container, QObject* parent = nullptr);
+
+    QString title() const { return QStringLiteral("Productboard"); }
+    bool busy() const { return busy_; }
+    bool connected() const { return connected_; }
+    bool expanded() const { return expanded_; }
+    QString statusText() const;
+    QString token() const { return token_; }
+    void setToken(const QString& token);
+    QString errorText() const { return errorText_.value_or(QString()); }
+
+    // Tapping the header.
+    Q_INVOKABLE void toggleExpanded();
+    // "Connect".
+    Q_INVOKABLE void connectProductboard();
+    // "Disconnect".
+    Q_INVOKABLE void disconnectProductboard();
+
+    QCoro::Task<> _loadConfig();
+    // Stores the field's trimmed text as the workspace's token, then asks Productboard about it.
+    QCoro::Task<> _testConnection();
+    QCoro::Task<> _disconnect();
+
+signals:
+    void changed();
+
+private:
+    // Whether Productboard accepts the workspace's stored token; sets the flags and the error.
+    QCoro::Task<> _testStoredToken(QString workspaceId);
+
+    ProviderContainer& container_;
+    // Until the workspace list has arrived, there is no telling which workspace is selected.
+    Subscription workspacesWait_;
+    bool loadStarted_ = false;
+    bool busy_ = false;
+    bool connected_ = false;
+    bool expanded_ = false;
+    QString token_;
+    std::optional<QString> errorText_;
+};
+
+}  // namespace kestrune
