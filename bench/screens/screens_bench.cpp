@@ -2,7 +2,9 @@
 // role, which starts the application signed in (in-memory keychain, temporary documents folder),
 // fills the demo workspace, shows every screen once (the shell's tabs, the capacity settings with
 // each of its tabs, every demo repository) and reports its peak resident memory. "peak_rss_mb" is
-// the median over the iterations.
+// the median over the iterations. The first run renders as Qt chooses (OpenGL; under Xvfb Mesa's
+// llvmpipe), the second with Qt Quick's software renderer, which the host picks on a machine
+// without a GPU render node.
 #include "app.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
@@ -35,6 +37,7 @@ namespace {
 using namespace kestrune;
 
 constexpr const char* childFlag = "--screens-child";
+constexpr const char* softwareFlag = "--software";
 
 void settle(int ms)
 {
@@ -116,6 +119,8 @@ void visitEveryScreen(AppRuntime& runtime)
 
 int runChild(int argc, char** argv)
 {
+    if (argc > 2 && std::strcmp(argv[2], softwareFlag) == 0)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
     reportStage("application");
     QTemporaryDir documents;
@@ -160,7 +165,10 @@ void BM_PeakMemoryAfterEveryScreen(benchmark::State& state)
         environment.insert(QStringLiteral("HOME"), home.path());
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(self, {QString::fromLatin1(childFlag)});
+        QStringList arguments{QString::fromLatin1(childFlag)};
+        if (state.range(0) == 1)
+            arguments << QString::fromLatin1(softwareFlag);
+        child.start(self, arguments);
         if (!child.waitForFinished(120000) || child.exitCode() != 0) {
             state.SkipWithError("the child did not finish");
             return;
@@ -179,7 +187,8 @@ void BM_PeakMemoryAfterEveryScreen(benchmark::State& state)
         state.counters["peak_rss_mb"] = rssMb[rssMb.size() / 2];
     }
 }
-BENCHMARK(BM_PeakMemoryAfterEveryScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument: 0 renders as Qt chooses, 1 with the software renderer.
+BENCHMARK(BM_PeakMemoryAfterEveryScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
