@@ -11,7 +11,7 @@ packages=(
   qt6-qpa-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libsimdjson-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev lld
   xvfb xauth fonts-dejavu-core fonts-material-design-icons-iconfont
   dbus gnome-keyring
 )
