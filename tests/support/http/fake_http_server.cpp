@@ -198,6 +198,39 @@ void FakeHttpServer::setHandler(Handler handler)
     handler_ = std::move(handler);
 }
 
+void FakeHttpServer::hold(const QByteArray& path)
+{
+    heldPaths_.push_back(path);
+}
+
+void FakeHttpServer::release(const QByteArray& path)
+{
+    std::erase(heldPaths_, path);
+    std::vector<std::pair<QTcpSocket*, RecordedRequest>> waiting;
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (it->second.path == path) {
+            waiting.push_back(std::move(*it));
+            it = held_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [socket, request] : waiting) {
+        auto found = connections_.find(socket);
+        if (found == connections_.end())
+            continue;  // the client gave up meanwhile
+        const FakeResponse response = answerFor(request);
+        const bool close = sameName(request.header("Connection").value_or(QByteArray()), "close");
+        found->second.silenced = false;
+        socket->write(serialize(response, close));
+        if (close) {
+            socket->disconnectFromHost();
+            continue;
+        }
+        onReadyRead(socket);
+    }
+}
+
 FakeResponse FakeHttpServer::answerFor(const RecordedRequest& request)
 {
     auto queued = byPath_.find(request.path);
@@ -228,6 +261,11 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket)
         if (!request)
             return;
         requests_.push_back(*request);
+        if (std::find(heldPaths_.begin(), heldPaths_.end(), request->path) != heldPaths_.end()) {
+            connection.silenced = true;
+            held_.emplace_back(socket, *request);
+            return;
+        }
         const FakeResponse response = answerFor(*request);
         if (response.neverAnswer) {
             connection.silenced = true;

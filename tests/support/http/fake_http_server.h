@@ -67,6 +67,13 @@ public:
     void enqueue(const QByteArray& path, FakeResponse response);
     void setHandler(Handler handler);
 
+    // Requests to a held path are recorded but not answered until that path is released; each
+    // then gets the answer it would have had. Lets a test look at a client while it waits.
+    void hold(const QByteArray& path);
+    void release(const QByteArray& path);
+    // Requests waiting on a held path.
+    size_t heldCount() const { return held_.size(); }
+
     const std::vector<RecordedRequest>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
 
@@ -85,6 +92,8 @@ private:
     QHash<QByteArray, std::deque<FakeResponse>> byPath_;
     Handler handler_;
     std::vector<RecordedRequest> requests_;
+    std::vector<QByteArray> heldPaths_;
+    std::vector<std::pair<QTcpSocket*, RecordedRequest>> held_;
 };
 
 }  // namespace kestrune::test
