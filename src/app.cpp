@@ -7,6 +7,8 @@
 #include "core/theme/theme.h"
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
+#include "features/cockpit/presentation/cockpit_view_model.h"
+#include "features/cockpit/presentation/risks_list_view_model.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "features/repository/presentation/activity_heatmap_item.h"
@@ -89,6 +91,12 @@ void registerScreens()
         {QUrl("qrc:/Kestrune/features/repository/presentation/RepositoryDetailScreen.qml"), [](const ScreenContext& c) {
              return new RepositoryDetailViewModel(*c.container, c.route.params.value("id"), c.router);
          }});
+    screens.add("CockpitScreen",
+                {QUrl("qrc:/Kestrune/features/cockpit/presentation/CockpitScreen.qml"),
+                 [](const ScreenContext& c) { return new CockpitViewModel(*c.container, c.router); }});
+    screens.add("RisksListScreen",
+                {QUrl("qrc:/Kestrune/features/cockpit/presentation/RisksListScreen.qml"),
+                 [](const ScreenContext& c) { return new RisksListViewModel(*c.container, c.router); }});
     // The painted items of the screens.
     qmlRegisterType<ActivityHeatmapItem>("Kestrune.Painted", 1, 0, "ActivityHeatmap");
     qmlRegisterType<StackedBarItem>("Kestrune.Painted", 1, 0, "StackedBar");
