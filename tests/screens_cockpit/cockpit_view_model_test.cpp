@@ -49,8 +49,7 @@ TEST_F(CockpitTest, WithoutAWorkspaceTheWelcomeViewOffersDemoModeUntilDemoDataEx
 
     // The demo data arrives, is selected by itself as the only workspace, and says it is the demo.
     screen.click("cockpit.tryDemo");
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->body() == "content"; }, 20000));
-    EXPECT_FALSE(vm->showTryDemo());
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->body() == "content" && !vm->showTryDemo(); }, 20000));
     EXPECT_EQ(env.container().read(selectedWorkspaceIdProvider), std::optional<QString>(demo_seeds::kWorkspaceId));
     EXPECT_TRUE(vm->showDemoBadge());
     EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.demoBanner"); }));

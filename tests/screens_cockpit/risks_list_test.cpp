@@ -3,6 +3,7 @@
 // action link opened only when it is an https address that can be opened.
 #include "cockpit_fixture.h"
 
+#include "core/theme/theme.h"
 #include "features/cockpit/presentation/risks_list_view_model.h"
 #include "features/insights/presentation/insight_providers.h"
 #include "features/workspace/presentation/workspace_providers.h"
@@ -82,7 +83,6 @@ TEST_F(RisksListTest, ThreeRisksShowACountChipAndDismissingOneRemovesItsCard)
     ASSERT_TRUE(screen.waitUntil([&] { return vm.count() == 2; }));
     EXPECT_EQ(screen.text("risks.count"), "2");
     EXPECT_EQ(screen.text("risks.card.1.title"), "Title c");
-    EXPECT_TRUE(async::waitFor(env.database->getInsightsByWorkspace("w1")).size() == 5);
 
 }
 

@@ -128,7 +128,7 @@ TEST_F(HealthIndicatorQml, APercentRoundsHalfUpAndTheWordFollowsInTheLevelColour
     EXPECT_EQ(screen.find("gauge.percent")->property("font").value<QFont>().pixelSize(), 21);  // 0.3 x 72
 }
 
-TEST_F(HealthIndicatorQml, AFullScoreFillsTheRingAndNoneLeavesOnlyTheTrack)
+TEST_F(HealthIndicatorQml, AFullScoreFillsTheRing)
 {
     show(1.0, 100, false);
     const QColor good = role("healthGood");

@@ -62,9 +62,9 @@ CockpitViewModel::~CockpitViewModel() = default;
 
 void CockpitViewModel::refresh()
 {
-    if (repositoryRows_.hasData())
-        repositories_->setRepositories(repositoryRows_.requireValue());
-    else if (!repositoryRows_.hasValue())
+    if (repositoryRows_.hasValue())
+        repositories_->setRepositories(*repositoryRows_.valueOrPrevious());
+    else
         repositories_->setRepositories({});
     // The data branch selects the first workspace after the frame being built.
     if (body() == QLatin1String("selecting") && !selectionScheduled_) {
@@ -79,15 +79,16 @@ void CockpitViewModel::refresh()
 
 QString CockpitViewModel::body() const
 {
+    // A value that reloads keeps showing the previous one.
     if (workspaces_.hasError())
         return QStringLiteral("error");
-    if (!workspaces_.hasData())
+    if (!workspaces_.hasValue())
         return QStringLiteral("loading");
     if (!selectedId_)
-        return workspaces_.requireValue().isEmpty() ? QStringLiteral("welcome") : QStringLiteral("selecting");
+        return workspaces_.valueOrPrevious()->isEmpty() ? QStringLiteral("welcome") : QStringLiteral("selecting");
     if (repositoryRows_.hasError())
         return QStringLiteral("repositoriesError");
-    if (!repositoryRows_.hasData() || !workspace_)
+    if (!repositoryRows_.hasValue() || !workspace_)
         return QStringLiteral("repositoriesLoading");
     return QStringLiteral("content");
 }
