@@ -25,10 +25,16 @@ Item {
             color: theme.onSurfaceVariant
         }
         FilledButton {
+            id: setUp
             objectName: "cockpit.setUpPlanning"
             Layout.topMargin: 32
             Layout.alignment: Qt.AlignHCenter
             text: "Set Up Planning"
+            contentItem: Row {
+                spacing: 8
+                MaterialIcon { anchors.verticalCenter: parent.verticalCenter; icon: "\ue153"; size: 18; color: theme.onPrimary }
+                Text { anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText; text: "Set Up Planning"; font: setUp.font; color: theme.onPrimary }
+            }
             onClicked: welcome.viewModel.setUpPlanning()
         }
         OutlinedButton {
@@ -37,6 +43,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             visible: welcome.viewModel?.showTryDemo ?? false
             text: "Try Demo Mode"
+            glyph: "\uea4b"
             onClicked: welcome.viewModel.tryDemo()
         }
     }
