@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,17 +115,32 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
     router->go(QStringLiteral("/settings"));
     settle(600);
 
+    // Frames are swapped on the render thread, which may not be this one.
     QElapsedTimer clock;
-    std::vector<qint64> swaps;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swaps.push_back(clock.nsecsElapsed()); },
-                     Qt::DirectConnection);
+    std::mutex swapsLock;
+    std::vector<qint64> swapTimes;
+    const auto swapCount = [&] {
+        std::lock_guard lock(swapsLock);
+        return swapTimes.size();
+    };
+    const auto takeSwaps = [&] {
+        std::lock_guard lock(swapsLock);
+        return std::exchange(swapTimes, {});
+    };
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            std::lock_guard lock(swapsLock);
+            swapTimes.push_back(clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
 
     double firstFrameMs = 0;
     std::vector<double> frameMs;
     for (auto _ : state) {
         // Time until the list's first frame.
-        swaps.clear();
         clock.start();
+        takeSwaps();
         router->go(QStringLiteral("/"));
         QQuickItem* list = nullptr;
         const bool shown = until([&] {
@@ -130,22 +148,22 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
             if (!list || list->property("count").toInt() != kRepositories || !visibleItem(window, "cockpit.tile.0"))
                 return false;
             const qint64 ready = clock.nsecsElapsed();
-            const size_t before = swaps.size();
+            const size_t before = swapCount();
             // The next frame is the first that has the list in it.
-            while (swaps.size() == before && clock.nsecsElapsed() - ready < 2'000'000'000)
+            while (swapCount() == before && clock.nsecsElapsed() - ready < 2'000'000'000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            return swaps.size() > before;
+            return swapCount() > before;
         });
         if (!shown) {
             state.SkipWithError("the list did not appear");
             return;
         }
-        firstFrameMs = static_cast<double>(swaps.back()) / 1e6;
+        firstFrameMs = static_cast<double>(takeSwaps().back()) / 1e6;
         settle(800);  // the page transition and the first health lookups end
 
         // Scroll from top to bottom, one step per frame.
         const double end = list->property("contentHeight").toDouble() - list->height();
-        swaps.clear();
+        takeSwaps();
         double y = 0;
         list->setProperty("contentY", y);
         QMetaObject::Connection step = QObject::connect(window, &QQuickWindow::afterAnimating, list, [&] {
@@ -155,6 +173,7 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
         until([&] { return y >= end; }, 120000);
         settle(100);
         QObject::disconnect(step);
+        const std::vector<qint64> swaps = takeSwaps();
         for (size_t i = 1; i < swaps.size(); ++i)
             frameMs.push_back(static_cast<double>(swaps[i] - swaps[i - 1]) / 1e6);
     }
