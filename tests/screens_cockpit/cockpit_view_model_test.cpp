@@ -133,6 +133,9 @@ TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
     EXPECT_FALSE(screen.isShown("cockpit.syncBanner"));
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::HasHealthRole), false);
 
+    // Progress changes rows in place: the list is never rebuilt during the sync.
+    int resets = 0;
+    QObject::connect(vm->repositoryModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     screen.click("cockpit.sync");
     ASSERT_TRUE(screen.waitUntil([&] { return env.github.heldCount() == 1; }, 20000));
     EXPECT_TRUE(vm->isSyncing());
@@ -163,6 +166,7 @@ TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
     }));
     EXPECT_EQ(cell(*vm, 1, RepositoryListModel::SyncTextRole), "Sync error");
     EXPECT_EQ(cell(*vm, 4, RepositoryListModel::SyncTextRole), "Synced");
+    EXPECT_EQ(resets, 0);
     EXPECT_TRUE(screen.isShown("cockpit.tile.3"));
     EXPECT_TRUE(screen.waitUntil([&] { return vm->lastSyncText() == "Last synced: just now"; }));
     EXPECT_FALSE(vm->showSyncNow());
