@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -49,13 +50,23 @@ bool until(const std::function<bool()>& done, int ms = 30000)
     return done();
 }
 
-QQuickItem* visibleItem(QQuickWindow* window, const char* name)
+// Pages made by a StackView have no QObject parent in the window: walk the item tree.
+QQuickItem* findVisible(QQuickItem* item, const QString& name)
 {
-    for (QQuickItem* item : window->contentItem()->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
-        if (item->isVisible() && item->width() > 0)
-            return item;
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name && item->width() > 0)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findVisible(child, name))
+            return found;
     }
     return nullptr;
+}
+
+QQuickItem* visibleItem(QQuickWindow* window, const char* name)
+{
+    return findVisible(window->contentItem(), QString::fromLatin1(name));
 }
 
 // A workspace of kRepositories repositories with four stored scores each, written in two
@@ -155,6 +166,9 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
             return swapCount() > before;
         });
         if (!shown) {
+            std::fprintf(stderr, "list %p count %d tile %p at %s\n", static_cast<void*>(list),
+                         list ? list->property("count").toInt() : -1,
+                         static_cast<void*>(visibleItem(window, "cockpit.tile.0")), qPrintable(router->location()));
             state.SkipWithError("the list did not appear");
             return;
         }
@@ -183,6 +197,10 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
     state.counters["p50_frame_ms"] = percentile(frameMs, 0.5);
     state.counters["p95_frame_ms"] = percentile(frameMs, 0.95);
     state.counters["max_frame_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+    const auto within20 = std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms <= 20.0; });
+    state.counters["p90_frame_ms"] = percentile(frameMs, 0.90);
+    state.counters["within_20ms"] =
+        frameMs.empty() ? 0 : static_cast<double>(within20) / static_cast<double>(frameMs.size());
     state.counters["within_16_7ms"] =
         frameMs.empty() ? 0 : static_cast<double>(within) / static_cast<double>(frameMs.size());
     router->go(QStringLiteral("/settings"));

@@ -107,6 +107,8 @@ Page {
             boundsBehavior: Flickable.DragOverBounds
             // Always scrollable, also when shorter than the window.
             flickableDirection: Flickable.VerticalFlick
+            // Tiles scrolled out are reused for those scrolled in, rather than made anew.
+            reuseItems: true
             ScrollBar.vertical: ScrollBar {}
             model: screen.body === "content" ? screen.viewModel.repositories : null
             spacing: 0
