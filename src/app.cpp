@@ -9,6 +9,8 @@
 #include "features/capacity/presentation/capacity_settings_view_model.h"
 #include "features/planning/presentation/detail/milestone_detail_view_model.h"
 #include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
+#include "features/cockpit/presentation/cockpit_view_model.h"
+#include "features/cockpit/presentation/risks_list_view_model.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
@@ -129,6 +131,12 @@ void registerScreens()
                      return new MilestoneDetailViewModel(*c.container, c.route.params.value("id"), c.router,
                                                          std::move(dialogs));
                  }});
+    screens.add("CockpitScreen",
+                {QUrl("qrc:/Kestrune/features/cockpit/presentation/CockpitScreen.qml"),
+                 [](const ScreenContext& c) { return new CockpitViewModel(*c.container, c.router); }});
+    screens.add("RisksListScreen",
+                {QUrl("qrc:/Kestrune/features/cockpit/presentation/RisksListScreen.qml"),
+                 [](const ScreenContext& c) { return new RisksListViewModel(*c.container, c.router); }});
     // The painted items of the screens.
     qmlRegisterType<ActivityHeatmapItem>("Kestrune.Painted", 1, 0, "ActivityHeatmap");
     qmlRegisterType<StackedBarItem>("Kestrune.Painted", 1, 0, "StackedBar");

@@ -52,9 +52,10 @@ protected:
 
 TEST_F(AppWindowTest, StartingCreatesNoDatabaseFileUntilTheFirstQuery)
 {
-    start(true);
-    ASSERT_TRUE(at("/"));
-    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
+    // The sign-in page reads nothing stored (the cockpit at "/" reads the workspaces at once).
+    start(false);
+    ASSERT_TRUE(at("/onboarding"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("onboarding"); }));
     const QString file = documents_.filePath("kestrune.sqlite");
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(async::waitFor(runtime_->database->getWorkspaceById("none")).has_value());

@@ -320,10 +320,10 @@ TEST(SettingsDisconnect, ARunningWorkspaceSyncEndsBeforeTheTablesAreEmptied)
     const WorkspaceEntity busy = async::waitFor(workspaces->createWorkspace("Busy"));
     async::waitFor(workspaces->addRepository(busy.id(), 42, "api", "acme/api", "https://github.com/acme/api", "main",
                                              JsonMap()));
-    app.github.enqueue("/repos/acme/api", FakeResponse::hold());
+    app.github.hold("/repos/acme/api");
     auto sync = app.container().notifier(syncProvider);
     async::startDetached(sync->syncWorkspace(busy.id()), "workspace sync");
-    ASSERT_TRUE(app.until([&] { return app.github.hasHeld(); }));
+    ASSERT_TRUE(app.until([&] { return app.github.heldCount() > 0; }));
     EXPECT_FALSE(sync->isIdle());
 
     async::startDetached(app.container().notifier(disconnectControllerProvider)->disconnect(), "disconnect");
@@ -333,7 +333,8 @@ TEST(SettingsDisconnect, ARunningWorkspaceSyncEndsBeforeTheTablesAreEmptied)
 
     // The rest of the sync (a failed repository, its scores, the insights, the stamp) writes
     // before the clearing, never after it.
-    app.github.releaseHeld(FakeResponse::json(200, {{"id", 42}, {"name", "api"}, {"full_name", "acme/api"}}));
+    app.github.enqueue("/repos/acme/api", FakeResponse::json(200, {{"id", 42}, {"name", "api"}, {"full_name", "acme/api"}}));
+    app.github.release("/repos/acme/api");
     ASSERT_TRUE(app.until([&] { return sync->isIdle() && app.count("workspaces") == 0; }));
     EXPECT_TRUE(staysEmpty(app, {"workspaces", "repositories", "repository_scores", "insights"}));
 }

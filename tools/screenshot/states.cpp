@@ -27,6 +27,8 @@
 #include "features/workspace/presentation/workspace_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
+#include "features/sync/presentation/sync_notifier.h"
+#include <QCoroTimer>
 #include "platform/base/clock.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_interceptor.h"
@@ -664,6 +666,123 @@ PushToProductboardViewModel* pushDialog(AppRuntime& runtime)
     return vm;
 }
 
+// GitHub during a workspace sync of three repositories: checkout-service answers everything,
+// mobile-app fails on its branches, and design-system's commits are still on their way.
+class SyncingGitHub final : public HttpInterceptor {
+public:
+    QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
+    {
+        const QString path = request.path;
+        const QString name = path.section('/', 3, 3);
+        const QString rest = path.section('/', 4);
+        if (!path.startsWith(QLatin1String("/repos/northwind/")))
+            co_return HttpStep::next();
+        if (name == QLatin1String("design-system") && rest == QLatin1String("commits"))
+            co_await QCoro::sleepFor(std::chrono::minutes(10));
+        if (name == QLatin1String("mobile-app") && rest == QLatin1String("branches")) {
+            HttpResponse failed = reply(request, 500, nlohmann::ordered_json{{"message", "Server Error"}});
+            throw HttpError(HttpError::Kind::BadResponse, request, std::move(failed),
+                            QStringLiteral("GET ") + path + QStringLiteral(" failed with status 500"));
+        }
+        nlohmann::ordered_json body = nlohmann::ordered_json::array();
+        if (rest.isEmpty())
+            body = {{"id", 7}, {"name", name.toStdString()}, {"full_name", ("northwind/" + name).toStdString()},
+                    {"default_branch", "main"}, {"html_url", ("https://github.com/northwind/" + name).toStdString()}};
+        else if (rest == QLatin1String("branches"))
+            body = nlohmann::ordered_json::array({{{"name", "main"}}});
+        else if (rest == QLatin1String("contributors"))
+            body = nlohmann::ordered_json::array({{{"login", "ada"}, {"contributions", 42}}});
+        co_return HttpStep::resolve(reply(request, 200, std::move(body)));
+    }
+
+private:
+    static HttpResponse reply(const HttpRequest& request, int status, nlohmann::ordered_json body)
+    {
+        HttpResponse response;
+        response.status = status;
+        response.data = std::move(body);
+        response.request = request;
+        response.url = request.url();
+        return response;
+    }
+};
+
+std::vector<ProviderOverride> withSyncingGitHub(std::vector<ProviderOverride> overrides)
+{
+    overrides.push_back(apiHttpClientProvider.overrideWith([](Ref& ref) {
+        std::shared_ptr<HttpClient> client = makeApiHttpClient(ref);
+        client->addInterceptor(std::make_shared<SyncingGitHub>());
+        return client;
+    }));
+    return overrides;
+}
+
+void storeScreenshotWorkspace(AppRuntime& runtime, const QString& id, std::optional<qint64> lastSyncedAt)
+{
+    WorkspacesCompanion row{.id = id, .name = QStringLiteral("Platform Team"),
+                            .createdAt = clock::now().toMSecsSinceEpoch(), .lastSyncedAt = lastSyncedAt};
+    async::waitFor(runtime.database->insertWorkspace(std::move(row)));
+}
+
+void cockpitSync(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    storeScreenshotWorkspace(runtime, QStringLiteral("w1"), clock::now().addSecs(-3 * 3600).toMSecsSinceEpoch());
+    int githubId = 100;
+    for (const char* name : {"checkout-service", "mobile-app", "design-system"}) {
+        const QString repository = QString::fromLatin1(name);
+        RepositoriesCompanion row{.id = repository, .workspaceId = QStringLiteral("w1"), .githubId = qint64(++githubId),
+                                  .name = repository, .fullName = QStringLiteral("northwind/") + repository,
+                                  .url = QStringLiteral("https://github.com/northwind/") + repository,
+                                  .defaultBranch = QStringLiteral("main"), .syncStatus = QStringLiteral("pending"),
+                                  .lastParsedAt = std::optional<qint64>(), .rawMetadata = std::optional<QString>()};
+        async::waitFor(runtime.database->insertRepository(std::move(row)));
+    }
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
+    settle(300);
+    async::startDetached(runtime.container->notifier(syncProvider)->syncWorkspace(QStringLiteral("w1")),
+                         QStringLiteral("[Screenshot] sync"));
+    until([&] {
+        const WorkspaceSyncState s = runtime.container->read(syncProvider);
+        const SyncProgress* last = s.repositoryProgress().find(QStringLiteral("design-system"));
+        return last && last->stage() == SyncStage::fetchingCommits;
+    });
+    settle(800);
+}
+
+void riskList(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    storeScreenshotWorkspace(runtime, QStringLiteral("w1"), std::nullopt);
+    struct Row {
+        const char* id;
+        const char* type;
+        qint64 severity;
+        const char* title;
+        const char* explanation;
+    };
+    const Row rows[] = {
+        {"hero", "hero", 4, "Payments v2 beta is at risk", "Remaining work exceeds the team's capacity."},
+        {"r1", "risk", 4, "checkout-service has no recent commits",
+         "No commits in the last 30 days on the default branch; the milestone depends on it."},
+        {"r2", "risk", 3, "mobile-app depends on one contributor",
+         "One person wrote 92% of the commits of the last quarter. Reviews and releases stall when they are away."},
+        {"r3", "risk", 2, "Search relevance velocity is declining", "The last three iterations closed fewer points each."},
+        {"r4", "risk", 1, "design-system has 14 open pull requests", "Consider a review rotation."},
+    };
+    for (const Row& r : rows) {
+        InsightsCompanion row{.id = QString::fromLatin1(r.id), .workspaceId = QStringLiteral("w1"),
+                              .repositoryId = std::optional<QString>(), .type = QString::fromLatin1(r.type),
+                              .severity = r.severity, .title = QString::fromLatin1(r.title),
+                              .explanation = QString::fromLatin1(r.explanation), .evidence = std::optional<QString>(),
+                              .isDismissed = false, .createdAt = clock::now().toMSecsSinceEpoch()};
+        async::waitFor(runtime.database->insertInsight(std::move(row)));
+    }
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
+    runtime.app->router()->push(QStringLiteral("/risks"));
+    settle(800);
+}
+
 }  // namespace
 
 const std::vector<State>& states()
@@ -766,6 +885,13 @@ const std::vector<State>& states()
              until([&] { return vm->body() == QLatin1String("results") && !vm->pushing(); }, 15000);
              settle(400);
          }},
+        {QStringLiteral("cockpit-sync"), [] { return withSyncingGitHub(signedIn()); }, cockpitSync},
+        {QStringLiteral("cockpit-welcome"), signedIn,
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/"));
+             settle(500);
+         }},
+        {QStringLiteral("risks"), signedIn, riskList},
     };
     return all;
 }

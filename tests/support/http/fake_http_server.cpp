@@ -137,13 +137,6 @@ FakeResponse FakeResponse::silence()
     return response;
 }
 
-FakeResponse FakeResponse::hold()
-{
-    FakeResponse response;
-    response.held = true;
-    return response;
-}
-
 std::optional<QByteArray> RecordedRequest::header(const QByteArray& name) const
 {
     return findHeader(headers, name);
@@ -205,6 +198,39 @@ void FakeHttpServer::setHandler(Handler handler)
     handler_ = std::move(handler);
 }
 
+void FakeHttpServer::hold(const QByteArray& path)
+{
+    heldPaths_.push_back(path);
+}
+
+void FakeHttpServer::release(const QByteArray& path)
+{
+    std::erase(heldPaths_, path);
+    std::vector<std::pair<QTcpSocket*, RecordedRequest>> waiting;
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (it->second.path == path) {
+            waiting.push_back(std::move(*it));
+            it = held_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& [socket, request] : waiting) {
+        auto found = connections_.find(socket);
+        if (found == connections_.end())
+            continue;  // the client gave up meanwhile
+        const FakeResponse response = answerFor(request);
+        const bool close = sameName(request.header("Connection").value_or(QByteArray()), "close");
+        found->second.silenced = false;
+        socket->write(serialize(response, close));
+        if (close) {
+            socket->disconnectFromHost();
+            continue;
+        }
+        onReadyRead(socket);
+    }
+}
+
 FakeResponse FakeHttpServer::answerFor(const RecordedRequest& request)
 {
     auto queued = byPath_.find(request.path);
@@ -235,42 +261,23 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket)
         if (!request)
             return;
         requests_.push_back(*request);
+        if (std::find(heldPaths_.begin(), heldPaths_.end(), request->path) != heldPaths_.end()) {
+            connection.silenced = true;
+            held_.emplace_back(socket, *request);
+            return;
+        }
         const FakeResponse response = answerFor(*request);
         if (response.neverAnswer) {
             connection.silenced = true;
             return;
         }
         const bool close = sameName(request->header("Connection").value_or(QByteArray()), "close");
-        if (response.held) {
-            // Later requests on this connection wait behind it, as HTTP/1.1 answers in order.
-            connection.silenced = true;
-            held_.emplace_back(socket, close);
-            return;
-        }
         socket->write(serialize(response, close));
         if (close) {
             socket->disconnectFromHost();
             return;
         }
     }
-}
-
-void FakeHttpServer::releaseHeld(FakeResponse response)
-{
-    if (held_.empty())
-        return;
-    const auto [socket, close] = held_.front();
-    held_.pop_front();
-    auto found = connections_.find(socket);
-    if (found == connections_.end())
-        return;  // the client has gone meanwhile
-    socket->write(serialize(response, close));
-    if (close) {
-        socket->disconnectFromHost();
-        return;
-    }
-    found->second.silenced = false;
-    onReadyRead(socket);
 }
 
 }  // namespace kestrune::test

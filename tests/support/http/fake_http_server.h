@@ -28,14 +28,11 @@ struct FakeResponse {
     RawHeaders headers;  // written as given; Content-Length is added unless named here
     QByteArray body;
     bool neverAnswer = false;  // read the request, record it, and stay silent
-    bool held = false;         // read and record it, and answer when the test releases it
 
     static FakeResponse json(int status, const nlohmann::ordered_json& body, RawHeaders headers = {});
     static FakeResponse bytes(int status, QByteArray body, QByteArray contentType, RawHeaders headers = {});
     static FakeResponse redirect(const QByteArray& location, int status = 302);
     static FakeResponse silence();
-    // The request stays in flight until releaseHeld(): a test can act while a call waits.
-    static FakeResponse hold();
 };
 
 struct RecordedRequest {
@@ -70,9 +67,12 @@ public:
     void enqueue(const QByteArray& path, FakeResponse response);
     void setHandler(Handler handler);
 
-    // Whether a request answered with hold() still waits; releasing answers the oldest one.
-    bool hasHeld() const { return !held_.empty(); }
-    void releaseHeld(FakeResponse response);
+    // Requests to a held path are recorded but not answered until that path is released; each
+    // then gets the answer it would have had. Lets a test look at a client while it waits.
+    void hold(const QByteArray& path);
+    void release(const QByteArray& path);
+    // Requests waiting on a held path.
+    size_t heldCount() const { return held_.size(); }
 
     const std::vector<RecordedRequest>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
@@ -92,8 +92,8 @@ private:
     QHash<QByteArray, std::deque<FakeResponse>> byPath_;
     Handler handler_;
     std::vector<RecordedRequest> requests_;
-    // The connection of each held request and whether it is to close after the answer.
-    std::deque<std::pair<QTcpSocket*, bool>> held_;
+    std::vector<QByteArray> heldPaths_;
+    std::vector<std::pair<QTcpSocket*, RecordedRequest>> held_;
 };
 
 }  // namespace kestrune::test

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 
 Rectangle {
     id: card
@@ -50,7 +51,7 @@ Rectangle {
                     leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
                     background: Rectangle { radius: 8; color: theme.surfaceContainerHighest }
                 }
-                ScoreGauge { objectName: card.objectName + ".gauge"; visible: card.modelData.hasScore; size: 40; score: card.modelData.score; showLabel: false }
+                HealthIndicator { objectName: card.objectName + ".gauge"; visible: card.modelData.hasScore; size: 40; score: card.modelData.score; showLabel: false }
             }
         }
         ColumnLayout {

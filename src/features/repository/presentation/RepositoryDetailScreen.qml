@@ -153,7 +153,7 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 20
                     spacing: 24
-                    ScoreGauge { size: 72; score: screen.viewModel?.overallScore ?? 0; showLabel: true }
+                    HealthIndicator { objectName: "repository.health"; size: 72; score: screen.viewModel?.overallScore ?? 0; showLabel: true }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 4

@@ -1,0 +1,221 @@
+// The cockpit over a workspace of 500 repositories, each with stored scores, in the application's
+// own window (signed in, in-memory keychain, temporary documents folder). "first_frame_ms": from
+// going to the cockpit until the first frame that shows its repository list with tiles. Then the
+// list is scrolled from top to bottom by a fixed step per frame; "frames", "p50_frame_ms",
+// "p95_frame_ms", "max_frame_ms" and "within_16_7ms" (share of frames) describe the intervals
+// between the window's frames while scrolling.
+#include "app.h"
+#include "core/auth/token_storage.h"
+#include "core/database/database.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/async/task.h"
+#include "platform/base/paths.h"
+#include "platform/storage/memory_secure_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace kestrune;
+
+constexpr int kRepositories = 500;
+constexpr double kStepPx = 24;  // per frame: about 1400 px/s at 60 frames a second
+
+void settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool until(const std::function<bool()>& done, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && !done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// Pages made by a StackView have no QObject parent in the window: walk the item tree.
+QQuickItem* findVisible(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name && item->width() > 0)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findVisible(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* visibleItem(QQuickWindow* window, const char* name)
+{
+    return findVisible(window->contentItem(), QString::fromLatin1(name));
+}
+
+// A workspace of kRepositories repositories with four stored scores each, written in two
+// statements (raw writes tell no watch: the cockpit is sent there afterwards).
+void fillWorkspace(AppDatabase& database)
+{
+    async::waitFor(database.runRaw(QStringLiteral(
+        "INSERT INTO workspaces (id, name, created_at, last_synced_at) VALUES ('w1', 'Bench', 1, 1)")));
+    async::waitFor(database.runRaw(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO repositories (id, workspace_id, github_id, name, full_name, url, default_branch,"
+                       " sync_status) SELECT printf('r%04d', i), 'w1', i, printf('service-%d', i),"
+                       " printf('bench/service-%d', i), printf('https://github.com/bench/service-%d', i), 'main',"
+                       " CASE i % 7 WHEN 0 THEN 'error' WHEN 1 THEN 'pending' ELSE 'synced' END FROM n")
+            .arg(kRepositories)));
+    async::waitFor(database.runRaw(QStringLiteral(
+        "INSERT INTO repository_scores (repository_id, dimension, score, evidence, calculated_at) "
+        "SELECT r.id, d.name, ((r.github_id * 37 + length(d.name) * 11) % 100) / 100.0, NULL, 1 FROM repositories r, "
+        "(SELECT 'activity' AS name UNION ALL SELECT 'risk' UNION ALL SELECT 'structure' UNION ALL "
+        "SELECT 'ownership') d WHERE r.sync_status != 'pending'")));
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5));
+    return values[at];
+}
+
+void BM_CockpitWith500Repositories(benchmark::State& state)
+{
+    QTemporaryDir documents;
+    paths::overrideDocumentsDirectory(documents.path());
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("bench-token")));
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)));
+    auto runtime = startApp(std::move(overrides), false);
+    QQuickWindow* window = runtime->window();
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    window->resize(1280, 800);
+    window->show();
+    if (!until([&] { return runtime->app->router() && runtime->app->router()->location() == "/"; })) {
+        state.SkipWithError("not signed in");
+        return;
+    }
+    fillWorkspace(*runtime->database);
+    runtime->container->invalidate(workspacesProvider);
+    runtime->container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
+    routing::Router* router = runtime->app->router();
+    router->go(QStringLiteral("/settings"));
+    settle(600);
+
+    // Frames are swapped on the render thread, which may not be this one.
+    QElapsedTimer clock;
+    std::mutex swapsLock;
+    std::vector<qint64> swapTimes;
+    const auto swapCount = [&] {
+        std::lock_guard lock(swapsLock);
+        return swapTimes.size();
+    };
+    const auto takeSwaps = [&] {
+        std::lock_guard lock(swapsLock);
+        return std::exchange(swapTimes, {});
+    };
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            std::lock_guard lock(swapsLock);
+            swapTimes.push_back(clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
+
+    double firstFrameMs = 0;
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        // Time until the list's first frame.
+        clock.start();
+        takeSwaps();
+        router->go(QStringLiteral("/"));
+        QQuickItem* list = nullptr;
+        const bool shown = until([&] {
+            list = visibleItem(window, "cockpit.list");
+            if (!list || list->property("count").toInt() != kRepositories || !visibleItem(window, "cockpit.tile.0"))
+                return false;
+            const qint64 ready = clock.nsecsElapsed();
+            const size_t before = swapCount();
+            // The next frame is the first that has the list in it.
+            while (swapCount() == before && clock.nsecsElapsed() - ready < 2'000'000'000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            return swapCount() > before;
+        });
+        if (!shown) {
+            std::fprintf(stderr, "list %p count %d tile %p at %s\n", static_cast<void*>(list),
+                         list ? list->property("count").toInt() : -1,
+                         static_cast<void*>(visibleItem(window, "cockpit.tile.0")), qPrintable(router->location()));
+            state.SkipWithError("the list did not appear");
+            return;
+        }
+        firstFrameMs = static_cast<double>(takeSwaps().back()) / 1e6;
+        settle(800);  // the page transition and the first health lookups end
+
+        // Scroll from top to bottom, one step per frame.
+        const double end = list->property("contentHeight").toDouble() - list->height();
+        takeSwaps();
+        double y = 0;
+        list->setProperty("contentY", y);
+        QMetaObject::Connection step = QObject::connect(window, &QQuickWindow::afterAnimating, list, [&] {
+            y = std::min(end, y + kStepPx);
+            list->setProperty("contentY", y);
+        });
+        until([&] { return y >= end; }, 120000);
+        settle(100);
+        QObject::disconnect(step);
+        const std::vector<qint64> swaps = takeSwaps();
+        for (size_t i = 1; i < swaps.size(); ++i)
+            frameMs.push_back(static_cast<double>(swaps[i] - swaps[i - 1]) / 1e6);
+    }
+    const auto within = std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms <= 16.7; });
+    state.counters["first_frame_ms"] = firstFrameMs;
+    state.counters["frames"] = static_cast<double>(frameMs.size());
+    state.counters["p50_frame_ms"] = percentile(frameMs, 0.5);
+    state.counters["p95_frame_ms"] = percentile(frameMs, 0.95);
+    state.counters["max_frame_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+    const auto within20 = std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms <= 20.0; });
+    state.counters["p90_frame_ms"] = percentile(frameMs, 0.90);
+    state.counters["within_20ms"] =
+        frameMs.empty() ? 0 : static_cast<double>(within20) / static_cast<double>(frameMs.size());
+    state.counters["within_16_7ms"] =
+        frameMs.empty() ? 0 : static_cast<double>(within) / static_cast<double>(frameMs.size());
+    router->go(QStringLiteral("/settings"));
+    settle(300);
+    runtime.reset();
+}
+BENCHMARK(BM_CockpitWith500Repositories)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,206 @@
+// The cockpit: the selected workspace's last sync, the sync progress, the milestone focus section
+// and the repository tiles, or the welcome view while there is no workspace.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+    readonly property string body: viewModel?.body ?? "loading"
+
+    objectName: "cockpit"
+    background: Rectangle { color: theme.surface }
+    header: ToolBar {
+        height: 64
+        background: Rectangle { color: theme.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            spacing: 0
+            Rectangle {
+                objectName: "cockpit.demoBadge"
+                visible: screen.viewModel?.showDemoBadge ?? false
+                Layout.rightMargin: 8
+                radius: 4
+                color: theme.tertiary
+                implicitWidth: badge.implicitWidth + 12
+                implicitHeight: badge.implicitHeight + 4
+                Label { id: badge; anchors.centerIn: parent; text: "DEMO"; font.pixelSize: 11; font.bold: true; color: theme.onTertiary }
+            }
+            Label { objectName: "cockpit.title"; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: theme.onSurface }
+            Item { Layout.fillWidth: true }
+            Item {
+                objectName: "cockpit.syncing"
+                visible: (screen.viewModel?.hasWorkspace ?? false) && (screen.viewModel?.isSyncing ?? false)
+                implicitWidth: 52
+                implicitHeight: 20
+                BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; running: parent.visible; Material.accent: theme.primary }
+            }
+            ToolButton {
+                objectName: "cockpit.sync"
+                visible: (screen.viewModel?.hasWorkspace ?? false) && !(screen.viewModel?.isSyncing ?? false)
+                font.family: "Material Icons"
+                font.pixelSize: 24
+                text: "\ue5d5"
+                ToolTip.visible: hovered
+                ToolTip.text: "Sync repositories"
+                onClicked: screen.viewModel.startSync()
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "cockpit.loading"
+        anchors.centerIn: parent
+        visible: screen.body === "loading" || screen.body === "selecting" || screen.body === "repositoriesLoading"
+        running: visible
+    }
+
+    ColumnLayout {
+        objectName: "cockpit.error"
+        anchors.centerIn: parent
+        visible: screen.body === "error"
+        spacing: 16
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue001"; size: 64; color: theme.error }
+        Label { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: theme.onSurface }
+        FilledButton { objectName: "cockpit.retry"; Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: screen.viewModel.retry() }
+    }
+
+    Label {
+        objectName: "cockpit.repositoriesError"
+        anchors.centerIn: parent
+        visible: screen.body === "repositoriesError"
+        textFormat: Text.PlainText
+        text: screen.viewModel?.errorText ?? ""
+        color: theme.onSurface
+    }
+
+    WelcomeView {
+        objectName: "cockpit.welcome"
+        anchors.fill: parent
+        visible: screen.body === "welcome"
+        viewModel: screen.viewModel
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: screen.body === "content"
+        spacing: 0
+
+        DemoBanner {
+            objectName: "cockpit.demoBanner"
+            Layout.fillWidth: true
+            visible: screen.viewModel?.showDemoBanner ?? false
+        }
+
+        ListView {
+            id: list
+            objectName: "cockpit.list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            boundsBehavior: Flickable.DragOverBounds
+            // Always scrollable, also when shorter than the window.
+            flickableDirection: Flickable.VerticalFlick
+            // Tiles scrolled out are reused for those scrolled in, rather than made anew.
+            reuseItems: true
+            ScrollBar.vertical: ScrollBar {}
+            model: screen.body === "content" ? screen.viewModel.repositories : null
+            spacing: 0
+
+            header: ColumnLayout {
+                width: list.width
+                spacing: 0
+                SyncProgressBanner {
+                    objectName: "cockpit.syncBanner"
+                    Layout.fillWidth: true
+                    visible: screen.viewModel?.isSyncing ?? false
+                    stepText: screen.viewModel?.bannerStepText ?? ""
+                    countText: screen.viewModel?.bannerCountText ?? ""
+                }
+                RowLayout {
+                    Layout.margins: 16
+                    spacing: 8
+                    MaterialIcon { icon: "\ue923"; size: 16 }
+                    Label { objectName: "cockpit.lastSync"; text: screen.viewModel?.lastSyncText ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                    TextButton {
+                        objectName: "cockpit.syncNow"
+                        visible: screen.viewModel?.showSyncNow ?? false
+                        text: "Sync now"
+                        onClicked: screen.viewModel.startSync()
+                    }
+                }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    active: (screen.viewModel?.focus ?? null) !== null
+                    source: "MilestoneFocusSection.qml"
+                    onLoaded: item.viewModel = Qt.binding(() => screen.viewModel?.focus ?? null)
+                }
+                RowLayout {
+                    Layout.topMargin: 24
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    spacing: 8
+                    Label { text: "Repositories"; font.pixelSize: 16; font.bold: true; color: theme.onSurface }
+                    Rectangle {
+                        radius: 8
+                        color: theme.surfaceContainerHighest
+                        implicitWidth: countLabel.implicitWidth + 16
+                        implicitHeight: countLabel.implicitHeight + 4
+                        Label { id: countLabel; objectName: "cockpit.repositoryCount"; anchors.centerIn: parent; text: screen.viewModel?.repositoryCount ?? 0; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                    }
+                }
+                Item { implicitHeight: 8 }
+                Label {
+                    objectName: "cockpit.noRepositories"
+                    visible: (screen.viewModel?.repositoryCount ?? 0) === 0
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.margins: 32
+                    text: "No repositories in this workspace"
+                    font.pixelSize: 16
+                    color: theme.onSurfaceVariant
+                }
+            }
+
+            delegate: Item {
+                id: row
+                required property int index
+                required property string repositoryId
+                required property string name
+                required property string fullName
+                required property string defaultBranch
+                required property string syncStatus
+                required property string syncText
+                required property string syncDot
+                required property bool hasHealth
+                required property real score
+                width: list.width
+                height: tile.implicitHeight + 8
+                RepositoryListTile {
+                    id: tile
+                    objectName: "cockpit.tile." + row.index
+                    x: 16
+                    width: row.width - 32
+                    name: row.name
+                    fullName: row.fullName
+                    defaultBranch: row.defaultBranch
+                    syncStatus: row.syncStatus
+                    syncText: row.syncText
+                    syncDot: row.syncDot
+                    hasHealth: row.hasHealth
+                    score: row.score
+                    onTapped: screen.viewModel.openRepository(row.repositoryId)
+                }
+            }
+
+            footer: Item { width: list.width; height: 32 }
+        }
+    }
+}

@@ -1,0 +1,20 @@
+// Above the demo workspace's content: says that its data is simulated.
+import QtQuick
+import QtQuick.Controls
+import "../../../shared/widgets"
+
+Rectangle {
+    implicitHeight: content.implicitHeight + 16
+    gradient: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop { position: 0; color: Qt.rgba(theme.tertiary.r, theme.tertiary.g, theme.tertiary.b, 0.8) }
+        GradientStop { position: 1; color: theme.tertiary }
+    }
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: 8
+        MaterialIcon { icon: "\uea4b"; size: 16; color: theme.onTertiary; anchors.verticalCenter: parent.verticalCenter }
+        Label { text: "Demo Workspace - Simulated data for testing"; font.pixelSize: 12; font.weight: Font.Medium; color: theme.onTertiary }
+    }
+}

@@ -1,0 +1,82 @@
+// One repository of the cockpit: folder box, name, full name, branch chip and sync status, and its
+// health ring (or the pending box while no score is stored). Tapping runs `tapped`.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Card {
+    id: tile
+
+    property string name
+    property string fullName
+    property string defaultBranch
+    property string syncStatus: "pending"
+    property string syncText
+    property string syncDot: "outline"
+    property bool hasHealth: false
+    property real score: 0
+    signal tapped()
+
+    clip: true
+
+    RowLayout {
+        width: tile.width - 2 * tile.padding
+        spacing: 16
+        Rectangle {
+            Layout.preferredWidth: 48
+            Layout.preferredHeight: 48
+            radius: 8
+            color: theme.surfaceContainerHighest
+            MaterialIcon { anchors.centerIn: parent; icon: "\ue2c8"; size: 24 }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            Label { objectName: "tile.name"; Layout.fillWidth: true; textFormat: Text.PlainText; text: tile.name; elide: Text.ElideRight; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
+            Label { Layout.topMargin: 2; Layout.fillWidth: true; textFormat: Text.PlainText; text: tile.fullName; elide: Text.ElideRight; font.pixelSize: 12; color: theme.onSurfaceVariant }
+            RowLayout {
+                Layout.topMargin: 8
+                spacing: 8
+                Rectangle {
+                    radius: 8
+                    color: theme.surfaceContainerHighest
+                    implicitWidth: chip.implicitWidth + 16
+                    implicitHeight: chip.implicitHeight + 4
+                    Row {
+                        id: chip
+                        anchors.centerIn: parent
+                        spacing: 4
+                        MaterialIcon { icon: "\ue0b6"; size: 12; anchors.verticalCenter: parent.verticalCenter }
+                        Label { textFormat: Text.PlainText; text: tile.defaultBranch; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                    }
+                }
+                Row {
+                    spacing: 4
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 8; height: 8; radius: 4
+                        color: tile.syncDot.startsWith("#") ? tile.syncDot : theme[tile.syncDot]
+                    }
+                    Label { objectName: "tile.sync"; text: tile.syncText; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                }
+            }
+        }
+        HealthIndicator {
+            objectName: "tile.health"
+            visible: tile.hasHealth
+            score: tile.score
+            size: 48
+        }
+        Rectangle {
+            objectName: "tile.pending"
+            visible: !tile.hasHealth
+            Layout.preferredWidth: 48
+            Layout.preferredHeight: 48
+            radius: 8
+            color: theme.surfaceContainerHighest
+            MaterialIcon { anchors.centerIn: parent; size: 20; icon: tile.syncStatus === "syncing" ? "\ue627" : "\ue88b" }
+        }
+    }
+    MouseArea { anchors.fill: parent; onClicked: tile.tapped() }
+}

@@ -1,0 +1,63 @@
+// One risk insight: severity bar and icon, title, explanation, and the dismiss button. A card with
+// an action link opens it when tapped.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Card {
+    id: card
+
+    property string title
+    property string explanation
+    property string severityColor: "outline"
+    property string severityIcon
+    property bool hasLink: false
+    readonly property color tint: severityColor.startsWith("#") ? severityColor : theme[severityColor]
+    signal tapped()
+    signal dismissed()
+
+    radius: 12
+    clip: true
+
+    RowLayout {
+        width: card.width - 2 * card.padding
+        spacing: 16
+        Rectangle { objectName: card.objectName + ".bar"; Layout.alignment: Qt.AlignTop; Layout.preferredWidth: 4; Layout.preferredHeight: 48; radius: 2; color: card.tint }
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 4
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                MaterialIcon { objectName: card.objectName + ".icon"; icon: card.severityIcon; size: 18; color: card.tint }
+                Label { objectName: card.objectName + ".title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: card.title; elide: Text.ElideRight; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
+            }
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: card.explanation
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: theme.onSurfaceVariant
+            }
+        }
+    }
+    MouseArea { anchors.fill: parent; enabled: card.hasLink; onClicked: card.tapped() }
+    ToolButton {
+        objectName: card.objectName + ".dismiss"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 4
+        width: 36; height: 36
+        font.family: "Material Icons"
+        font.pixelSize: 18
+        text: "\ue5cd"
+        ToolTip.visible: hovered
+        ToolTip.text: "Dismiss"
+        onClicked: card.dismissed()
+    }
+}

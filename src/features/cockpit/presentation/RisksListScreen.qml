@@ -1,0 +1,81 @@
+// Every risk insight of the selected workspace, most severe first, or the empty state.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Page {
+    id: screen
+
+    property QtObject viewModel
+    readonly property bool empty: viewModel?.isEmpty ?? true
+
+    objectName: "risks"
+    background: Rectangle { color: theme.surface }
+    header: ToolBar {
+        height: 64
+        background: Rectangle { color: theme.surface }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 16
+            ToolButton { objectName: "risks.back"; font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"; onClicked: screen.viewModel.back() }
+            Label { Layout.fillWidth: true; text: "All Risks"; font.pixelSize: 22; color: theme.onSurface }
+            Rectangle {
+                objectName: "risks.countChip"
+                visible: !screen.empty
+                radius: 8
+                color: theme.surfaceContainerHighest
+                implicitWidth: count.implicitWidth + 16
+                implicitHeight: count.implicitHeight + 4
+                Label { id: count; objectName: "risks.count"; anchors.centerIn: parent; text: screen.viewModel?.count ?? 0; font.pixelSize: 11; color: theme.onSurfaceVariant }
+            }
+        }
+    }
+
+    ColumnLayout {
+        objectName: "risks.empty"
+        anchors.centerIn: parent
+        width: parent.width - 64
+        visible: screen.empty
+        spacing: 0
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue92d"; size: 64; color: "#FF4CAF50" }
+        Label { Layout.topMargin: 16; Layout.alignment: Qt.AlignHCenter; text: "No Active Risks"; font.pixelSize: 24; color: theme.onSurface }
+        Label { Layout.topMargin: 8; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; text: "All milestones and repositories are healthy."; font.pixelSize: 16; color: theme.onSurfaceVariant }
+    }
+
+    ListView {
+        id: list
+        objectName: "risks.list"
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: !screen.empty
+        clip: true
+        spacing: 8
+        model: screen.viewModel?.risks ?? null
+        delegate: Item {
+            id: row
+            required property int index
+            required property string insightId
+            required property string title
+            required property string explanation
+            required property string severityColor
+            required property string severityIcon
+            required property bool hasLink
+            width: list.width
+            height: card.implicitHeight
+            RiskCard {
+                id: card
+                objectName: "risks.card." + row.index
+                width: row.width
+                title: row.title
+                explanation: row.explanation
+                severityColor: row.severityColor
+                severityIcon: row.severityIcon
+                hasLink: row.hasLink
+                onTapped: screen.viewModel.open(row.insightId)
+                onDismissed: screen.viewModel.dismiss(row.insightId)
+            }
+        }
+    }
+}

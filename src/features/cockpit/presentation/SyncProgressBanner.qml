@@ -1,0 +1,31 @@
+// While a sync runs: a spinner, "Syncing repositories..." with the repository in its current step,
+// and the count of completed repositories out of all.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+Rectangle {
+    id: banner
+
+    property string stepText
+    property string countText
+
+    color: theme.primaryContainer
+    implicitHeight: row.implicitHeight + 24
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 12
+        BusyIndicator { Layout.preferredWidth: 16; Layout.preferredHeight: 16; padding: 0; running: banner.visible; Material.accent: theme.onPrimaryContainer }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            Label { text: "Syncing repositories..."; font.pixelSize: 14; font.weight: Font.Medium; color: theme.onPrimaryContainer }
+            Label { objectName: "cockpit.syncStep"; visible: text !== ""; textFormat: Text.PlainText; text: banner.stepText; font.pixelSize: 12; color: theme.onPrimaryContainer; elide: Text.ElideRight; Layout.fillWidth: true }
+        }
+        Label { objectName: "cockpit.syncCount"; text: banner.countText; font.pixelSize: 12; color: theme.onPrimaryContainer }
+    }
+}

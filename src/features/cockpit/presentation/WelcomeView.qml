@@ -1,0 +1,50 @@
+// The cockpit without any workspace: the ways into planning set-up and the demo mode.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../../../shared/widgets"
+
+Item {
+    id: welcome
+
+    property QtObject viewModel
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(400, welcome.width) - 64
+        spacing: 0
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ueb9b"; size: 80; color: theme.primary }
+        Label { Layout.topMargin: 24; Layout.alignment: Qt.AlignHCenter; text: "Welcome to Kestrune"; font.pixelSize: 28; color: theme.onSurface }
+        Label {
+            Layout.topMargin: 8
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Track milestones across all your repositories"
+            font.pixelSize: 16
+            color: theme.onSurfaceVariant
+        }
+        FilledButton {
+            id: setUp
+            objectName: "cockpit.setUpPlanning"
+            Layout.topMargin: 32
+            Layout.alignment: Qt.AlignHCenter
+            text: "Set Up Planning"
+            contentItem: Row {
+                spacing: 8
+                MaterialIcon { anchors.verticalCenter: parent.verticalCenter; icon: "\ue153"; size: 18; color: theme.onPrimary }
+                Text { anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText; text: "Set Up Planning"; font: setUp.font; color: theme.onPrimary }
+            }
+            onClicked: welcome.viewModel.setUpPlanning()
+        }
+        OutlinedButton {
+            objectName: "cockpit.tryDemo"
+            Layout.topMargin: 16
+            Layout.alignment: Qt.AlignHCenter
+            visible: welcome.viewModel?.showTryDemo ?? false
+            text: "Try Demo Mode"
+            glyph: "\uea4b"
+            onClicked: welcome.viewModel.tryDemo()
+        }
+    }
+}

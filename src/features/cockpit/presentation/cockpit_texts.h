@@ -1,0 +1,27 @@
+#pragma once
+// The cockpit's texts: how long ago the workspace was synced, a repository's sync status, and the
+// progress banner's current step and count.
+
+#include "features/sync/domain/sync_status.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace kestrune::cockpit {
+
+// "just now" below one whole minute (also for a time in the future), then "5m ago", "3h ago" and
+// "2d ago", each unit counted whole (truncated) from `now` minus `time`.
+QString _formatRelativeTime(const QDateTime& time, const QDateTime& now);
+
+// "Pending sync", "Syncing...", "Synced" or "Sync error".
+QString syncStatusText(SyncStatus status);
+// The colour of the status dot: a theme role name ("outline", "primary", "error") or, for
+// Material green, "#FF4CAF50".
+QString syncStatusDot(SyncStatus status);
+
+// The first repository in an active step, "<name>: <step>", or empty when none is.
+QString bannerStepText(const WorkspaceSyncState& state);
+// "<completed>/<total>"; failed repositories count in the total only.
+QString bannerCountText(const WorkspaceSyncState& state);
+
+}  // namespace kestrune::cockpit

@@ -1,0 +1,184 @@
+#include "features/cockpit/presentation/cockpit_view_model.h"
+
+#include "features/cockpit/presentation/cockpit_texts.h"
+#include "features/cockpit/presentation/milestone_focus_view_model.h"
+#include "features/demo/presentation/demo_provider.h"
+#include "features/planning/presentation/planning_providers.h"
+#include "features/sync/presentation/sync_notifier.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/async/task.h"
+#include "platform/base/clock.h"
+
+#include <QTimer>
+
+namespace kestrune {
+
+CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router* router, QObject* parent,
+                                   bool withFocus)
+    : QObject(parent), container_(container), router_(router), repositories_(new RepositoryListModel(&container, this))
+{
+    if (withFocus)
+        focus_ = new MilestoneFocusViewModel(container, router, this);
+    workspacesSubscription_ =
+        container.listen(workspacesProvider, [this](const AsyncValue<QList<WorkspaceEntity>>& value) {
+            workspaces_ = value;
+            refresh();
+        });
+    selectedIdSubscription_ =
+        container.listen(selectedWorkspaceIdProvider, [this](const std::optional<QString>& value) {
+            selectedId_ = value;
+            refresh();
+        });
+    selectedSubscription_ =
+        container.listen(selectedWorkspaceProvider, [this](const std::optional<WorkspaceEntity>& value) {
+            workspace_ = value;
+            refresh();
+        });
+    repositoriesSubscription_ =
+        container.listen(workspaceRepositoriesProvider, [this](const AsyncValue<QList<RepositoryEntity>>& value) {
+            repositoryRows_ = value;
+            refresh();
+        });
+    syncSubscription_ = container.listen(syncProvider, [this](const WorkspaceSyncState& value) {
+        sync_ = value;
+        refresh();
+    });
+    demoSubscription_ = container.listen(demoProvider, [this](const DemoState& value) {
+        hasDemoData_ = value.hasDemoData();
+        refresh();
+    });
+    workspaces_ = container.read(workspacesProvider);
+    selectedId_ = container.read(selectedWorkspaceIdProvider);
+    workspace_ = container.read(selectedWorkspaceProvider);
+    repositoryRows_ = container.read(workspaceRepositoriesProvider);
+    sync_ = container.read(syncProvider);
+    hasDemoData_ = container.read(demoProvider).hasDemoData();
+    // Once the first frame is out, as the list may already be there.
+    QTimer::singleShot(0, this, &CockpitViewModel::autoSelectWorkspace);
+    refresh();
+}
+
+CockpitViewModel::~CockpitViewModel() = default;
+
+void CockpitViewModel::refresh()
+{
+    if (repositoryRows_.hasValue())
+        repositories_->setRepositories(*repositoryRows_.valueOrPrevious());
+    else
+        repositories_->setRepositories({});
+    // The data branch selects the first workspace after the frame being built.
+    if (body() == QLatin1String("selecting") && !selectionScheduled_) {
+        selectionScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            selectionScheduled_ = false;
+            autoSelectWorkspace();
+        });
+    }
+    emit changed();
+}
+
+QString CockpitViewModel::body() const
+{
+    // A value that reloads keeps showing the previous one.
+    if (workspaces_.hasError())
+        return QStringLiteral("error");
+    if (!workspaces_.hasValue())
+        return QStringLiteral("loading");
+    if (!selectedId_)
+        return workspaces_.valueOrPrevious()->isEmpty() ? QStringLiteral("welcome") : QStringLiteral("selecting");
+    if (repositoryRows_.hasError())
+        return QStringLiteral("repositoriesError");
+    if (!repositoryRows_.hasValue() || !workspace_)
+        return QStringLiteral("repositoriesLoading");
+    return QStringLiteral("content");
+}
+
+QString CockpitViewModel::errorText() const
+{
+    if (workspaces_.hasError())
+        return QStringLiteral("Error: ") + workspaces_.errorText();
+    if (repositoryRows_.hasError())
+        return QStringLiteral("Error: ") + repositoryRows_.errorText();
+    return QString();
+}
+
+bool CockpitViewModel::showDemoBadge() const
+{
+    return isDemoWorkspace(selectedId_);
+}
+
+QString CockpitViewModel::lastSyncText() const
+{
+    if (!workspace_ || !workspace_->lastSyncedAt())
+        return QStringLiteral("Not synced yet");
+    return QStringLiteral("Last synced: ") + cockpit::_formatRelativeTime(*workspace_->lastSyncedAt(), clock::now());
+}
+
+QString CockpitViewModel::bannerStepText() const
+{
+    return cockpit::bannerStepText(sync_);
+}
+
+QString CockpitViewModel::bannerCountText() const
+{
+    return cockpit::bannerCountText(sync_);
+}
+
+QObject* CockpitViewModel::focus() const
+{
+    return focus_;
+}
+
+void CockpitViewModel::startSync()
+{
+    const std::optional<QString> id = container_.read(selectedWorkspaceIdProvider);
+    if (!id)
+        return;
+    // The sync belongs to its notifier and goes on when the cockpit is left.
+    async::startDetached(container_.notifier(syncProvider)->syncWorkspace(*id), QStringLiteral("[Cockpit] sync"));
+}
+
+void CockpitViewModel::autoSelectWorkspace()
+{
+    if (container_.read(selectedWorkspaceIdProvider))
+        return;
+    const AsyncValue<QList<WorkspaceEntity>> workspaces = container_.read(workspacesProvider);
+    if (!workspaces.hasData() || workspaces.requireValue().isEmpty())
+        return;
+    container_.notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(workspaces.requireValue().first().id()));
+}
+
+void CockpitViewModel::retry()
+{
+    container_.invalidate(workspacesProvider);
+}
+
+void CockpitViewModel::setUpPlanning()
+{
+    if (router_)
+        router_->go(QStringLiteral("/planning/setup"));
+}
+
+void CockpitViewModel::tryDemo()
+{
+    // The invalidations belong to the container's values, not to this page: they run even when the
+    // cockpit is gone by the time the generation ends.
+    ProviderContainer* container = &container_;
+    async::startDetached(
+        [](ProviderContainer* c) -> QCoro::Task<> {
+            co_await c->notifier(demoProvider)->generateDemoData();
+            c->invalidate(workspacesProvider);
+            c->invalidate(planningRepositoryEntityProvider);
+            c->invalidate(milestonesProvider);
+            c->invalidate(velocitySnapshotsProvider);
+        }(container),
+        QStringLiteral("[Cockpit] demo"));
+}
+
+void CockpitViewModel::openRepository(const QString& repositoryId)
+{
+    if (router_)
+        router_->push(QStringLiteral("/repository/") + repositoryId);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,101 @@
+#pragma once
+// The cockpit at "/": the welcome view while there is no workspace, else the selected workspace
+// with its last sync, the sync progress banner, the milestone focus section and the repository
+// tiles; the app bar's title (with the demo badge) and sync action. It selects the first
+// workspace when none is selected. It reads providers and starts actions; it stores nothing.
+
+#include "features/cockpit/presentation/repository_list_model.h"
+#include "features/sync/domain/sync_status.h"
+#include "features/workspace/domain/workspace.h"
+#include "platform/providers/async_value.h"
+#include "platform/providers/container.h"
+#include "platform/routing/router.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+namespace kestrune {
+
+class MilestoneFocusViewModel;
+
+class CockpitViewModel : public QObject {
+    Q_OBJECT
+    // "loading", "error", "selecting", "welcome", "repositoriesLoading", "repositoriesError" or
+    // "content".
+    Q_PROPERTY(QString body READ body NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool showDemoBadge READ showDemoBadge NOTIFY changed)
+    Q_PROPERTY(bool showDemoBanner READ showDemoBanner NOTIFY changed)
+    Q_PROPERTY(bool hasWorkspace READ hasWorkspace NOTIFY changed)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY changed)
+    Q_PROPERTY(bool showTryDemo READ showTryDemo NOTIFY changed)
+    Q_PROPERTY(QString lastSyncText READ lastSyncText NOTIFY changed)
+    Q_PROPERTY(bool showSyncNow READ showSyncNow NOTIFY changed)
+    Q_PROPERTY(QString bannerStepText READ bannerStepText NOTIFY changed)
+    Q_PROPERTY(QString bannerCountText READ bannerCountText NOTIFY changed)
+    Q_PROPERTY(int repositoryCount READ repositoryCount NOTIFY changed)
+    Q_PROPERTY(QObject* repositories READ repositories CONSTANT)
+    Q_PROPERTY(QObject* focus READ focus CONSTANT)
+
+public:
+    // `withFocus` false leaves the milestone focus section out (the list benchmark).
+    CockpitViewModel(ProviderContainer& container, routing::Router* router, QObject* parent = nullptr,
+                     bool withFocus = true);
+    ~CockpitViewModel() override;
+
+    QString body() const;
+    QString errorText() const;
+    QString title() const { return QStringLiteral("Kestrune"); }
+    bool showDemoBadge() const;
+    bool showDemoBanner() const { return body() == QLatin1String("content") && showDemoBadge(); }
+    bool hasWorkspace() const { return workspace_.has_value(); }
+    bool isSyncing() const { return sync_.isSyncing(); }
+    bool showTryDemo() const { return !hasDemoData_; }
+    // "Not synced yet" or "Last synced: 1h ago".
+    QString lastSyncText() const;
+    bool showSyncNow() const { return workspace_ && !workspace_->lastSyncedAt(); }
+    QString bannerStepText() const;
+    QString bannerCountText() const;
+    int repositoryCount() const { return repositories_->count(); }
+    RepositoryListModel* repositoryModel() const { return repositories_; }
+    QObject* repositories() const { return repositories_; }
+    QObject* focus() const;
+
+    // Starts a sync of the selected workspace without waiting for it; nothing without a selection.
+    Q_INVOKABLE void startSync();
+    // Selects the first workspace when none is selected and the list is there.
+    Q_INVOKABLE void autoSelectWorkspace();
+    // Loads the list of workspaces again.
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void setUpPlanning();
+    // Generates the demo data, then loads the workspaces and the planning values again (also after
+    // a failed generation: the demo state keeps its error).
+    Q_INVOKABLE void tryDemo();
+    Q_INVOKABLE void openRepository(const QString& repositoryId);
+
+signals:
+    void changed();
+
+private:
+    void refresh();
+
+    ProviderContainer& container_;
+    QPointer<routing::Router> router_;
+    AsyncValue<QList<WorkspaceEntity>> workspaces_ = AsyncValue<QList<WorkspaceEntity>>::loading();
+    AsyncValue<QList<RepositoryEntity>> repositoryRows_ = AsyncValue<QList<RepositoryEntity>>::loading();
+    std::optional<QString> selectedId_;
+    std::optional<WorkspaceEntity> workspace_;
+    WorkspaceSyncState sync_;
+    bool hasDemoData_ = false;
+    bool selectionScheduled_ = false;
+    RepositoryListModel* repositories_;
+    MilestoneFocusViewModel* focus_ = nullptr;
+    Subscription workspacesSubscription_, selectedIdSubscription_, selectedSubscription_, repositoriesSubscription_,
+        syncSubscription_, demoSubscription_;
+};
+
+}  // namespace kestrune

@@ -1,0 +1,73 @@
+#pragma once
+// The cockpit's repositories as list rows, one tile each: name, full name, branch, sync status and
+// the stored health. A new repository list changes the rows in place when the same repositories
+// come in the same order, so a sync's progress never rebuilds the list or loses its scroll
+// position. A row's health is looked up when the row is first shown and follows the stored scores.
+
+#include "features/scoring/data/scoring_service.h"
+#include "features/workspace/domain/workspace.h"
+#include "platform/async/stream.h"
+#include "platform/providers/async_value.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+
+#include <optional>
+
+namespace kestrune {
+
+class ProviderContainer;
+
+class RepositoryListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        RepositoryIdRole = Qt::UserRole + 1,
+        NameRole,
+        FullNameRole,
+        DefaultBranchRole,
+        SyncStatusRole,  // pending, syncing, synced or error
+        SyncTextRole,
+        SyncDotRole,     // see cockpit::syncStatusDot
+        HasHealthRole,
+        ScoreRole,
+    };
+
+    // Without a container the rows show no health (tests of the texts, benchmarks of the list).
+    explicit RepositoryListModel(ProviderContainer* container, QObject* parent = nullptr);
+    ~RepositoryListModel() override;
+
+    void setRepositories(const QList<RepositoryEntity>& repositories);
+    int count() const { return static_cast<int>(rows_.size()); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    struct Row {
+        RepositoryEntity repository;
+        // Set once the row's health is followed; a lookup still loading or failed shows as none.
+        bool followed = false;
+        std::optional<double> score;
+        Subscription health;
+    };
+
+    // Starts following the row's stored health (once).
+    void follow(Row& row) const;
+    void healthArrived(const QString& repositoryId,
+                       const AsyncValue<std::optional<RepositoryHealthSummary>>& value);
+
+    ProviderContainer* container_;
+    mutable QList<Row*> rows_;
+    QHash<QString, int> rowOf_;
+    mutable bool inFollow_ = false;
+};
+
+}  // namespace kestrune

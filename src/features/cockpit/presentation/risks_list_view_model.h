@@ -1,0 +1,79 @@
+#pragma once
+// The risk list at "/risks": the selected workspace's risk insights, most severe first, as cards
+// with their severity colour and icon, dismissed with the insights controller; a card with an
+// action link opens it in the browser. The rows change in place, so a dismissal removes one card.
+
+#include "features/insights/domain/insight.h"
+#include "platform/async/stream.h"
+#include "platform/providers/container.h"
+#include "platform/routing/router.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+namespace kestrune {
+
+namespace risk_card {
+
+// A theme role name ("error", "outline") or a fixed colour ("#FFFF9800" Material orange,
+// "#FFFFA000" amber 700).
+QString colorOf(InsightSeverity severity);
+// Material Icons code point: error, warning, info or lightbulb outline.
+QString iconOf(InsightSeverity severity);
+
+}  // namespace risk_card
+
+class RiskListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role { InsightIdRole = Qt::UserRole + 1, TitleRole, ExplanationRole, ColorRole, IconRole, HasLinkRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    // Rows that left the list are removed one by one when the rest stays as it was; any other
+    // change replaces the rows.
+    void setInsights(const QList<InsightEntity>& insights);
+    const QList<InsightEntity>& insights() const { return insights_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<InsightEntity> insights_;
+};
+
+class RisksListViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(QObject* risks READ risks CONSTANT)
+
+public:
+    RisksListViewModel(ProviderContainer& container, routing::Router* router, QObject* parent = nullptr);
+
+    int count() const { return model_->rowCount(); }
+    bool isEmpty() const { return count() == 0; }
+    QObject* risks() const { return model_; }
+    RiskListModel* riskModel() const { return model_; }
+
+    Q_INVOKABLE void back();
+    // Dismisses without waiting; a failure is logged and the card stays.
+    Q_INVOKABLE void dismiss(const QString& insightId);
+    // Opens the insight's action link when it has one that is https and can be opened.
+    Q_INVOKABLE void open(const QString& insightId);
+
+signals:
+    void changed();
+
+private:
+    ProviderContainer& container_;
+    QPointer<routing::Router> router_;
+    RiskListModel* model_;
+    Subscription subscription_;
+};
+
+}  // namespace kestrune

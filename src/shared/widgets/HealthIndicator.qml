@@ -1,0 +1,46 @@
+// A health score as a ring with its percent inside, in the colour of its level, optionally
+// followed by the level's word.
+import QtQuick
+import QtQuick.Controls
+import Kestrune.Widgets 1.0
+
+Row {
+    id: indicator
+
+    property real score: 0
+    property real size: 48
+    property bool showLabel: false
+    readonly property color tint: theme[ring.colorRole]
+
+    spacing: 8
+
+    Item {
+        width: indicator.size
+        height: indicator.size
+        HealthRing {
+            id: ring
+            objectName: indicator.objectName + ".ring"
+            anchors.fill: parent
+            score: indicator.score
+            color: indicator.tint
+            strokeWidth: 4
+        }
+        Text {
+            objectName: indicator.objectName + ".percent"
+            anchors.centerIn: parent
+            text: ring.percentText
+            font.pixelSize: Math.max(1, indicator.size * 0.3)
+            font.bold: true
+            color: indicator.tint
+        }
+    }
+    Label {
+        objectName: indicator.objectName + ".word"
+        anchors.verticalCenter: parent.verticalCenter
+        visible: indicator.showLabel
+        text: ring.word
+        font.pixelSize: 12
+        font.weight: Font.Medium
+        color: indicator.tint
+    }
+}

@@ -1,0 +1,191 @@
+// The cockpit over a real database and a fake GitHub: the welcome view, the selection of the
+// first workspace, the last-sync row, the demo badge and banner, and a scripted sync watched
+// through the view model and the screen.
+#include "cockpit_fixture.h"
+
+#include "features/cockpit/presentation/cockpit_view_model.h"
+#include "features/demo/data/demo_seeds.h"
+#include "features/demo/presentation/demo_provider.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "support/screen/screen_harness.h"
+
+namespace kestrune {
+namespace {
+
+using test::ScreenContainer;
+
+const QUrl kCockpit(QStringLiteral("qrc:/Kestrune/features/cockpit/presentation/CockpitScreen.qml"));
+const QString kToken = QStringLiteral("ghp_CockpitSecretToken0123456789abcdef");
+
+class CockpitTest : public test::CockpitFixture {
+protected:
+    std::unique_ptr<CockpitViewModel> cockpit()
+    {
+        auto vm = std::make_unique<CockpitViewModel>(env.container(), &env.router());
+        return vm;
+    }
+    static QVariant cell(CockpitViewModel& vm, int row, RepositoryListModel::Role role)
+    {
+        RepositoryListModel* model = vm.repositoryModel();
+        return model->data(model->index(row), role);
+    }
+};
+
+TEST_F(CockpitTest, WithoutAWorkspaceTheWelcomeViewOffersDemoModeUntilDemoDataExists)
+{
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() != "loading"; }));
+    EXPECT_EQ(vm->body(), "welcome");
+    EXPECT_FALSE(vm->hasWorkspace());
+    EXPECT_TRUE(vm->showTryDemo());
+    EXPECT_FALSE(vm->showDemoBadge());
+
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tryDemo"); }));
+    EXPECT_TRUE(screen.isShown("cockpit.setUpPlanning"));
+    EXPECT_FALSE(screen.isShown("cockpit.sync"));
+
+    // The demo data arrives, is selected by itself as the only workspace, and says it is the demo.
+    screen.click("cockpit.tryDemo");
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->body() == "content" && !vm->showTryDemo(); }, 20000));
+    EXPECT_EQ(env.container().read(selectedWorkspaceIdProvider), std::optional<QString>(demo_seeds::kWorkspaceId));
+    EXPECT_TRUE(vm->showDemoBadge());
+    EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.demoBanner"); }));
+    EXPECT_TRUE(screen.isShown("cockpit.demoBadge"));
+    EXPECT_GT(vm->repositoryCount(), 0);
+    EXPECT_FALSE(screen.isShown("cockpit.welcome"));
+}
+
+TEST_F(CockpitTest, SetUpPlanningGoesToPlanningSetUp)
+{
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "welcome"; }));
+    vm->setUpPlanning();
+    EXPECT_EQ(env.location(), "/planning/setup");
+}
+
+TEST_F(CockpitTest, TheFirstWorkspaceIsSelectedByItselfAndAnOtherWorkspaceShowsNoDemoBadge)
+{
+    storeWorkspace("w1", "Acme", clock.now().addSecs(-90 * 60).toMSecsSinceEpoch(), 1);
+    storeWorkspace("w2", "Beta", std::nullopt, 2);
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() != "loading"; }));
+    // One turn of the event loop shows the progress indicator, then the selection lands.
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content"; }));
+    const auto workspaces = env.container().read(workspacesProvider).requireValue();
+    EXPECT_EQ(env.container().read(selectedWorkspaceIdProvider), std::optional<QString>(workspaces.first().id()));
+    EXPECT_EQ(vm->lastSyncText(), "Last synced: 1h ago");
+    EXPECT_FALSE(vm->showSyncNow());
+    EXPECT_FALSE(vm->showDemoBadge());
+    EXPECT_FALSE(vm->showDemoBanner());
+    EXPECT_TRUE(vm->hasWorkspace());
+
+    // A selection made elsewhere is kept.
+    env.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>("w2"));
+    vm->autoSelectWorkspace();
+    EXPECT_EQ(env.container().read(selectedWorkspaceIdProvider), std::optional<QString>("w2"));
+}
+
+TEST_F(CockpitTest, ANeverSyncedWorkspaceWithoutRepositoriesOffersSyncNow)
+{
+    storeWorkspace("w1", "Acme");
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content"; }));
+    EXPECT_EQ(vm->lastSyncText(), "Not synced yet");
+    EXPECT_TRUE(vm->showSyncNow());
+    EXPECT_EQ(vm->repositoryCount(), 0);
+
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.syncNow"); }));
+    EXPECT_EQ(screen.text("cockpit.lastSync"), "Not synced yet");
+    EXPECT_EQ(screen.text("cockpit.repositoryCount"), "0");
+    EXPECT_TRUE(screen.isShown("cockpit.noRepositories"));
+    EXPECT_TRUE(screen.isShown("cockpit.sync"));
+    // The notifier ignores a workspace without repositories.
+    screen.click("cockpit.syncNow");
+    EXPECT_FALSE(vm->isSyncing());
+    EXPECT_TRUE(env.github.requests().empty());
+}
+
+TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
+{
+    storeWorkspace("w1", "Acme");
+    const QStringList names{"api", "web", "cli", "docs", "infra"};
+    for (int i = 0; i < names.size(); ++i) {
+        storeRepository("w1", "r" + QString::number(i + 1), "acme/" + names[i]);
+        serve("acme/" + names[i], i == 1 ? QByteArray("/branches") : QByteArray());
+    }
+    env.github.hold("/repos/acme/docs/commits");
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() == 5; }));
+
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 1400)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.4"); }));
+    EXPECT_TRUE(screen.isShown("cockpit.sync"));
+    EXPECT_FALSE(screen.isShown("cockpit.syncBanner"));
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::HasHealthRole), false);
+
+    // Progress changes rows in place: the list is never rebuilt during the sync.
+    int resets = 0;
+    QObject::connect(vm->repositoryModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    screen.click("cockpit.sync");
+    ASSERT_TRUE(screen.waitUntil([&] { return env.github.heldCount() == 1; }, 20000));
+    EXPECT_TRUE(vm->isSyncing());
+    EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.syncing"); }));
+    EXPECT_FALSE(screen.isShown("cockpit.sync"));
+    EXPECT_TRUE(screen.isShown("cockpit.syncBanner"));
+    EXPECT_EQ(screen.text("cockpit.syncStep"), "docs: Fetching commits");
+    EXPECT_EQ(screen.text("cockpit.syncCount"), "2/5");
+    // The failed repository shows its error; the scored ones show their health already.
+    EXPECT_TRUE(screen.waitUntil([&] { return cell(*vm, 1, RepositoryListModel::SyncTextRole) == "Sync error"; }));
+    EXPECT_TRUE(screen.waitUntil([&] { return cell(*vm, 0, RepositoryListModel::HasHealthRole) == true; }));
+    EXPECT_EQ(cell(*vm, 2, RepositoryListModel::HasHealthRole), true);
+    EXPECT_EQ(cell(*vm, 3, RepositoryListModel::SyncTextRole), "Syncing...");
+    EXPECT_EQ(cell(*vm, 3, RepositoryListModel::HasHealthRole), false);
+    EXPECT_EQ(cell(*vm, 1, RepositoryListModel::HasHealthRole), false);
+
+    env.github.release("/repos/acme/docs/commits");
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }, 20000));
+    EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.sync"); }));
+    EXPECT_FALSE(screen.isShown("cockpit.syncBanner"));
+    EXPECT_EQ(vm->bannerCountText(), "4/5");
+    EXPECT_TRUE(screen.waitUntil([&] {
+        for (int row : {0, 2, 3, 4}) {
+            if (cell(*vm, row, RepositoryListModel::HasHealthRole) != true)
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_EQ(cell(*vm, 1, RepositoryListModel::SyncTextRole), "Sync error");
+    EXPECT_EQ(cell(*vm, 4, RepositoryListModel::SyncTextRole), "Synced");
+    EXPECT_EQ(resets, 0);
+    EXPECT_TRUE(screen.isShown("cockpit.tile.3"));
+    EXPECT_TRUE(screen.waitUntil([&] { return vm->lastSyncText() == "Last synced: just now"; }));
+    EXPECT_FALSE(vm->showSyncNow());
+    EXPECT_NO_SECRET_IN_LOG(env.capture, kToken);
+}
+
+TEST_F(CockpitTest, TappingATilePushesTheRepository)
+{
+    storeWorkspace("w1", "Acme");
+    storeRepository("w1", "r1", "acme/api");
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() == 1; }));
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
+    screen.click("cockpit.tile.0");
+    EXPECT_TRUE(screen.waitUntil([&] { return env.location() == "/repository/r1"; }));
+}
+
+}  // namespace
+}  // namespace kestrune
