@@ -1,7 +1,7 @@
 // Peak memory over the screens: each iteration starts a fresh process of this program in its child
 // role, which starts the application signed in (in-memory keychain, temporary documents folder),
 // fills the demo workspace, shows every screen once (the shell's tabs, the capacity settings with
-// each of its tabs, every demo repository) and reports its peak resident memory. "peak_rss_mb" is
+// each of its tabs, every demo repository, the risk list, every demo milestone) and reports its peak resident memory. "peak_rss_mb" is
 // the median over the iterations. The first run renders as Qt chooses (OpenGL; under Xvfb Mesa's
 // llvmpipe), the second with Qt Quick's software renderer, which the host picks on a machine
 // without a GPU render node.
@@ -115,6 +115,12 @@ void visitEveryScreen(AppRuntime& runtime)
     for (const auto& row : rows)
         visitPushed(*router, QStringLiteral("/repository/") + std::get<QString>(row.values().front()));
     reportStage("repositories");
+    visitPushed(*router, QStringLiteral("/risks"));
+    reportStage("risks");
+    const auto milestones = async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM milestones")));
+    for (const auto& row : milestones)
+        visitPushed(*router, QStringLiteral("/planning/milestone/") + std::get<QString>(row.values().front()));
+    reportStage("milestones");
 }
 
 int runChild(int argc, char** argv)
