@@ -2,9 +2,9 @@
 // role, which starts the application signed in (in-memory keychain, temporary documents folder),
 // fills the demo workspace, shows every screen once (the shell's tabs, the capacity settings with
 // each of its tabs, every demo repository, the risk list, every demo milestone) and reports its
-// peak resident memory. "peak_rss_mb" is the median over the iterations. The first run renders as Qt chooses (OpenGL; under Xvfb Mesa's
-// llvmpipe), the second with Qt Quick's software renderer, which the host picks on a machine
-// without a GPU render node.
+// peak resident memory. "peak_rss_mb" is the median over the iterations. The first run renders as
+// Qt chooses (OpenGL; under Xvfb Mesa's llvmpipe), the second with Qt Quick's software renderer,
+// which the host picks on a machine without a GPU render node.
 #include "app.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
