@@ -7,6 +7,7 @@
 #include "core/theme/theme.h"
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
+#include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "features/repository/presentation/activity_heatmap_item.h"
@@ -74,7 +75,12 @@ void registerScreens()
     screens.add(
         QStringLiteral("MilestoneListScreen"),
         {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
-         [](const ScreenContext& c) { return new MilestoneListViewModel(*c.container, c.router); }});
+         [](const ScreenContext& c) {
+             MilestoneListDialogs dialogs;
+             ProviderContainer* container = c.container;
+             dialogs.createMilestone = [container](QQuickWindow* window) { showCreateMilestoneDialog(window, *container); };
+             return new MilestoneListViewModel(*c.container, c.router, std::move(dialogs));
+         }});
     screens.add(
         QStringLiteral("PlanningSetupScreen"),
         {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),

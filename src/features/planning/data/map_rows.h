@@ -1,0 +1,21 @@
+#pragma once
+// The planning data's reading of database rows as records: a whole list of rows through one
+// row-to-record conversion, in the rows' order.
+
+#include <QList>
+
+#include <vector>
+
+namespace kestrune {
+
+template <typename Row, typename Entity>
+QList<Entity> mapRows(const std::vector<Row>& rows, Entity (*map)(const Row&))
+{
+    QList<Entity> out;
+    out.reserve(static_cast<qsizetype>(rows.size()));
+    for (const Row& row : rows)
+        out.append(map(row));
+    return out;
+}
+
+}  // namespace kestrune
