@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlContext>
+#include <QQmlEngine>
+
 namespace kestrune::test {
 namespace {
 
@@ -112,14 +115,20 @@ TEST_F(MilestoneListQmlTest, TheRegisteredScreenOpensTheCreateDialogOverItsWindo
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     const std::optional<ScreenEntry> entry = ScreenRegistry::instance().find("MilestoneListScreen");
     ASSERT_TRUE(entry);
-    std::unique_ptr<QObject> viewModel(entry->makeViewModel(ScreenContext{.container = container.get()}));
+    ScreenContext context;
+    context.container = container.get();
+    std::unique_ptr<QObject> viewModel(entry->makeViewModel(context));
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(entry->source, viewModel.get()));
+    // The application's window comes from QML, and the dialog is made in its engine; the harness's
+    // view is made in C++, so tell it its engine.
+    QQmlEngine::setContextForObject(screen.window(), qmlEngine(screen.find("milestoneList"))->rootContext());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.create"); }));
     screen.click("milestoneList.create");
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("createMilestone.dialog"); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("createMilestone.close"); }));
+    EXPECT_EQ(screen.find("createMilestone")->window(), screen.window());
     screen.click("createMilestone.close");
-    EXPECT_TRUE(screen.waitUntil([&] { return !screen.find("createMilestone.dialog"); }));
+    EXPECT_TRUE(screen.waitUntil([&] { return !screen.find("createMilestone"); }));
 }
 
 }  // namespace
