@@ -1,7 +1,7 @@
 #include "features/planning/data/capacity_service.h"
 
-#include "features/planning/data/map_rows.h"
 #include "features/planning/domain/working_days.h"
+#include "features/workspace/data/row_reading.h"
 #include "platform/base/ids.h"
 
 #include <algorithm>
@@ -120,7 +120,7 @@ QCoro::Task<QList<TeamMemberEntity>> CapacityService::getTeamMembers(QString wor
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<TeamMember> rows = co_await database->getTeamMembersByWorkspace(workspaceId);
-    co_return mapRows(rows, &CapacityService::_mapTeamMember);
+    co_return recordsOf(rows, &CapacityService::_mapTeamMember);
 }
 
 QCoro::Task<> CapacityService::upsertTeamMember(QString workspaceId, QString githubLogin,
@@ -190,7 +190,7 @@ QCoro::Task<QList<RepoWorkstreamEntity>> CapacityService::getWorkstreams(QString
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<RepoWorkstream> rows = co_await database->getRepoWorkstreamsByWorkspace(workspaceId);
-    co_return mapRows(rows, &CapacityService::_mapWorkstream);
+    co_return recordsOf(rows, &CapacityService::_mapWorkstream);
 }
 
 QCoro::Task<> CapacityService::setRepoWorkstream(QString workspaceId, QString repoOwner, QString repoName,
@@ -244,7 +244,7 @@ QCoro::Task<QList<CapacitySnapshotEntity>> CapacityService::getCapacitySnapshots
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<CapacitySnapshot> rows = co_await database->getCapacitySnapshotsByPlanningRepo(planningRepoId);
-    co_return mapRows(rows, &CapacityService::_mapCapacitySnapshot);
+    co_return recordsOf(rows, &CapacityService::_mapCapacitySnapshot);
 }
 
 QCoro::Task<double> CapacityService::calculatePointsPerFteDay(QString planningRepoId)
