@@ -140,6 +140,8 @@ TEST_F(CapacityScreenTest, TheDiscoveryDialogAddsTheChosenContributors)
 {
     DemoDataGenerator generator(*database);
     async::waitFor(generator.generateAll());
+    // The demo's avatars are web addresses: a test fetches nothing.
+    async::waitFor(database->selectRaw("UPDATE issue_activities SET actor_avatar_url = NULL"));
     const QString ws = demo_seeds::kWorkspaceId;
     for (const TeamMemberEntity& m : stored(ws))
         async::waitFor(service->deleteTeamMember(m.id()));

@@ -41,6 +41,14 @@ protected:
         return list;
     }
 
+    void TearDown() override
+    {
+        // The tiles' capacity indicators start reads of their own: let those queued before this
+        // one finish while the container and the database are still there.
+        async::waitFor(database->selectRaw("SELECT 1"));
+        QCoreApplication::processEvents();
+    }
+
     std::shared_ptr<HeldSyncNotifier> syncNotifier = std::make_shared<HeldSyncNotifier>();
 };
 
