@@ -98,6 +98,7 @@ void registerScreens()
              dialogs.pushToProductboard = [container](const QList<MilestoneEntity>& milestones) {
                  showPushToProductboardDialog(pageWindow(), *container, milestones);
              };
+             dialogs.createMilestone = [container](QQuickWindow* window) { showCreateMilestoneDialog(window, *container); };
              return new MilestoneListViewModel(*c.container, c.router, std::move(dialogs));
          }});
     screens.add(

@@ -7,7 +7,7 @@
 #include "core/network/github_client.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features_planning_providers/planning_container_fixture.h"
-#include "features_planning_sync/fake_github.h"
+#include "support/fake_github.h"
 #include "platform/base/app_exception.h"
 #include "platform_providers/gate.h"
 

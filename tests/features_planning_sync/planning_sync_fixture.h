@@ -6,7 +6,7 @@
 #include "features/planning/data/issue_activity_service.h"
 #include "features/planning/data/planning_data_repository.h"
 #include "features/planning/data/planning_sync_service.h"
-#include "features_planning_sync/fake_github.h"
+#include "support/fake_github.h"
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
 #include "support/log_capture.h"

@@ -3,7 +3,7 @@
 // data, and the failures that end a call.
 #include "features/planning/data/planning_data_repository.h"
 #include "features/planning/data/velocity_service.h"
-#include "features_planning_sync/fake_github.h"
+#include "support/fake_github.h"
 
 #include "platform/async/task.h"
 #include "platform/records/errors.h"

@@ -1,11 +1,14 @@
 // The capacity settings screen loaded offscreen with its view model: switching tabs, adding a
-// member through the dialog, refusing an empty login, and a done status chip removed.
+// member through the dialog, refusing an empty login, a done status chip removed and one added
+// through its dialog, and contributors added through the discovery dialog.
 #include "capacity_fixture.h"
 
 #include "app.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
 #include "features/capacity/presentation/config_tab_view_model.h"
 #include "features/capacity/presentation/team_tab_view_model.h"
+#include "features/demo/data/demo_data_generator.h"
+#include "features/demo/data/demo_seeds.h"
 #include "support/screen/screen_harness.h"
 
 #include <QQuickItem>
@@ -103,6 +106,70 @@ TEST_F(CapacityScreenTest, TabsSwitchAndTheConfigChipIsRemoved)
     ui.click("capacity.config.status1.remove");
     ASSERT_TRUE(ui.waitUntil([&] { return !ui.find("capacity.config.status1") || !ui.isShown("capacity.config.status1"); }));
     EXPECT_EQ(async::waitFor(service->getPlanningConfig("w1")).doneStatuses(), "Done");
+}
+
+TEST_F(CapacityScreenTest, TheDoneStatusDialogAddsATrimmedStatus)
+{
+    CapacitySettingsViewModel screen(container, "w1", nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &screen));
+    ui.click("capacity.segment2");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.addStatus"); }));
+    const QString before = async::waitFor(service->getPlanningConfig("w1")).doneStatuses();
+
+    // Cancel adds nothing.
+    ui.click("capacity.config.addStatus");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.statusDialog.cancel"); }));
+    ui.type("capacity.config.statusDialog.input", "Dropped");
+    ui.click("capacity.config.statusDialog.cancel");
+    ASSERT_TRUE(gone(ui, "capacity.config.statusDialog.cancel"));
+
+    ui.click("capacity.config.addStatus");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.statusDialog.add"); }));
+    EXPECT_EQ(ui.text("capacity.config.statusDialog.input"), "");  // a fresh field each time
+    ui.type("capacity.config.statusDialog.input", "  Shipped ");
+    ui.click("capacity.config.statusDialog.add");
+    ASSERT_TRUE(gone(ui, "capacity.config.statusDialog.add"));
+    ASSERT_TRUE(ui.waitUntil(
+        [&] { return async::waitFor(service->getPlanningConfig("w1")).doneStatuses() == before + ",Shipped"; }));
+    const int shipped = int(before.split(',').size());
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown(QStringLiteral("capacity.config.status%1").arg(shipped)); }));
+}
+
+TEST_F(CapacityScreenTest, TheDiscoveryDialogAddsTheChosenContributors)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Qt Quick 6.4's pixmap cache loses the Material check box's indicator image (a QImage, its
+    // QPixmap and texture, all allocated inside QQuickPixmap::load) when the window goes; with
+    // Qt's truncated stacks no narrow suppression matches it.
+    GTEST_SKIP() << "Qt Quick leaks the check box indicator's pixmap under LeakSanitizer";
+#endif
+    DemoDataGenerator generator(*database);
+    async::waitFor(generator.generateAll());
+    // The demo's avatars are web addresses: a test fetches nothing.
+    async::waitFor(database->selectRaw("UPDATE issue_activities SET actor_avatar_url = NULL"));
+    const QString ws = demo_seeds::kWorkspaceId;
+    for (const TeamMemberEntity& m : stored(ws))
+        async::waitFor(service->deleteTeamMember(m.id()));
+
+    CapacitySettingsViewModel screen(container, ws, nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &screen));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.team.count") == "0 team members"; }));
+    ui.click("capacity.team.discover");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("discovery.add") && ui.isShown("discovery.check1"); }));
+    EXPECT_TRUE(ui.text("discovery.found").startsWith("Found "));
+
+    ui.click("discovery.selectNone");
+    ASSERT_TRUE(ui.waitUntil([&] { return !ui.find("discovery.add")->isEnabled(); }));
+    EXPECT_EQ(ui.text("discovery.add"), "Add 0 Members");
+    ui.click("discovery.check1");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("discovery.add") == "Add 1 Member"; }));
+    ui.click("discovery.add");
+    ASSERT_TRUE(gone(ui, "discovery.add"));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.team.count") == "1 team member"; }));
+    EXPECT_EQ(stored(ws).size(), 1);
+    EXPECT_EQ(messages->text(), "Added 1 team member");
 }
 
 }  // namespace

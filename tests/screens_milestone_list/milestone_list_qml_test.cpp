@@ -1,3 +1,5 @@
+#include "app.h"
+#include "core/routing/screen_registry.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features_planning_providers/planning_container_fixture.h"
@@ -5,6 +7,9 @@
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>
+
+#include <QQmlContext>
+#include <QQmlEngine>
 
 namespace kestrune::test {
 namespace {
@@ -61,6 +66,69 @@ TEST_F(MilestoneListQmlTest, WithoutAPlanningRepositoryOffersSetUp)
     EXPECT_FALSE(screen.isShown("milestoneList.create"));
     EXPECT_FALSE(screen.isShown("milestoneList.push"));
     EXPECT_TRUE(screen.isShown("milestoneList.sync"));
+}
+
+TEST_F(MilestoneListQmlTest, TilesShowEachMilestoneAndATapOpensIt)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestone("m1", "p1", "Later", MilestoneState::active, localTime(2024, 7, 1));
+    storeMilestone("m2", "p1", "Sooner", MilestoneState::atRisk, localTime(2024, 6, 1));
+    QStringList opened;
+    routing::RouterConfig routes;
+    const routing::PageBuilder page = [&](const routing::RouteState& s) {
+        opened << s.location;
+        return new routing::Page(s.pageKey, QUrl(), nullptr, s.location);
+    };
+    routes.routes = {routing::Route{"/", page}, routing::Route{"/planning/milestone/:id", page}};
+    routing::Router router(std::move(routes));
+    MilestoneListViewModel viewModel(*container, &router);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.1"); }));
+    EXPECT_EQ(screen.text("milestoneList.milestone.0.title"), "Sooner");
+    EXPECT_EQ(screen.text("milestoneList.milestone.1.title"), "Later");
+    EXPECT_TRUE(screen.isShown("milestoneList.milestone.0.banner"));
+    EXPECT_FALSE(screen.isShown("milestoneList.empty"));
+    // 16 from the sides.
+    QQuickItem* tile = screen.find("milestoneList.milestone.1");
+    const QPointF topLeft = tile->mapToScene(QPointF(0, 0));
+    EXPECT_EQ(topLeft.x(), 16);
+    EXPECT_EQ(tile->width(), screen.window()->width() - 32);
+
+    // A new list changes the tile in place: the same item shows the new title.
+    storeMilestone("m1", "p1", "Later, renamed", MilestoneState::active, localTime(2024, 7, 1));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.text("milestoneList.milestone.1.title") == "Later, renamed"; }));
+    EXPECT_EQ(screen.find("milestoneList.milestone.1"), tile);
+
+    screen.click("milestoneList.milestone.1.tap");
+    ASSERT_TRUE(screen.waitUntil([&] { return router.location() == "/planning/milestone/m1"; }));
+
+    screen.click("milestoneList.chip.3");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.empty"); }));
+    EXPECT_EQ(screen.text("milestoneList.empty"), "No completed milestones");
+    EXPECT_FALSE(screen.isShown("milestoneList.milestone.0"));
+}
+
+TEST_F(MilestoneListQmlTest, TheRegisteredScreenOpensTheCreateDialogOverItsWindow)
+{
+    registerScreens();
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    const std::optional<ScreenEntry> entry = ScreenRegistry::instance().find("MilestoneListScreen");
+    ASSERT_TRUE(entry);
+    ScreenContext context;
+    context.container = container.get();
+    std::unique_ptr<QObject> viewModel(entry->makeViewModel(context));
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(entry->source, viewModel.get()));
+    // The application's window comes from QML, and the dialog is made in its engine; the harness's
+    // view is made in C++, so tell it its engine.
+    QQmlEngine::setContextForObject(screen.window(), qmlEngine(screen.find("milestoneList"))->rootContext());
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.create"); }));
+    screen.click("milestoneList.create");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("createMilestone.close"); }));
+    EXPECT_EQ(screen.find("createMilestone")->window(), screen.window());
+    screen.click("createMilestone.close");
+    EXPECT_TRUE(screen.waitUntil([&] { return !screen.find("createMilestone"); }));
 }
 
 }  // namespace

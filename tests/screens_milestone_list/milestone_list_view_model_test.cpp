@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 namespace kestrune::test {
 namespace {
 
@@ -37,6 +39,14 @@ protected:
         for (const MilestoneEntity& m : milestones)
             list << m.title();
         return list;
+    }
+
+    void TearDown() override
+    {
+        // The tiles' capacity indicators start reads of their own: let those queued before this
+        // one finish while the container and the database are still there.
+        async::waitFor(database->selectRaw("SELECT 1"));
+        QCoreApplication::processEvents();
     }
 
     std::shared_ptr<HeldSyncNotifier> syncNotifier = std::make_shared<HeldSyncNotifier>();
@@ -138,6 +148,95 @@ TEST_F(MilestoneListTest, TheSyncControlFollowsIsSyncing)
     EXPECT_TRUE(list->isSyncing());
     syncNotifier->setSyncing(false);
     EXPECT_FALSE(list->isSyncing());
+}
+
+// What a list model told its views, counted by kind.
+struct RowChanges {
+    explicit RowChanges(QAbstractItemModel* model)
+        : inserted(model, &QAbstractItemModel::rowsInserted),
+          removed(model, &QAbstractItemModel::rowsRemoved),
+          moved(model, &QAbstractItemModel::rowsMoved),
+          changed(model, &QAbstractItemModel::dataChanged),
+          reset(model, &QAbstractItemModel::modelReset)
+    {
+    }
+    void clear()
+    {
+        for (QSignalSpy* spy : {&inserted, &removed, &moved, &changed, &reset})
+            spy->clear();
+    }
+    QSignalSpy inserted, removed, moved, changed, reset;
+};
+
+TEST_F(MilestoneListTest, ASyncThatChangesOneMilestoneChangesOneRow)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestone("m1", "p1", "First", MilestoneState::active, localTime(2024, 6, 1));
+    storeMilestone("m2", "p1", "Second", MilestoneState::active, localTime(2024, 7, 1));
+    storeMilestone("m3", "p1", "Third", MilestoneState::completed, localTime(2024, 8, 1));
+    auto list = open();
+    MilestoneTileListModel* rows = list->milestoneModel();
+    ASSERT_TRUE(spinUntil([&] { return rows->count() == 3; }));
+    MilestoneProgressTileViewModel* first = rows->tileAt(0);
+    MilestoneProgressTileViewModel* third = rows->tileAt(2);
+    RowChanges changes(rows);
+
+    storeMilestone("m2", "p1", "Second, renamed", MilestoneState::active, localTime(2024, 7, 1));
+    ASSERT_TRUE(spinUntil([&] { return rows->tileAt(1)->title() == "Second, renamed"; }));
+    ASSERT_EQ(changes.changed.size(), 1);
+    EXPECT_EQ(changes.changed[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changes.changed[0][1].toModelIndex().row(), 1);
+    EXPECT_EQ(changes.inserted.size() + changes.removed.size() + changes.moved.size() + changes.reset.size(), 0);
+    EXPECT_EQ(rows->tileAt(0), first);
+    EXPECT_EQ(rows->tileAt(2), third);
+
+    // A milestone that moves ahead in priority order is moved, not rebuilt.
+    changes.clear();
+    storeMilestone("m3", "p1", "Third", MilestoneState::completed, localTime(2024, 5, 1));
+    ASSERT_TRUE(spinUntil([&] { return rows->tileAt(0)->title() == "Third"; }));
+    EXPECT_EQ(changes.moved.size(), 1);
+    EXPECT_EQ(changes.inserted.size() + changes.removed.size() + changes.reset.size(), 0);
+    EXPECT_EQ(rows->tileAt(1), first);
+
+    // A filter keeps the tiles of the milestones it still shows.
+    changes.clear();
+    list->selectFilter(1);
+    EXPECT_EQ(changes.removed.size(), 1);
+    EXPECT_EQ(changes.inserted.size() + changes.reset.size(), 0);
+    EXPECT_EQ(titles(rows->milestones()), QStringList({"First", "Second, renamed"}));
+    EXPECT_EQ(rows->tileAt(0), first);
+    list->selectFilter(0);
+    EXPECT_EQ(changes.inserted.size(), 1);
+    EXPECT_EQ(titles(rows->milestones()), titles(list->shownMilestones()));
+}
+
+TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndCreateGetsTheWindow)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestone("m1", "p1", "First", MilestoneState::active, localTime(2024, 6, 1));
+    routing::RouterConfig routes;
+    const routing::PageBuilder blank = [](const routing::RouteState& s) {
+        return new routing::Page(s.pageKey, QUrl(), nullptr, s.location);
+    };
+    routes.routes = {routing::Route{"/", blank}, routing::Route{"/planning/milestone/:id", blank}};
+    routing::Router router(std::move(routes));
+    int created = 0;
+    QQuickWindow* createdOver = nullptr;
+    QQuickWindow window;
+    auto list = std::make_unique<MilestoneListViewModel>(
+        *container, &router,
+        MilestoneListDialogs{.pushToProductboard = {}, .createMilestone = [&](QQuickWindow* w) {
+                                 ++created;
+                                 createdOver = w;
+                             }});
+    ASSERT_TRUE(spinUntil([&] { return list->milestoneModel()->count() == 1; }));
+    list->milestoneModel()->tileAt(0)->tap();
+    EXPECT_EQ(router.location(), "/planning/milestone/m1");
+    list->createMilestone(&window);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(createdOver, &window);
+    list.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

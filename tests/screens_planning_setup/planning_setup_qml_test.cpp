@@ -3,7 +3,7 @@
 #include "features_planning_providers/planning_container_fixture.h"
 #include "features_workspace/spin.h"
 #include "platform/ui/message_bar.h"
-#include "screens_planning_setup/fake_github_projects.h"
+#include "support/fake_github.h"
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return !container->notifier(planningSyncProvider)->state().isSyncing(); }));
     }
 
-    FakeGitHubProjects github;
+    FakeGitHub github{GraphQlKeys::projectOwners};
 };
 
 TEST_F(PlanningSetupQmlTest, SearchSelectAndConfigure)
@@ -67,6 +67,38 @@ TEST_F(PlanningSetupQmlTest, ABlankNewNameShowsTheErrorBox)
     screen.click("planningSetup.configure");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.error"); }));
     EXPECT_EQ(screen.text("planningSetup.errorText"), "Repository name is required");
+}
+
+TEST_F(PlanningSetupQmlTest, WhileBusyTheControlsAreDisabledAndSpin)
+{
+    github.hold("GET /user/repos");
+    PlanningSetupViewModel viewModel(*container, nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.reposLoading"); }));
+    EXPECT_FALSE(screen.find("planningSetup.refresh")->isEnabled());
+    EXPECT_FALSE(screen.isShown("planningSetup.repo.0"));
+    github.release();
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.0"); }));
+    EXPECT_FALSE(screen.isShown("planningSetup.reposLoading"));
+    EXPECT_TRUE(screen.find("planningSetup.refresh")->isEnabled());
+
+    // Creating a repository that GitHub holds: the button spins, disabled, until the answer (a
+    // failure here) comes.
+    github.hold("POST /user/repos");
+    screen.click("planningSetup.createNew");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repoName"); }));
+    screen.type("planningSetup.repoName", "roadmap");
+    EXPECT_FALSE(screen.isShown("planningSetup.configure.spinner"));
+    screen.click("planningSetup.configure");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.configure.spinner"); }));
+    EXPECT_FALSE(screen.find("planningSetup.configure")->isEnabled());
+    EXPECT_EQ(screen.text("planningSetup.configure"), "");
+    github.release();
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.error"); }));
+    EXPECT_TRUE(screen.find("planningSetup.configure")->isEnabled());
+    EXPECT_FALSE(screen.isShown("planningSetup.configure.spinner"));
+    EXPECT_EQ(screen.text("planningSetup.configure"), "Configure Planning");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "features_planning_providers/planning_container_fixture.h"
 #include "features_workspace/spin.h"
 #include "platform/ui/message_bar.h"
-#include "screens_planning_setup/fake_github_projects.h"
+#include "support/fake_github.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ protected:
 
     QString message() { return container->read(ui::messageBarProvider)->text(); }
 
-    FakeGitHubProjects github;
+    FakeGitHub github{GraphQlKeys::projectOwners};
 };
 
 TEST_F(PlanningSetupTest, ClosedProjectsAreHiddenAndOrganisationProjectsFollowTheViewers)

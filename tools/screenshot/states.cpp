@@ -18,6 +18,7 @@
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"
 #include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/planning/presentation/planning_providers.h"
+#include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
@@ -466,6 +467,17 @@ void demoMilestones(AppRuntime& runtime)
     settle(1500);
 }
 
+// The demo milestone list narrowed to its at-risk milestones, whose tiles carry the risk banner.
+void demoMilestonesAtRisk(AppRuntime& runtime)
+{
+    demoMilestones(runtime);
+    routing::Page* shell = runtime.app->router()->top();
+    routing::Page* tab = shell ? shell->child() : nullptr;
+    if (auto* list = tab ? qobject_cast<MilestoneListViewModel*>(tab->viewModel()) : nullptr)
+        list->selectFilter(2);
+    settle(500);
+}
+
 // The demo workspace in the database, then the capacity settings of it on `tab`.
 CapacitySettingsViewModel* capacity(AppRuntime& runtime, int tab)
 {
@@ -791,6 +803,7 @@ const std::vector<State>& states()
         {QStringLiteral("shell"), signedIn, [](AppRuntime& r) { untilAt(r, QStringLiteral("/")); }},
         {QStringLiteral("milestones"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/planning")); }},
         {QStringLiteral("milestones-demo"), signedIn, demoMilestones},
+        {QStringLiteral("milestones-demo-at-risk"), signedIn, demoMilestonesAtRisk},
         {QStringLiteral("planning-setup"), signedInWithGitHub,
          [](AppRuntime& r) {
              go(r, QStringLiteral("/planning/setup"));

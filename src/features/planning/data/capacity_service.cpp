@@ -1,6 +1,7 @@
 #include "features/planning/data/capacity_service.h"
 
 #include "features/planning/domain/working_days.h"
+#include "features/workspace/data/row_reading.h"
 #include "platform/base/ids.h"
 
 #include <algorithm>
@@ -119,11 +120,7 @@ QCoro::Task<QList<TeamMemberEntity>> CapacityService::getTeamMembers(QString wor
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<TeamMember> rows = co_await database->getTeamMembersByWorkspace(workspaceId);
-    QList<TeamMemberEntity> members;
-    members.reserve(static_cast<qsizetype>(rows.size()));
-    for (const TeamMember& row : rows)
-        members.append(_mapTeamMember(row));
-    co_return members;
+    co_return recordsOf(rows, &CapacityService::_mapTeamMember);
 }
 
 QCoro::Task<> CapacityService::upsertTeamMember(QString workspaceId, QString githubLogin,
@@ -193,11 +190,7 @@ QCoro::Task<QList<RepoWorkstreamEntity>> CapacityService::getWorkstreams(QString
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<RepoWorkstream> rows = co_await database->getRepoWorkstreamsByWorkspace(workspaceId);
-    QList<RepoWorkstreamEntity> mappings;
-    mappings.reserve(static_cast<qsizetype>(rows.size()));
-    for (const RepoWorkstream& row : rows)
-        mappings.append(_mapWorkstream(row));
-    co_return mappings;
+    co_return recordsOf(rows, &CapacityService::_mapWorkstream);
 }
 
 QCoro::Task<> CapacityService::setRepoWorkstream(QString workspaceId, QString repoOwner, QString repoName,
@@ -251,11 +244,7 @@ QCoro::Task<QList<CapacitySnapshotEntity>> CapacityService::getCapacitySnapshots
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<CapacitySnapshot> rows = co_await database->getCapacitySnapshotsByPlanningRepo(planningRepoId);
-    QList<CapacitySnapshotEntity> snapshots;
-    snapshots.reserve(static_cast<qsizetype>(rows.size()));
-    for (const CapacitySnapshot& row : rows)
-        snapshots.append(_mapCapacitySnapshot(row));
-    co_return snapshots;
+    co_return recordsOf(rows, &CapacityService::_mapCapacitySnapshot);
 }
 
 QCoro::Task<double> CapacityService::calculatePointsPerFteDay(QString planningRepoId)

@@ -1,5 +1,6 @@
 #include "features/planning/data/issue_activity_service.h"
 
+#include "core/network/github_object_reader.h"
 #include "core/network/json_kind.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
@@ -10,7 +11,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -25,61 +25,7 @@ const QString kUnknownLogin = QStringLiteral("Unknown");
 const QString kLogSource = QStringLiteral("IssueActivityService");
 constexpr qsizetype kDetailsLength = 100;
 
-[[noreturn]] void wrongMember(const char* key, const char* expected, const Json& found)
-{
-    throw TypeError(QStringLiteral("Expected \"%1\" to be %2 in GitHub's answer, found %3")
-                        .arg(QLatin1StringView(key), QLatin1StringView(expected), jsonKind(found)));
-}
-
-const Json& requireObject(const Json& value, const char* what)
-{
-    if (!value.is_object())
-        throw TypeError(QStringLiteral("Expected %1 in GitHub's answer to be an object, found %2")
-                            .arg(QLatin1StringView(what), jsonKind(value)));
-    return value;
-}
-
-// The member under `key`, or nullptr when it is missing or null: GitHub writes null for "none".
-const Json* member(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-std::optional<QString> textMember(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        wrongMember(key, "a text", *value);
-    return QString::fromStdString(value->get<std::string>());
-}
-
-const Json* objectMember(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    if (value && !value->is_object())
-        wrongMember(key, "an object", *value);
-    return value;
-}
-
-std::optional<qint64> wholeMember(const Json& object, const char* key)
-{
-    const Json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (value->is_number_integer() && !value->is_number_unsigned())
-        return value->get<qint64>();
-    if (value->is_number_unsigned()) {
-        const auto n = value->get<std::uint64_t>();
-        if (n <= static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
-            return static_cast<qint64>(n);
-    }
-    wrongMember(key, "a whole number", *value);
-}
+const GitHubObjectReader reader(&jsonKind);
 
 // An instant as stored: whole milliseconds, local time. A missing date or one that does not parse
 // as ISO-8601 is now.
@@ -117,10 +63,10 @@ struct Mapped {
 // a user.
 std::optional<Mapped> mapReview(const Json& review)
 {
-    const Json* user = objectMember(review, "user");
+    const Json* user = reader.optionalObject(review, "user");
     if (!user)
         return std::nullopt;
-    const QString state = textMember(review, "state").value_or(QString()).toUpper();
+    const QString state = reader.optionalText(review, "state").value_or(QString()).toUpper();
     Mapped mapped;
     if (state == QLatin1String("APPROVED"))
         mapped.type = IssueActivityType::approval;
@@ -128,24 +74,24 @@ std::optional<Mapped> mapReview(const Json& review)
         mapped.type = IssueActivityType::changesRequested;
     else
         mapped.type = IssueActivityType::review;
-    mapped.login = textMember(*user, "login").value_or(kUnknownLogin);
-    mapped.avatarUrl = textMember(*user, "avatar_url");
-    mapped.date = activityDate(textMember(review, "submitted_at"));
-    mapped.details = IssueActivityService::_truncate(textMember(review, "body"));
+    mapped.login = reader.optionalText(*user, "login").value_or(kUnknownLogin);
+    mapped.avatarUrl = reader.optionalText(*user, "avatar_url");
+    mapped.date = activityDate(reader.optionalText(review, "submitted_at"));
+    mapped.details = IssueActivityService::_truncate(reader.optionalText(review, "body"));
     return mapped;
 }
 
 std::optional<Mapped> mapComment(const Json& event)
 {
-    const Json* user = objectMember(event, "user");
+    const Json* user = reader.optionalObject(event, "user");
     if (!user)
         return std::nullopt;
     Mapped mapped;
     mapped.type = IssueActivityType::comment;
-    mapped.login = textMember(*user, "login").value_or(kUnknownLogin);
-    mapped.avatarUrl = textMember(*user, "avatar_url");
-    mapped.date = activityDate(textMember(event, "created_at"));
-    mapped.details = IssueActivityService::_truncate(textMember(event, "body"));
+    mapped.login = reader.optionalText(*user, "login").value_or(kUnknownLogin);
+    mapped.avatarUrl = reader.optionalText(*user, "avatar_url");
+    mapped.date = activityDate(reader.optionalText(event, "created_at"));
+    mapped.details = IssueActivityService::_truncate(reader.optionalText(event, "body"));
     return mapped;
 }
 
@@ -216,7 +162,7 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
     const int number = static_cast<int>(issueNumber);
 
     const activity_json::Json issue = co_await github->getIssue(owner, repo, number);
-    const activity_json::Json* pullRequest = activity_json::member(issue, "pull_request");
+    const activity_json::Json* pullRequest = activity_json::reader.present(issue, "pull_request");
     const bool isPullRequest = pullRequest != nullptr;
     if (isPullRequest)
         co_await _prefetchCommitAuthors(github, cache, owner, repo, number);
@@ -228,7 +174,7 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
         std::optional<activity_json::Mapped> mapped = activity_json::mapReview(review);
         if (!mapped)
             return;
-        const std::optional<qint64> id = activity_json::wholeMember(review, "id");
+        const std::optional<qint64> id = activity_json::reader.optionalInteger(review, "id");
         if (id) {
             if (reviewIds.contains(*id))
                 return;
@@ -239,19 +185,19 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
 
     const GitHubJsonList timeline = co_await github->getIssueTimeline(owner, repo, number);
     for (const activity_json::Json& event : timeline) {
-        activity_json::requireObject(event, "a timeline event");
-        const std::optional<QString> kind = activity_json::textMember(event, "event");
+        activity_json::reader.requireObject(event, "a timeline event");
+        const std::optional<QString> kind = activity_json::reader.optionalText(event, "event");
         if (!kind)
             continue;
         if (*kind == QLatin1String("committed")) {
-            const activity_json::Json* author = activity_json::objectMember(event, "author");
-            const activity_json::Json* committer = activity_json::objectMember(event, "committer");
+            const activity_json::Json* author = activity_json::reader.optionalObject(event, "author");
+            const activity_json::Json* committer = activity_json::reader.optionalObject(event, "committer");
             if (!author && !committer)
                 continue;
-            const std::optional<QString> sha = activity_json::textMember(event, "sha");
-            const std::optional<QString> gitName = activity_json::textMember(author ? *author : *committer, "name");
+            const std::optional<QString> sha = activity_json::reader.optionalText(event, "sha");
+            const std::optional<QString> gitName = activity_json::reader.optionalText(author ? *author : *committer, "name");
             const std::optional<QString> date =
-                committer ? activity_json::textMember(*committer, "date") : std::nullopt;
+                committer ? activity_json::reader.optionalText(*committer, "date") : std::nullopt;
             const CommitAuthor resolved = co_await _resolveCommitAuthor(github, cache, owner, repo, sha, gitName);
             activity_json::Mapped mapped;
             mapped.type = IssueActivityType::commit;
@@ -271,7 +217,7 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
     if (isPullRequest) {
         const GitHubJsonList reviews = co_await github->getPullRequestReviews(owner, repo, number);
         for (const activity_json::Json& review : reviews)
-            keepReview(activity_json::requireObject(review, "a review"));
+            keepReview(activity_json::reader.requireObject(review, "a review"));
     }
 
     QList<IssueActivityEntity> activities;
@@ -302,13 +248,13 @@ QCoro::Task<> IssueActivityService::_prefetchCommitAuthors(std::shared_ptr<GitHu
     try {
         const GitHubJsonList commits = co_await github->getPullRequestCommits(owner, repo, number);
         for (const activity_json::Json& commit : commits) {
-            activity_json::requireObject(commit, "a pull request commit");
-            const std::optional<QString> sha = activity_json::textMember(commit, "sha");
-            const activity_json::Json* author = activity_json::objectMember(commit, "author");
+            activity_json::reader.requireObject(commit, "a pull request commit");
+            const std::optional<QString> sha = activity_json::reader.optionalText(commit, "sha");
+            const activity_json::Json* author = activity_json::reader.optionalObject(commit, "author");
             if (!sha || !author)
                 continue;
-            cache->insert(*sha, CommitAuthor{activity_json::textMember(*author, "login"),
-                                             activity_json::textMember(*author, "avatar_url")});
+            cache->insert(*sha, CommitAuthor{activity_json::reader.optionalText(*author, "login"),
+                                             activity_json::reader.optionalText(*author, "avatar_url")});
         }
     } catch (const std::exception&) {
         // Without the prefetch each commit is looked up on its own; what was cached stays.
@@ -335,8 +281,8 @@ QCoro::Task<IssueActivityService::CommitAuthor> IssueActivityService::_resolveCo
         if (commit && commit->is_object()) {
             const auto account = commit->find("author");
             if (account != commit->end() && account->is_object()) {
-                const CommitAuthor author{activity_json::textMember(*account, "login"),
-                                          activity_json::textMember(*account, "avatar_url")};
+                const CommitAuthor author{activity_json::reader.optionalText(*account, "login"),
+                                          activity_json::reader.optionalText(*account, "avatar_url")};
                 cache->insert(*sha, author);
                 co_return author;
             }

@@ -4,6 +4,7 @@
 #include "features/planning/domain/parse_warning.h"
 #include "features/planning/domain/slippage_risk.h"
 #include "features/workspace/data/mapped_stream.h"
+#include "features/workspace/data/row_reading.h"
 #include "platform/base/clock.h"
 #include "platform/base/ids.h"
 
@@ -15,28 +16,11 @@ namespace kestrune {
 
 namespace {
 
-std::optional<QDateTime> localTimeOf(const std::optional<qint64>& msecs)
-{
-    if (!msecs)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(*msecs);
-}
-
 std::optional<qint64> msecsOf(const std::optional<QDateTime>& instant)
 {
     if (!instant)
         return std::nullopt;
     return instant->toMSecsSinceEpoch();
-}
-
-template <typename Row, typename Entity>
-QList<Entity> mapAll(const std::vector<Row>& rows, Entity (*map)(const Row&))
-{
-    QList<Entity> out;
-    out.reserve(static_cast<qsizetype>(rows.size()));
-    for (const Row& row : rows)
-        out.append(map(row));
-    return out;
 }
 
 // Local midnight of the instant's calendar day, as a date.
@@ -154,8 +138,8 @@ QCoro::Task<MilestoneEntity> PlanningDataRepository::_mapMilestoneWithRelations(
 {
     const std::vector<IssueReference> references = co_await database->getIssueReferencesByMilestone(row.id);
     const std::vector<SlippageRisk> risks = co_await database->getSlippageRisksByMilestone(row.id);
-    co_return _mapMilestone(row, mapAll(references, &PlanningDataRepository::_mapIssueReference),
-                            mapAll(risks, &PlanningDataRepository::_mapSlippageRisk));
+    co_return _mapMilestone(row, recordsOf(references, &PlanningDataRepository::_mapIssueReference),
+                            recordsOf(risks, &PlanningDataRepository::_mapSlippageRisk));
 }
 
 QCoro::Task<QList<MilestoneEntity>> PlanningDataRepository::_mapMilestonesWithRelations(
@@ -226,7 +210,7 @@ Stream<QList<VelocitySnapshotEntity>> PlanningDataRepository::watchVelocitySnaps
 {
     return mapStream<QList<VelocitySnapshotEntity>>(
         database_->watchVelocitySnapshotsByPlanningRepo(planningRepoId), [](const std::vector<VelocitySnapshot>& rows) {
-            return mapAll(rows, &PlanningDataRepository::_mapVelocitySnapshot);
+            return recordsOf(rows, &PlanningDataRepository::_mapVelocitySnapshot);
         });
 }
 
@@ -234,7 +218,7 @@ QCoro::Task<QList<VelocitySnapshotEntity>> PlanningDataRepository::getVelocitySn
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<VelocitySnapshot> rows = co_await database->getVelocitySnapshotsByPlanningRepo(planningRepoId);
-    co_return mapAll(rows, &PlanningDataRepository::_mapVelocitySnapshot);
+    co_return recordsOf(rows, &PlanningDataRepository::_mapVelocitySnapshot);
 }
 
 // ---- writing

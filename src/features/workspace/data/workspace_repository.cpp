@@ -2,33 +2,13 @@
 
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/data/raw_metadata_text.h"
+#include "features/workspace/data/row_reading.h"
 #include "platform/base/clock.h"
 #include "platform/base/ids.h"
 
 #include <utility>
 
 namespace kestrune {
-
-namespace {
-
-std::optional<QDateTime> localTimeOf(const std::optional<qint64>& msecs)
-{
-    if (!msecs)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(*msecs);
-}
-
-template <typename Row, typename Entity>
-QList<Entity> mapAll(const std::vector<Row>& rows, Entity (*map)(const Row&))
-{
-    QList<Entity> out;
-    out.reserve(static_cast<qsizetype>(rows.size()));
-    for (const Row& row : rows)
-        out.append(map(row));
-    return out;
-}
-
-}  // namespace
 
 WorkspaceRepository::WorkspaceRepository(std::shared_ptr<AppDatabase> database, std::function<QString()> newId)
     : database_(std::move(database)), newId_(std::move(newId))
@@ -70,7 +50,7 @@ RepositoryEntity WorkspaceRepository::_mapRepositoryToEntity(const Repository& r
 Stream<QList<WorkspaceEntity>> WorkspaceRepository::watchAllWorkspaces()
 {
     return mapStream<QList<WorkspaceEntity>>(database_->watchAllWorkspaces(), [](const std::vector<Workspace>& rows) {
-        return mapAll(rows, &WorkspaceRepository::_mapWorkspaceToEntity);
+        return recordsOf(rows, &WorkspaceRepository::_mapWorkspaceToEntity);
     });
 }
 
@@ -78,7 +58,7 @@ Stream<QList<RepositoryEntity>> WorkspaceRepository::watchRepositoriesByWorkspac
 {
     return mapStream<QList<RepositoryEntity>>(database_->watchRepositoriesByWorkspace(workspaceId),
                                               [](const std::vector<Repository>& rows) {
-                                                  return mapAll(rows, &WorkspaceRepository::_mapRepositoryToEntity);
+                                                  return recordsOf(rows, &WorkspaceRepository::_mapRepositoryToEntity);
                                               });
 }
 
@@ -86,7 +66,7 @@ QCoro::Task<QList<RepositoryEntity>> WorkspaceRepository::getRepositoriesByWorks
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<Repository> rows = co_await database->getRepositoriesByWorkspace(workspaceId);
-    co_return mapAll(rows, &WorkspaceRepository::_mapRepositoryToEntity);
+    co_return recordsOf(rows, &WorkspaceRepository::_mapRepositoryToEntity);
 }
 
 QCoro::Task<std::optional<RepositoryEntity>> WorkspaceRepository::getRepositoryById(QString id)

@@ -6,6 +6,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import "../../../../shared/widgets"
 import "../chart"
+import "../widgets"
 
 Page {
     id: screen
@@ -123,38 +124,41 @@ Page {
         }
     }
 
-    Flickable {
+    // One scrolling list: the chips and the velocity card above the tiles, the empty text below.
+    // Its rows change in place, so a new milestone list keeps the scroll position.
+    ListView {
+        id: list
         objectName: "milestoneList.content"
         anchors.fill: parent
         visible: screen.body === "list"
-        contentHeight: listColumn.implicitHeight + 32
         boundsBehavior: Flickable.DragOverBounds
         clip: true
+        model: screen.viewModel?.milestones ?? null
 
-        ColumnLayout {
-            id: listColumn
-            width: parent.width
-            spacing: 0
+        header: Column {
+            width: list.width
 
             Flickable {
-                Layout.fillWidth: true
-                Layout.margins: 16
-                Layout.preferredHeight: chipRow.implicitHeight
+                x: 16
+                width: parent.width - 32
+                height: chipRow.implicitHeight + 32
                 contentWidth: chipRow.implicitWidth
+                flickableDirection: Flickable.HorizontalFlick
                 clip: true
                 Row {
                     id: chipRow
+                    y: 16
                     spacing: 8
                     Repeater {
-                        model: screen.viewModel?.chips ?? []
+                        model: screen.viewModel?.chips ?? null
                         delegate: MilestoneFilterChip {
-                            required property var modelData
+                            required property var model
                             required property int index
                             objectName: "milestoneList.chip." + index
-                            label: modelData.label
-                            count: modelData.count
-                            selected: modelData.selected
-                            warning: modelData.warning
+                            label: model.label
+                            count: model.count
+                            selected: model.selected
+                            warning: model.warning
                             onTapped: screen.viewModel.selectFilter(index)
                         }
                     }
@@ -164,10 +168,9 @@ Page {
             Rectangle {
                 objectName: "milestoneList.velocityCard"
                 visible: screen.viewModel?.showVelocity ?? false
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                implicitHeight: velocity.implicitHeight + 32
+                x: 16
+                width: parent.width - 32
+                height: visible ? velocity.implicitHeight + 32 : 0
                 radius: theme.cardRadius
                 color: theme.surfaceContainerLow
                 border.color: theme.cardBorder
@@ -180,29 +183,35 @@ Page {
                 }
             }
 
-            Item { Layout.preferredHeight: 8 }
+            Item { width: 1; height: 8 }
+        }
 
-            Repeater {
-                model: screen.viewModel?.milestones ?? []
-                delegate: MilestoneListRow {
-                    required property var modelData
-                    required property int index
-                    objectName: "milestoneList.milestone." + index
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    Layout.bottomMargin: 8
-                    title: modelData.title
-                    milestoneState: modelData.state
-                    onTapped: screen.viewModel.openMilestone(modelData.id)
-                }
+        delegate: Item {
+            required property var model
+            required property int index
+            width: list.width
+            height: tile.implicitHeight + 8
+
+            MilestoneProgressTile {
+                id: tile
+                namePrefix: "milestoneList.milestone." + index
+                x: 16
+                width: parent.width - 32
+                height: implicitHeight
+                viewModel: model.tile
             }
+        }
+
+        footer: Column {
+            width: list.width
 
             Label {
                 objectName: "milestoneList.empty"
-                visible: (screen.viewModel?.milestones ?? []).length === 0
-                Layout.fillWidth: true
-                Layout.margins: 32
+                visible: list.count === 0
+                x: 32
+                width: parent.width - 64
+                topPadding: 32
+                bottomPadding: 32
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
@@ -210,6 +219,7 @@ Page {
                 font.pixelSize: 16
                 color: theme.onSurfaceVariant
             }
+            Item { width: 1; height: 32 }
         }
     }
 
@@ -228,6 +238,6 @@ Page {
         Material.foreground: theme.onPrimaryContainer
         ToolTip.visible: hovered
         ToolTip.text: "Create Milestone"
-        onClicked: screen.viewModel.createMilestone()
+        onClicked: screen.viewModel.createMilestone(screen.Window.window)
     }
 }

@@ -339,7 +339,7 @@ Page {
                 enabled: !screen.saving
                 text: screen.saving ? "" : "Configure Planning"
                 onClicked: screen.viewModel.configure()
-                BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; visible: screen.saving; running: visible }
+                BusyIndicator { objectName: "planningSetup.configure.spinner"; anchors.centerIn: parent; width: 20; height: 20; padding: 0; visible: screen.saving; running: visible }
             }
             RowLayout {
                 visible: screen.viewModel?.hasPlanningRepo ?? false
@@ -359,7 +359,7 @@ Page {
                     enabled: !screen.saving
                     text: screen.saving ? "" : "Update Project"
                     onClicked: screen.viewModel.updateProject()
-                    BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; visible: screen.saving; running: visible }
+                    BusyIndicator { objectName: "planningSetup.updateProject.spinner"; anchors.centerIn: parent; width: 20; height: 20; padding: 0; visible: screen.saving; running: visible }
                 }
             }
 

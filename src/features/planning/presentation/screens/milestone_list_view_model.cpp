@@ -8,50 +8,36 @@
 
 namespace kestrune {
 
-namespace {
-
-const char* stateName(MilestoneState state)
-{
-    switch (state) {
-    case MilestoneState::active:
-        return "active";
-    case MilestoneState::completed:
-        return "completed";
-    case MilestoneState::atRisk:
-        return "atRisk";
-    }
-    return "active";
-}
-
-}  // namespace
-
 MilestoneListViewModel::MilestoneListViewModel(ProviderContainer& container, routing::Router* router,
                                                MilestoneListDialogs dialogs)
     : container_(container),
       router_(router),
       dialogs_(std::move(dialogs)),
-      velocityChart_(new VelocityChartViewModel(160, 8, this))
+      velocityChart_(new VelocityChartViewModel(160, 8, this)),
+      chipModel_(new MilestoneFilterChipModel(this)),
+      milestoneModel_(new MilestoneTileListModel(
+          &container, [this](const QString& id) { openMilestone(id); }, this))
 {
     subscriptions_.push_back(container_.listen(
         planningRepositoryEntityProvider, [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
             repository_ = value;
             latestRepository_ = value.valueOrPrevious().value_or(std::nullopt);
-            emit changed();
+            update();
         }));
     subscriptions_.push_back(
         container_.listen(milestonesProvider, [this](const AsyncValue<QList<MilestoneEntity>>& value) {
             milestones_ = value;
-            emit changed();
+            update();
         }));
     subscriptions_.push_back(
         container_.listen(velocitySnapshotsProvider, [this](const AsyncValue<QList<VelocitySnapshotEntity>>& value) {
             latestSnapshots_ = value.valueOrPrevious().value_or(QList<VelocitySnapshotEntity>());
             velocityChart_->setSnapshots(latestSnapshots_);
-            emit changed();
+            update();
         }));
     subscriptions_.push_back(container_.listen(planningSyncProvider, [this](const PlanningSyncState& state) {
         syncing_ = state.isSyncing();
-        emit changed();
+        update();
     }));
     repository_ = container_.read(planningRepositoryEntityProvider);
     latestRepository_ = repository_.valueOrPrevious().value_or(std::nullopt);
@@ -60,6 +46,14 @@ MilestoneListViewModel::MilestoneListViewModel(ProviderContainer& container, rou
         container_.read(velocitySnapshotsProvider).valueOrPrevious().value_or(QList<VelocitySnapshotEntity>());
     velocityChart_->setSnapshots(latestSnapshots_);
     syncing_ = container_.notifier(planningSyncProvider)->state().isSyncing();
+    update();
+}
+
+void MilestoneListViewModel::update()
+{
+    chipModel_->setChips(chips());
+    milestoneModel_->setMilestones(shownMilestones());
+    emit changed();
 }
 
 QString MilestoneListViewModel::body() const
@@ -121,23 +115,12 @@ QList<MilestoneEntity> MilestoneListViewModel::shownMilestones() const
     return applyMilestoneFilter(milestones_.requireValue(), filter_);
 }
 
-QVariantList MilestoneListViewModel::milestoneMaps() const
-{
-    QVariantList list;
-    for (const MilestoneEntity& milestone : shownMilestones()) {
-        list.append(QVariantMap{{QStringLiteral("id"), milestone.id()},
-                                {QStringLiteral("title"), milestone.title()},
-                                {QStringLiteral("state"), QString::fromLatin1(stateName(milestone.state()))}});
-    }
-    return list;
-}
-
 void MilestoneListViewModel::selectFilter(int index)
 {
     if (index < 0 || index > 3)
         return;
     filter_ = static_cast<MilestoneFilter>(index);
-    emit changed();
+    update();
 }
 
 void MilestoneListViewModel::sync()
@@ -154,10 +137,10 @@ void MilestoneListViewModel::pushToProductboard()
         dialogs_.pushToProductboard(all);
 }
 
-void MilestoneListViewModel::createMilestone()
+void MilestoneListViewModel::createMilestone(QQuickWindow* window)
 {
     if (latestRepository_ && dialogs_.createMilestone)
-        dialogs_.createMilestone();
+        dialogs_.createMilestone(window);
 }
 
 void MilestoneListViewModel::openMilestone(const QString& id)

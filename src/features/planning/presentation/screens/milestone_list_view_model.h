@@ -8,11 +8,14 @@
 #include "features/planning/domain/velocity.h"
 #include "features/planning/presentation/chart/velocity_chart_view_model.h"
 #include "features/planning/presentation/screens/milestone_filter.h"
+#include "features/planning/presentation/screens/milestone_filter_chip_model.h"
+#include "features/planning/presentation/screens/milestone_tile_list_model.h"
 #include "platform/providers/providers.h"
 #include "platform/routing/router.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QVariantList>
 
 #include <functional>
@@ -23,7 +26,8 @@ namespace kestrune {
 // The dialogs the list opens; empty functions do nothing (the dialogs live with their own screens).
 struct MilestoneListDialogs {
     std::function<void(const QList<MilestoneEntity>&)> pushToProductboard;
-    std::function<void()> createMilestone;
+    // Gets the window the screen is shown in (null when the screen is not shown).
+    std::function<void(QQuickWindow*)> createMilestone;
 };
 
 class MilestoneListViewModel : public QObject {
@@ -35,12 +39,12 @@ class MilestoneListViewModel : public QObject {
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY changed)
     Q_PROPERTY(bool showPush READ showPush NOTIFY changed)
     Q_PROPERTY(bool showCreate READ showCreate NOTIFY changed)
-    // One map per chip, in order: label, count, selected, warning (count above 0 with the flag on).
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    // The chips in order, each with label, count, selected and warning (count above 0 with the flag on).
+    Q_PROPERTY(QObject* chips READ chipModel CONSTANT)
     Q_PROPERTY(bool showVelocity READ showVelocity NOTIFY changed)
     Q_PROPERTY(QObject* velocityChart READ velocityChart CONSTANT)
-    // One map per shown milestone: id, title, state.
-    Q_PROPERTY(QVariantList milestones READ milestoneMaps NOTIFY changed)
+    // The tiles of the shown milestones.
+    Q_PROPERTY(QObject* milestones READ milestoneModel CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
 
 public:
@@ -52,11 +56,13 @@ public:
     bool isSyncing() const { return syncing_; }
     bool showPush() const { return !latestMilestones().isEmpty(); }
     bool showCreate() const { return latestRepository_.has_value(); }
+    // One map per chip, in order: label, count, selected, warning.
     QVariantList chips() const;
+    QObject* chipModel() const { return chipModel_; }
     bool showVelocity() const { return filter_ != MilestoneFilter::completed && !latestSnapshots_.isEmpty(); }
     QObject* velocityChart() const { return velocityChart_; }
     QList<MilestoneEntity> shownMilestones() const;
-    QVariantList milestoneMaps() const;
+    MilestoneTileListModel* milestoneModel() const { return milestoneModel_; }
     QString emptyText() const { return milestoneFilterEmptyText(filter_); }
     MilestoneFilter filter() const { return filter_; }
 
@@ -64,7 +70,7 @@ public:
     Q_INVOKABLE void selectFilter(int index);
     Q_INVOKABLE void sync();
     Q_INVOKABLE void pushToProductboard();
-    Q_INVOKABLE void createMilestone();
+    Q_INVOKABLE void createMilestone(QQuickWindow* window = nullptr);
     Q_INVOKABLE void openMilestone(const QString& id);
     Q_INVOKABLE void goToPlanningSetup();
 
@@ -74,11 +80,15 @@ signals:
 private:
     // The last list the provider delivered (kept while it reloads or after a later failure).
     QList<MilestoneEntity> latestMilestones() const;
+    // Brings the chip and tile models up to the current state, then tells the bindings.
+    void update();
 
     ProviderContainer& container_;
     QPointer<routing::Router> router_;
     MilestoneListDialogs dialogs_;
     VelocityChartViewModel* velocityChart_;
+    MilestoneFilterChipModel* chipModel_;
+    MilestoneTileListModel* milestoneModel_;
     MilestoneFilter filter_ = MilestoneFilter::all;
     AsyncValue<std::optional<PlanningRepositoryEntity>> repository_ =
         AsyncValue<std::optional<PlanningRepositoryEntity>>::loading();
