@@ -30,10 +30,17 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            MaterialIcon { icon: riskCard.card.icon ?? ""; size: 20; color: riskCard.fg }
+            // Top-aligned: a title that wraps grows downwards and leaves the icon and chip in place.
+            MaterialIcon {
+                Layout.alignment: Qt.AlignTop
+                icon: riskCard.card.icon ?? ""
+                size: 20
+                color: riskCard.fg
+            }
             Label {
                 objectName: riskCard.namePrefix + ".title"
                 Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
                 textFormat: Text.PlainText
                 text: riskCard.card.title ?? ""
                 font.pixelSize: 14; font.weight: Font.DemiBold
@@ -41,6 +48,7 @@ Rectangle {
                 wrapMode: Text.Wrap
             }
             Rectangle {
+                Layout.alignment: Qt.AlignTop
                 radius: 12
                 color: riskCard.tone(riskCard.card.chipColor ?? "secondary")
                 implicitWidth: chipText.implicitWidth + 16
