@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QQuickWindow>
+#include <QTest>
+
 namespace kestrune::test {
 namespace {
 
@@ -67,6 +70,33 @@ TEST_F(PlanningSetupQmlTest, ABlankNewNameShowsTheErrorBox)
     screen.click("planningSetup.configure");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.error"); }));
     EXPECT_EQ(screen.text("planningSetup.errorText"), "Repository name is required");
+}
+
+TEST_F(PlanningSetupQmlTest, ARowMakesItsRippleOnlyWhileTouchedAndStillTakesATap)
+{
+    PlanningSetupViewModel viewModel(*container, nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.0"); }));
+    QQuickItem* row = screen.find("planningSetup.repo.0");
+    auto* background = row->property("background").value<QQuickItem*>();
+    ASSERT_NE(background, nullptr);
+    const auto rippleLoaded = [&] { return background->property("rippleLoaded").toBool(); };
+    // At rest the row has its background (the style's delegate height) but no ripple.
+    EXPECT_FALSE(rippleLoaded());
+    EXPECT_GE(row->height(), 48);
+    EXPECT_FALSE(screen.isShown("planningSetup.repo.0.check"));
+
+    const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mousePress(screen.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(screen.waitUntil(rippleLoaded));
+    QTest::mouseRelease(screen.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.0.check"); }));
+    EXPECT_TRUE(row->property("highlighted").toBool());
+
+    // Once the pointer leaves, the ripple fades and goes.
+    QTest::mouseMove(screen.window(), QPoint(1, 1));
+    EXPECT_TRUE(screen.waitUntil([&] { return !rippleLoaded(); }));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 
 Rectangle {
     id: card
@@ -24,7 +25,9 @@ Rectangle {
         anchors.right: parent.right
         spacing: 0
         ItemDelegate {
+            id: tileRow
             objectName: card.objectName + ".tile"
+            background: RowBackground { control: tileRow }
             Layout.fillWidth: true
             onClicked: card.expanded = !card.expanded
             contentItem: RowLayout {
