@@ -79,24 +79,30 @@ TEST_F(PlanningSetupQmlTest, ARowMakesItsRippleOnlyWhileTouchedAndStillTakesATap
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.0"); }));
     QQuickItem* row = screen.find("planningSetup.repo.0");
-    auto* background = row->property("background").value<QQuickItem*>();
-    ASSERT_NE(background, nullptr);
-    const auto rippleLoaded = [&] { return background->property("rippleLoaded").toBool(); };
-    // At rest the row has its background (the style's delegate height) but no ripple.
+    const auto rippleLoaded = [&] {
+        auto* background = row->property("background").value<QQuickItem*>();
+        return background && background->property("rippleLoaded").toBool();
+    };
+    // At rest the row has the style's delegate height but no ripple.
     EXPECT_FALSE(rippleLoaded());
     EXPECT_GE(row->height(), 48);
     EXPECT_FALSE(screen.isShown("planningSetup.repo.0.check"));
 
+    // Pressed, it has one; once released and left, the ripple fades and goes.
     const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mouseMove(screen.window(), centre);
     QTest::mousePress(screen.window(), Qt::LeftButton, Qt::NoModifier, centre);
     ASSERT_TRUE(screen.waitUntil(rippleLoaded));
-    QTest::mouseRelease(screen.window(), Qt::LeftButton, Qt::NoModifier, centre);
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.0.check"); }));
-    EXPECT_TRUE(row->property("highlighted").toBool());
-
-    // Once the pointer leaves, the ripple fades and goes.
-    QTest::mouseMove(screen.window(), QPoint(1, 1));
+    const QPoint outside(1, screen.window()->height() - 2);
+    QTest::mouseMove(screen.window(), outside);
+    QTest::mouseRelease(screen.window(), Qt::LeftButton, Qt::NoModifier, outside);
     EXPECT_TRUE(screen.waitUntil([&] { return !rippleLoaded(); }));
+    EXPECT_FALSE(screen.isShown("planningSetup.repo.0.check"));
+
+    // A tap still selects the repository, and the row shows the highlight.
+    screen.click("planningSetup.repo.0");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.0.check"); }));
+    EXPECT_TRUE(screen.find("planningSetup.repo.0")->property("highlighted").toBool());
 }
 
 }  // namespace
