@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QQuickWindow>
+#include <QTest>
+
 namespace kestrune::test {
 namespace {
 
@@ -99,6 +102,39 @@ TEST_F(PlanningSetupQmlTest, WhileBusyTheControlsAreDisabledAndSpin)
     EXPECT_TRUE(screen.find("planningSetup.configure")->isEnabled());
     EXPECT_FALSE(screen.isShown("planningSetup.configure.spinner"));
     EXPECT_EQ(screen.text("planningSetup.configure"), "Configure Planning");
+}
+
+TEST_F(PlanningSetupQmlTest, ARowMakesItsRippleOnlyWhileTouchedAndStillTakesATap)
+{
+    PlanningSetupViewModel viewModel(*container, nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.0"); }));
+    QQuickItem* row = screen.find("planningSetup.repo.0");
+    const auto rippleLoaded = [&] {
+        auto* background = row->property("background").value<QQuickItem*>();
+        return background && background->property("rippleLoaded").toBool();
+    };
+    // At rest the row has the style's delegate height but no ripple.
+    EXPECT_FALSE(rippleLoaded());
+    EXPECT_GE(row->height(), 48);
+    EXPECT_FALSE(screen.isShown("planningSetup.repo.0.check"));
+
+    // Pressed, it has one; once released and left, the ripple fades and goes.
+    const QPoint centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+    QTest::mouseMove(screen.window(), centre);
+    QTest::mousePress(screen.window(), Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(screen.waitUntil(rippleLoaded));
+    const QPoint outside(1, screen.window()->height() - 2);
+    QTest::mouseMove(screen.window(), outside);
+    QTest::mouseRelease(screen.window(), Qt::LeftButton, Qt::NoModifier, outside);
+    EXPECT_TRUE(screen.waitUntil([&] { return !rippleLoaded(); }));
+    EXPECT_FALSE(screen.isShown("planningSetup.repo.0.check"));
+
+    // A tap still selects the repository, and the row shows the highlight.
+    screen.click("planningSetup.repo.0");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.0.check"); }));
+    EXPECT_TRUE(screen.find("planningSetup.repo.0")->property("highlighted").toBool());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // One team member: avatar, name, login with FTE, the inactive chip, edit and delete.
 import QtQuick
 import QtQuick.Controls
+import "../../../shared/widgets"
 
 ItemDelegate {
     id: tile
@@ -15,6 +16,7 @@ ItemDelegate {
 
     objectName: "capacity.member" + index
     height: 64
+    background: RowBackground { control: tile }
     contentItem: Item {
         Rectangle {
             id: avatarCircle

@@ -174,6 +174,7 @@ Item {
                                 objectName: "pushToProductboard.feature." + index
                                 width: parentBox.popup.width
                                 highlighted: parentBox.highlightedIndex === index
+                                background: RowBackground { control: featureRow }
                                 contentItem: RowLayout {
                                     spacing: 8
                                     Item { implicitWidth: 16 * featureRow.modelData.depth; visible: featureRow.modelData.depth > 0 }
@@ -242,6 +243,7 @@ Item {
                                     objectName: "pushToProductboard.statusItem." + index
                                     width: statusBox.popup.width
                                     highlighted: statusBox.highlightedIndex === index
+                                    background: RowBackground { control: statusRow }
                                     contentItem: RowLayout {
                                         spacing: 8
                                         Rectangle { width: 12; height: 12; radius: 6; color: statusRow.modelData.color }

@@ -25,7 +25,9 @@ Rectangle {
         anchors.right: parent.right
         spacing: 0
         ItemDelegate {
+            id: tileRow
             objectName: card.objectName + ".tile"
+            background: RowBackground { control: tileRow }
             Layout.fillWidth: true
             onClicked: card.expanded = !card.expanded
             contentItem: RowLayout {

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../../shared/widgets"
 
 Rectangle {
     id: section
@@ -109,7 +110,9 @@ Rectangle {
         }
 
         ItemDelegate {
+            id: addRow
             objectName: section.namePrefix + ".add"
+            background: RowBackground { control: addRow }
             visible: section.editable
             Layout.fillWidth: true
             implicitHeight: 44

@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../../shared/widgets"
 
 Dialog {
     id: dialog
@@ -183,6 +184,7 @@ Dialog {
                     width: ListView.view.width
                     enabled: !alreadySelected
                     onClicked: dialog.selector.pick(index)
+                    background: RowBackground { control: issueRow }
                     contentItem: RowLayout {
                         spacing: 12
                         Label {

@@ -221,12 +221,14 @@ Page {
                     clip: true
                     model: screen.viewModel?.repos ?? []
                     delegate: ItemDelegate {
+                        id: repoRow
                         required property var modelData
                         required property int index
                         objectName: "planningSetup.repo." + index
                         width: ListView.view.width
                         highlighted: modelData.selected
                         onClicked: screen.viewModel.selectRepo(modelData.fullName)
+                        background: RowBackground { control: repoRow }
                         contentItem: RowLayout {
                             spacing: 12
                             Label {
