@@ -132,11 +132,13 @@ private:
     }
 };
 
-std::vector<ProviderOverride> withCannedGitHub(std::vector<ProviderOverride> overrides)
+// `overrides` with GitHub played by the interceptor `Answers`.
+template <class Answers>
+std::vector<ProviderOverride> withGitHub(std::vector<ProviderOverride> overrides)
 {
     overrides.push_back(apiHttpClientProvider.overrideWith([](Ref& ref) {
         std::shared_ptr<HttpClient> client = makeApiHttpClient(ref);
-        client->addInterceptor(std::make_shared<CannedGitHub>());
+        client->addInterceptor(std::make_shared<Answers>());
         return client;
     }));
     return overrides;
@@ -714,16 +716,6 @@ public:
 
 };
 
-std::vector<ProviderOverride> withSyncingGitHub(std::vector<ProviderOverride> overrides)
-{
-    overrides.push_back(apiHttpClientProvider.overrideWith([](Ref& ref) {
-        std::shared_ptr<HttpClient> client = makeApiHttpClient(ref);
-        client->addInterceptor(std::make_shared<SyncingGitHub>());
-        return client;
-    }));
-    return overrides;
-}
-
 void storeScreenshotWorkspace(AppRuntime& runtime, const QString& id, std::optional<qint64> lastSyncedAt)
 {
     WorkspacesCompanion row{.id = id, .name = QStringLiteral("Platform Team"),
@@ -806,7 +798,7 @@ const std::vector<State>& states()
          }},
         {QStringLiteral("not-found"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/nope")); }},
         {QStringLiteral("onboarding"), signedOut, [](AppRuntime& r) { untilAt(r, QStringLiteral("/onboarding")); }},
-        {QStringLiteral("onboarding-error"), [] { return withCannedGitHub(signedOut()); },
+        {QStringLiteral("onboarding-error"), [] { return withGitHub<CannedGitHub>(signedOut()); },
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/onboarding"));
              auto flow = r.container->notifier(signInFlowProvider);
@@ -815,7 +807,7 @@ const std::vector<State>& states()
              until([&] { return !flow->state().busy; });
              untilAt(r, QStringLiteral("/onboarding"));
          }},
-        {QStringLiteral("workspace-setup"), [] { return withCannedGitHub(signedIn()); },
+        {QStringLiteral("workspace-setup"), [] { return withGitHub<CannedGitHub>(signedIn()); },
          [](AppRuntime& r) {
              go(r, QStringLiteral("/workspace/setup"));
              auto* setup = qobject_cast<WorkspaceSetupViewModel*>(r.app->router()->top()->viewModel());
@@ -893,7 +885,7 @@ const std::vector<State>& states()
              until([&] { return vm->body() == QLatin1String("results") && !vm->pushing(); }, 15000);
              settle(400);
          }},
-        {QStringLiteral("cockpit-sync"), [] { return withSyncingGitHub(signedIn()); }, cockpitSync},
+        {QStringLiteral("cockpit-sync"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSync},
         {QStringLiteral("cockpit-welcome"), signedIn,
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/"));
