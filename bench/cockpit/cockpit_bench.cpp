@@ -5,12 +5,11 @@
 // "p95_frame_ms", "max_frame_ms" and "within_16_7ms" (share of frames) describe the intervals
 // between the window's frames while scrolling.
 #include "app.h"
-#include "core/auth/token_storage.h"
 #include "core/database/database.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
-#include "platform/storage/memory_secure_store.h"
+#include "support/signed_in_app.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,12 +101,7 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
 {
     QTemporaryDir documents;
     paths::overrideDocumentsDirectory(documents.path());
-    auto store = std::make_shared<MemorySecureStore>();
-    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("bench-token")));
-    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
-    std::vector<ProviderOverride> overrides;
-    overrides.push_back(secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)));
-    auto runtime = startApp(std::move(overrides), false);
+    auto runtime = bench::startSignedInApp();
     QQuickWindow* window = runtime->window();
     if (!window) {
         state.SkipWithError("no window");

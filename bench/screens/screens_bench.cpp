@@ -6,14 +6,13 @@
 // Qt chooses (OpenGL; under Xvfb Mesa's llvmpipe), the second with Qt Quick's software renderer,
 // which the host picks on a machine without a GPU render node.
 #include "app.h"
-#include "core/auth/token_storage.h"
 #include "core/database/database.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
 #include "features/demo/data/demo_data_generator.h"
 #include "features/demo/data/demo_seeds.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
-#include "platform/storage/memory_secure_store.h"
+#include "support/signed_in_app.h"
 
 #include <benchmark/benchmark.h>
 
@@ -131,12 +130,7 @@ int runChild(int argc, char** argv)
     reportStage("application");
     QTemporaryDir documents;
     paths::overrideDocumentsDirectory(documents.path());
-    auto store = std::make_shared<MemorySecureStore>();
-    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("bench-token")));
-    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
-    std::vector<ProviderOverride> overrides;
-    overrides.push_back(secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)));
-    auto runtime = startApp(std::move(overrides), false);
+    auto runtime = bench::startSignedInApp();
     if (!runtime->window())
         return 1;
     reportStage("engine and window");

@@ -29,7 +29,7 @@ TEST_F(CreateMilestoneTest, BlankTitleIsRequiredAndSendsNothing)
     async::waitFor(vm->createMilestone());
     EXPECT_EQ(vm->titleError(), "Title is required");
     EXPECT_FALSE(vm->loading());
-    EXPECT_TRUE(github.sent().empty());
+    EXPECT_TRUE(github.requests().isEmpty());
 
     vm->setTitle("v1");
     github.answer(kCreate, Json{{"number", 3}}, 201);
@@ -46,7 +46,7 @@ TEST_F(CreateMilestoneTest, WithoutPlanningRepositoryThePressChangesNothing)
     async::waitFor(vm->createMilestone());
     EXPECT_EQ(vm->titleError(), "");
     EXPECT_EQ(vm->errorText(), "");
-    EXPECT_TRUE(github.sent().empty());
+    EXPECT_TRUE(github.requests().isEmpty());
     EXPECT_EQ(syncs, 0);
 }
 
@@ -63,7 +63,7 @@ TEST_F(CreateMilestoneTest, SuccessSendsTheIssueStartsTheSyncClosesAndTellsTheUs
     github.hold(kCreate);
 
     vm->create();
-    ASSERT_TRUE(spinUntil([&] { return !github.sent().empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !github.requests().isEmpty(); }));
     EXPECT_TRUE(vm->loading());
     EXPECT_FALSE(vm->picker().enabled());
     github.release();
@@ -99,7 +99,7 @@ TEST_F(CreateMilestoneTest, GitHubFailureKeepsTheInputAndTheErrorUntilTheNextPre
     github.answer(kCreate, Json{{"number", 4}}, 201);
     async::waitFor(vm->createMilestone());
     EXPECT_EQ(vm->errorText(), "");
-    EXPECT_EQ(github.sent().size(), 2u);
+    EXPECT_EQ(github.requests().size(), 2);
     EXPECT_EQ(syncs, 1);
 }
 
@@ -110,7 +110,7 @@ TEST_F(CreateMilestoneTest, ClosedWhileSendingStillStartsTheSyncButShowsNothing)
     github.answer(kCreate, Json{{"number", 3}}, 201);
     github.hold(kCreate);
     vm->create();
-    ASSERT_TRUE(spinUntil([&] { return !github.sent().empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !github.requests().isEmpty(); }));
     vm.reset();
     github.release();
     ASSERT_TRUE(spinUntil([&] { return syncs == 1; }));

@@ -4,15 +4,13 @@
 // repository and the workspace's repositories as set by the test, and a fixed clock.
 
 #include "core/database/database_provider.h"
-#include "core/network/github_client.h"
 #include "features/planning/data/planning_data_repository_provider.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
-#include "platform/http/http_client.h"
-#include "platform/http/http_interceptor.h"
 #include "platform/providers/container.h"
+#include "support/fake_github.h"
 #include "support/fixed_clock.h"
 #include "support/temp_documents.h"
 
@@ -21,105 +19,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace kestrune::test {
-
-class DialogGitHub {
-public:
-    using Json = nlohmann::ordered_json;
-
-    struct Sent {
-        QString key;
-        Json body;
-    };
-
-    DialogGitHub()
-    {
-        auto http = std::make_shared<HttpClient>();
-        http->addInterceptor(std::make_shared<Answers>(state_));
-        client = std::make_shared<GitHubClient>(std::move(http), QStringLiteral("https://github.invalid/graphql"));
-    }
-
-    void answer(const QString& key, Json body, int status = 200) { state_->answers[key] = {status, std::move(body)}; }
-    // The next request of that key stays unanswered until release().
-    void hold(const QString& key) { state_->held = key; }
-    void release()
-    {
-        if (auto resume = std::exchange(state_->resume, {}))
-            resume();
-    }
-    const std::vector<Sent>& sent() const { return state_->sent; }
-    std::optional<Json> bodyOf(const QString& key) const
-    {
-        for (const Sent& s : state_->sent) {
-            if (s.key == key)
-                return s.body;
-        }
-        return std::nullopt;
-    }
-
-    std::shared_ptr<GitHubClient> client;
-
-private:
-    struct Answer {
-        int status = 200;
-        Json body;
-    };
-    struct State {
-        std::map<QString, Answer> answers;
-        std::vector<Sent> sent;
-        QString held;
-        std::function<void()> resume;
-    };
-
-    // Resumes its awaiter when the test releases it.
-    struct Gate {
-        std::shared_ptr<State> state;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> h) { state->resume = [h] { h.resume(); }; }
-        void await_resume() const noexcept {}
-    };
-
-    class Answers : public HttpInterceptor {
-    public:
-        explicit Answers(std::shared_ptr<State> state) : state_(std::move(state)) {}
-
-        QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
-        {
-            const QString key = request.method + QLatin1Char(' ') + request.path;
-            state_->sent.push_back({key, request.body ? *request.body : Json()});
-            if (!state_->held.isEmpty() && key == state_->held) {
-                state_->held.clear();
-                // Named first: g++ 12 destroys an aggregate temporary inside co_await twice.
-                Gate gate{state_};
-                co_await gate;
-            }
-            const auto it = state_->answers.find(key);
-            const Answer answer = it != state_->answers.end() ? it->second : Answer{404, Json{{"message", "Not Found"}}};
-            HttpResponse response;
-            response.status = answer.status;
-            response.data = answer.body;
-            response.rawBody = QByteArray::fromStdString(answer.body.dump());
-            response.request = request;
-            response.url = request.url();
-            if (answer.status >= 400) {
-                HttpError error(HttpError::Kind::BadResponse, request, response,
-                                QStringLiteral("GitHub answered with status %1").arg(answer.status));
-                co_return HttpStep::reject(std::move(error));
-            }
-            co_return HttpStep::resolve(std::move(response));
-        }
-
-    private:
-        std::shared_ptr<State> state_;
-    };
-
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -186,7 +90,7 @@ protected:
     TempDocuments documents;
     FixedClock clock{localTime(2026, 3, 10, 9, 30)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
-    DialogGitHub github;
+    FakeGitHub github{GraphQlKeys::asSent};
     std::optional<PlanningRepoInfo> repoInfo = PlanningRepoInfo({.owner = "acme", .repo = "plan"});
     std::optional<PlanningRepositoryEntity> planningRepository = PlanningRepositoryEntity({
         .id = "p1",

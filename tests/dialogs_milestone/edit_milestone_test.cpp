@@ -168,13 +168,13 @@ TEST_F(EditMilestoneTest, NoPlanningRepositoryAndBlankTitle)
     vm->setTitle(" ");
     async::waitFor(vm->updateMilestone());
     EXPECT_EQ(vm->titleError(), "Title is required");
-    EXPECT_TRUE(github.sent().empty());
+    EXPECT_TRUE(github.requests().isEmpty());
 
     vm->setTitle("Launch");
     async::waitFor(vm->updateMilestone());
     EXPECT_EQ(vm->titleError(), "");
     EXPECT_EQ(vm->errorText(), "Exception: Planning repository not configured. Go to Settings to configure.");
-    EXPECT_TRUE(github.sent().empty());
+    EXPECT_TRUE(github.requests().isEmpty());
     EXPECT_FALSE(vm->saving());
 }
 

@@ -54,7 +54,7 @@ TEST_F(MilestoneDialogsQmlTest, CreateThroughTheForm)
     ui.click("createMilestone.create");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.title.check"); }));
     EXPECT_EQ(ui.text("createMilestone.title.check"), "Title is required");
-    EXPECT_TRUE(github.sent().empty());
+    EXPECT_TRUE(github.requests().isEmpty());
 
     ui.type("createMilestone.title", "v1.0");
     EXPECT_EQ(vm->title(), "v1.0");

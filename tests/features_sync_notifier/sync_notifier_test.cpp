@@ -15,6 +15,7 @@
 #include "support/fixed_clock.h"
 #include "support/http/fake_http_server.h"
 #include "support/log_capture.h"
+#include "support/repository_sync_answers.h"
 #include "support/temp_documents.h"
 
 #include <gtest/gtest.h>
@@ -56,33 +57,14 @@ protected:
     void storeRepository(const QString& workspaceId, const QString& id, const QString& fullName,
                          const QString& status = "pending")
     {
-        RepositoriesCompanion row{.id = id,
-                                  .workspaceId = workspaceId,
-                                  .githubId = qint64(1),
-                                  .name = fullName.section('/', -1),
-                                  .fullName = fullName,
-                                  .url = QString("https://github.com/") + fullName,
-                                  .defaultBranch = QString("main"),
-                                  .syncStatus = status,
-                                  .lastParsedAt = std::optional<qint64>(),
-                                  .rawMetadata = std::optional<QString>()};
+        RepositoriesCompanion row = repositoryRow(workspaceId, id, fullName, status);
         async::waitFor(database->insertRepository(std::move(row)));
     }
 
     // GitHub's five answers for one repository; `failing` names the path suffix that answers 500.
     void serve(const QString& fullName, const QByteArray& failing = {})
     {
-        const QByteArray base = "/repos/" + fullName.toUtf8();
-        const Json repository{{"id", 7}, {"name", fullName.section('/', -1).toStdString()},
-                              {"full_name", fullName.toStdString()}, {"default_branch", "main"},
-                              {"html_url", ("https://github.com/" + fullName).toStdString()}};
-        answers[base] = FakeResponse::json(200, repository);
-        answers[base + "/commits"] = FakeResponse::json(200, Json::array());
-        answers[base + "/branches"] = FakeResponse::json(200, Json::parse(R"([{"name": "main"}])"));
-        answers[base + "/pulls"] = FakeResponse::json(200, Json::array());
-        answers[base + "/contributors"] = FakeResponse::json(200, Json::parse(R"([{"login": "ada", "contributions": 3}])"));
-        if (!failing.isNull())
-            answers[base + failing] = FakeResponse::json(500, Json{{"message", "Server Error"}});
+        serveRepositorySync(answers, fullName, failing);
     }
 
     void sync(const QString& workspaceId) { async::waitFor(container.notifier(syncProvider)->syncWorkspace(workspaceId)); }

@@ -4,6 +4,7 @@
 
 #include "core/database/database.h"
 #include "support/fixed_clock.h"
+#include "support/repository_sync_answers.h"
 #include "support/screen/screen_container.h"
 
 #include <gtest/gtest.h>
@@ -33,34 +34,14 @@ protected:
 
     void storeRepository(const QString& workspaceId, const QString& id, const QString& fullName)
     {
-        RepositoriesCompanion row{.id = id,
-                                  .workspaceId = workspaceId,
-                                  .githubId = qint64(1),
-                                  .name = fullName.section('/', -1),
-                                  .fullName = fullName,
-                                  .url = QString("https://github.com/") + fullName,
-                                  .defaultBranch = QString("main"),
-                                  .syncStatus = QString("pending"),
-                                  .lastParsedAt = std::optional<qint64>(),
-                                  .rawMetadata = std::optional<QString>()};
+        RepositoriesCompanion row = repositoryRow(workspaceId, id, fullName);
         async::waitFor(env.database->insertRepository(std::move(row)));
     }
 
     // GitHub's five answers for one repository; `failing` names the path suffix that answers 500.
     void serve(const QString& fullName, const QByteArray& failing = {})
     {
-        const QByteArray base = "/repos/" + fullName.toUtf8();
-        const Json repository{{"id", 7}, {"name", fullName.section('/', -1).toStdString()},
-                              {"full_name", fullName.toStdString()}, {"default_branch", "main"},
-                              {"html_url", ("https://github.com/" + fullName).toStdString()}};
-        answers[base] = FakeResponse::json(200, repository);
-        answers[base + "/commits"] = FakeResponse::json(200, Json::array());
-        answers[base + "/branches"] = FakeResponse::json(200, Json::parse(R"([{"name": "main"}])"));
-        answers[base + "/pulls"] = FakeResponse::json(200, Json::array());
-        answers[base + "/contributors"] =
-            FakeResponse::json(200, Json::parse(R"([{"login": "ada", "contributions": 3}])"));
-        if (!failing.isNull())
-            answers[base + failing] = FakeResponse::json(500, Json{{"message", "Server Error"}});
+        serveRepositorySync(answers, fullName, failing);
     }
 
     FixedClock clock{localTime(2026, 3, 2, 9, 30)};

@@ -1,8 +1,9 @@
 #pragma once
 // GitHub played in process: the real GitHubClient over an HTTP client whose one interceptor answers
-// every request from a table instead of the network, and records what was asked. REST requests are
-// keyed "<method> <path>" (the path as sent, percent-encoded); GraphQL requests "graphql <name>",
-// named by the query they carry in one of two ways (GraphQlKeys). A request without an answer gets
+// every request from a table instead of the network, and records what was asked (with its JSON
+// body). REST requests are keyed "<method> <path>" (the path as sent, percent-encoded); GraphQL
+// requests "graphql <name>", named by the query they carry in one of two ways, or like REST ones
+// (GraphQlKeys). A request without an answer gets
 // a 404; an answer with a status from 400 on fails like GitHub's error answers do. One request can
 // be held in flight until the test releases it.
 
@@ -18,8 +19,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kestrune::test {
 
@@ -29,6 +32,8 @@ enum class GraphQlKeys {
     planningQueries,
     // Project lists by owner: "graphql viewer" and "graphql org <login>".
     projectOwners,
+    // Like REST requests: "POST <endpoint>".
+    asSent,
 };
 
 class FakeGitHub {
@@ -59,7 +64,19 @@ public:
     // Every request asked so far, by key, in order.
     const QStringList& requests() const { return state_->requests; }
     qsizetype count(const QString& key) const { return state_->requests.count(key); }
-    void clearRequests() { state_->requests.clear(); }
+    // The JSON body of the first request of that key (null for one without a body).
+    std::optional<Json> bodyOf(const QString& key) const
+    {
+        const qsizetype at = state_->requests.indexOf(key);
+        if (at < 0)
+            return std::nullopt;
+        return state_->bodies[static_cast<size_t>(at)];
+    }
+    void clearRequests()
+    {
+        state_->requests.clear();
+        state_->bodies.clear();
+    }
 
     std::shared_ptr<GitHubClient> client;
 
@@ -71,6 +88,7 @@ private:
     struct State {
         std::map<QString, Answer> answers;
         QStringList requests;
+        std::vector<Json> bodies;  // one a request, in the same order
         QString held;
         std::function<void()> resume;
     };
@@ -91,6 +109,7 @@ private:
         {
             const QString key = keyOf(request);
             state_->requests.append(key);
+            state_->bodies.push_back(request.body ? *request.body : Json());
             if (!state_->held.isEmpty() && key == state_->held) {
                 state_->held.clear();
                 // Named first: g++ 12 destroys an aggregate temporary inside co_await twice.
@@ -117,7 +136,7 @@ private:
     private:
         QString keyOf(const HttpRequest& request) const
         {
-            if (!request.path.endsWith(QLatin1String("/graphql")))
+            if (keys_ == GraphQlKeys::asSent || !request.path.endsWith(QLatin1String("/graphql")))
                 return request.method + QLatin1Char(' ') + request.path;
             const Json body = request.body ? *request.body : Json::object();
             const std::string query = body.contains("query") ? body["query"].get<std::string>() : "";

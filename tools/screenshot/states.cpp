@@ -73,6 +73,26 @@ std::vector<ProviderOverride> signedOut()
     return overrides;
 }
 
+// An answer made up for `request`, as the client would hand it on.
+HttpResponse cannedAnswer(const HttpRequest& request, int status, nlohmann::ordered_json body)
+{
+    HttpResponse response;
+    response.status = status;
+    response.data = std::move(body);
+    response.request = request;
+    response.url = request.url();
+    return response;
+}
+
+// Fails `request` as the client does on an error status, with GitHub's `message`.
+[[noreturn]] void failWithStatus(const HttpRequest& request, int status, const char* message)
+{
+    nlohmann::ordered_json body{{"message", message}};
+    throw HttpError(HttpError::Kind::BadResponse, request, cannedAnswer(request, status, std::move(body)),
+                    QStringLiteral("GET ") + request.path + QStringLiteral(" failed with status ")
+                        + QString::number(status));
+}
+
 // GitHub as the pictures need it, answered before anything is sent: five repositories of the user,
 // and a token that GitHub refuses.
 class CannedGitHub final : public HttpInterceptor {
@@ -80,25 +100,13 @@ public:
     QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
     {
         if (request.path == QLatin1String("/user/repos"))
-            co_return HttpStep::resolve(answer(request, 200, repositories()));
-        if (request.path == QLatin1String("/user")) {
-            HttpResponse refused = answer(request, 401, nlohmann::ordered_json{{"message", "Bad credentials"}});
-            throw HttpError(HttpError::Kind::BadResponse, request, std::move(refused),
-                            QStringLiteral("GET /user failed with status 401"));
-        }
+            co_return HttpStep::resolve(cannedAnswer(request, 200, repositories()));
+        if (request.path == QLatin1String("/user"))
+            failWithStatus(request, 401, "Bad credentials");
         co_return HttpStep::next();
     }
 
 private:
-    static HttpResponse answer(const HttpRequest& request, int status, nlohmann::ordered_json body)
-    {
-        HttpResponse response;
-        response.status = status;
-        response.data = std::move(body);
-        response.request = request;
-        response.url = request.url();
-        return response;
-    }
     static nlohmann::ordered_json repository(int id, const char* name, const char* description, bool isPrivate)
     {
         nlohmann::ordered_json json{{"id", id},
@@ -124,11 +132,13 @@ private:
     }
 };
 
-std::vector<ProviderOverride> withCannedGitHub(std::vector<ProviderOverride> overrides)
+// `overrides` with GitHub played by the interceptor `Answers`.
+template <class Answers>
+std::vector<ProviderOverride> withGitHub(std::vector<ProviderOverride> overrides)
 {
     overrides.push_back(apiHttpClientProvider.overrideWith([](Ref& ref) {
         std::shared_ptr<HttpClient> client = makeApiHttpClient(ref);
-        client->addInterceptor(std::make_shared<CannedGitHub>());
+        client->addInterceptor(std::make_shared<Answers>());
         return client;
     }));
     return overrides;
@@ -691,11 +701,8 @@ public:
             co_return HttpStep::next();
         if (name == QLatin1String("design-system") && rest == QLatin1String("commits"))
             co_await QCoro::sleepFor(std::chrono::minutes(10));
-        if (name == QLatin1String("mobile-app") && rest == QLatin1String("branches")) {
-            HttpResponse failed = reply(request, 500, nlohmann::ordered_json{{"message", "Server Error"}});
-            throw HttpError(HttpError::Kind::BadResponse, request, std::move(failed),
-                            QStringLiteral("GET ") + path + QStringLiteral(" failed with status 500"));
-        }
+        if (name == QLatin1String("mobile-app") && rest == QLatin1String("branches"))
+            failWithStatus(request, 500, "Server Error");
         nlohmann::ordered_json body = nlohmann::ordered_json::array();
         if (rest.isEmpty())
             body = {{"id", 7}, {"name", name.toStdString()}, {"full_name", ("northwind/" + name).toStdString()},
@@ -704,30 +711,10 @@ public:
             body = nlohmann::ordered_json::array({{{"name", "main"}}});
         else if (rest == QLatin1String("contributors"))
             body = nlohmann::ordered_json::array({{{"login", "ada"}, {"contributions", 42}}});
-        co_return HttpStep::resolve(reply(request, 200, std::move(body)));
+        co_return HttpStep::resolve(cannedAnswer(request, 200, std::move(body)));
     }
 
-private:
-    static HttpResponse reply(const HttpRequest& request, int status, nlohmann::ordered_json body)
-    {
-        HttpResponse response;
-        response.status = status;
-        response.data = std::move(body);
-        response.request = request;
-        response.url = request.url();
-        return response;
-    }
 };
-
-std::vector<ProviderOverride> withSyncingGitHub(std::vector<ProviderOverride> overrides)
-{
-    overrides.push_back(apiHttpClientProvider.overrideWith([](Ref& ref) {
-        std::shared_ptr<HttpClient> client = makeApiHttpClient(ref);
-        client->addInterceptor(std::make_shared<SyncingGitHub>());
-        return client;
-    }));
-    return overrides;
-}
 
 void storeScreenshotWorkspace(AppRuntime& runtime, const QString& id, std::optional<qint64> lastSyncedAt)
 {
@@ -811,7 +798,7 @@ const std::vector<State>& states()
          }},
         {QStringLiteral("not-found"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/nope")); }},
         {QStringLiteral("onboarding"), signedOut, [](AppRuntime& r) { untilAt(r, QStringLiteral("/onboarding")); }},
-        {QStringLiteral("onboarding-error"), [] { return withCannedGitHub(signedOut()); },
+        {QStringLiteral("onboarding-error"), [] { return withGitHub<CannedGitHub>(signedOut()); },
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/onboarding"));
              auto flow = r.container->notifier(signInFlowProvider);
@@ -820,7 +807,7 @@ const std::vector<State>& states()
              until([&] { return !flow->state().busy; });
              untilAt(r, QStringLiteral("/onboarding"));
          }},
-        {QStringLiteral("workspace-setup"), [] { return withCannedGitHub(signedIn()); },
+        {QStringLiteral("workspace-setup"), [] { return withGitHub<CannedGitHub>(signedIn()); },
          [](AppRuntime& r) {
              go(r, QStringLiteral("/workspace/setup"));
              auto* setup = qobject_cast<WorkspaceSetupViewModel*>(r.app->router()->top()->viewModel());
@@ -898,7 +885,7 @@ const std::vector<State>& states()
              until([&] { return vm->body() == QLatin1String("results") && !vm->pushing(); }, 15000);
              settle(400);
          }},
-        {QStringLiteral("cockpit-sync"), [] { return withSyncingGitHub(signedIn()); }, cockpitSync},
+        {QStringLiteral("cockpit-sync"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSync},
         {QStringLiteral("cockpit-welcome"), signedIn,
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/"));

@@ -61,10 +61,7 @@ void registerHealthRing()
 
 Q_COREAPP_STARTUP_FUNCTION(registerHealthRing)
 
-HealthRing::HealthRing(QQuickItem* parent) : QQuickPaintedItem(parent)
-{
-    setAntialiasing(true);
-}
+HealthRing::HealthRing(QQuickItem* parent) : PaintedRing(4, parent) {}
 
 QString HealthRing::colorRole() const
 {
@@ -83,27 +80,16 @@ QString HealthRing::percentText() const
 
 void HealthRing::paint(QPainter* painter)
 {
-    const double share = std::isnan(score_) ? 0.0 : std::clamp(score_, 0.0, 1.0);
-    const double radius = (std::min(width(), height()) - strokeWidth_) / 2;
-    if (!(radius > 0))
+    const QRectF circle = circleFor(std::min(width(), height()));
+    if (circle.isEmpty())
         return;
     painter->setRenderHint(QPainter::Antialiasing);
-    const QPointF centre(width() / 2, height() / 2);
-    const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
-    QColor track = color_;
-    track.setAlphaF(color_.alphaF() * 0.2f);
+    QColor track = color();
+    track.setAlphaF(color().alphaF() * 0.2f);
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(track, strokeWidth_));
+    painter->setPen(QPen(track, strokeWidth()));
     painter->drawEllipse(circle);
-    if (share <= 0)
-        return;
-    painter->setPen(QPen(color_, strokeWidth_, Qt::SolidLine, Qt::FlatCap));
-    if (share >= 1.0) {
-        painter->drawEllipse(circle);
-        return;
-    }
-    // QPainter's angles are in 1/16 degree, counter-clockwise from three o'clock.
-    painter->drawArc(circle, 90 * 16, -static_cast<int>(std::lround(share * 360.0 * 16.0)));
+    drawShare(painter, circle, score_, QPen(color(), strokeWidth(), Qt::SolidLine, Qt::FlatCap));
 }
 
 void HealthRing::setScore(double score)
@@ -112,24 +98,6 @@ void HealthRing::setScore(double score)
         return;
     score_ = score;
     emit scoreChanged();
-    update();
-}
-
-void HealthRing::setColor(const QColor& color)
-{
-    if (color == color_)
-        return;
-    color_ = color;
-    emit colorChanged();
-    update();
-}
-
-void HealthRing::setStrokeWidth(double width)
-{
-    if (width == strokeWidth_)
-        return;
-    strokeWidth_ = width;
-    emit strokeWidthChanged();
     update();
 }
 

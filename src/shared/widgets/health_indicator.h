@@ -4,8 +4,8 @@
 // the score's share of a turn from twelve o'clock clockwise). Known to QML as HealthRing in
 // "Kestrune.Widgets"; HealthIndicator.qml lays the ring, the percent and the word out.
 
-#include <QColor>
-#include <QQuickPaintedItem>
+#include "shared/widgets/painted_ring.h"
+
 #include <QString>
 
 namespace kestrune {
@@ -25,11 +25,9 @@ int percentOf(double score);
 
 }  // namespace health_indicator
 
-class HealthRing : public QQuickPaintedItem {
+class HealthRing : public PaintedRing {
     Q_OBJECT
     Q_PROPERTY(double score READ score WRITE setScore NOTIFY scoreChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-    Q_PROPERTY(double strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
     Q_PROPERTY(QString colorRole READ colorRole NOTIFY scoreChanged)
     Q_PROPERTY(QString word READ word NOTIFY scoreChanged)
     Q_PROPERTY(QString percentText READ percentText NOTIFY scoreChanged)
@@ -40,24 +38,16 @@ public:
     void paint(QPainter* painter) override;
 
     double score() const { return score_; }
-    QColor color() const { return color_; }
-    double strokeWidth() const { return strokeWidth_; }
     QString colorRole() const;
     QString word() const;
     QString percentText() const;
     void setScore(double score);
-    void setColor(const QColor& color);
-    void setStrokeWidth(double width);
 
 signals:
     void scoreChanged();
-    void colorChanged();
-    void strokeWidthChanged();
 
 private:
     double score_ = 0;
-    QColor color_;
-    double strokeWidth_ = 4;
 };
 
 }  // namespace kestrune

@@ -111,25 +111,15 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_testConnection()
         co_return;
     }
     const QString workspaceId = workspace->id();
-    const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
-    busy_ = true;
-    errorText_.reset();
-    emit changed();
-    try {
-        // Stored before the test: a token that then fails stays stored for the workspace.
-        co_await service->saveConfig(token, workspaceId);
-    } catch (...) {
-        const QString text = async::describe(std::current_exception());
-        if (!self)
-            co_return;
-        connected_ = false;
-        errorText_ = text;
-        busy_ = false;
-        emit changed();
-        co_return;
-    }
+    // Stored before the test: a token that then fails stays stored for the workspace.
+    const std::optional<QString> failure = co_await _saveToken(token, workspaceId);
     if (!self)
         co_return;
+    if (failure) {
+        connected_ = false;
+        _showFailure(*failure);
+        co_return;
+    }
     co_await _testStoredToken(workspaceId);
 }
 
@@ -166,27 +156,38 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_disconnect()
     if (!workspace)
         co_return;
     const QString workspaceId = workspace->id();
+    QString noToken;
+    const std::optional<QString> failure = co_await _saveToken(std::move(noToken), workspaceId);
+    if (!self)
+        co_return;
+    if (failure) {
+        // The token may still be stored: the card stays connected and says why.
+        _showFailure(*failure);
+        co_return;
+    }
+    token_.clear();
+    connected_ = false;
+    busy_ = false;
+    emit changed();
+}
+
+QCoro::Task<std::optional<QString>> ProductboardConnectionCardViewModel::_saveToken(QString token, QString workspaceId)
+{
     const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
     busy_ = true;
     errorText_.reset();
     emit changed();
     try {
-        QString noToken;
-        co_await service->saveConfig(std::move(noToken), workspaceId);
+        co_await service->saveConfig(std::move(token), workspaceId);
     } catch (...) {
-        // The token may still be stored: the card stays connected and says why.
-        const QString text = async::describe(std::current_exception());
-        if (!self)
-            co_return;
-        errorText_ = text;
-        busy_ = false;
-        emit changed();
-        co_return;
+        co_return async::describe(std::current_exception());
     }
-    if (!self)
-        co_return;
-    token_.clear();
-    connected_ = false;
+    co_return std::nullopt;
+}
+
+void ProductboardConnectionCardViewModel::_showFailure(const QString& text)
+{
+    errorText_ = text;
     busy_ = false;
     emit changed();
 }

@@ -57,6 +57,11 @@ signals:
 private:
     // Whether Productboard accepts the workspace's stored token; sets the flags and the error.
     QCoro::Task<> _testStoredToken(QString workspaceId);
+    // Stores `token` (empty: none) for the workspace, busy and with no error meanwhile; what went
+    // wrong, or nothing. Touches the card only before storing.
+    QCoro::Task<std::optional<QString>> _saveToken(QString token, QString workspaceId);
+    // Shows `text` as the error and ends the busy state.
+    void _showFailure(const QString& text);
 
     ProviderContainer& container_;
     // Until the workspace list has arrived, there is no telling which workspace is selected.
