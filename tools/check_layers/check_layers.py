@@ -2,7 +2,8 @@
 """Fails when a lower layer includes from a higher one.
 
 The layers, lowest first: src/platform (knows nothing of this product), src/core (the database
-and the outside services), src/features. A file may include from its own layer and those below.
+and the outside services), src/shared (widgets that several features show), src/features. A file
+may include from its own layer and those below.
 Generated sources in the build tree are checked the same way, by their path under src/.
 
 Usage: check_layers.py SOURCE_DIR [BUILD_DIR]
@@ -12,7 +13,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["platform", "core", "features"]
+LAYERS = ["platform", "core", "shared", "features"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
 SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 
