@@ -5,16 +5,12 @@
 
 #include "core/auth/auth_provider.h"
 #include "core/auth/token_storage.h"
-#include "core/network/github_endpoints.h"
 #include "features/planning/data/issue_activity_service.h"
 #include "features/planning/data/issue_activity_service_provider.h"
 #include "features/planning/presentation/milestone_contributors_provider.h"
 #include "platform/async/task.h"
-#include "platform/storage/memory_secure_store.h"
-#include "support/fixed_clock.h"
-#include "support/http/fake_http_server.h"
 #include "support/log_capture.h"
-#include "support/temp_documents.h"
+#include "support/signed_in_github_test.h"
 
 #include <gtest/gtest.h>
 
@@ -29,17 +25,10 @@ using Json = nlohmann::ordered_json;
 
 inline const QString activityToken = QStringLiteral("ghp_ActivitySecretToken0123456789abcd");
 
-class ActivityTest : public ::testing::Test {
+class ActivityTest : public SignedInGitHubTest {
 protected:
-    void SetUp() override
-    {
-        github.setHandler([this](const RecordedRequest& request) {
-            const auto it = answers.find(request.path);
-            return it != answers.end() ? it->second : FakeResponse::json(404, Json{{"message", "Not Found"}});
-        });
-        async::waitFor(container.notifier(authStateProvider)->signInWithToken(activityToken));
-    }
-    void TearDown() override { EXPECT_NO_SECRET_IN_LOG(capture, activityToken); }
+    ActivityTest() : SignedInGitHubTest(activityToken) {}
+
 
     void answer(const QByteArray& path, const Json& body, int status = 200)
     {
@@ -77,17 +66,6 @@ protected:
         return std::get<qint64>(rows.front().values().front());
     }
 
-    TempDocuments documents;
-    FixedClock clock{localTime(2024, 5, 6, 9, 30, 0, 500)};
-    LogCapture capture;
-    FakeHttpServer github;
-    std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
-    ProviderContainer container{{
-        secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
-        gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
-        databaseProvider.overrideWithValue(database),
-    }};
-    std::map<QByteArray, FakeResponse> answers;
 };
 
 // A local instant from a UTC date and time.

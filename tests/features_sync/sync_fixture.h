@@ -5,14 +5,10 @@
 
 #include "core/auth/auth_provider.h"
 #include "core/auth/token_storage.h"
-#include "core/network/github_endpoints.h"
 #include "features/sync/data/sync_service.h"
 #include "platform/async/task.h"
-#include "platform/storage/memory_secure_store.h"
-#include "support/fixed_clock.h"
-#include "support/http/fake_http_server.h"
 #include "support/log_capture.h"
-#include "support/temp_documents.h"
+#include "support/signed_in_github_test.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +36,10 @@ inline std::string reportLine(const SyncProgress& p)
     return line;
 }
 
-class SyncTest : public ::testing::Test {
+class SyncTest : public SignedInGitHubTest {
 protected:
-    void SetUp() override
-    {
-        github.setHandler([this](const RecordedRequest& request) {
-            const auto it = answers.find(request.path);
-            return it != answers.end() ? it->second : FakeResponse::json(404, Json{{"message", "Not Found"}});
-        });
-        async::waitFor(container.notifier(authStateProvider)->signInWithToken(syncToken));
-    }
-    void TearDown() override { EXPECT_NO_SECRET_IN_LOG(capture, syncToken); }
+    SyncTest() : SignedInGitHubTest(syncToken) {}
+
 
     // A stored repository row, as the workspace setup leaves it.
     void storeRepository(const QString& id, const QString& fullName, const QString& status = "pending",
@@ -133,17 +122,6 @@ protected:
         return lines;
     }
 
-    TempDocuments documents;
-    FixedClock clock{localTime(2024, 5, 6, 9, 30, 0, 500)};
-    LogCapture capture;
-    FakeHttpServer github;
-    std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
-    ProviderContainer container{{
-        secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
-        gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
-        databaseProvider.overrideWithValue(database),
-    }};
-    std::map<QByteArray, FakeResponse> answers;
     std::vector<std::string> reports;
 };
 

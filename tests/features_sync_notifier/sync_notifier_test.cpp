@@ -3,7 +3,6 @@
 // invalidated, the guard against a second run, and the demo workspace.
 #include "core/auth/auth_provider.h"
 #include "core/auth/token_storage.h"
-#include "core/network/github_endpoints.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/scoring/presentation/health_provider.h"
@@ -11,12 +10,9 @@
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
-#include "platform/storage/memory_secure_store.h"
-#include "support/fixed_clock.h"
-#include "support/http/fake_http_server.h"
 #include "support/log_capture.h"
 #include "support/repository_sync_answers.h"
-#include "support/temp_documents.h"
+#include "support/signed_in_github_test.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +31,15 @@ using Lines = std::vector<std::string>;
 
 const QString kToken = QStringLiteral("ghp_NotifierSecretToken0123456789abcdef");
 
-class SyncNotifierTest : public ::testing::Test {
+class SyncNotifierTest : public SignedInGitHubTest {
 protected:
+    SyncNotifierTest() : SignedInGitHubTest(kToken) {}
+
     void SetUp() override
     {
-        github.setHandler([this](const RecordedRequest& request) {
-            const auto it = answers.find(request.path);
-            return it != answers.end() ? it->second : FakeResponse::json(404, Json{{"message", "Not Found"}});
-        });
-        async::waitFor(container.notifier(authStateProvider)->signInWithToken(kToken));
+        SignedInGitHubTest::SetUp();
         subscription = container.listen(syncProvider, [this](const WorkspaceSyncState& state) { record(state); });
     }
-    void TearDown() override { EXPECT_NO_SECRET_IN_LOG(capture, kToken); }
 
     void storeWorkspace(const QString& id, std::optional<qint64> lastSyncedAt = std::nullopt)
     {
@@ -99,17 +92,6 @@ protected:
         return async::waitFor(database->getScoresForRepository(repositoryId)).size();
     }
 
-    TempDocuments documents;
-    FixedClock clock{localTime(2024, 5, 6, 9, 30, 0, 500)};
-    LogCapture capture;
-    FakeHttpServer github;
-    std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
-    ProviderContainer container{{
-        secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
-        gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
-        databaseProvider.overrideWithValue(database),
-    }};
-    std::map<QByteArray, FakeResponse> answers;
     std::map<std::string, Lines> stages;
     int publications = 0;
     Subscription subscription;
