@@ -307,13 +307,12 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
     std::shared_ptr<PlanningDataRepository> planning = container_.read(planningDataRepositoryProvider);
     const std::optional<Json> project = selectedProject();
     QString fullName;
+    std::optional<QString> failure;
     try {
         if (createNew_) {
             const QString name = repoName_.trimmed();
             if (name.isEmpty()) {
-                errorText_ = QStringLiteral("Repository name is required");
-                saving_ = false;
-                emit changed();
+                endSaving(QStringLiteral("Repository name is required"));
                 co_return;
             }
             std::shared_ptr<PlanningSyncService> service = container_.read(planningSyncServiceProvider);
@@ -321,9 +320,7 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
             fullName = textOf(created, "full_name");
         } else {
             if (!selectedRepo_) {
-                errorText_ = QStringLiteral("Please select a repository");
-                saving_ = false;
-                emit changed();
+                endSaving(QStringLiteral("Please select a repository"));
                 co_return;
             }
             fullName = textOf(*selectedRepo_, "full_name");
@@ -347,21 +344,23 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
         async::startDetached(container_.notifier(planningSyncProvider)->sync(),
                              QStringLiteral("[PlanningSetup] planning sync"));
     } catch (...) {
-        const QString text = describeCurrent();
-        if (!self)
-            co_return;
-        errorText_ = text;
-        saving_ = false;
-        emit changed();
-        co_return;
+        failure = describeCurrent();
     }
-    if (!self)
+    if (!self || !endSaving(std::move(failure)))
         co_return;
-    saving_ = false;
-    emit changed();
     container_.read(ui::messageBarProvider)->show(QStringLiteral("Planning repository set to ") + fullName);
     if (router_)
         router_->go(QStringLiteral("/planning"));
+}
+
+bool PlanningSetupViewModel::endSaving(std::optional<QString> failure)
+{
+    const bool succeeded = !failure;
+    saving_ = false;
+    if (failure)
+        errorText_ = std::move(failure);
+    emit changed();
+    return succeeded;
 }
 
 QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
@@ -374,6 +373,7 @@ QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
     saving_ = true;
     emit changed();
     std::shared_ptr<PlanningDataRepository> planning = container_.read(planningDataRepositoryProvider);
+    std::optional<QString> failure;
     try {
         // Named before the await: g++ 12 mishandles temporaries built inside a co_await expression.
         std::optional<QString> projectId;
@@ -383,18 +383,10 @@ QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
         async::startDetached(container_.notifier(planningSyncProvider)->sync(),
                              QStringLiteral("[PlanningSetup] planning sync"));
     } catch (...) {
-        const QString text = describeCurrent();
-        if (!self)
-            co_return;
-        errorText_ = text;
-        saving_ = false;
-        emit changed();
-        co_return;
+        failure = describeCurrent();
     }
-    if (!self)
+    if (!self || !endSaving(std::move(failure)))
         co_return;
-    saving_ = false;
-    emit changed();
     container_.read(ui::messageBarProvider)
         ->show(project ? QStringLiteral("Project set to ") + textOf(*project, "title") : QStringLiteral("Project removed"));
 }

@@ -85,6 +85,9 @@ signals:
     void changed();
 
 private:
+    // Ends a save: the spinner stops and a failure is shown; true when there was none.
+    bool endSaving(std::optional<QString> failure);
+
     ProviderContainer& container_;
     QPointer<routing::Router> router_;
     std::optional<PlanningRepositoryEntity> repository_;
