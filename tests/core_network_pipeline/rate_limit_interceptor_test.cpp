@@ -50,6 +50,11 @@ TEST_F(RateLimitTest, SuccessfulAnswersWarnWhileFewerThan100RequestsRemain)
          {only + "50 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
         {"a count after a non-ASCII blank does not parse",
          {{{"x-ratelimit-remaining", "7\xC2\xA0"}}, {{"x-ratelimit-remaining", "\xE3\x80\x80" "8"}}}, {}},
+        {"a count after a byte-order mark does not parse",
+         {{{"x-ratelimit-remaining", "\xEF\xBB\xBF" "7"}}, {{"x-ratelimit-remaining", "\xEF\xBB\xBF" "111"}}}, {}},
+        {"a reset after a byte-order mark does not parse",
+         {{{"x-ratelimit-remaining", "9"}, {"x-ratelimit-reset", "\xEF\xBB\xBF" "1700000000"}}},
+         {only + "9 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
         {"a reset with a non-ASCII blank does not parse",
          {{{"x-ratelimit-remaining", "9"}, {"x-ratelimit-reset", "1700000000\xC2\xA0"}}},
          {only + "9 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
@@ -135,6 +140,7 @@ TEST_F(RateLimitTest, Other403AnswersPassOnUnchanged)
         {"requests remain", {{"x-ratelimit-remaining", "1"}, {"x-ratelimit-reset", "1700000000"}}},
         {"no rate-limit headers (a missing permission)", {}},
         {"a remaining count that is not exactly 0", {{"x-ratelimit-remaining", "00"}}},
+        {"a 0 after a byte-order mark", {{"x-ratelimit-remaining", "\xEF\xBB\xBF" "0"}}},
     };
     for (const auto& [name, headers] : cases) {
         SCOPED_TRACE(name);

@@ -36,6 +36,8 @@ struct BodyCase {
     const char* name;
     MilestoneBodyFields fields;
     QString body;
+    // What the parser gives back, when that is not `fields`.
+    std::optional<MilestoneBodyFields> readBack = std::nullopt;
 };
 
 class MilestoneBodyTest : public ::testing::TestWithParam<BodyCase> {};
@@ -72,6 +74,15 @@ const BodyCase kCases[] = {
     {"markers_kept", {.pbFeatureId = QStringLiteral("sub-1"), .pbParentId = QStringLiteral("parent-9")},
      "\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n" + kStretchPlaceholder
          + "\n\n<!-- kestrune:pb_feature_id:sub-1 -->\n<!-- kestrune:pb_parent_id:parent-9 -->\n"},
+    {"first_and_last_writable_years",
+     {.startDate = QDate(1, 1, 1), .commitDate = QDate(987, 1, 9), .targetDate = QDate(9999, 12, 31)},
+     "Start: 0001-01-01\nCommit: 0987-01-09\nTarget: 9999-12-31\n\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n"
+         + kStretchPlaceholder + "\n"},
+    // Years four digits cannot write get no line, so the body still reads as a milestone.
+    {"unwritable_years",
+     {.startDate = QDate(-1, 12, 31), .commitDate = QDate(10000, 1, 1), .targetDate = QDate(2026, 4, 1)},
+     "Target: 2026-04-01\n\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n" + kStretchPlaceholder + "\n",
+     MilestoneBodyFields{.targetDate = QDate(2026, 4, 1)}},
     {"typed_marker_is_no_marker", {.description = "see <!-- kestrune:pb_feature_id:evil -->"},
      "Description: see <! -- kestrune:pb_feature_id:evil -->\n\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n"
          + kStretchPlaceholder + "\n"},
@@ -86,11 +97,13 @@ TEST_P(MilestoneBodyTest, WritesTheLinesAndParsesBackToTheSameFields)
     EXPECT_FALSE(body.contains(u'\r'));
 
     const ParsedMilestone parsed = PlanningParser().parseMilestone("T", body);
+    EXPECT_FALSE(ParseWarningListExtension::hasErrors(parsed.warnings()));
+    const MilestoneBodyFields& back = c.readBack ? *c.readBack : c.fields;
     const QString description = normalizedDescription(c.fields.description);
     EXPECT_EQ(parsed.description(), description.isEmpty() ? std::nullopt : std::optional<QString>(description));
-    EXPECT_EQ(parsed.startDate(), c.fields.startDate);
-    EXPECT_EQ(parsed.commitDate(), c.fields.commitDate);
-    EXPECT_EQ(parsed.targetDate(), c.fields.targetDate);
+    EXPECT_EQ(parsed.startDate(), back.startDate);
+    EXPECT_EQ(parsed.commitDate(), back.commitDate);
+    EXPECT_EQ(parsed.targetDate(), back.targetDate);
     const QString owner = normalizedOwner(c.fields.owner);
     // Owners the parser's pattern refuses come back as none; the others as written.
     const bool validOwner = QRegularExpression("^[a-zA-Z0-9_-]+\\z").match(owner).hasMatch();
@@ -126,6 +139,9 @@ TEST(MilestoneDateTextTest, ButtonAndBodyPatterns)
     EXPECT_EQ(formatDate(QDate(2026, 12, 31)), "Dec 31, 2026");
     EXPECT_EQ(formatDateForBody(QDate(2026, 3, 5)), "2026-03-05");
     EXPECT_EQ(formatDateForBody(QDate(987, 1, 9)), "0987-01-09");
+    EXPECT_EQ(formatDateForBody(QDate(10000, 1, 1)), "");
+    EXPECT_EQ(formatDateForBody(QDate(-1, 1, 1)), "");
+    EXPECT_EQ(formatDateForBody(QDate()), "");
 }
 
 }  // namespace

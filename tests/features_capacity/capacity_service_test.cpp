@@ -245,6 +245,15 @@ TEST(FteEstimate, WorkingDaysBothEndsCountedConfidenceAndRounding)
         {"4 commits over 10 working days", info(4, 0, 0, at(3, 4), at(3, 15)), 0.4, FteConfidence::medium, "40%"},
         {"reviews and comments only", info(0, 2, 1, at(3, 4), at(3, 15)), 0.2, FteConfidence::low, "20%"},
         {"capped at 1.0", info(9, 1, 1, at(3, 4), at(3, 5)), 1.0, FteConfidence::low, "100%"},
+        // Halves of a tenth round up, over 20 working days.
+        {"1 commit: 0.05", info(1, 0, 0, at(3, 4), at(3, 29)), 0.1, FteConfidence::low, "10%"},
+        {"3 commits: 0.15", info(3, 0, 0, at(3, 4), at(3, 29)), 0.2, FteConfidence::medium, "20%"},
+        {"1 commit and a comment: 0.15", info(1, 1, 0, at(3, 4), at(3, 29)), 0.2, FteConfidence::low, "20%"},
+        {"11 commits: 0.55", info(11, 0, 0, at(3, 4), at(3, 29)), 0.6, FteConfidence::high, "60%"},
+        {"7 commits, a review and a comment: 0.55", info(7, 1, 1, at(3, 4), at(3, 29)), 0.6, FteConfidence::high,
+         "60%"},
+        {"19 commits: 0.95", info(19, 0, 0, at(3, 4), at(3, 29)), 1.0, FteConfidence::high, "100%"},
+        {"17 commits and a review: 0.95", info(17, 0, 1, at(3, 4), at(3, 29)), 1.0, FteConfidence::high, "100%"},
         {"a weekend alone: W = 0", info(3, 0, 0, at(3, 9), at(3, 10)), 0.0, FteConfidence::low, "0%"},
         {"last before first", info(3, 0, 0, at(3, 8), at(3, 4)), 0.0, FteConfidence::low, "0%"},
         // The clocks go forward on 31 March in the test zone: from then on the 24-hour steps land at

@@ -60,6 +60,11 @@ ParseWarning badDateFormat(const QString& value, qint64 number)
     return warning(ParseWarningSeverity::error, "Invalid date format: \"" + value + "\" (expected YYYY-MM-DD)", number);
 }
 
+ParseWarning badDateValue(const QString& value, qint64 number)
+{
+    return warning(ParseWarningSeverity::error, "Invalid date value: \"" + value + "\"", number);
+}
+
 const ParseWarning noMust = warning(ParseWarningSeverity::warning, QStringLiteral("No issues in Must section"),
                                     std::nullopt);
 
@@ -206,7 +211,15 @@ const QList<Case>& cases()
         {"day 0", "Target: 2024-03-00", {.targetDate = QDate(2024, 2, 29), .warnings = {noMust}}},
         {"month 0", "Target: 2024-00-15", {.targetDate = QDate(2023, 12, 15), .warnings = {noMust}}},
         {"month 99 day 99", "Commit: 2024-99-99", {.commitDate = QDate(2032, 6, 7), .warnings = {noMust}}},
-        {"year 0 is 1 BC", "Commit: 0000-01-01", {.commitDate = QDate(-1, 1, 1), .warnings = {noMust}}},
+        // Only years that four digits write, after rolling over.
+        {"year 0", "Commit: 0000-01-01", {.warnings = {badDateValue("0000-01-01", 1), noMust}}},
+        {"day 0 of year 1", "Start: 0001-01-00", {.warnings = {badDateValue("0001-01-00", 1), noMust}}},
+        {"year 0 rolling into year 1", "Commit: 0000-12-32", {.commitDate = QDate(1, 1, 1), .warnings = {noMust}}},
+        {"first and last writable days", "Start: 0001-01-01\nTarget: 9999-12-31",
+         {.startDate = QDate(1, 1, 1), .targetDate = QDate(9999, 12, 31), .warnings = {noMust}}},
+        {"rolling into year 10000", "Target: 9999-12-32", {.warnings = {badDateValue("9999-12-32", 1), noMust}}},
+        {"month 13 of 9999", "Commit: 9999-13-01", {.warnings = {badDateValue("9999-13-01", 1), noMust}}},
+        {"five-digit year", "Commit: 10000-01-01", {.warnings = {badDateFormat("10000-01-01", 1), noMust}}},
         {"one-digit month", "Commit: 2024-3-05", {.warnings = {badDateFormat("2024-3-05", 1), noMust}}},
         {"slashes", "Start: 2024/03/05", {.warnings = {badDateFormat("2024/03/05", 1), noMust}}},
         {"text after the date", "Target: 2024-03-05 noon", {.warnings = {badDateFormat("2024-03-05 noon", 1), noMust}}},
@@ -233,12 +246,50 @@ const QList<Case>& cases()
     return table;
 }
 
+// Unicode white space in every place the patterns allow white space, for three kinds of blank.
+const QList<Case>& blankCases()
+{
+    struct Blank {
+        const char* issueLine;
+        const char* markers;
+        const char* markerId;
+        const char* unitless;
+        const char* text;
+    };
+    static const Blank blanks[] = {
+        {"U+00A0 in an issue line", "U+00A0 in markers", "marker id ends at U+00A0", "U+00A0 before )", "\u00a0"},
+        {"U+2003 in an issue line", "U+2003 in markers", "marker id ends at U+2003", "U+2003 before )", "\u2003"},
+        {"U+3000 in an issue line", "U+3000 in markers", "marker id ends at U+3000", "U+3000 before )", "\u3000"},
+    };
+    static const QList<Case> table = [] {
+        QList<Case> rows;
+        for (const Blank& blank : blanks) {
+            const QString b = QString::fromUtf8(blank.text);
+            // After the marker, before "(" and before the unit.
+            rows.append({blank.issueLine, "## Must\n-" + b + "a/b#1" + b + "(3" + b + "pts)\n*" + b + b + "c/d#2 (5)",
+                         {.must = {ref("a", "b", 1, 3), ref("c", "d", 2, 5)}}});
+            rows.append({blank.unitless, "## Must\n- a/b#1 (3" + b + ")", {.must = one(ref("a", "b", 1, 3))}});
+            // After "<!--" and before "-->".
+            rows.append({blank.markers,
+                         "<!--" + b + "kestrune:pb_feature_id:f1" + b + "-->\n<!--" + b + b
+                             + "kestrune:pb_parent_id:p1-->",
+                         {.warnings = {noMust}, .pbFeatureId = "f1", .pbParentId = "p1"}});
+            // The id is what comes before the blank; a word after it is no marker.
+            rows.append({blank.markerId,
+                         "<!-- kestrune:pb_feature_id:f1" + b + "x -->\n<!-- kestrune:pb_feature_id:f2" + b + "-->",
+                         {.warnings = {noMust}, .pbFeatureId = "f2"}});
+        }
+        return rows;
+    }();
+    return table;
+}
+
 }  // namespace
 
 TEST(PlanningParser, ReadsEachCaseExactlyAndTheSameWithCrlfLineEnds)
 {
     const PlanningParser parser;
-    for (const Case& c : cases()) {
+    for (const Case& c : cases() + blankCases()) {
         expectParsed(parser.parseMilestone(QStringLiteral("Title"), c.body), c.expected, c.name);
         const std::string crlfName = std::string(c.name) + " (CRLF)";
         expectParsed(parser.parseMilestone(QStringLiteral("Title"), crlf(c.body)), c.expected, crlfName.c_str());

@@ -37,13 +37,16 @@ public:
     std::map<QString, std::exception_ptr> failures;
     QList<PlanningSyncProgress> reports;
     bool holdMilestones = false;
+    // What the milestone step gives as the references it could not refresh.
+    qint64 unrefreshed = 0;
     Gate<bool> gate;
     // The error the state held as each step began.
     QList<std::optional<QString>> errorsSeen;
 
 protected:
-    QCoro::Task<> runMilestoneSync(PlanningSyncService::ProgressCallback onProgress, QString owner, QString repo,
-                                   QString planningRepoId, std::optional<QString> projectId) override
+    QCoro::Task<qint64> runMilestoneSync(PlanningSyncService::ProgressCallback onProgress, QString owner,
+                                         QString repo, QString planningRepoId,
+                                         std::optional<QString> projectId) override
     {
         record(QStringLiteral("milestones %1/%2 %3 %4").arg(owner, repo, planningRepoId, projectId.value_or("-")));
         for (const PlanningSyncProgress& progress : reports)
@@ -53,6 +56,7 @@ protected:
             co_await gate.wait();
         }
         failIfAsked("milestones");
+        co_return unrefreshed;
     }
     QCoro::Task<> runVelocitySync(QString planningRepoId, QString projectId) override
     {
@@ -223,6 +227,29 @@ TEST_F(PlanningSyncNotifierTest, TheNextRunClearsThePreviousError)
     EXPECT_EQ(state.error(), std::nullopt);
     // Cleared as the run began, not only at its end.
     EXPECT_EQ(recorder->errorsSeen.first(), std::nullopt);
+}
+
+TEST_F(PlanningSyncNotifierTest, TheStateCarriesTheReferencesTheLastRunCouldNotRefresh)
+{
+    storePlan();
+    recorder->unrefreshed = 3;
+    EXPECT_EQ(syncOnce(), PlanningSyncState(false, std::nullopt, std::nullopt, 3));
+
+    // A new run starts from none.
+    recorder->unrefreshed = 0;
+    recorder->holdMilestones = true;
+    QCoro::Task<> run = notifier()->sync();
+    ASSERT_TRUE(spinUntil([&] { return recorder->gate.isAwaited(); }));
+    EXPECT_TRUE(notifier()->state().isSyncing());
+    EXPECT_EQ(notifier()->state().unrefreshedReferences(), 0);
+    recorder->gate.open(true);
+    async::waitFor(std::move(run));
+    EXPECT_EQ(notifier()->state().unrefreshedReferences(), 0);
+
+    // A milestone sync that fails gives no count.
+    recorder->unrefreshed = 2;
+    recorder->failures["milestones"] = std::make_exception_ptr(AppException("boom"));
+    EXPECT_EQ(syncOnce().unrefreshedReferences(), 0);
 }
 
 TEST_F(PlanningSyncNotifierTest, NotConfiguredChangesOnlyTheError)

@@ -61,11 +61,12 @@ protected:
                            {"labels", std::move(labels)}});
     }
 
-    // The reports of one sync, one line each; a failure is rethrown.
+    // The reports of one sync, one line each; a failure is rethrown. `unrefreshed` gets what the
+    // sync gives back.
     std::vector<std::string> sync(std::optional<QString> projectId = std::nullopt)
     {
         std::vector<std::string> reports;
-        async::waitFor(service->syncPlanningData(
+        unrefreshed = async::waitFor(service->syncPlanningData(
             [&reports](const PlanningSyncProgress& p) {
                 reports.push_back(p.phase().toStdString() + " " + std::to_string(p.current()) + "/"
                                   + std::to_string(p.total()) + " " + p.message().toStdString());
@@ -141,6 +142,8 @@ protected:
         return std::get<qint64>(rows.front().values().front());
     }
 
+    // The number of references the last sync() could not refresh.
+    qint64 unrefreshed = -1;
     TempDocuments documents;
     FixedClock clock{localTime(2024, 5, 6, 9, 30, 0, 250)};
     LogCapture capture;

@@ -269,45 +269,129 @@ TEST_F(PlanningSyncTest, ResolvesReferencesGroupedByRepositoryWithLinePointsBefo
                      "/repos/acme/web/issues/5", "/repos/acme/web/issues/5", "/repos/acme/web/issues/5/timeline"}));
 }
 
-TEST_F(PlanningSyncTest, AFailedLookupLeavesTheReferenceUnresolvedAndSyncsNoActivity)
+TEST_F(PlanningSyncTest, AFailedLookupKeepsTheLastResolutionAndOnlyAGoneIssueEndsUnresolved)
 {
-    serveIssues({issue(7, "Beta", body("2024-06-14", {"acme/api#1 (2 pts)", "acme/api#2", "../api#3"}))});
-    serveIssue("api", 1, "closed", Json::array({"blocked"}));
+    serveIssues({issue(7, "Beta", body("2024-06-14", {"acme/api#1 (2 pts)", "acme/api#2", "../api#3", "acme/api#5"}))});
+    github.answer("GET /repos/acme/api/issues/1", Json{{"message", "Server Error"}}, 500);
     serveIssue("api", 2, "open");
+    serveIssue("api", 5, "closed");
     github.answer("GET /repos/acme/api/issues/1/timeline", Json::array({Json{{"event", "commented"},
                                                                              {"user", {{"login", "bob"}}},
                                                                              {"created_at", "2024-05-02T10:00:00Z"},
                                                                              {"body", "On it"}}}));
     github.answer("GET /repos/acme/api/issues/2/timeline", Json::array());
-    sync(QStringLiteral("PVT_1"));  // the points request gets a 404: no project points
+    github.answer("GET /repos/acme/api/issues/5/timeline", Json::array());
+    github.answer("graphql points",
+                  Json{{"data",
+                        {{"node",
+                          {{"items",
+                            {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
+                             {"nodes", Json::array({Json{
+                                           {"content",
+                                            {{"number", 2},
+                                             {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}}},
+                                           {"fieldValues",
+                                            {{"nodes", Json::array({Json{{"number", 8}, {"field", {{"name", "Points"}}}}})}}}}})}}}}}}}});
+
+    // A first sync knows nothing before it: a failed lookup leaves the reference unresolved.
+    sync(QStringLiteral("PVT_1"));
+    EXPECT_EQ(unrefreshed, 1);
+    QList<IssueReferenceEntity> refs = milestoneNumbered(7).issueReferences();
+    ASSERT_EQ(refs.size(), 4);
+    EXPECT_FALSE(refs[0].state().has_value());
+    EXPECT_EQ(refs[0].storyPoints(), 2);
+    EXPECT_EQ(refs[1].storyPoints(), 8);
+    EXPECT_TRUE(capture.contains("[Planning Sync] 1 issue references could not be refreshed"));
+
+    serveIssue("api", 1, "closed", Json::array({"blocked"}));
+    sync(QStringLiteral("PVT_1"));
+    EXPECT_EQ(unrefreshed, 0);
     ASSERT_EQ(milestoneNumbered(7).issueReferences().at(0).state(), IssueState::closed);
     EXPECT_EQ(count("issue_activities"), 1);
 
-    // Issue 1 can no longer be read, issue 2 answers with a malformed issue; an owner of ".."
-    // never reaches a request path.
+    // Issue 1 cannot be read, issue 2 answers with a malformed issue and the Project cannot be
+    // asked: both keep what the last sync found, Project points included. Issue 5 is gone. An owner
+    // of ".." never reaches a request path and names no issue.
     github.answer("GET /repos/acme/api/issues/1", Json{{"message", "Server Error"}}, 500);
     github.answer("GET /repos/acme/api/issues/2", Json{{"number", 2}, {"state", "open"}, {"title", 5}});
+    github.answer("GET /repos/acme/api/issues/5", Json{{"message", "Not Found"}}, 404);
+    github.answer("graphql points", Json{{"message", "Server Error"}}, 502);
     github.clearRequests();
-    sync();
+    capture.clear();
+    sync(QStringLiteral("PVT_1"));
 
-    const QList<IssueReferenceEntity> refs = milestoneNumbered(7).issueReferences();
-    ASSERT_EQ(refs.size(), 3);
-    for (const IssueReferenceEntity& reference : refs) {
+    EXPECT_EQ(unrefreshed, 2);
+    EXPECT_TRUE(capture.contains("[Planning Sync] 2 issue references could not be refreshed"));
+    refs = milestoneNumbered(7).issueReferences();
+    ASSERT_EQ(refs.size(), 4);
+    EXPECT_EQ(refs[0].fullReference(), "acme/api#1");
+    EXPECT_EQ(refs[0].state(), IssueState::closed);
+    EXPECT_EQ(refs[0].title(), "api issue 1");
+    EXPECT_TRUE(refs[0].isBlocked());
+    EXPECT_EQ(refs[0].storyPoints(), 2);
+    EXPECT_EQ(refs[1].state(), IssueState::open);
+    EXPECT_EQ(refs[1].title(), "api issue 2");
+    EXPECT_EQ(refs[1].storyPoints(), 8);
+    for (const IssueReferenceEntity& reference : {refs[2], refs[3]}) {
         SCOPED_TRACE(reference.fullReference().toStdString());
         EXPECT_FALSE(reference.state().has_value());
         EXPECT_FALSE(reference.title().has_value());
         EXPECT_FALSE(reference.isBlocked());
+        EXPECT_FALSE(reference.storyPoints().has_value());
     }
-    EXPECT_EQ(refs[0].storyPoints(), 2);
-    EXPECT_EQ(refs[1].storyPoints(), std::nullopt);
-    EXPECT_EQ(github.count("GET /repos/acme/api/issues/1/timeline"), 0);
-    EXPECT_EQ(github.count("GET /repos/acme/api/issues/2/timeline"), 0);
+    EXPECT_EQ(refs[3].fullReference(), "acme/api#5");
+    for (const char* timeline : {"GET /repos/acme/api/issues/1/timeline", "GET /repos/acme/api/issues/2/timeline",
+                                 "GET /repos/acme/api/issues/5/timeline"})
+        EXPECT_EQ(github.count(timeline), 0) << timeline;
     for (const QString& request : github.requests())
         EXPECT_FALSE(request.contains("..")) << request.toStdString();
-    // The activities of the first sync went with the references they belonged to.
+    // The activities of the earlier sync went with the references they belonged to.
     EXPECT_EQ(count("issue_activities"), 0);
     EXPECT_TRUE(capture.anyContains("[Planning Sync] Could not resolve acme/api#1: "));
     EXPECT_TRUE(capture.anyContains("[Planning Sync] Could not resolve ../api#3: "));
+
+    // The Project answering again gives its points anew; a line's own points still come first.
+    serveIssue("api", 1, "closed");
+    serveIssue("api", 2, "open");
+    github.answer("graphql points", Json{{"data",
+                                          {{"node",
+                                            {{"items",
+                                              {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
+                                               {"nodes", Json::array()}}}}}}}});
+    sync(QStringLiteral("PVT_1"));
+    EXPECT_EQ(unrefreshed, 0);
+    refs = milestoneNumbered(7).issueReferences();
+    EXPECT_EQ(refs[0].storyPoints(), 2);
+    EXPECT_FALSE(refs[1].storyPoints().has_value());
+}
+
+TEST_F(PlanningSyncTest, OnlyTheSameIssueInTheSameSectionOfTheSameMilestoneCarriesItsResolution)
+{
+    serveIssues({issue(7, "Beta", body("2024-06-14", {"acme/api#1", "acme/api#2"}, {"acme/api#3"})),
+                 issue(8, "Gamma", body("2024-06-14", {"acme/api#4"}))});
+    for (int number = 1; number <= 4; ++number)
+        serveIssue("api", number, "closed", Json::array({"blocked"}));
+    sync();
+
+    // Issue 2 moves to Stretch, issue 3 to Must, issue 4 to the other milestone; issue 1 stays.
+    serveIssues({issue(7, "Beta", body("2024-06-14", {"acme/api#1", "acme/api#3", "acme/api#4"}, {"acme/api#2"})),
+                 issue(8, "Gamma", body("2024-06-14", {"acme/api#1"}))});
+    for (int number = 1; number <= 4; ++number)
+        github.answer(QStringLiteral("GET /repos/acme/api/issues/%1").arg(number), Json{{"message", "Gone"}}, 503);
+    sync();
+
+    EXPECT_EQ(unrefreshed, 5);
+    QStringList carried;
+    for (const MilestoneEntity& milestone : milestones()) {
+        for (const IssueReferenceEntity& reference : milestone.issueReferences()) {
+            carried << QString::number(milestone.issueNumber()) + " " + reference.section().name() + " "
+                           + reference.fullReference() + (reference.state() ? " resolved" : " unresolved");
+        }
+    }
+    carried.sort();
+    EXPECT_EQ(carried, (QStringList{"7 must acme/api#1 resolved", "7 must acme/api#3 unresolved",
+                                    "7 must acme/api#4 unresolved", "7 stretch acme/api#2 unresolved",
+                                    "8 must acme/api#1 unresolved"}));
 }
 
 TEST_F(PlanningSyncTest, AbsorbedFailuresOfTheProjectPointsAndTheActivitySyncAreLogged)

@@ -80,12 +80,13 @@ std::string nested(int depth, const std::string& inner = "1")
     return std::string(size_t(depth), '[') + inner + std::string(size_t(depth), ']');
 }
 
-std::string nestedObjects(int depth)
+// `depth` objects around `inner`, each holding the next under "a".
+std::string nestedObjects(int depth, const std::string& inner = "null")
 {
     std::string text;
     for (int i = 0; i < depth; ++i)
         text += R"({"a":)";
-    return text + "null" + std::string(size_t(depth), '}');
+    return text + inner + std::string(size_t(depth), '}');
 }
 
 const std::string byteOrderMark = "\xEF\xBB\xBF";
@@ -97,11 +98,17 @@ TEST(JsonDecode, NestingIsBoundedOnBothPaths)
     const std::string limit = std::to_string(json::maxDepth);
     for (const std::string& prefix : {std::string(), byteOrderMark}) {
         SCOPED_TRACE(prefix.empty() ? "fast parser" : "general parser");
-        expectAsGeneralParser(prefix + nested(json::maxDepth));
-        expectAsGeneralParser(prefix + nestedObjects(json::maxDepth));
+        // maxDepth levels, whatever the innermost value: a scalar, an empty array or object.
+        for (const std::string& text : {nested(json::maxDepth), nested(json::maxDepth, ""),
+                                        nestedObjects(json::maxDepth), nestedObjects(json::maxDepth - 1, "{}"),
+                                        nestedObjects(json::maxDepth - 1, "[]")})
+            expectAsGeneralParser(prefix + text);
         const std::string refused[] = {
             nested(json::maxDepth + 1),
+            nested(json::maxDepth + 1, ""),
             nestedObjects(json::maxDepth + 1),
+            nestedObjects(json::maxDepth, "{}"),
+            nestedObjects(json::maxDepth, "[]"),
             // About 24 KB of arrays, as a hostile answer would hold them.
             nested(12'000),
             // A deep value with a member after it (the general parser's objects grow by copying).
@@ -124,7 +131,7 @@ TEST(JsonDecode, NestingIsBoundedOnBothPaths)
     expectAsGeneralParser(beside);
 }
 
-TEST(JsonDecode, BytesAfterANulAreRefused)
+TEST(JsonDecode, BytesAfterANulAndNoBytesAtAllAreRefused)
 {
     // The general parser stops reading at a NUL, so without a check of its own "{}\0junk" would pass.
     const std::string cases[] = {std::string("{}\0junk", 7), std::string("[1]\0", 4), std::string("\0", 1),
@@ -134,6 +141,13 @@ TEST(JsonDecode, BytesAfterANulAreRefused)
         EXPECT_FALSE(json::decode(QByteArrayView(text.data(), qsizetype(text.size())), &whyNot)) << text.size();
         EXPECT_EQ(whyNot, "not valid JSON");
     }
+    // No bytes at all, also from a view without a buffer (an empty answer's body has none).
+    for (const QByteArrayView empty : {QByteArrayView(), QByteArrayView(QByteArray()), QByteArrayView("", 0)}) {
+        QString whyNot;
+        EXPECT_FALSE(json::decode(empty, &whyNot));
+        EXPECT_EQ(whyNot, "not valid JSON");
+    }
+    EXPECT_THROW(json::decodeOrThrow(QByteArray()), json::FormatError);
     // An escaped NUL inside a text is JSON.
     EXPECT_EQ(json::decode(R"(["a\u0000b"])"), Json::array({std::string("a\0b", 3)}));
 }

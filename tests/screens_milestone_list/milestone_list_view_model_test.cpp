@@ -3,6 +3,7 @@
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features_planning_providers/planning_container_fixture.h"
 #include "features_workspace/spin.h"
+#include "platform/ui/message_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@ namespace {
 class HeldSyncNotifier : public PlanningSyncNotifier {
 public:
     void setSyncing(bool syncing) { setState(PlanningSyncState(syncing, std::nullopt, std::nullopt)); }
+    // The end of a run that could not refresh `unrefreshed` references.
+    void endRun(qint64 unrefreshed) { setState(PlanningSyncState(false, std::nullopt, std::nullopt, unrefreshed)); }
 };
 
 class MilestoneListTest : public PlanningContainerTest {
@@ -148,6 +151,32 @@ TEST_F(MilestoneListTest, TheSyncControlFollowsIsSyncing)
     EXPECT_TRUE(list->isSyncing());
     syncNotifier->setSyncing(false);
     EXPECT_FALSE(list->isSyncing());
+}
+
+TEST_F(MilestoneListTest, ARunThatCouldNotRefreshReferencesSaysSoOnceInTheMessageBar)
+{
+    std::shared_ptr<ui::MessageBar> bar = container->read(ui::messageBarProvider);
+    auto list = open();
+    syncNotifier->setSyncing(true);
+    EXPECT_FALSE(bar->shown());
+    syncNotifier->endRun(3);
+    EXPECT_TRUE(bar->shown());
+    EXPECT_EQ(bar->text(), "3 issue references could not be refreshed");
+
+    // Once: the state changing again while idle, or the list opening anew, says nothing more.
+    bar->dismiss();
+    syncNotifier->endRun(3);
+    list.reset();
+    list = open();
+    EXPECT_FALSE(bar->shown());
+
+    syncNotifier->setSyncing(true);
+    syncNotifier->endRun(1);
+    EXPECT_EQ(bar->text(), "1 issue reference could not be refreshed");
+    bar->dismiss();
+    syncNotifier->setSyncing(true);
+    syncNotifier->endRun(0);
+    EXPECT_FALSE(bar->shown());
 }
 
 // What a list model told its views, counted by kind.

@@ -265,13 +265,14 @@ public:
     Gate<bool> gate;
 
 protected:
-    QCoro::Task<> runMilestoneSync(PlanningSyncService::ProgressCallback, QString, QString, QString,
-                                   std::optional<QString>) override
+    QCoro::Task<qint64> runMilestoneSync(PlanningSyncService::ProgressCallback, QString, QString, QString,
+                                         std::optional<QString>) override
     {
         std::shared_ptr<WorkspaceRepository> workspaces = ref().read(workspaceRepositoryProvider);
         co_await gate.wait();
         QString name = QStringLiteral("Written by the sync");
         co_await workspaces->createWorkspace(std::move(name));
+        co_return 0;
     }
     QCoro::Task<> runVelocitySync(QString, QString) override { co_return; }
     QCoro::Task<> runBaselineCapture(QString) override { co_return; }

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace kestrune {
@@ -22,6 +23,14 @@ struct Outcome {
     std::optional<HttpResponse> response;
     std::optional<HttpError> error;
 };
+
+// A header value as sent: QString::fromUtf8 would drop a leading byte-order mark, and a value
+// that starts with one must not read as the value after it.
+QString headerText(const QByteArray& value)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(value);
+}
 
 // The address as it may appear in an error text: without any user name or password.
 QString shownAddress(const HttpRequest& request)
@@ -77,7 +86,7 @@ Outcome readReply(const HttpRequest& request, QNetworkReply& reply)
     response.statusMessage =
         QString::fromLatin1(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     for (const auto& [name, value] : reply.rawHeaderPairs())
-        response.headers.set(QString::fromLatin1(name), QString::fromUtf8(value));
+        response.headers.set(QString::fromLatin1(name), headerText(value));
     response.rawBody = reply.readAll();
     response.url = QString::fromLatin1(reply.url().toEncoded());
     response.request = request;

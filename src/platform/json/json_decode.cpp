@@ -23,8 +23,10 @@ using Type = simdjson::dom::element_type;
 // for ordinary answers; a larger document gets a parser of its own, so its memory goes with it.
 constexpr size_t keptParserLimit = 1024 * 1024;
 
-// The fast parser counts the document itself as a level: its limit is one above ours.
-constexpr size_t fastParserDepth = static_cast<size_t>(maxDepth) + 1;
+// The fast parser counts a level more for some documents than for others (a container holding a
+// value, but not an empty one), so its own limit only stops the hopeless ones and building counts
+// the levels exactly. Two above ours: it never refuses what we accept.
+constexpr size_t fastParserDepth = static_cast<size_t>(maxDepth) + 2;
 
 // Objects up to this many members find a repeated key by looking through their members; larger
 // ones keep an index of their keys, so that reading stays linear in the number of keys.
@@ -44,21 +46,28 @@ Json::object_t::value_type& memberAt(Json::object_t& members, size_t position)
     return *(members.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
-// Fills `out`, built in place so that no subtree is copied on the way up. Recursion is bounded:
-// the parser refuses documents nested deeper than maxDepth.
-void build(Element element, Json& out)
+// Fills `out`, built in place so that no subtree is copied on the way up; false when a container
+// opens deeper than maxDepth (`depth` containers enclose `element`). Recursion is bounded by the
+// fast parser's own limit.
+bool build(Element element, Json& out, int depth = 0)
 {
     switch (element.type()) {
     case Type::ARRAY: {
+        if (depth >= maxDepth)
+            return false;
         const simdjson::dom::array array = element.get_array().value_unsafe();
         out = Json::array();
         auto& items = out.get_ref<Json::array_t&>();
         items.reserve(array.size());
-        for (const Element item : array)
-            build(item, items.emplace_back());
-        return;
+        for (const Element item : array) {
+            if (!build(item, items.emplace_back(), depth + 1))
+                return false;
+        }
+        return true;
     }
     case Type::OBJECT: {
+        if (depth >= maxDepth)
+            return false;
         const simdjson::dom::object object = element.get_object().value_unsafe();
         out = Json::object();
         auto& members = out.get_ref<Json::object_t&>();
@@ -85,9 +94,10 @@ void build(Element element, Json& out)
             }
             if (!slot)
                 slot = &members.emplace_back(std::string(key), nullptr).second;
-            build(value, *slot);
+            if (!build(value, *slot, depth + 1))
+                return false;
         }
-        return;
+        return true;
     }
     case Type::INT64: {
         const int64_t number = element.get_int64().value_unsafe();
@@ -95,24 +105,25 @@ void build(Element element, Json& out)
             out = static_cast<uint64_t>(number);
         else
             out = number;
-        return;
+        return true;
     }
     case Type::UINT64:
         out = element.get_uint64().value_unsafe();
-        return;
+        return true;
     case Type::DOUBLE:
         out = element.get_double().value_unsafe();
-        return;
+        return true;
     case Type::STRING:
         out = std::string(element.get_string().value_unsafe());
-        return;
+        return true;
     case Type::BOOL:
         out = element.get_bool().value_unsafe();
-        return;
+        return true;
     case Type::NULL_VALUE:
         out = nullptr;
-        return;
+        return true;
     }
+    return true;
 }
 
 // Nothing when the fast parser refuses the bytes; the refusal is set only when that settles it.
@@ -131,7 +142,8 @@ Outcome fastDecode(simdjson::dom::parser& parser, QByteArrayView bytes)
     if (error != simdjson::SUCCESS)
         return {};
     Outcome outcome{Json(), nullptr};
-    build(root, *outcome.document);
+    if (!build(root, *outcome.document))
+        return {std::nullopt, &tooDeep};
     return outcome;
 }
 
@@ -242,8 +254,11 @@ Outcome generalDecode(QByteArrayView bytes)
 
 Outcome decodeBytes(QByteArrayView bytes)
 {
+    // Nothing is not JSON. An empty view may have no buffer at all, which no parser may copy from.
+    if (bytes.isEmpty())
+        return {std::nullopt, &notJson};
     // A NUL byte is never valid JSON, and the general parser takes one for the end of its input.
-    if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, static_cast<size_t>(bytes.size())))
+    if (std::memchr(bytes.data(), 0, static_cast<size_t>(bytes.size())))
         return {std::nullopt, &notJson};
     Outcome outcome;
     if (static_cast<size_t>(bytes.size()) <= keptParserLimit) {

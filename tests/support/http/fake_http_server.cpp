@@ -165,11 +165,18 @@ FakeHttpServer::FakeHttpServer()
 
 FakeHttpServer::~FakeHttpServer()
 {
+    stopListening();
+}
+
+void FakeHttpServer::stopListening()
+{
     for (auto& [socket, connection] : connections_) {
         QObject::disconnect(socket, nullptr, &server_, nullptr);
         socket->abort();
+        socket->deleteLater();
     }
     connections_.clear();
+    held_.clear();
     server_.close();
 }
 

@@ -74,6 +74,10 @@ public:
     // Requests waiting on a held path.
     size_t heldCount() const { return held_.size(); }
 
+    // Closes every connection and stops listening: from then on the client's connections are
+    // refused, as by a server that has gone away.
+    void stopListening();
+
     const std::vector<RecordedRequest>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
 

@@ -5,7 +5,6 @@
 #include "platform/base/ids.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -272,14 +271,20 @@ ContributorFteEstimate CapacityService::estimateFteFromActivity(const Contributo
     if (days == 0)
         return ContributorFteEstimate({.fte = 0.0, .confidence = FteConfidence::low});
 
-    double share = std::clamp(static_cast<double>(contributor.commits()) / static_cast<double>(days), 0.0, 1.0);
+    // In whole tenths, so that a share of exactly half a tenth rounds up: a sum of reals such as
+    // 7/20 + 0.1 + 0.1 lands just below 0.55. The extras are whole tenths, so rounding the commit
+    // share alone, 10 * commits / days with halves up, rounds the sum.
+    const qint64 commits = contributor.commits();
+    qint64 tenths = 0;
+    if (commits >= days)
+        tenths = 10;
+    else if (commits > 0)
+        tenths = (20 * commits + days) / (2 * days);  // below 20 * days, which fits
     if (contributor.reviews() + contributor.approvals() >= 1)
-        share += 0.1;
+        ++tenths;
     if (contributor.comments() >= 1)
-        share += 0.1;
-    share = std::clamp(share, 0.0, 1.0);
-    // share is within 0..1 here, so tenths fit any integer; std::round rounds halves away from zero.
-    const double fte = std::round(share * 10.0) / 10.0;
+        ++tenths;
+    const double fte = static_cast<double>(std::min<qint64>(tenths, 10)) / 10.0;
 
     FteConfidence confidence = FteConfidence::high;
     if (days <= 4 || contributor.commits() <= 2)

@@ -53,6 +53,15 @@ QDate normalisedDate(qint64 year, qint64 month, qint64 day)
     return first.addDays(day - 1);
 }
 
+// The characters of Unicode white space (those QString::trimmed takes away), inside a class:
+// PCRE2's \s is ASCII only, and a no-break space after the list marker or before the points is a
+// blank like any other. Written out rather than through PCRE2's Unicode mode, which would also let
+// letters and digits match beyond ASCII.
+const QString whiteSpaceChars =
+    QStringLiteral(R"(\t\n\v\f\r \x{85}\x{a0}\x{1680}\x{2000}-\x{200a}\x{2028}\x{2029}\x{202f}\x{205f}\x{3000})");
+// One character of white space.
+const QString whiteSpace = QLatin1Char('[') + whiteSpaceChars + QLatin1Char(']');
+
 QRegularExpression compiled(const QString& pattern)
 {
     QRegularExpression expression(pattern);
@@ -86,9 +95,11 @@ ParseWarning lineWarning(ParseWarningSeverity severity, QString message, qint64 
 // [0-9] throughout, never a Unicode digit class.
 const QRegularExpression& PlanningParser::_issueRefPattern()
 {
-    static const QRegularExpression pattern = compiled(QStringLiteral(
-        R"(^[-*]\s*(?:([a-zA-Z0-9_.-]+)/)?([a-zA-Z0-9_.-]+)#([0-9]+))"
-        R"((?:\s*\(([0-9]+)\s*(?:[pP][tT][sS]?|[pP][oO][iI][nN][tT][sS]?)?\))?)"));
+    // %1 is one character of white space.
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"(^[-*]%1*(?:([a-zA-Z0-9_.-]+)/)?([a-zA-Z0-9_.-]+)#([0-9]+))"
+                       R"((?:%1*\(([0-9]+)%1*(?:[pP][tT][sS]?|[pP][oO][iI][nN][tT][sS]?)?\))?)")
+            .arg(whiteSpace));
     return pattern;
 }
 
@@ -108,14 +119,14 @@ const QRegularExpression& PlanningParser::_datePattern()
 const QRegularExpression& PlanningParser::_pbFeatureIdPattern()
 {
     static const QRegularExpression pattern =
-        compiled(QStringLiteral(R"(<!--\s*kestrune:pb_feature_id:([^\s>]+)\s*-->)"));
+        compiled(QStringLiteral(R"(<!--%1*kestrune:pb_feature_id:([^%2>]+)%1*-->)").arg(whiteSpace, whiteSpaceChars));
     return pattern;
 }
 
 const QRegularExpression& PlanningParser::_pbParentIdPattern()
 {
     static const QRegularExpression pattern =
-        compiled(QStringLiteral(R"(<!--\s*kestrune:pb_parent_id:([^\s>]+)\s*-->)"));
+        compiled(QStringLiteral(R"(<!--%1*kestrune:pb_parent_id:([^%2>]+)%1*-->)").arg(whiteSpace, whiteSpaceChars));
     return pattern;
 }
 
@@ -257,10 +268,11 @@ std::optional<QDate> PlanningParser::_parseDate(const QString& value, qint64 lin
                                     lineNumber));
         return std::nullopt;
     }
-    // Four and two digits always fit; the date itself can still fall outside what QDate holds.
+    // Four and two digits always fit. After rolling over, the year must still be one that four
+    // digits write (1 to 9999): "9999-12-32" and "0000-01-01" name no date the format can hold.
     const QDate date = normalisedDate(*decimal(match.capturedView(1)), *decimal(match.capturedView(2)),
                                       *decimal(match.capturedView(3)));
-    if (!date.isValid()) {
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
         warnings.append(lineWarning(ParseWarningSeverity::error, QStringLiteral("Invalid date value: ") + quoted(value),
                                     lineNumber));
         return std::nullopt;

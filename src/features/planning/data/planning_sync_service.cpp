@@ -6,6 +6,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/ids.h"
 #include "platform/base/log.h"
+#include "platform/http/http_error.h"
 #include "platform/records/errors.h"
 
 #include <QHash>
@@ -83,13 +84,34 @@ std::optional<QDateTime> localMidnight(const std::optional<QDate>& date)
     return date->startOfDay();
 }
 
-QList<IssueReferenceEntity> freshReferences(const ParsedMilestone& parsed, const QString& milestoneId,
-                                            const std::function<QString()>& newId)
+// What makes a stored reference the same as a freshly parsed one of the same milestone.
+QString carryKey(IssueReferenceSection section, const QString& owner, const QString& repo, qint64 number)
 {
+    return section.name() + QLatin1Char(' ') + owner + QLatin1Char('/') + repo + QLatin1Char('#')
+           + QString::number(number);
+}
+
+// One reference per Must line, then one per Stretch line, under new ids. Each carries what the
+// last sync found of the same issue in the same section (`stored`, the milestone's references as
+// stored), so that nothing reads as unresolved while resolution runs or after a lookup fails; the
+// line's own points, when it has any, come first. `linePoints` gets each new id's line points.
+QList<IssueReferenceEntity> freshReferences(const ParsedMilestone& parsed, const QString& milestoneId,
+                                            const QList<IssueReferenceEntity>& stored,
+                                            const std::function<QString()>& newId,
+                                            QHash<QString, std::optional<qint64>>& linePoints)
+{
+    QHash<QString, IssueReferenceEntity> carried;
+    for (const IssueReferenceEntity& reference : stored) {
+        const QString key = carryKey(reference.section(), reference.repoOwner(), reference.repoName(),
+                                     reference.issueNumber());
+        if (!carried.contains(key))
+            carried.insert(key, reference);
+    }
+
     QList<IssueReferenceEntity> references;
     auto add = [&](const QList<ParsedIssueReference>& lines, IssueReferenceSection section) {
         for (const ParsedIssueReference& line : lines) {
-            references.append(IssueReferenceEntity({
+            IssueReferenceEntity reference({
                 .id = newId(),
                 .milestoneId = milestoneId,
                 .section = section,
@@ -100,7 +122,18 @@ QList<IssueReferenceEntity> freshReferences(const ParsedMilestone& parsed, const
                 .title = std::nullopt,
                 .storyPoints = line.storyPoints(),
                 .isBlocked = false,
-            }));
+            });
+            const auto last = carried.constFind(carryKey(section, line.owner(), line.repo(), line.issueNumber()));
+            if (last != carried.constEnd()) {
+                reference = reference.copyWith({
+                    .state = last->state(),
+                    .title = last->title(),
+                    .storyPoints = line.storyPoints() ? line.storyPoints() : last->storyPoints(),
+                    .isBlocked = last->isBlocked(),
+                });
+            }
+            linePoints.insert(reference.id(), line.storyPoints());
+            references.append(std::move(reference));
         }
     };
     add(parsed.mustReferences(), IssueReferenceSection::must);
@@ -118,10 +151,15 @@ QString pointsKey(const IssueReferenceEntity& reference)
     return repositoryKey(reference) + QLatin1Char('#') + QString::number(reference.issueNumber());
 }
 
-// `reference` with what GitHub says of its issue. Throws when the answer cannot be read, which
-// leaves the reference unresolved.
+// The Project's points of every issue, or nothing when they are not known: the request failed.
+// Without a Project there are none.
+using ProjectPoints = std::optional<StoryPointsMap>;
+
+// `reference` with what GitHub says of its issue. `linePoints` are the points its line gives,
+// which come first; then the Project's, or, while those are not known, the points it carries.
+// Throws when the answer cannot be read.
 IssueReferenceEntity resolvedReference(const IssueReferenceEntity& reference, const Json& issue,
-                                       const StoryPointsMap& projectPoints)
+                                       std::optional<qint64> linePoints, const ProjectPoints& projectPoints)
 {
     if (!issue.is_object())
         throw TypeError(QStringLiteral("Expected an issue in GitHub's answer to be an object, found %1")
@@ -141,10 +179,12 @@ IssueReferenceEntity resolvedReference(const IssueReferenceEntity& reference, co
         for (const Json& label : *labels)
             blocked = blocked || PlanningSyncService::_isIssueBlocked(label);
     }
-    std::optional<qint64> points = reference.storyPoints();
-    if (!points) {
-        const auto it = projectPoints.find(pointsKey(reference));
-        if (it != projectPoints.end())
+    std::optional<qint64> points = linePoints;
+    if (!points && !projectPoints) {
+        points = reference.storyPoints();
+    } else if (!points) {
+        const auto it = projectPoints->find(pointsKey(reference));
+        if (it != projectPoints->end())
             points = it->second;
     }
     return reference.copyWith({
@@ -153,6 +193,23 @@ IssueReferenceEntity resolvedReference(const IssueReferenceEntity& reference, co
         .storyPoints = points,
         .isBlocked = blocked,
     });
+}
+
+// True when a failed lookup says there is no issue to read: GitHub answered that it is not there
+// (404) or gone (410), or the reference cannot name one (a number out of range, a name that is
+// no path segment). Any other failure says nothing of the issue.
+bool issueIsGone(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpError& error) {
+        const int status = error.response() ? error.response()->status : 0;
+        return error.kind() == HttpError::Kind::BadResponse && (status == 404 || status == 410);
+    } catch (const ArgumentError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -198,8 +255,8 @@ QCoro::Task<nlohmann::ordered_json> PlanningSyncService::createPlanningRepo(QStr
     co_return co_await github->createRepository(std::move(name));
 }
 
-QCoro::Task<> PlanningSyncService::syncPlanningData(ProgressCallback onProgress, QString owner, QString repo,
-                                                    QString planningRepoId, std::optional<QString> projectId)
+QCoro::Task<qint64> PlanningSyncService::syncPlanningData(ProgressCallback onProgress, QString owner, QString repo,
+                                                          QString planningRepoId, std::optional<QString> projectId)
 {
     // The service stays alive for the whole sync, whoever else lets go of it.
     const std::shared_ptr<PlanningSyncService> self = shared_from_this();
@@ -220,6 +277,7 @@ QCoro::Task<> PlanningSyncService::syncPlanningData(ProgressCallback onProgress,
     report(planning_sync::progress(planning_sync::kMilestonesPhase, 1, parsing));
 
     QSet<qint64> seen;
+    QHash<QString, std::optional<qint64>> linePoints;
     for (const nlohmann::ordered_json& issue : issues) {
         const planning_sync::MilestoneIssue read = planning_sync::readMilestoneIssue(issue);
         const ParsedMilestone parsed = self->parser_.parseMilestone(read.title, read.body);
@@ -233,8 +291,10 @@ QCoro::Task<> PlanningSyncService::syncPlanningData(ProgressCallback onProgress,
         std::optional<qint64> initialMustCount;
         std::optional<qint64> initialMustPoints;
         std::optional<QDateTime> baselineCapturedAt;
+        QList<IssueReferenceEntity> storedReferences;
         if (found != storedByNumber.constEnd()) {
             id = found->id();
+            storedReferences = found->issueReferences();
             state = found->state();
             initialMustCount = found->initialMustCount();
             initialMustPoints = found->initialMustPoints();
@@ -246,7 +306,8 @@ QCoro::Task<> PlanningSyncService::syncPlanningData(ProgressCallback onProgress,
             planning_sync::localMidnight(parsed.targetDate()), parsed.owner(), state, parsed.warnings(),
             initialMustCount, initialMustPoints, baselineCapturedAt);
 
-        QList<IssueReferenceEntity> references = planning_sync::freshReferences(parsed, milestoneId, self->newId_);
+        QList<IssueReferenceEntity> references =
+            planning_sync::freshReferences(parsed, milestoneId, storedReferences, self->newId_, linePoints);
         co_await self->planning_->upsertIssueReferences(milestoneId, std::move(references));
 
         if (parsed.pbFeatureId())
@@ -264,23 +325,38 @@ QCoro::Task<> PlanningSyncService::syncPlanningData(ProgressCallback onProgress,
 
     report(planning_sync::progress(planning_sync::kResolutionPhase, 2,
                                    QStringLiteral("Resolving issue references...")));
-    co_await self->_resolveIssueReferences(planningRepoId, std::move(projectId));
+    const qint64 unrefreshed =
+        co_await self->_resolveIssueReferences(planningRepoId, std::move(projectId), std::move(linePoints));
+    if (unrefreshed > 0) {
+        log::console(planning_sync::kLogPrefix + QString::number(unrefreshed)
+                     + QStringLiteral(" issue references could not be refreshed"));
+    }
+    co_return unrefreshed;
 }
 
-QCoro::Task<> PlanningSyncService::_resolveIssueReferences(QString planningRepoId, std::optional<QString> projectId)
+QCoro::Task<qint64> PlanningSyncService::_resolveIssueReferences(QString planningRepoId,
+                                                                 std::optional<QString> projectId,
+                                                                 QHash<QString, std::optional<qint64>> linePoints)
 {
     const std::shared_ptr<PlanningSyncService> self = shared_from_this();
     const QList<MilestoneEntity> milestones = co_await self->planning_->getMilestonesByPlanningRepo(planningRepoId);
 
-    StoryPointsMap projectPoints;
+    planning_sync::ProjectPoints projectPoints = StoryPointsMap();
     if (projectId) {
         try {
             projectPoints = co_await self->github_->getProjectItemsWithPoints(*projectId);
         } catch (...) {
+            projectPoints.reset();
             log::console(planning_sync::kLogPrefix + QStringLiteral("Project points request failed: ")
                          + async::describe(std::current_exception()));
         }
     }
+    // The points a reference's own line gives. A milestone the sync did not rewrite (beyond a full
+    // page of issues) keeps its references, whose points stand for their lines'.
+    const auto linePointsOf = [&linePoints](const IssueReferenceEntity& reference) {
+        const auto it = linePoints.constFind(reference.id());
+        return it != linePoints.constEnd() ? *it : reference.storyPoints();
+    };
 
     // Grouped by repository, groups in order of first appearance.
     QStringList repositoryOrder;
@@ -296,6 +372,7 @@ QCoro::Task<> PlanningSyncService::_resolveIssueReferences(QString planningRepoI
 
     QStringList milestoneOrder;
     QHash<QString, QList<IssueReferenceEntity>> resolvedByMilestone;
+    qint64 unrefreshed = 0;
     for (const QString& key : repositoryOrder) {
         for (const IssueReferenceEntity& reference : byRepository.value(key)) {
             if (!resolvedByMilestone.contains(reference.milestoneId())) {
@@ -304,21 +381,38 @@ QCoro::Task<> PlanningSyncService::_resolveIssueReferences(QString planningRepoI
             }
 
             std::optional<IssueReferenceEntity> resolved;
+            bool gone = false;
             try {
                 // getIssue takes an int; a larger number cannot name an issue GitHub has.
                 if (reference.issueNumber() < 0 || reference.issueNumber() > std::numeric_limits<int>::max())
                     throw ArgumentError(QStringLiteral("Issue number %1 is out of range").arg(reference.issueNumber()));
                 const nlohmann::ordered_json issue = co_await self->github_->getIssue(
                     reference.repoOwner(), reference.repoName(), static_cast<int>(reference.issueNumber()));
-                resolved = planning_sync::resolvedReference(reference, issue, projectPoints);
+                resolved = planning_sync::resolvedReference(reference, issue, linePointsOf(reference), projectPoints);
             } catch (...) {
+                const std::exception_ptr failure = std::current_exception();
                 log::console(planning_sync::kLogPrefix
                              + QStringLiteral("Could not resolve %1: ").arg(planning_sync::pointsKey(reference))
-                             + async::describe(std::current_exception()));
+                             + async::describe(failure));
+                gone = planning_sync::issueIsGone(failure);
+                if (gone) {
+                    // Nothing left to know of it: unresolved, with the points of its line.
+                    resolved = reference.copyWith({
+                        .state = std::nullopt,
+                        .title = std::nullopt,
+                        .storyPoints = linePointsOf(reference),
+                        .isBlocked = false,
+                    });
+                } else {
+                    // GitHub could not be asked or did not answer readably: what the last sync
+                    // found stays, as the milestone sync carried it over.
+                    ++unrefreshed;
+                    resolvedByMilestone[reference.milestoneId()].append(reference);
+                    continue;
+                }
             }
-            // Unresolved, it stays as the milestone sync wrote it.
-            resolvedByMilestone[reference.milestoneId()].append(resolved ? *resolved : reference);
-            if (!resolved)
+            resolvedByMilestone[reference.milestoneId()].append(*resolved);
+            if (gone)
                 continue;
 
             try {
@@ -334,6 +428,7 @@ QCoro::Task<> PlanningSyncService::_resolveIssueReferences(QString planningRepoI
 
     for (const QString& milestoneId : milestoneOrder)
         co_await self->planning_->upsertIssueReferences(milestoneId, resolvedByMilestone.value(milestoneId));
+    co_return unrefreshed;
 }
 
 QCoro::Task<> PlanningSyncService::_syncProductboardLink(QString milestoneId, std::optional<QString> parentId,

@@ -12,6 +12,7 @@
 #include "features/planning/domain/planning_sync_progress.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -37,12 +38,15 @@ public:
 
     // Reports three steps to `onProgress`. Stores every labelled issue whose body parses without
     // an error as a milestone (stored ones keep their id, state and baseline) with freshly made
-    // references, deletes the stored milestones that did not come back (none when GitHub's page was
-    // full, since the rest of the list is unseen), then resolves the references. A failed issue
-    // list, a list item without a whole "number" or a text "title", and every database failure end
-    // the sync; what was written before stays.
-    QCoro::Task<> syncPlanningData(ProgressCallback onProgress, QString owner, QString repo, QString planningRepoId,
-                                   std::optional<QString> projectId);
+    // references, each carrying what the last sync resolved for the same issue in the same section
+    // of that milestone (state, title, blocked flag, points). Deletes the stored milestones that did
+    // not come back (none when GitHub's page was full, since the rest of the list is unseen), then
+    // resolves the references. Gives the number of references whose lookup failed and that kept
+    // what they carried (logged when above 0). A failed issue list, a list item without a whole
+    // "number" or a text "title", and every database failure end the sync; what was written
+    // before stays.
+    QCoro::Task<qint64> syncPlanningData(ProgressCallback onProgress, QString owner, QString repo,
+                                         QString planningRepoId, std::optional<QString> projectId);
 
     // A new repository of that name for the signed-in user; GitHub's description of it unchanged.
     QCoro::Task<nlohmann::ordered_json> createPlanningRepo(QString name);
@@ -55,9 +59,13 @@ private:
     static std::function<QString()> defaultNewId();
 
     // Looks every stored reference of the planning repository up on GitHub, one at a time, grouped
-    // by repository. A lookup that fails leaves its reference as it was written and syncs no
-    // activity; a failed activity sync or project points request is logged and passed over.
-    QCoro::Task<> _resolveIssueReferences(QString planningRepoId, std::optional<QString> projectId);
+    // by repository; `linePoints` holds the points of the lines of the references just written.
+    // A reference whose issue is gone (404, 410) becomes unresolved with its line's points; one
+    // whose lookup fails otherwise stays as it was written and counts in the result. Neither syncs
+    // activity. A failed activity sync is logged and passed over; while the Project's points cannot
+    // be had, each resolved reference without points in its line keeps the points it carries.
+    QCoro::Task<qint64> _resolveIssueReferences(QString planningRepoId, std::optional<QString> projectId,
+                                                QHash<QString, std::optional<qint64>> linePoints);
     // Records the milestone's Productboard sub-feature unless the stored link already names it.
     QCoro::Task<> _syncProductboardLink(QString milestoneId, std::optional<QString> parentId, QString featureId);
 

@@ -120,7 +120,7 @@ QCoro::Task<> PlanningSyncNotifier::syncPlanning(QString owner, QString repo, QS
 QCoro::Task<> PlanningSyncNotifier::_runPlanning(QString owner, QString repo, QString planningRepoId,
                                                  std::optional<QString> projectId)
 {
-    setState(state().copyWith({.isSyncing = true}));
+    setState(state().copyWith({.isSyncing = true, .unrefreshedReferences = 0}));
     try {
         const std::optional<QString> workspaceId = ref().read(selectedWorkspaceIdProvider);
         // The demo workspace's rows are generated: there is nothing of it on GitHub.
@@ -129,7 +129,10 @@ QCoro::Task<> PlanningSyncNotifier::_runPlanning(QString owner, QString repo, QS
                 auto changes = PlanningSyncState::Changes{.progress = progress};
                 setState(state().copyWith(std::move(changes)));
             };
-            co_await runMilestoneSync(std::move(onProgress), owner, repo, planningRepoId, projectId);
+            const qint64 unrefreshed =
+                co_await runMilestoneSync(std::move(onProgress), owner, repo, planningRepoId, projectId);
+            auto counted = PlanningSyncState::Changes{.unrefreshedReferences = unrefreshed};
+            setState(state().copyWith(std::move(counted)));
             if (projectId) {
                 try {
                     co_await runVelocitySync(planningRepoId, *projectId);
@@ -154,12 +157,12 @@ QCoro::Task<> PlanningSyncNotifier::_runPlanning(QString owner, QString repo, QS
     }
 }
 
-QCoro::Task<> PlanningSyncNotifier::runMilestoneSync(PlanningSyncService::ProgressCallback onProgress, QString owner,
-                                                     QString repo, QString planningRepoId,
-                                                     std::optional<QString> projectId)
+QCoro::Task<qint64> PlanningSyncNotifier::runMilestoneSync(PlanningSyncService::ProgressCallback onProgress,
+                                                           QString owner, QString repo, QString planningRepoId,
+                                                           std::optional<QString> projectId)
 {
     std::shared_ptr<PlanningSyncService> service = ref().read(planningSyncServiceProvider);
-    co_await service->syncPlanningData(std::move(onProgress), std::move(owner), std::move(repo),
+    co_return co_await service->syncPlanningData(std::move(onProgress), std::move(owner), std::move(repo),
                                        std::move(planningRepoId), std::move(projectId));
 }
 

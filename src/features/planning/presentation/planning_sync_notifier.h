@@ -32,11 +32,12 @@ public:
     // ended. Never fails.
     QCoro::Task<> sync();
 
-    // The run itself: milestone sync, velocity when there is a project (its failure is logged and
-    // passed over), baseline capture, then in every workspace the slippage analysis; the demo
-    // workspace runs only the analysis. Then the root planning providers are invalidated. A failure
-    // ends the run with its text as the error, keeps the progress and invalidates nothing. Never
-    // fails. Does not look at other runs: the screens start runs through sync().
+    // The run itself: milestone sync (the state then carries how many references it could not
+    // refresh), velocity when there is a project (its failure is logged and passed over), baseline
+    // capture, then in every workspace the slippage analysis; the demo workspace runs only the
+    // analysis. Then the root planning providers are invalidated. A failure ends the run with its
+    // text as the error, keeps the progress and invalidates nothing. Never fails. Does not look at
+    // other runs: the screens start runs through sync().
     QCoro::Task<> syncPlanning(QString owner, QString repo, QString planningRepoId, std::optional<QString> projectId);
 
     // Completes once no run is active or asked for: at once when idle, else when the last run has
@@ -46,9 +47,11 @@ public:
 
 protected:
     // The steps of a run, each over its service from the container. Virtual so that a test can
-    // record them in place of the services.
-    virtual QCoro::Task<> runMilestoneSync(PlanningSyncService::ProgressCallback onProgress, QString owner,
-                                           QString repo, QString planningRepoId, std::optional<QString> projectId);
+    // record them in place of the services. The milestone sync gives the number of references it
+    // could not refresh.
+    virtual QCoro::Task<qint64> runMilestoneSync(PlanningSyncService::ProgressCallback onProgress, QString owner,
+                                                 QString repo, QString planningRepoId,
+                                                 std::optional<QString> projectId);
     virtual QCoro::Task<> runVelocitySync(QString planningRepoId, QString projectId);
     virtual QCoro::Task<> runBaselineCapture(QString planningRepoId);
     virtual QCoro::Task<> runSlippageAnalysis(QString planningRepoId);

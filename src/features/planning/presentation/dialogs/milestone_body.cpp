@@ -39,6 +39,17 @@ void appendSection(QString& body, const QList<SelectedIssue>& issues, const QStr
         body += issue.toMarkdown() + QLatin1Char('\n');
 }
 
+// A date the body cannot hold (see formatDateForBody) gets no line: the parser would refuse the
+// whole milestone for it.
+void appendDate(QString& body, const QString& prefix, const std::optional<QDate>& date)
+{
+    if (!date)
+        return;
+    const QString text = formatDateForBody(*date);
+    if (!text.isEmpty())
+        body += prefix + text + QLatin1Char('\n');
+}
+
 }  // namespace
 
 QString normalizedOwner(const QString& typed)
@@ -61,12 +72,9 @@ QString buildMilestoneBody(const MilestoneBodyFields& fields)
     const QString description = normalizedDescription(fields.description);
     if (!description.isEmpty())
         body += QStringLiteral("Description: ") + description + QLatin1Char('\n');
-    if (fields.startDate)
-        body += QStringLiteral("Start: ") + formatDateForBody(*fields.startDate) + QLatin1Char('\n');
-    if (fields.commitDate)
-        body += QStringLiteral("Commit: ") + formatDateForBody(*fields.commitDate) + QLatin1Char('\n');
-    if (fields.targetDate)
-        body += QStringLiteral("Target: ") + formatDateForBody(*fields.targetDate) + QLatin1Char('\n');
+    appendDate(body, QStringLiteral("Start: "), fields.startDate);
+    appendDate(body, QStringLiteral("Commit: "), fields.commitDate);
+    appendDate(body, QStringLiteral("Target: "), fields.targetDate);
     const QString owner = normalizedOwner(fields.owner);
     if (!owner.isEmpty())
         body += QStringLiteral("Owner: @") + owner + QLatin1Char('\n');
@@ -91,7 +99,10 @@ QString formatDate(const QDate& date)
 
 QString formatDateForBody(const QDate& date)
 {
-    // Four digits always: QDate's "yyyy" would write fewer for early years.
+    // Four digits always: QDate's "yyyy" would write fewer for early years, a fifth for year
+    // 10000 and a sign before 1 BC.
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return {};
     return QStringLiteral("%1-%2-%3")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))

@@ -38,7 +38,8 @@ QString normalizedDescription(const QString& typed);
 
 // "Mar 5, 2026", English whatever the locale.
 QString formatDate(const QDate& date);
-// "2026-03-05".
+// "2026-03-05"; empty for a date whose year four digits cannot write (before 1 or after 9999),
+// which the body then leaves out.
 QString formatDateForBody(const QDate& date);
 
 }  // namespace kestrune

@@ -3,6 +3,7 @@
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "platform/async/task.h"
+#include "platform/ui/message_bar.h"
 
 #include <QVariantMap>
 
@@ -36,8 +37,11 @@ MilestoneListViewModel::MilestoneListViewModel(ProviderContainer& container, rou
             update();
         }));
     subscriptions_.push_back(container_.listen(planningSyncProvider, [this](const PlanningSyncState& state) {
+        const bool runEnded = syncing_ && !state.isSyncing();
         syncing_ = state.isSyncing();
         update();
+        if (runEnded)
+            noticeUnrefreshedReferences(state.unrefreshedReferences());
     }));
     repository_ = container_.read(planningRepositoryEntityProvider);
     latestRepository_ = repository_.valueOrPrevious().value_or(std::nullopt);
@@ -47,6 +51,15 @@ MilestoneListViewModel::MilestoneListViewModel(ProviderContainer& container, rou
     velocityChart_->setSnapshots(latestSnapshots_);
     syncing_ = container_.notifier(planningSyncProvider)->state().isSyncing();
     update();
+}
+
+void MilestoneListViewModel::noticeUnrefreshedReferences(qint64 count)
+{
+    if (count <= 0)
+        return;
+    const QString text = count == 1 ? QStringLiteral("1 issue reference could not be refreshed")
+                                    : QStringLiteral("%1 issue references could not be refreshed").arg(count);
+    container_.read(ui::messageBarProvider)->show(text);
 }
 
 void MilestoneListViewModel::update()

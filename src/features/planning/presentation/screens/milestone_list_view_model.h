@@ -82,6 +82,9 @@ private:
     QList<MilestoneEntity> latestMilestones() const;
     // Brings the chip and tile models up to the current state, then tells the bindings.
     void update();
+    // Once a run has ended: says in the message bar how many references kept their last known
+    // state because GitHub could not be asked (nothing when none).
+    void noticeUnrefreshedReferences(qint64 count);
 
     ProviderContainer& container_;
     QPointer<routing::Router> router_;
