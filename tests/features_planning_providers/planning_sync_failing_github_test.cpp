@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 
 namespace kestrune::test {
@@ -134,8 +135,9 @@ protected:
     MilestoneEntity storedMilestone()
     {
         const QList<MilestoneEntity> milestones = async::waitFor(planning->getMilestonesByPlanningRepo("p1"));
-        EXPECT_EQ(milestones.size(), 1);
-        return milestones.value(0);
+        if (milestones.size() != 1)
+            throw std::runtime_error("expected one stored milestone, found " + std::to_string(milestones.size()));
+        return milestones.front();
     }
 
     PlanningSyncState syncOnce()
@@ -195,11 +197,16 @@ TEST_F(PlanningSyncFailingGitHubTest, ReferencesKeepWhatGitHubFailedToRefreshAnd
     EXPECT_FALSE(capture.anyContains("could not be refreshed"));
 
     // Every request after the issue list fails: nothing the last sync found is lost.
-    const std::pair<Failure, const char*> failures[] = {
-        {Failure::serverError, "500"}, {Failure::silence, "time-out"}, {Failure::refused, "connection refused"}};
-    for (const auto& [kind, name] : failures) {
-        SCOPED_TRACE(name);
-        failure = kind;
+    const struct {
+        Failure kind;
+        const char* name;
+        const char* error;
+    } failures[] = {{Failure::serverError, "500", "bad response"},
+                    {Failure::silence, "time-out", "timeout"},
+                    {Failure::refused, "connection refused", "connection"}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        failure = f.kind;
         capture.clear();
 
         const PlanningSyncState after = syncOnce();
@@ -208,6 +215,8 @@ TEST_F(PlanningSyncFailingGitHubTest, ReferencesKeepWhatGitHubFailedToRefreshAnd
         EXPECT_EQ(after.error(), std::nullopt);
         EXPECT_EQ(after.unrefreshedReferences(), 4);
         EXPECT_TRUE(capture.contains(kUnrefreshedLine));
+        EXPECT_TRUE(capture.anyContains(QStringLiteral("[Planning Sync] Could not resolve acme/api#1: HttpError [%1]")
+                                            .arg(QLatin1StringView(f.error))));
         EXPECT_EQ(resolution(storedMilestone()), afterGone);
         EXPECT_EQ(storedMilestone().state(), state);
     }

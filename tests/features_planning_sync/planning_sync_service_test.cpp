@@ -339,7 +339,9 @@ TEST_F(PlanningSyncTest, AFailedLookupKeepsTheLastResolutionAndOnlyAGoneIssueEnd
         EXPECT_FALSE(reference.isBlocked());
         EXPECT_FALSE(reference.storyPoints().has_value());
     }
-    EXPECT_EQ(refs[3].fullReference(), "acme/api#5");
+    // Stored grouped by repository.
+    EXPECT_EQ(refs[2].fullReference(), "acme/api#5");
+    EXPECT_EQ(refs[3].fullReference(), "../api#3");
     for (const char* timeline : {"GET /repos/acme/api/issues/1/timeline", "GET /repos/acme/api/issues/2/timeline",
                                  "GET /repos/acme/api/issues/5/timeline"})
         EXPECT_EQ(github.count(timeline), 0) << timeline;

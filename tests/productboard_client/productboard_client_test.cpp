@@ -181,6 +181,7 @@ TEST(ProductboardFeatures, AnswersItCannotReadFailTheWholeListing)
     };
     const Case cases[] = {
         {"not JSON", "<html>busy</html>", true},
+        {"an empty answer", "", true},
         {"data is an object", R"({"data":{"id":"f1","name":"One"}})", false},
         {"data is missing", R"({"links":{}})", false},
         {"a feature is not an object", R"({"data":["f1"]})", false},
