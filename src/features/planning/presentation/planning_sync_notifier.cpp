@@ -163,7 +163,7 @@ QCoro::Task<qint64> PlanningSyncNotifier::runMilestoneSync(PlanningSyncService::
 {
     std::shared_ptr<PlanningSyncService> service = ref().read(planningSyncServiceProvider);
     co_return co_await service->syncPlanningData(std::move(onProgress), std::move(owner), std::move(repo),
-                                       std::move(planningRepoId), std::move(projectId));
+                                                 std::move(planningRepoId), std::move(projectId));
 }
 
 QCoro::Task<> PlanningSyncNotifier::runVelocitySync(QString planningRepoId, QString projectId)
