@@ -7,6 +7,7 @@
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/workspace/presentation/workspace_providers.h"
+#include "platform/ui/message_bar.h"
 #include "support/screen/screen_harness.h"
 
 namespace kestrune {
@@ -56,6 +57,23 @@ TEST_F(CockpitTest, WithoutAWorkspaceTheWelcomeViewOffersDemoModeUntilDemoDataEx
     EXPECT_TRUE(screen.isShown("cockpit.demoBadge"));
     EXPECT_GT(vm->repositoryCount(), 0);
     EXPECT_FALSE(screen.isShown("cockpit.welcome"));
+}
+
+TEST_F(CockpitTest, AFailedDemoGenerationSaysWhyInTheMessageBar)
+{
+    async::waitFor(env.database->runRaw("CREATE TRIGGER refuse_risk BEFORE INSERT ON slippage_risks "
+                                        "BEGIN SELECT RAISE(ABORT, 'risks are off'); END"));
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tryDemo"); }));
+
+    screen.click("cockpit.tryDemo");
+    const std::shared_ptr<ui::MessageBar> messages = env.container().read(ui::messageBarProvider);
+    ASSERT_TRUE(screen.waitUntil([&] { return messages->shown(); }, 20000));
+    EXPECT_TRUE(messages->text().startsWith("Failed to generate demo data: risks are off"))
+        << messages->text().toStdString();
 }
 
 TEST_F(CockpitTest, SetUpPlanningGoesToPlanningSetUp)

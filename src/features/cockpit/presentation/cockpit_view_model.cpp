@@ -8,6 +8,7 @@
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
+#include "platform/ui/message_bar.h"
 
 #include <QTimer>
 
@@ -166,11 +167,15 @@ void CockpitViewModel::tryDemo()
     ProviderContainer* container = &container_;
     async::startDetached(
         [](ProviderContainer* c) -> QCoro::Task<> {
-            co_await c->notifier(demoProvider)->generateDemoData();
+            const std::shared_ptr<DemoNotifier> demo = c->notifier(demoProvider);
+            co_await demo->generateDemoData();
             c->invalidate(workspacesProvider);
             c->invalidate(planningRepositoryEntityProvider);
             c->invalidate(milestonesProvider);
             c->invalidate(velocitySnapshotsProvider);
+            // The generator keeps its failure in its state; without this the button just did nothing.
+            if (const std::optional<QString> error = demo->state().error())
+                c->read(ui::messageBarProvider)->show(*error);
         }(container),
         QStringLiteral("[Cockpit] demo"));
 }

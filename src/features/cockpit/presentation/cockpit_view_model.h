@@ -73,7 +73,7 @@ public:
     Q_INVOKABLE void retry();
     Q_INVOKABLE void setUpPlanning();
     // Generates the demo data, then loads the workspaces and the planning values again (also after
-    // a failed generation: the demo state keeps its error).
+    // a failed generation, whose error then shows in the message bar).
     Q_INVOKABLE void tryDemo();
     Q_INVOKABLE void openRepository(const QString& repositoryId);
 
