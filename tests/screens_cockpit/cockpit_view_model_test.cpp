@@ -10,6 +10,9 @@
 #include "platform/ui/message_bar.h"
 #include "support/screen/screen_harness.h"
 
+#include <QQuickItem>
+#include <QTest>
+
 namespace kestrune {
 namespace {
 
@@ -189,6 +192,39 @@ TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
     EXPECT_TRUE(screen.waitUntil([&] { return vm->lastSyncText() == "Last synced: just now"; }));
     EXPECT_FALSE(vm->showSyncNow());
     EXPECT_NO_SECRET_IN_LOG(env.capture, kToken);
+}
+
+TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
+{
+    storeWorkspace("w1", "Acme");
+    storeRepository("w1", "r1", "acme/web");
+    serve("acme/web", "/branches");
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() == 1; }));
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncErrorRole), QString());
+
+    screen.click("cockpit.sync");
+    ASSERT_TRUE(screen.waitUntil([&] { return cell(*vm, 0, RepositoryListModel::SyncTextRole) == "Sync error"; }, 20000));
+    const QString reason = cell(*vm, 0, RepositoryListModel::SyncErrorRole).toString();
+    EXPECT_TRUE(reason.startsWith("HttpError [bad response]")) << reason.toStdString();
+
+    // Hovering the status shows the reason as plain text.
+    QQuickItem* status = screen.find("tile.sync");
+    ASSERT_TRUE(status);
+    auto* tip = status->findChild<QObject*>("tile.syncError");
+    ASSERT_TRUE(tip);
+    EXPECT_FALSE(tip->property("visible").toBool());
+    QTest::mouseMove(screen.window(), status->mapToScene(QPointF(status->width() / 2, status->height() / 2)).toPoint());
+    EXPECT_TRUE(screen.waitUntil([&] { return tip->property("visible").toBool(); }));
+    EXPECT_EQ(tip->property("text").toString(), reason);
+    auto* label = qobject_cast<QQuickItem*>(tip->property("contentItem").value<QObject*>());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(label->property("text").toString(), reason);
 }
 
 TEST_F(CockpitTest, TappingATilePushesTheRepository)

@@ -4,6 +4,7 @@
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/planning/presentation/planning_providers.h"
+#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
@@ -44,6 +45,11 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
         sync_ = value;
         refresh();
     });
+    failuresSubscription_ =
+        container.listen(repositorySyncFailuresProvider, [this](const QHash<QString, QString>& value) {
+            repositories_->setSyncFailures(value);
+        });
+    repositories_->setSyncFailures(container.read(repositorySyncFailuresProvider));
     demoSubscription_ = container.listen(demoProvider, [this](const DemoState& value) {
         hasDemoData_ = value.hasDemoData();
         refresh();

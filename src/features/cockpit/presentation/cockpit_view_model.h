@@ -95,7 +95,7 @@ private:
     RepositoryListModel* repositories_;
     MilestoneFocusViewModel* focus_ = nullptr;
     Subscription workspacesSubscription_, selectedIdSubscription_, selectedSubscription_, repositoriesSubscription_,
-        syncSubscription_, demoSubscription_;
+        syncSubscription_, demoSubscription_, failuresSubscription_;
 };
 
 }  // namespace kestrune
