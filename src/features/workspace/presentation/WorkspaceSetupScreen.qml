@@ -117,6 +117,12 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            SignInNotice {
+                anchors.centerIn: parent
+                width: Math.min(parent.width, 480)
+                namePrefix: "workspaceSetup"
+                notice: screen.viewModel?.signInNotice ?? null
+            }
             BusyIndicator {
                 objectName: "workspaceSetup.loading"
                 anchors.centerIn: parent
