@@ -34,6 +34,16 @@ protected:
         env.container().notifier(selectedWorkspaceIdProvider)->set(QString(demo_seeds::kWorkspaceId));
     }
 
+    void TearDown() override
+    {
+        // The screens' reads still under way finish before the container goes.
+        for (int i = 0; i < 20; ++i) {
+            async::waitFor(env.database->selectRaw(QStringLiteral("SELECT 1")));
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
     bool signedOutToOnboarding()
     {
         return ScreenContainer::until([&] { return env.location() == "/onboarding"; })

@@ -218,7 +218,12 @@ TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
     auto* tip = status->findChild<QObject*>("tile.syncError");
     ASSERT_TRUE(tip);
     EXPECT_FALSE(tip->property("visible").toBool());
+    QTest::mouseMove(screen.window(), QPoint(1, 1));
     QTest::mouseMove(screen.window(), status->mapToScene(QPointF(status->width() / 2, status->height() / 2)).toPoint());
+    QObject* hover = status->findChild<QObject*>("tile.syncHover");
+    ASSERT_TRUE(hover);
+    EXPECT_TRUE(hover->property("enabled").toBool());
+    EXPECT_TRUE(screen.waitUntil([&] { return hover->property("hovered").toBool(); })) << "no hover";
     EXPECT_TRUE(screen.waitUntil([&] { return tip->property("visible").toBool(); }));
     EXPECT_EQ(tip->property("text").toString(), reason);
     auto* label = qobject_cast<QQuickItem*>(tip->property("contentItem").value<QObject*>());

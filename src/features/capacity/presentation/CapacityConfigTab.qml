@@ -172,7 +172,7 @@ Item {
         // closing dialog adds nothing.
         property bool wanted: tab.viewModel?.statusDialogOpen ?? false
         onWantedChanged: wanted ? open() : close()
-        onClosed: Qt.callLater(function() { if (wanted) tab.viewModel.closeStatusDialog() })
+        onClosed: if (wanted) tab.viewModel.closeStatusDialog()
         onAboutToShow: statusField.text = ""
         TextField {
             id: statusField

@@ -63,7 +63,7 @@ Card {
                     }
                     Label {
                         objectName: "tile.sync"; text: tile.syncText; font.pixelSize: 11; color: theme.onSurfaceVariant
-                        HoverHandler { id: syncHover; enabled: tile.syncError !== "" }
+                        HoverHandler { id: syncHover; objectName: "tile.syncHover"; enabled: tile.syncError !== "" }
                         ToolTip {
                             id: syncTip
                             objectName: "tile.syncError"

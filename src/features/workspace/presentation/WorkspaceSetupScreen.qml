@@ -119,6 +119,7 @@ Page {
 
             SignInNotice {
                 anchors.centerIn: parent
+                z: 1  // over the (empty) list
                 width: Math.min(parent.width, 480)
                 namePrefix: "workspaceSetup"
                 notice: screen.viewModel?.signInNotice ?? null

@@ -160,6 +160,7 @@ Dialog {
             }
             SignInNotice {
                 anchors.centerIn: parent
+                z: 1
                 width: Math.min(parent.width - 32, 400)
                 namePrefix: "issueSelector"
                 notice: dialog.selector?.signInNotice ?? null
