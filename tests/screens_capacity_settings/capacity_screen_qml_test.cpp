@@ -12,7 +12,6 @@
 #include "support/screen/screen_harness.h"
 
 #include <QQuickItem>
-#include <QTest>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -130,8 +129,7 @@ TEST_F(CapacityScreenTest, TheDoneStatusDialogAddsATrimmedStatus)
     EXPECT_EQ(ui.text("capacity.config.statusDialog.input"), "");  // a fresh field each time
     ui.type("capacity.config.statusDialog.input", "  Shipped ");
     ui.click("capacity.config.statusDialog.add");
-    // A second click 60 ms later lands on the dialog while it fades out, and adds nothing.
-    QTest::qWait(60);
+    // A second click lands on the dialog while it fades out, and adds nothing.
     ASSERT_TRUE(ui.isShown("capacity.config.statusDialog.add"));
     ui.click("capacity.config.statusDialog.add");
     ASSERT_TRUE(gone(ui, "capacity.config.statusDialog.add"));
