@@ -767,9 +767,15 @@ void cockpitSync(AppRuntime& runtime)
 void cockpitSyncError(AppRuntime& runtime)
 {
     cockpitSync(runtime);
-    for (QObject* tip : runtime.window()->contentItem()->findChildren<QObject*>(QStringLiteral("tile.syncError")))
-        if (!tip->property("text").toString().isEmpty())
-            tip->setProperty("visible", true);
+    // List rows are items without an object parent: walk the item tree.
+    const std::function<void(QQuickItem*)> open = [&](QQuickItem* item) {
+        for (QObject* tip : item->findChildren<QObject*>(QStringLiteral("tile.syncError"), Qt::FindDirectChildrenOnly))
+            if (!tip->property("text").toString().isEmpty())
+                tip->setProperty("visible", true);
+        for (QQuickItem* child : item->childItems())
+            open(child);
+    };
+    open(runtime.window()->contentItem());
     settle(1500);
 }
 
