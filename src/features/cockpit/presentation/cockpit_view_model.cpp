@@ -179,7 +179,7 @@ void CockpitViewModel::tryDemo()
             c->invalidate(planningRepositoryEntityProvider);
             c->invalidate(milestonesProvider);
             c->invalidate(velocitySnapshotsProvider);
-            // The generator keeps its failure in its state; without this the button just did nothing.
+            // The generator keeps its failure in its state; the user is told, as on the other screens.
             if (const std::optional<QString> error = demo->state().error())
                 c->read(ui::messageBarProvider)->show(*error);
         }(container),
