@@ -2,6 +2,8 @@
 // the sign-out on a 401 that refused the token the user is signed in with.
 #include "pipeline_fixture.h"
 
+#include "core/network/github_sign_in.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -63,7 +65,7 @@ TEST_F(GitHubClientTest, TheApplicationTalksToPublicGitHub)
 
 TEST_F(GitHubClientTest, EveryGitHubRequestCarriesTheCurrentToken)
 {
-    enum class SignIn { none, token, demo };
+    enum class SignIn { none, token };
     struct Case {
         const char* name;
         SignIn signIn;
@@ -72,15 +74,12 @@ TEST_F(GitHubClientTest, EveryGitHubRequestCarriesTheCurrentToken)
     const Case cases[] = {
         {"signed out", SignIn::none, std::nullopt},
         {"signed in", SignIn::token, "Bearer " + pipelineToken.toUtf8()},
-        {"demo mode", SignIn::demo, QByteArray("Bearer sqhc_nhjh")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         async::waitFor(auth()->signOut());
         if (c.signIn == SignIn::token)
             signIn();
-        if (c.signIn == SignIn::demo)
-            async::waitFor(auth()->signInAsDemo());
         github.clearRequests();
         github.enqueue(FakeResponse::json(200, Json::object()));
         github.enqueue(FakeResponse::json(200, Json::object()));
@@ -187,20 +186,49 @@ TEST_F(GitHubClientTest, A401ForTheCurrentTokenSignsOutAndTheCallerStillGetsTheE
     }
 }
 
-TEST_F(GitHubClientTest, A401ForTheDemoMarkerKeepsTheDemoUserSignedIn)
+TEST_F(GitHubClientTest, InDemoModeNothingIsSentToGitHub)
 {
     async::waitFor(auth()->signInAsDemo());
     capture.clear();
-    github.enqueue(FakeResponse::json(401, Json{{"message", "Bad credentials"}}));
+    const std::shared_ptr<GitHubClient> client = container.read(githubClientProvider);
+    const QString graphql = client->graphqlEndpoint();
 
-    // The screen that asked still sees the refusal.
-    EXPECT_EQ(test::failureOf(http().get("/user")).response()->status, 401);
+    // REST and GraphQL alike, reads and writes alike: refused before sending, with a plain reason.
+    const auto refused = [](auto call) {
+        try {
+            async::waitFor(std::move(call));
+        } catch (const GitHubSignInRequired& e) {
+            return e.message();
+        } catch (const std::exception& e) {
+            return QString("another error: ") + e.what();
+        }
+        return QString("sent");
+    };
+    const QString reason = GitHubSignInRequired::text;
+    EXPECT_EQ(refused(http().get("/user")), reason);
+    EXPECT_EQ(refused(http().post(graphql, {.body = Json{{"query", "{ viewer { login } }"}}})), reason);
+    EXPECT_EQ(refused(client->getUserRepositories()), reason);
+    EXPECT_EQ(refused(client->getOpenIssues("zezida", "api")), reason);
+    EXPECT_EQ(refused(client->createIssue("zezida", "planning", "M7", "body", {"pm:milestone"})), reason);
+    EXPECT_TRUE(isGitHubSignInRequired(std::make_exception_ptr(GitHubSignInRequired())));
+    EXPECT_FALSE(isGitHubSignInRequired(std::make_exception_ptr(std::runtime_error("x"))));
 
-    ASSERT_EQ(github.requests().size(), 1u);
-    EXPECT_EQ(github.requests()[0].header("Authorization"), QByteArray("Bearer ") + AuthNotifier::demoToken);
+    EXPECT_TRUE(github.requests().empty());
+    EXPECT_FALSE(capture.anyContains(AuthNotifier::demoToken));
+    EXPECT_TRUE(capture.contains("[GitHub API] Not sent in demo mode: GET " + github.baseUrl() + "/user"));
+    // The demo user stays signed in, and another origin is still reached, without any token.
     EXPECT_EQ(authState().requireValue().token(), QString(AuthNotifier::demoToken));
-    EXPECT_TRUE(store->memory().entries().contains("github_token"));
-    EXPECT_FALSE(capture.anyContains("TokenStorage.delete("));
+    FakeHttpServer elsewhere;
+    elsewhere.enqueue(FakeResponse::json(200, Json::object()));
+    async::waitFor(http().get(elsewhere.baseUrl() + "/avatar"));
+    ASSERT_EQ(elsewhere.requests().size(), 1u);
+    EXPECT_FALSE(elsewhere.requests()[0].header("Authorization").has_value());
+
+    // Signed in with a token again, requests go out as before.
+    signIn();
+    github.enqueue(FakeResponse::json(200, Json::object()));
+    get("/user");
+    ASSERT_EQ(github.requests().size(), 1u);
 }
 
 TEST_F(GitHubClientTest, ALate401ForAReplacedTokenLeavesTheNewSignInAlone)

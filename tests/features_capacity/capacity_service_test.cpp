@@ -6,12 +6,15 @@
 #include "features/planning/data/planning_data_repository.h"
 
 #include "core/database/errors.h"
+#include "features/demo/data/demo_seeds.h"
+#include "features/demo/presentation/demo_provider.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
 #include "support/temp_documents.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -309,6 +312,41 @@ TEST_F(CapacityTest, TheProvidersFollowTheSelectedWorkspace)
                                           .totalFte = 0.8,
                                           .pointsPerFteDay = 0.0,
                                           .completedSnapshotCount = 0}));
+}
+
+TEST_F(CapacityTest, TheTeamMembersFollowEveryWriteToTheTeamTable)
+{
+    ProviderContainer container{{databaseProvider.overrideWithValue(database)}};
+    container.notifier(selectedWorkspaceIdProvider)->set(QString("w1"));
+    // The capacity indicator's way in: a listener of the summary.
+    Subscription shown = container.listen(capacitySummaryProvider, [](const CapacitySummary&) {});
+    const auto team = [&](qint64 active, double fte) {
+        return QTest::qWaitFor([&] {
+            const CapacitySummary s = container.read(capacitySummaryProvider);
+            return s.activeMemberCount() == active && s.totalFte() == fte;
+        });
+    };
+    ASSERT_TRUE(team(0, 0.0));
+
+    async::waitFor(service->upsertTeamMember("w1", "ada", std::nullopt, 1.0, true));
+    EXPECT_TRUE(team(1, 1.0)) << "added";
+    async::waitFor(service->upsertTeamMember("w1", "ada", QString("Ada"), 0.5, true, member("ada").id()));
+    EXPECT_TRUE(team(1, 0.5)) << "edited";
+    async::waitFor(service->addTeamMembersFromActivities("w1", {discovered("bob", std::nullopt)}));
+    EXPECT_TRUE(team(2, 1.5)) << "discovered";
+    async::waitFor(service->deleteTeamMember(member("ada").id()));
+    EXPECT_TRUE(team(1, 1.0)) << "removed";
+    // Another workspace's team is not this one's.
+    async::waitFor(service->upsertTeamMember("w2", "cy", std::nullopt, 1.0, true));
+    async::waitFor(service->upsertTeamMember("w1", "dee", std::nullopt, 0.25, true));
+    EXPECT_TRUE(team(2, 1.25));
+
+    // The demo data writes its team of eight into the demo workspace once that is selected.
+    container.notifier(selectedWorkspaceIdProvider)->set(QString(demo_seeds::kWorkspaceId));
+    ASSERT_TRUE(team(0, 0.0));
+    async::waitFor(container.notifier(demoProvider)->generateDemoData());
+    ASSERT_FALSE(container.read(demoProvider).error());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return container.read(capacitySummaryProvider).activeMemberCount() > 0; }));
 }
 
 TEST(CapacitySummaryFrom, InputsThatLoadOrFailCountAsEmpty)

@@ -7,9 +7,14 @@
 #include "features/demo/presentation/demo_provider.h"
 #include "support/log_capture.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -189,4 +194,69 @@ TEST(DemoNotifier, ACallWhileAGenerationRunsWaitsForItInsteadOfRunningBesideIt)
     EXPECT_EQ(demo.now(), (Snapshot{false, true, std::nullopt}));
     EXPECT_EQ(async::waitFor(database->selectRaw("SELECT COUNT(*) AS n FROM issue_references")).at(0).values().at(0),
               SqlValue(qint64(35)));
+}
+
+namespace {
+
+// A new account's home: neither Documents nor .local/share, no XDG_DATA_HOME, and Qt's standard
+// locations as the application sees them (not the test mode's). Everything comes back afterwards.
+class FreshHome {
+public:
+    FreshHome() : oldHome_(qgetenv("HOME")), oldDataHome_(qgetenv("XDG_DATA_HOME")), hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        qputenv("HOME", home_.path().toUtf8());
+        qunsetenv("XDG_DATA_HOME");
+        QStandardPaths::setTestModeEnabled(false);
+        paths::clearDocumentsDirectoryOverride();
+    }
+    ~FreshHome()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", oldHome_);
+        if (hadDataHome_)
+            qputenv("XDG_DATA_HOME", oldDataHome_);
+    }
+    QString path() const { return home_.path(); }
+
+private:
+    QTemporaryDir home_;
+    QByteArray oldHome_;
+    QByteArray oldDataHome_;
+    bool hadDataHome_;
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(DemoNotifier, OnAFreshAccountTheDemoStartsInAnOwnerOnlyDataFolder)
+{
+    FreshHome home;
+    ASSERT_FALSE(QFileInfo::exists(home.path() + "/Documents"));
+    ASSERT_FALSE(QFileInfo::exists(home.path() + "/.local/share"));
+    FixedClock clock(demoNow());
+    {
+        auto database = std::make_shared<AppDatabase>();
+        DemoContainer demo(database);
+        demo.generate();
+        EXPECT_EQ(demo.now(), (Snapshot{false, true, std::nullopt}));
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(folder.startsWith(home.path() + "/.local/share/")) << folder.toStdString();
+    EXPECT_EQ(modeOf(folder), mode_t(0700));
+    EXPECT_EQ(modeOf(home.path() + "/.local"), mode_t(0700));
+    EXPECT_TRUE(QFileInfo(folder + "/kestrune.sqlite").isFile());
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/Documents"));
+
+    // A folder that is already there keeps what its owner chose.
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                  | QFile::ExeGroup));
+    EXPECT_EQ(paths::documentsDirectory(), folder);
+    EXPECT_EQ(modeOf(folder), mode_t(0750));
 }

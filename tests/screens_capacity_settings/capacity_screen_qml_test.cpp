@@ -129,11 +129,17 @@ TEST_F(CapacityScreenTest, TheDoneStatusDialogAddsATrimmedStatus)
     EXPECT_EQ(ui.text("capacity.config.statusDialog.input"), "");  // a fresh field each time
     ui.type("capacity.config.statusDialog.input", "  Shipped ");
     ui.click("capacity.config.statusDialog.add");
+    // A second click lands on the dialog while it fades out, and adds nothing.
+    ASSERT_TRUE(ui.isShown("capacity.config.statusDialog.add"));
+    ui.click("capacity.config.statusDialog.add");
     ASSERT_TRUE(gone(ui, "capacity.config.statusDialog.add"));
-    ASSERT_TRUE(ui.waitUntil(
-        [&] { return async::waitFor(service->getPlanningConfig("w1")).doneStatuses() == before + ",Shipped"; }));
+    auto* config = qobject_cast<ConfigTabViewModel*>(screen.tab());
+    ASSERT_TRUE(config);
+    ASSERT_TRUE(ui.waitUntil([&] { return !config->saving(); }));
+    EXPECT_EQ(async::waitFor(service->getPlanningConfig("w1")).doneStatuses(), before + ",Shipped");
     const int shipped = int(before.split(',').size());
     EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown(QStringLiteral("capacity.config.status%1").arg(shipped)); }));
+    EXPECT_FALSE(ui.find(QStringLiteral("capacity.config.status%1").arg(shipped + 1)));
 }
 
 TEST_F(CapacityScreenTest, TheDiscoveryDialogAddsTheChosenContributors)

@@ -267,9 +267,11 @@ TEST_F(ConfigTabTest, DoneStatusChips)
         SCOPED_TRACE(c.stored + std::string(" / ") + c.text);
         store(c.stored);
         auto tab = open();
-        if (c.add)
+        if (c.add) {
+            tab->openStatusDialog();
             tab->addDoneStatus(c.text);
-        else
+            EXPECT_FALSE(tab->statusDialogOpen());
+        } else
             tab->removeDoneStatus(c.text);
         ASSERT_TRUE(settle([&] { return !tab->saving(); }));
         EXPECT_EQ(tab->doneStatuses(), QString(c.expected).split(','));
@@ -279,6 +281,25 @@ TEST_F(ConfigTabTest, DoneStatusChips)
         else
             EXPECT_EQ(storedStatuses(), c.expected);
     }
+}
+
+TEST_F(ConfigTabTest, TheDoneStatusDialogTakesOneAddAndIgnoresTheRest)
+{
+    store("Done,Closed");
+    auto tab = open();
+    tab->addDoneStatus("Before");  // no dialog open
+    tab->openStatusDialog();
+    EXPECT_TRUE(tab->statusDialogOpen());
+    tab->addDoneStatus("QA");
+    tab->addDoneStatus("QA");
+    ASSERT_TRUE(settle([&] { return !tab->saving(); }));
+    EXPECT_EQ(tab->doneStatuses(), QStringList({"Done", "Closed", "QA"}));
+
+    tab->openStatusDialog();
+    tab->closeStatusDialog();
+    tab->addDoneStatus("Cancelled");
+    ASSERT_TRUE(settle([&] { return !tab->saving(); }));
+    EXPECT_EQ(storedStatuses(), "Done,Closed,QA");
 }
 
 TEST_F(ConfigTabTest, TwoQuickChangesAreBothKept)

@@ -7,7 +7,10 @@
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/workspace/presentation/workspace_providers.h"
+#include "platform/ui/message_bar.h"
 #include "support/screen/screen_harness.h"
+
+#include <QQuickItem>
 
 namespace kestrune {
 namespace {
@@ -56,6 +59,23 @@ TEST_F(CockpitTest, WithoutAWorkspaceTheWelcomeViewOffersDemoModeUntilDemoDataEx
     EXPECT_TRUE(screen.isShown("cockpit.demoBadge"));
     EXPECT_GT(vm->repositoryCount(), 0);
     EXPECT_FALSE(screen.isShown("cockpit.welcome"));
+}
+
+TEST_F(CockpitTest, AFailedDemoGenerationSaysWhyInTheMessageBar)
+{
+    async::waitFor(env.database->runRaw("CREATE TRIGGER refuse_risk BEFORE INSERT ON slippage_risks "
+                                        "BEGIN SELECT RAISE(ABORT, 'risks are off'); END"));
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tryDemo"); }));
+
+    screen.click("cockpit.tryDemo");
+    const std::shared_ptr<ui::MessageBar> messages = env.container().read(ui::messageBarProvider);
+    ASSERT_TRUE(screen.waitUntil([&] { return messages->shown(); }, 20000));
+    EXPECT_TRUE(messages->text().startsWith("Failed to generate demo data: risks are off"))
+        << messages->text().toStdString();
 }
 
 TEST_F(CockpitTest, SetUpPlanningGoesToPlanningSetUp)
@@ -171,6 +191,42 @@ TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
     EXPECT_TRUE(screen.waitUntil([&] { return vm->lastSyncText() == "Last synced: just now"; }));
     EXPECT_FALSE(vm->showSyncNow());
     EXPECT_NO_SECRET_IN_LOG(env.capture, kToken);
+}
+
+TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
+{
+    storeWorkspace("w1", "Acme");
+    storeRepository("w1", "r1", "acme/web");
+    serve("acme/web", "/branches");
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() == 1; }));
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncErrorRole), QString());
+
+    screen.click("cockpit.sync");
+    ASSERT_TRUE(screen.waitUntil([&] { return cell(*vm, 0, RepositoryListModel::SyncTextRole) == "Sync error"; }, 20000));
+    const QString reason = cell(*vm, 0, RepositoryListModel::SyncErrorRole).toString();
+    EXPECT_TRUE(reason.startsWith("HttpError [bad response]")) << reason.toStdString();
+
+    // Hovering the status shows the reason as plain text. The offscreen window keeps no pointer
+    // from one frame to the next, so the tip is opened as a lasting hover opens it.
+    QQuickItem* status = screen.find("tile.sync");
+    ASSERT_TRUE(status);
+    auto* tip = status->findChild<QObject*>("tile.syncError");
+    QObject* hover = status->findChild<QObject*>("tile.syncHover");
+    ASSERT_TRUE(tip && hover);
+    EXPECT_FALSE(tip->property("visible").toBool());
+    EXPECT_TRUE(hover->property("enabled").toBool());
+    tip->setProperty("visible", true);
+    EXPECT_TRUE(screen.waitUntil([&] { return tip->property("visible").toBool(); }));
+    EXPECT_EQ(tip->property("text").toString(), reason);
+    auto* label = qobject_cast<QQuickItem*>(tip->property("contentItem").value<QObject*>());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(label->property("text").toString(), reason);
 }
 
 TEST_F(CockpitTest, TappingATilePushesTheRepository)

@@ -5,6 +5,7 @@
 #include "core/database/database_provider.h"
 #include "features/demo/data/demo_data_generator.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
+#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/workspace/presentation/workspace_providers.h"
@@ -65,6 +66,20 @@ protected:
                                   .lastParsedAt = r.lastParsedAt,
                                   .rawMetadata = r.rawMetadata};
         async::waitFor(database->updateRepository(std::move(row)));
+    }
+
+    // The selected workspace's live list holds the repository with that status.
+    bool listShows(ScreenHarness& ui, SyncStatus status)
+    {
+        return ui.waitUntil([&] {
+            const auto list = container.read(workspaceRepositoriesProvider);
+            if (!list.hasData())
+                return false;
+            for (const RepositoryEntity& r : list.requireValue())
+                if (r.id() == repositoryId)
+                    return r.syncStatus() == status;
+            return false;
+        });
     }
 };
 
@@ -127,20 +142,40 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     // The screen keeps its first load of the repository row, so the list tells it the sync runs.
     auto repositories = container.listen(workspaceRepositoriesProvider, [](const auto&) {});
     setStatus("syncing");
-    ASSERT_TRUE(ui.waitUntil([&] {
-        const auto list = container.read(workspaceRepositoriesProvider);
-        if (!list.hasData())
-            return false;
-        for (const RepositoryEntity& r : list.requireValue())
-            if (r.id() == repositoryId)
-                return r.syncStatus() == SyncStatus::syncing;
-        return false;
-    }));
+    ASSERT_TRUE(listShows(ui, SyncStatus::syncing));
     async::waitFor(container.read(scoringServiceProvider)->calculateHealthScores(repositoryId));
     setStatus("synced");
     ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == "data"; }));
     EXPECT_TRUE(ui.waitUntil([&] { return ui.text("repository.levelMessage") == vm.levelMessage(); }));
     EXPECT_EQ(vm.syncStatusName(), "synced");
+}
+
+TEST_F(RepositoryScreenTest, AFailedSyncSaysWhyUnderItsStatus)
+{
+    container.notifier(selectedWorkspaceIdProvider)->set(QString(demo_seeds::kWorkspaceId));
+    auto repositories = container.listen(workspaceRepositoriesProvider, [](const auto&) {});
+    RepositoryDetailViewModel vm(container, repositoryId, nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.state() == "data"; }));
+    EXPECT_FALSE(ui.isShown("repository.syncError"));
+
+    // What the workspace sync records when the repository's sync fails.
+    setStatus("syncing");
+    ASSERT_TRUE(listShows(ui, SyncStatus::syncing));
+    const QString reason = "HttpError [bad response]: <b>Server Error</b> &amp; more";
+    container.notifier(repositorySyncFailuresProvider)->set({{repositoryId, reason}});
+    setStatus("error");
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.syncStatusName() == "error"; }));
+    EXPECT_EQ(vm.syncErrorText(), reason);
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.syncError"); }));
+    EXPECT_EQ(ui.text("repository.syncError"), reason);
+    EXPECT_EQ(ui.find("repository.syncError")->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(ui.text("repository.syncStatus.text"), "Error");
+
+    // The next sync moving on takes the reason away.
+    container.notifier(repositorySyncFailuresProvider)->set({});
+    EXPECT_TRUE(ui.waitUntil([&] { return !ui.isShown("repository.syncError"); }));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "states.h"
 
+#include "core/auth/auth_provider.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
 #include "core/network/api_http_client.h"
@@ -20,6 +21,7 @@
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
+#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
@@ -61,6 +63,18 @@ std::vector<ProviderOverride> signedIn()
     auto store = std::make_shared<MemorySecureStore>();
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("screenshot-token")));
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(secureStoreProvider.overrideWithValue(store));
+    return overrides;
+}
+
+// Demo mode: the demo marker and "Demo User" in the keychain.
+std::vector<ProviderOverride> signedInAsDemo()
+{
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey),
+                                QString::fromLatin1(AuthNotifier::demoToken)));
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("Demo User")));
     std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(store));
     return overrides;
@@ -749,6 +763,39 @@ void cockpitSync(AppRuntime& runtime)
     settle(800);
 }
 
+// The cockpit's sync with its failed repository's tooltip open.
+void cockpitSyncError(AppRuntime& runtime)
+{
+    cockpitSync(runtime);
+    // List rows are items without an object parent: walk the item tree.
+    const std::function<void(QQuickItem*)> open = [&](QQuickItem* item) {
+        for (QObject* tip : item->findChildren<QObject*>(QStringLiteral("tile.syncError"), Qt::FindDirectChildrenOnly))
+            if (!tip->property("text").toString().isEmpty())
+                tip->setProperty("visible", true);
+        for (QQuickItem* child : item->childItems())
+            open(child);
+    };
+    open(runtime.window()->contentItem());
+    settle(1500);
+}
+
+// A demo repository whose last sync failed, on its page.
+void repositorySyncError(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    DemoDataGenerator generator(*runtime.database);
+    async::waitFor(generator.generateAll());
+    const auto rows =
+        async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM repositories ORDER BY id LIMIT 1")));
+    const QString id = std::get<QString>(rows.front().values().front());
+    async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error'")));
+    runtime.container->notifier(repositorySyncFailuresProvider)
+        ->set({{id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/zezida/") + id
+                        + QStringLiteral("/branches answered 500 Server Error")}});
+    runtime.app->router()->push(QStringLiteral("/repository/") + id);
+    settle(800);
+}
+
 void riskList(AppRuntime& runtime)
 {
     untilAt(runtime, QStringLiteral("/"));
@@ -892,6 +939,27 @@ const std::vector<State>& states()
              settle(500);
          }},
         {QStringLiteral("risks"), signedIn, riskList},
+        {QStringLiteral("cockpit-sync-error"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSyncError},
+        {QStringLiteral("repository-sync-error"), signedIn, repositorySyncError},
+        {QStringLiteral("demo-workspace-setup"), signedInAsDemo,
+         [](AppRuntime& r) {
+             go(r, QStringLiteral("/workspace/setup"));
+             auto* setup = qobject_cast<WorkspaceSetupViewModel*>(r.app->router()->top()->viewModel());
+             if (setup)
+                 until([&] { return !setup->loading(); });
+             settle(300);
+         }},
+        {QStringLiteral("demo-create-milestone"), signedInAsDemo,
+         [](AppRuntime& r) {
+             demoWorkspace(r);
+             CreateMilestoneViewModel* vm = createDialog(r);
+             if (!vm)
+                 return;
+             until([&] { return vm->repositoryConfigured(); });
+             vm->create();
+             until([&] { return !vm->loading(); });
+             settle(400);
+         }},
     };
     return all;
 }

@@ -15,6 +15,12 @@ QCoro::Task<std::vector<TeamMember>> AppDatabase::getTeamMembersByWorkspace(cons
     return selectRows(t, Query().where(t.workspaceId(), workspaceId));
 }
 
+Stream<std::vector<TeamMember>> AppDatabase::watchTeamMembersByWorkspace(const QString& workspaceId)
+{
+    const auto& t = teamMembers();
+    return watchRows(t, Query().where(t.workspaceId(), workspaceId));
+}
+
 QCoro::Task<std::optional<TeamMember>> AppDatabase::getTeamMemberByLogin(const QString& workspaceId,
                                                                         const QString& githubLogin)
 {

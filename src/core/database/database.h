@@ -114,6 +114,7 @@ public:
     // ---- team, workstreams and planning configuration
     QCoro::Task<qint64> upsertTeamMember(TeamMembersCompanion companion);
     QCoro::Task<std::vector<TeamMember>> getTeamMembersByWorkspace(const QString& workspaceId);
+    Stream<std::vector<TeamMember>> watchTeamMembersByWorkspace(const QString& workspaceId);
     QCoro::Task<std::optional<TeamMember>> getTeamMemberByLogin(const QString& workspaceId, const QString& githubLogin);
     QCoro::Task<qint64> deleteTeamMember(const QString& id);
     QCoro::Task<qint64> upsertTeamAvailability(TeamAvailabilityCompanion companion);

@@ -1,6 +1,7 @@
 #include "core/network/api_interceptor.h"
 
 #include "core/auth/auth_provider.h"
+#include "core/network/github_sign_in.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
@@ -103,8 +104,15 @@ QCoro::Task<HttpStep> AuthInterceptor::onRequest(HttpRequest& request)
     const auto state = ref_.read(authStateProvider);
     const auto& held = state.valueOrPrevious();
     // The token is GitHub's alone: a request for any other origin goes without it.
-    if (held && held->token() && endpoints_.isGitHubAddress(request.url()))
+    if (held && held->token() && endpoints_.isGitHubAddress(request.url())) {
+        // The demo marker is no token: such a request would only be refused, so it never leaves.
+        if (*held->token() == QLatin1String(AuthNotifier::demoToken)) {
+            log::console(QStringLiteral("[GitHub API] Not sent in demo mode: ") + request.method + QLatin1Char(' ')
+                         + QUrl(request.url()).toString(QUrl::RemoveUserInfo));
+            throw GitHubSignInRequired();
+        }
         request.headers.set(authorizationHeader, QStringLiteral("Bearer ") + *held->token());
+    }
     co_return HttpStep::next();
 }
 

@@ -15,6 +15,7 @@ namespace kestrune {
 
 // Adds "Authorization: Bearer <token>" from the current sign-in state to requests for the
 // configured GitHub origins only, and signs the user out when GitHub refuses the current token.
+// In demo mode a request for GitHub fails with GitHubSignInRequired before anything is sent.
 class AuthInterceptor final : public HttpInterceptor {
 public:
     AuthInterceptor(Ref ref, GitHubEndpoints endpoints);

@@ -1,5 +1,10 @@
 #include "platform/base/paths.h"
 
+#include "platform/base/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <mutex>
 
@@ -8,6 +13,33 @@ namespace {
 std::mutex mutex;
 bool overridden = false;
 std::optional<QString> overrideValue;
+
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// Creates every missing folder of `path` for the owner alone, as the XDG base directory rules ask
+// for the folders under $HOME; folders that already exist keep their permissions.
+bool makeOwnerOnlyPath(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    QStringList missing;
+    QString at = clean;
+    while (!QFileInfo::exists(at)) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).path();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    for (const QString& folder : std::as_const(missing)) {
+        // Another process may make it meanwhile.
+        if (!QDir().mkdir(folder, ownerOnly) && !QFileInfo(folder).isDir())
+            return false;
+    }
+    return QFileInfo(clean).isDir();
+}
+
 }  // namespace
 
 std::optional<QString> documentsDirectory()
@@ -17,9 +49,14 @@ std::optional<QString> documentsDirectory()
         if (overridden)
             return overrideValue;
     }
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A fresh account has no ~/Documents, and the user's documents are no place for our files.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (dir.isEmpty())
         return std::nullopt;
+    if (!makeOwnerOnlyPath(dir)) {
+        log::console(QStringLiteral("[Paths] Cannot create the data folder ") + dir);
+        return std::nullopt;
+    }
     return dir;
 }
 

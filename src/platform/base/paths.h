@@ -6,7 +6,9 @@
 
 namespace kestrune::paths {
 
-// The user's documents folder, or nothing when the platform has none.
+// The application's own documents folder: on Linux its data folder (under $XDG_DATA_HOME), never
+// the user's Documents. A missing folder is created for the owner alone (0700). Nothing when the
+// platform names none or the folder cannot be created.
 std::optional<QString> documentsDirectory();
 
 // Replaces the answer of documentsDirectory() (tests); reset with clearDocumentsDirectoryOverride().

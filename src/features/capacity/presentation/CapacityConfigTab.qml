@@ -154,7 +154,7 @@ Item {
                                 }
                             }
                         }
-                        Button { objectName: "capacity.config.addStatus"; flat: true; text: "+ Add"; onClicked: statusDialog.open() }
+                        Button { objectName: "capacity.config.addStatus"; flat: true; text: "+ Add"; onClicked: tab.viewModel.openStatusDialog() }
                     }
                 }
             }
@@ -168,6 +168,11 @@ Item {
         modal: true
         title: "Add Done Status"
         width: 360
+        // Open while the view model says so: it takes one "Add" and closes, so a second click on the
+        // closing dialog adds nothing.
+        property bool wanted: tab.viewModel?.statusDialogOpen ?? false
+        onWantedChanged: wanted ? open() : close()
+        onClosed: if (wanted) tab.viewModel.closeStatusDialog()
         onAboutToShow: statusField.text = ""
         TextField {
             id: statusField
@@ -178,11 +183,11 @@ Item {
             Label { text: "Status"; font.pixelSize: 11; color: theme.onSurfaceVariant; y: -14 }
         }
         footer: DialogButtonBox {
-            Button { objectName: "capacity.config.statusDialog.cancel"; text: "Cancel"; flat: true; onClicked: statusDialog.close() }
+            Button { objectName: "capacity.config.statusDialog.cancel"; text: "Cancel"; flat: true; onClicked: tab.viewModel.closeStatusDialog() }
             FilledButton {
                 objectName: "capacity.config.statusDialog.add"
                 text: "Add"
-                onClicked: { tab.viewModel.addDoneStatus(statusField.text); statusDialog.close() }
+                onClicked: tab.viewModel.addDoneStatus(statusField.text)
             }
         }
     }

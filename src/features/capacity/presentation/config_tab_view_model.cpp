@@ -187,8 +187,27 @@ void ConfigTabViewModel::removeDoneStatus(const QString& status)
     });
 }
 
+void ConfigTabViewModel::openStatusDialog()
+{
+    if (statusDialogOpen_)
+        return;
+    statusDialogOpen_ = true;
+    emit statusDialogChanged();
+}
+
+void ConfigTabViewModel::closeStatusDialog()
+{
+    if (!statusDialogOpen_)
+        return;
+    statusDialogOpen_ = false;
+    emit statusDialogChanged();
+}
+
 void ConfigTabViewModel::addDoneStatus(const QString& text)
 {
+    if (!statusDialogOpen_)
+        return;
+    closeStatusDialog();
     const QString status = text.trimmed();
     if (status.isEmpty())
         return;

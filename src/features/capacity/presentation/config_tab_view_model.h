@@ -35,6 +35,7 @@ class ConfigTabViewModel : public QObject {
     Q_PROPERTY(QString focusFactorText READ focusFactorText NOTIFY stateChanged)
     Q_PROPERTY(QString focusFactorLabel READ focusFactorLabel NOTIFY stateChanged)
     Q_PROPERTY(QStringList doneStatuses READ doneStatuses NOTIFY stateChanged)
+    Q_PROPERTY(bool statusDialogOpen READ statusDialogOpen NOTIFY statusDialogChanged)
 
 public:
     static constexpr int sprintLengths[] = {5, 10, 15, 20};
@@ -59,6 +60,7 @@ public:
     // focusFactorPercent with "%" (the slider's label).
     QString focusFactorLabel() const;
     QStringList doneStatuses() const { return shown_ ? shown_->doneStatusList() : QStringList(); }
+    bool statusDialogOpen() const { return statusDialogOpen_; }
     const std::optional<PlanningConfigEntity>& shown() const { return shown_; }
 
     Q_INVOKABLE void reload();
@@ -66,7 +68,11 @@ public:
     Q_INVOKABLE void setFocusFactor(double value);
     Q_INVOKABLE void chooseVelocityWindow(int index);
     Q_INVOKABLE void removeDoneStatus(const QString& status);
-    // The "Add Done Status" dialog's "Add"; an empty (trimmed) text changes nothing.
+    // "+ Add" opens the "Add Done Status" dialog; "Cancel" (or closing it otherwise) closes it.
+    Q_INVOKABLE void openStatusDialog();
+    Q_INVOKABLE void closeStatusDialog();
+    // The dialog's "Add": closes it and adds the trimmed text, unless that is empty. Ignored while
+    // the dialog is not open, so a second click on its way out adds nothing.
     Q_INVOKABLE void addDoneStatus(const QString& text);
 
     QCoro::Task<> loadConfig();
@@ -76,6 +82,7 @@ public:
 signals:
     void stateChanged();
     void savesFinished();
+    void statusDialogChanged();
 
 private:
     void change(const std::function<PlanningConfigEntity(const PlanningConfigEntity&)>& edit);
@@ -90,6 +97,7 @@ private:
     std::deque<PlanningConfigEntity> queue_;
     bool saving_ = false;
     bool loading_ = true;
+    bool statusDialogOpen_ = false;
     QString error_;
 };
 

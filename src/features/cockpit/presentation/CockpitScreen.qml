@@ -181,6 +181,7 @@ Page {
                 required property string syncDot
                 required property bool hasHealth
                 required property real score
+                required property string syncError
                 width: list.width
                 height: tile.implicitHeight + 8
                 RepositoryListTile {
@@ -196,6 +197,7 @@ Page {
                     syncDot: row.syncDot
                     hasHealth: row.hasHealth
                     score: row.score
+                    syncError: row.syncError
                     onTapped: screen.viewModel.openRepository(row.repositoryId)
                 }
             }

@@ -1,5 +1,6 @@
 // One repository of the cockpit: folder box, name, full name, branch chip and sync status, and its
-// health ring (or the pending box while no score is stored). Tapping runs `tapped`.
+// health ring (or the pending box while no score is stored). Hovering a failed sync's status shows
+// why it failed. Tapping runs `tapped`.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -14,6 +15,8 @@ Card {
     property string syncStatus: "pending"
     property string syncText
     property string syncDot: "outline"
+    // Why the last sync failed: shown as the status's tooltip.
+    property string syncError
     property bool hasHealth: false
     property real score: 0
     signal tapped()
@@ -58,7 +61,19 @@ Card {
                         width: 8; height: 8; radius: 4
                         color: tile.syncDot.startsWith("#") ? tile.syncDot : theme[tile.syncDot]
                     }
-                    Label { objectName: "tile.sync"; text: tile.syncText; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                    Label {
+                        objectName: "tile.sync"; text: tile.syncText; font.pixelSize: 11; color: theme.onSurfaceVariant
+                        HoverHandler { id: syncHover; objectName: "tile.syncHover"; enabled: tile.syncError !== "" }
+                        ToolTip {
+                            id: syncTip
+                            objectName: "tile.syncError"
+                            visible: syncHover.hovered
+                            delay: 500
+                            width: Math.min(implicitWidth, 420)
+                            text: tile.syncError
+                            contentItem: Label { text: syncTip.text; textFormat: Text.PlainText; wrapMode: Text.Wrap; font: syncTip.font }
+                        }
+                    }
                 }
             }
         }

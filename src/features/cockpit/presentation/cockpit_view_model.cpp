@@ -4,10 +4,12 @@
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/planning/presentation/planning_providers.h"
+#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
+#include "platform/ui/message_bar.h"
 
 #include <QTimer>
 
@@ -43,6 +45,11 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
         sync_ = value;
         refresh();
     });
+    failuresSubscription_ =
+        container.listen(repositorySyncFailuresProvider, [this](const QHash<QString, QString>& value) {
+            repositories_->setSyncFailures(value);
+        });
+    repositories_->setSyncFailures(container.read(repositorySyncFailuresProvider));
     demoSubscription_ = container.listen(demoProvider, [this](const DemoState& value) {
         hasDemoData_ = value.hasDemoData();
         refresh();
@@ -166,11 +173,15 @@ void CockpitViewModel::tryDemo()
     ProviderContainer* container = &container_;
     async::startDetached(
         [](ProviderContainer* c) -> QCoro::Task<> {
-            co_await c->notifier(demoProvider)->generateDemoData();
+            const std::shared_ptr<DemoNotifier> demo = c->notifier(demoProvider);
+            co_await demo->generateDemoData();
             c->invalidate(workspacesProvider);
             c->invalidate(planningRepositoryEntityProvider);
             c->invalidate(milestonesProvider);
             c->invalidate(velocitySnapshotsProvider);
+            // The generator keeps its failure in its state; the user is told, as on the other screens.
+            if (const std::optional<QString> error = demo->state().error())
+                c->read(ui::messageBarProvider)->show(*error);
         }(container),
         QStringLiteral("[Cockpit] demo"));
 }

@@ -73,7 +73,7 @@ public:
     Q_INVOKABLE void retry();
     Q_INVOKABLE void setUpPlanning();
     // Generates the demo data, then loads the workspaces and the planning values again (also after
-    // a failed generation: the demo state keeps its error).
+    // a failed generation, whose error then shows in the message bar).
     Q_INVOKABLE void tryDemo();
     Q_INVOKABLE void openRepository(const QString& repositoryId);
 
@@ -95,7 +95,7 @@ private:
     RepositoryListModel* repositories_;
     MilestoneFocusViewModel* focus_ = nullptr;
     Subscription workspacesSubscription_, selectedIdSubscription_, selectedSubscription_, repositoriesSubscription_,
-        syncSubscription_, demoSubscription_;
+        syncSubscription_, demoSubscription_, failuresSubscription_;
 };
 
 }  // namespace kestrune

@@ -4,6 +4,8 @@
 #include "features/scoring/presentation/health_provider.h"
 #include "platform/providers/container.h"
 
+#include <utility>
+
 namespace kestrune {
 
 namespace {
@@ -63,6 +65,20 @@ void RepositoryListModel::setRepositories(const QList<RepositoryEntity>& reposit
     emit countChanged();
 }
 
+void RepositoryListModel::setSyncFailures(const QHash<QString, QString>& failures)
+{
+    if (failures == failures_)
+        return;
+    const QHash<QString, QString> before = std::exchange(failures_, failures);
+    for (int i = 0; i < rows_.size(); ++i) {
+        const QString& id = rows_[i]->repository.id();
+        if (before.value(id) != failures_.value(id)) {
+            const QModelIndex at = index(i);
+            emit dataChanged(at, at, {SyncErrorRole});
+        }
+    }
+}
+
 void RepositoryListModel::follow(Row& row) const
 {
     if (row.followed || !container_)
@@ -120,6 +136,7 @@ QVariant RepositoryListModel::data(const QModelIndex& index, int role) const
     case SyncDotRole: return cockpit::syncStatusDot(r.syncStatus());
     case HasHealthRole: follow(row); return row.score.has_value();
     case ScoreRole: follow(row); return row.score.value_or(0.0);
+    case SyncErrorRole: return r.syncStatus() == SyncStatus::error ? failures_.value(r.id()) : QString();
     default: return {};
     }
 }
@@ -128,7 +145,8 @@ QHash<int, QByteArray> RepositoryListModel::roleNames() const
 {
     return {{RepositoryIdRole, "repositoryId"}, {NameRole, "name"},           {FullNameRole, "fullName"},
             {DefaultBranchRole, "defaultBranch"}, {SyncStatusRole, "syncStatus"}, {SyncTextRole, "syncText"},
-            {SyncDotRole, "syncDot"},             {HasHealthRole, "hasHealth"},   {ScoreRole, "score"}};
+            {SyncDotRole, "syncDot"},             {HasHealthRole, "hasHealth"},   {ScoreRole, "score"},
+            {SyncErrorRole, "syncError"}};
 }
 
 }  // namespace kestrune

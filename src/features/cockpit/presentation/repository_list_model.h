@@ -34,6 +34,7 @@ public:
         SyncDotRole,     // see cockpit::syncStatusDot
         HasHealthRole,
         ScoreRole,
+        SyncErrorRole,   // why the last sync failed, while the status is error; else empty
     };
 
     // Without a container the rows show no health (tests of the texts, benchmarks of the list).
@@ -41,6 +42,8 @@ public:
     ~RepositoryListModel() override;
 
     void setRepositories(const QList<RepositoryEntity>& repositories);
+    // The failure texts of the last syncs, by repository id; rows whose text changes are updated.
+    void setSyncFailures(const QHash<QString, QString>& failures);
     int count() const { return static_cast<int>(rows_.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -65,6 +68,7 @@ private:
                        const AsyncValue<std::optional<RepositoryHealthSummary>>& value);
 
     ProviderContainer* container_;
+    QHash<QString, QString> failures_;
     mutable QList<Row*> rows_;
     QHash<QString, int> rowOf_;
     mutable bool inFollow_ = false;

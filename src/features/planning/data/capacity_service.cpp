@@ -1,6 +1,7 @@
 #include "features/planning/data/capacity_service.h"
 
 #include "features/planning/domain/working_days.h"
+#include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/data/row_reading.h"
 #include "platform/base/ids.h"
 
@@ -120,6 +121,14 @@ QCoro::Task<QList<TeamMemberEntity>> CapacityService::getTeamMembers(QString wor
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<TeamMember> rows = co_await database->getTeamMembersByWorkspace(workspaceId);
     co_return recordsOf(rows, &CapacityService::_mapTeamMember);
+}
+
+Stream<QList<TeamMemberEntity>> CapacityService::watchTeamMembers(const QString& workspaceId)
+{
+    return mapStream<QList<TeamMemberEntity>>(database_->watchTeamMembersByWorkspace(workspaceId),
+                                              [](const std::vector<TeamMember>& rows) {
+                                                  return recordsOf(rows, &CapacityService::_mapTeamMember);
+                                              });
 }
 
 QCoro::Task<> CapacityService::upsertTeamMember(QString workspaceId, QString githubLogin,

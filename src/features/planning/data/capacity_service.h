@@ -30,6 +30,8 @@ public:
 
     // Unsorted.
     QCoro::Task<QList<TeamMemberEntity>> getTeamMembers(QString workspaceId);
+    // The same list, delivered again after every write to the team table.
+    Stream<QList<TeamMemberEntity>> watchTeamMembers(const QString& workspaceId);
     // Writes every column of one member: a new one under a fresh id without `id`, else the member
     // with that id overwritten. The avatar is always cleared; only discovery fills it in. Plain
     // parameters rather than an aggregate: g++ 12 destroys an aggregate temporary twice inside a

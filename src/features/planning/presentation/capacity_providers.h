@@ -2,7 +2,8 @@
 // The one CapacityService of the container, and the capacity figures of the selected workspace:
 // the points its team delivers per FTE-day, the capacity snapshots of its planning repository, its
 // team members and the summary of the three. They rest on the planning providers, so a new
-// selection or a planning sync's refresh of the planning repository re-reads them.
+// selection or a planning sync's refresh of the planning repository re-reads them; the team
+// members follow the team table as well.
 
 #include "core/database/database_provider.h"
 #include "features/planning/data/capacity_service.h"
@@ -40,14 +41,15 @@ inline const FutureProvider<QList<CapacitySnapshotEntity>> capacitySnapshotsProv
         co_return co_await service->getCapacitySnapshots(repository->id());
     }};
 
-// An empty list while no workspace is selected.
-inline const FutureProvider<QList<TeamMemberEntity>> teamMembersProvider{
-    "teamMembersProvider", [](Ref ref) -> QCoro::Task<QList<TeamMemberEntity>> {
+// One empty list while no workspace is selected. A live read: members added, edited, removed or
+// discovered, and those the demo data writes, show at once.
+inline const StreamProvider<QList<TeamMemberEntity>> teamMembersProvider{
+    "teamMembersProvider", [](Ref& ref) {
         std::shared_ptr<CapacityService> service = ref.watch(capacityServiceProvider);
         const std::optional<QString> workspaceId = ref.watch(selectedWorkspaceIdProvider);
         if (!workspaceId)
-            co_return QList<TeamMemberEntity>();
-        co_return co_await service->getTeamMembers(*workspaceId);
+            return singleValueStream(QList<TeamMemberEntity>());
+        return service->watchTeamMembers(*workspaceId);
     }};
 
 // From the current values of the three above; an input that is loading or failed counts as empty

@@ -107,6 +107,17 @@ Page {
                             }
                         }
                     }
+                    Label {
+                        objectName: "repository.syncError"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        visible: text !== ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        text: screen.viewModel?.syncErrorText ?? ""
+                        font.pixelSize: 12
+                        color: theme.error
+                    }
                     Row {
                         Layout.topMargin: 16
                         spacing: 8

@@ -2,6 +2,7 @@
 
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/repository/presentation/repository_detail_texts.h"
+#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/scoring/presentation/health_provider.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/base/clock.h"
@@ -90,8 +91,14 @@ RepositoryDetailViewModel::RepositoryDetailViewModel(ProviderContainer& containe
                 }
             }
         });
+    failuresSubscription_ =
+        container.listen(repositorySyncFailuresProvider, [this](const QHash<QString, QString>& value) {
+            syncFailures_ = value;
+            emit changed();
+        });
     repository_ = container.read(repository);
     health_ = container.read(health);
+    syncFailures_ = container.read(repositorySyncFailuresProvider);
     refresh();
 }
 
@@ -172,6 +179,13 @@ QString RepositoryDetailViewModel::syncStatusName() const
     case SyncStatus::error: return QStringLiteral("error");
     }
     return QStringLiteral("pending");
+}
+
+QString RepositoryDetailViewModel::syncErrorText() const
+{
+    if (syncStatusName() != QLatin1String("error"))
+        return QString();
+    return syncFailureOf(syncFailures_, repositoryId_).value_or(QString());
 }
 
 QString RepositoryDetailViewModel::syncStatusText() const

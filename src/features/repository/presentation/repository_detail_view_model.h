@@ -11,6 +11,7 @@
 #include "platform/providers/providers.h"
 #include "platform/routing/router.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -36,6 +37,7 @@ class RepositoryDetailViewModel : public QObject {
     Q_PROPERTY(QString syncedText READ syncedText NOTIFY changed)
     Q_PROPERTY(QString syncStatusText READ syncStatusText NOTIFY changed)
     Q_PROPERTY(QString syncStatusName READ syncStatusName NOTIFY changed)
+    Q_PROPERTY(QString syncErrorText READ syncErrorText NOTIFY changed)
     // "loading", "none" or "data".
     Q_PROPERTY(QString healthState READ healthState NOTIFY changed)
     Q_PROPERTY(double overallScore READ overallScore NOTIFY changed)
@@ -67,6 +69,8 @@ public:
     QString syncStatusText() const;
     // pending, syncing, synced or error.
     QString syncStatusName() const;
+    // Why the last sync failed, while the status is error and the reason is known; else empty.
+    QString syncErrorText() const;
     QString healthState() const;
     double overallScore() const;
     QString levelMessage() const;
@@ -96,7 +100,8 @@ private:
         AsyncValue<std::optional<RepositoryHealthSummary>>::loading();
     QDateTime now_;
     std::optional<SyncStatus> lastSeenStatus_;
-    Subscription repositorySubscription_, healthSubscription_, syncSubscription_;
+    QHash<QString, QString> syncFailures_;
+    Subscription repositorySubscription_, healthSubscription_, syncSubscription_, failuresSubscription_;
     ActivityTimelineModel* activity_;
     ContributorChartModel* contributors_;
 };

@@ -4,6 +4,7 @@
 #include "features/insights/data/insight_engine_provider.h"
 #include "features/planning/data/planning_data_repository_provider.h"
 #include "features/repository/presentation/repository_activity_providers.h"
+#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/scoring/presentation/health_provider.h"
 #include "features/sync/data/sync_service.h"
@@ -148,6 +149,16 @@ void SyncNotifier::_publishEntry(const SyncProgress& progress)
     OrderedMap<QString, SyncProgress> entries = current.repositoryProgress();
     entries.insert(progress.repositoryId(), progress);
     setState(current.copyWith({.repositoryProgress = std::move(entries)}));
+    // The screens show the reason beside "Sync error" until the repository's next sync moves on.
+    const std::optional<QString> failure =
+        progress.stage() == SyncStage::failed ? progress.error() : std::optional<QString>();
+    ref().notifier(repositorySyncFailuresProvider)->update([&](QHash<QString, QString> failures) {
+        if (failure)
+            failures.insert(progress.repositoryId(), *failure);
+        else
+            failures.remove(progress.repositoryId());
+        return failures;
+    });
 }
 
 SyncProgress SyncNotifier::_entry(const RepositoryEntity& repository, SyncStage stage, std::optional<QString> error)

@@ -117,6 +117,13 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            SignInNotice {
+                anchors.centerIn: parent
+                z: 1  // over the (empty) list
+                width: Math.min(parent.width, 480)
+                namePrefix: "workspaceSetup"
+                notice: screen.viewModel?.signInNotice ?? null
+            }
             BusyIndicator {
                 objectName: "workspaceSetup.loading"
                 anchors.centerIn: parent

@@ -21,7 +21,7 @@ bool anyWorkspace(const AsyncValue<QList<WorkspaceEntity>>& workspaces)
 }  // namespace
 
 WorkspaceSetupViewModel::WorkspaceSetupViewModel(ProviderContainer& container, routing::Router* router)
-    : container_(container), router_(router)
+    : container_(container), router_(router), signInNotice_([&container] { leaveDemoToSignIn(container); })
 {
     connect(&repositories_, &RepositoryChoiceListModel::selectionChanged, this,
             &WorkspaceSetupViewModel::selectionChanged);
@@ -66,19 +66,23 @@ QCoro::Task<> WorkspaceSetupViewModel::_loadRepositories()
     loading_ = true;
     setError(std::nullopt);
     std::optional<GitHubJsonList> answer;
-    QString failure;
+    std::exception_ptr failure;
     try {
         const std::shared_ptr<GitHubClient> github = container_.read(githubClientProvider);
         answer = co_await github->getUserRepositories();
     } catch (...) {
-        failure = async::describe(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     loading_ = false;
+    if (signInNotice_.showFor(failure)) {
+        emit changed();
+        co_return;
+    }
     if (!answer) {
         // The list keeps what it had: on a first load the empty state with "Refresh" shows.
-        setError(QStringLiteral("Failed to load repositories: ") + failure);
+        setError(QStringLiteral("Failed to load repositories: ") + async::describe(failure));
         co_return;
     }
     QList<RepositoryChoice> rows;

@@ -3,6 +3,7 @@
 // tick, creating the workspace with the ticked ones, and leaving (to "/" when a workspace exists,
 // else through the "Sign Out?" question).
 
+#include "core/network/github_sign_in.h"
 #include "features/workspace/domain/workspace.h"
 #include "features/workspace/presentation/repository_choice_list_model.h"
 #include "platform/async/stream.h"
@@ -43,6 +44,8 @@ class WorkspaceSetupViewModel : public QObject {
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
     Q_PROPERTY(bool confirmingSignOut READ confirmingSignOut NOTIFY confirmingSignOutChanged)
+    // Shown in place of the list when GitHub refused it for demo mode.
+    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
 
 public:
     // Starts loading the repositories at once.
@@ -74,7 +77,8 @@ public:
     bool loading() const { return loading_; }
     bool creating() const { return creating_; }
     // Loaded, and GitHub listed nothing.
-    bool showEmpty() const { return !loading_ && repositories_.rowCount() == 0; }
+    bool showEmpty() const { return !loading_ && repositories_.rowCount() == 0 && !signInNotice_.shown(); }
+    GitHubSignInNotice* signInNotice() { return &signInNotice_; }
     QString errorText() const { return error_.value_or(QString()); }
     bool hasSelection() const { return repositories_.selectedCount() > 0; }
     // The number of ticked repositories and " selected".
@@ -116,6 +120,7 @@ private:
     // What an earlier attempt stored: a retry reuses the workspace and adds only the rest.
     std::optional<WorkspaceEntity> created_;
     QSet<qint64> added_;
+    GitHubSignInNotice signInNotice_;
     Subscription workspaces_;
 };
 

@@ -152,6 +152,11 @@ Item {
                         namePrefix: "createMilestone"
                         text: root.viewModel?.errorText ?? ""
                     }
+                    SignInNotice {
+                        Layout.fillWidth: true
+                        namePrefix: "createMilestone"
+                        notice: root.viewModel?.signInNotice ?? null
+                    }
                     MilestoneTextField {
                         Layout.fillWidth: true
                         namePrefix: "createMilestone.title"

@@ -85,6 +85,13 @@ Item {
                 namePrefix: "editMilestone"
                 text: root.viewModel?.errorText ?? ""
             }
+            SignInNotice {
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                namePrefix: "editMilestone"
+                notice: root.viewModel?.signInNotice ?? null
+            }
             Flickable {
                 Layout.fillWidth: true
                 Layout.fillHeight: true

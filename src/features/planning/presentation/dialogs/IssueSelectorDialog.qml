@@ -158,6 +158,13 @@ Dialog {
                     onClicked: dialog.selector.retry()
                 }
             }
+            SignInNotice {
+                anchors.centerIn: parent
+                z: 1
+                width: Math.min(parent.width - 32, 400)
+                namePrefix: "issueSelector"
+                notice: dialog.selector?.signInNotice ?? null
+            }
             Label {
                 objectName: "issueSelector.empty"
                 anchors.centerIn: parent

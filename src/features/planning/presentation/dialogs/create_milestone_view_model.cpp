@@ -82,7 +82,7 @@ QCoro::Task<> CreateMilestoneViewModel::createMilestone()
     QPointer<CreateMilestoneViewModel> alive(this);
     ProviderContainer& container = container_;
     const StartPlanningSync startSync = startSync_;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         const std::optional<PlanningRepoInfo> info = container.read(planningRepoInfoProvider);
         if (!info)
@@ -95,13 +95,13 @@ QCoro::Task<> CreateMilestoneViewModel::createMilestone()
         if (startSync)
             startSync();
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!alive)
         co_return;
     if (failure) {
         _setLoading(false);
-        _setError(failure);
+        _setFailure(failure);
         co_return;
     }
     emit finished(true);

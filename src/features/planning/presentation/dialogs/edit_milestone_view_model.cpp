@@ -174,7 +174,7 @@ QCoro::Task<> EditMilestoneViewModel::updateMilestone()
         .must = mustIssues(),
         .stretch = stretchIssues(),
     };
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         const std::optional<PlanningRepoInfo> info = container.read(planningRepoInfoProvider);
         if (!info)
@@ -205,13 +205,13 @@ QCoro::Task<> EditMilestoneViewModel::updateMilestone()
         if (startSync)
             startSync();
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!alive)
         co_return;
     if (failure) {
         _setSaving(false);
-        _setError(failure);
+        _setFailure(failure);
         co_return;
     }
     emit finished(true);

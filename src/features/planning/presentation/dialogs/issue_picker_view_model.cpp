@@ -96,6 +96,7 @@ QObject* IssuePickerViewModel::openSelector(int sectionIndex)
             alive->_changed(sectionIndex, std::move(list));
         },
         this);
+    selector->setSignIn(signIn_);
     QQmlEngine::setObjectOwnership(selector, QQmlEngine::CppOwnership);
     connect(selector, &IssueSelectorViewModel::finished, selector, &QObject::deleteLater);
     return selector;

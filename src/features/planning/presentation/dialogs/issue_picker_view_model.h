@@ -50,6 +50,8 @@ public:
     Q_INVOKABLE void setPointsText(int section, int row, const QString& text);
     // A selector whose pick is appended to the section; owned by the picker until it is done.
     Q_INVOKABLE QObject* openSelector(int section);
+    // What a selector's "Sign in to GitHub" does once the selector is closed.
+    void setSignIn(std::function<void()> signIn) { signIn_ = std::move(signIn); }
 
 signals:
     void countsChanged();
@@ -63,6 +65,7 @@ private:
     ListChanged onStretchChanged_;
     SelectedIssueListModel must_;
     SelectedIssueListModel stretch_;
+    std::function<void()> signIn_;
     bool enabled_ = true;
 };
 

@@ -71,7 +71,16 @@ IssueSelectorViewModel::IssueSelectorViewModel(ProviderContainer& container, QSt
       title_(std::move(title)),
       alreadySelected_(std::move(alreadySelected)),
       onPicked_(std::move(onPicked)),
-      model_(*this)
+      model_(*this),
+      signInNotice_([this] {
+          ProviderContainer& container = container_;
+          const std::function<void()> signIn = signIn_;
+          cancel();
+          if (signIn)
+              signIn();
+          else
+              leaveDemoToSignIn(container);
+      })
 {
     repositoriesSubscription_ = container_.listen(workspaceRepositoriesProvider,
                                                  [this](const AsyncValue<QList<RepositoryEntity>>& value) {
@@ -123,6 +132,8 @@ QString IssueSelectorViewModel::issuesState() const
         return QStringLiteral("none");
     if (issuesLoading_)
         return QStringLiteral("loading");
+    if (signInNotice_.shown())
+        return QStringLiteral("signIn");
     if (errorText_)
         return QStringLiteral("error");
     return model_.rows().empty() ? QStringLiteral("empty") : QStringLiteral("list");
@@ -208,11 +219,12 @@ QCoro::Task<> IssueSelectorViewModel::_loadIssues(QString fullName)
     const quint64 generation = ++loadGeneration_;
     issuesLoading_ = true;
     errorText_.reset();
+    signInNotice_.hide();
     loadedIssues_.reset();
     _refilter();
     QPointer<IssueSelectorViewModel> alive(this);
     std::optional<GitHubJsonList> issues;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         const QStringList parts = fullName.split(QLatin1Char('/'));
         if (parts.size() < 2)
@@ -220,15 +232,16 @@ QCoro::Task<> IssueSelectorViewModel::_loadIssues(QString fullName)
         std::shared_ptr<GitHubClient> github = container_.read(githubClientProvider);
         issues = co_await github->getOpenIssues(parts.at(0), parts.at(1));
     } catch (...) {
-        failure = async::describe(std::current_exception());
+        failure = std::current_exception();
     }
     // Closed meanwhile, or another repository chosen since: this answer belongs to nobody.
     if (!alive || generation != loadGeneration_)
         co_return;
     issuesLoading_ = false;
-    if (failure)
-        errorText_ = failure;
-    else
+    if (failure) {
+        if (!signInNotice_.showFor(failure))
+            errorText_ = async::describe(failure);
+    } else
         loadedIssues_ = std::move(*issues);
     _refilter();
 }

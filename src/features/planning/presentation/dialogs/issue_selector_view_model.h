@@ -4,6 +4,7 @@
 // repository's GitHub Project as chips. Picking an issue hands a SelectedIssue to whoever opened
 // the selector; issues already in either list of the milestone cannot be picked.
 
+#include "core/network/github_sign_in.h"
 #include "core/network/github_operation_types.h"
 #include "features/planning/presentation/dialogs/selected_issue.h"
 #include "features/workspace/domain/workspace.h"
@@ -56,11 +57,14 @@ class IssueSelectorViewModel : public QObject {
     Q_PROPERTY(QStringList repositoryNames READ repositoryNames NOTIFY repositoriesChanged)
     Q_PROPERTY(QString selectedRepository READ selectedRepository NOTIFY selectedRepositoryChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
-    // "none" (no repository), "loading", "error", "list" or "empty": what the issue area shows.
+    // "none" (no repository), "loading", "error", "signIn", "list" or "empty": what the issue
+    // area shows.
     Q_PROPERTY(QString issuesState READ issuesState NOTIFY issuesChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY issuesChanged)
     Q_PROPERTY(bool pointsLoading READ pointsLoading NOTIFY pointsChanged)
     Q_PROPERTY(QObject* issues READ issueModel CONSTANT)
+    // Shown in the issue area (state "signIn") when listing the issues needs a GitHub sign-in.
+    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
 
 public:
     using Picked = std::function<void(const SelectedIssue&)>;
@@ -77,6 +81,10 @@ public:
     QString search() const { return search_; }
     void setSearch(const QString& search);
     QString issuesState() const;
+    GitHubSignInNotice* signInNotice() { return &signInNotice_; }
+    // What "Sign in to GitHub" does after the selector is done (the milestone dialog closes too);
+    // without one it leaves demo mode itself.
+    void setSignIn(std::function<void()> signIn) { signIn_ = std::move(signIn); }
     QString emptyText() const;
     bool pointsLoading() const { return pointsLoading_; }
     bool issuesLoading() const { return issuesLoading_; }
@@ -124,6 +132,8 @@ private:
     quint64 loadGeneration_ = 0;  // a load that is not the latest one is dropped
     bool done_ = false;
     IssueSelectorListModel model_;
+    std::function<void()> signIn_;
+    GitHubSignInNotice signInNotice_;
 };
 
 }  // namespace kestrune

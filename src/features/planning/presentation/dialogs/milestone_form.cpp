@@ -28,8 +28,18 @@ MilestoneFormViewModel::MilestoneFormViewModel(ProviderContainer& container, Sta
       startSync_(std::move(startSync)),
       picker_(
           container, [this](QList<SelectedIssue> list) { setMustIssues(std::move(list)); },
-          [this](QList<SelectedIssue> list) { setStretchIssues(std::move(list)); })
+          [this](QList<SelectedIssue> list) { setStretchIssues(std::move(list)); }),
+      signInNotice_([this] { _leaveForSignIn(); })
 {
+    picker_.setSignIn([this] { _leaveForSignIn(); });
+}
+
+void MilestoneFormViewModel::_leaveForSignIn()
+{
+    // The dialog closes first: the sign-in screen replaces everything under it.
+    ProviderContainer& container = container_;
+    emit finished(false);
+    leaveDemoToSignIn(container);
 }
 
 void MilestoneFormViewModel::setTitle(const QString& title)
@@ -99,10 +109,18 @@ bool MilestoneFormViewModel::_validate()
 
 void MilestoneFormViewModel::_setError(std::optional<QString> text)
 {
+    signInNotice_.hide();
     if (text == errorText_)
         return;
     errorText_ = std::move(text);
     emit errorTextChanged();
+}
+
+void MilestoneFormViewModel::_setFailure(const std::exception_ptr& failure)
+{
+    const bool needsSignIn = isGitHubSignInRequired(failure);
+    _setError(needsSignIn ? std::nullopt : std::optional<QString>(failureText(failure)));
+    signInNotice_.showFor(failure);
 }
 
 ui::DatePicker* MilestoneFormViewModel::_openPicker(const QString& helpText, QDate first, QDate last, QDate initial,

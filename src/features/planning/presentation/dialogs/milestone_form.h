@@ -3,6 +3,7 @@
 // date pickers they open, the issue picker and the error box. Each dialog adds its own fields and
 // its own way of saving.
 
+#include "core/network/github_sign_in.h"
 #include "features/planning/presentation/dialogs/issue_picker_view_model.h"
 #include "features/planning/presentation/dialogs/selected_issue.h"
 #include "platform/providers/container.h"
@@ -37,6 +38,8 @@ class MilestoneFormViewModel : public QObject {
     Q_PROPERTY(QString commitDateText READ commitDateText NOTIFY datesChanged)
     Q_PROPERTY(QString targetDateText READ targetDateText NOTIFY datesChanged)
     Q_PROPERTY(QObject* issuePicker READ issuePicker CONSTANT)
+    // Shown in place of the error when saving needs a GitHub sign-in (demo mode).
+    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
 
 public:
     MilestoneFormViewModel(ProviderContainer& container, StartPlanningSync startSync, QObject* parent = nullptr);
@@ -60,6 +63,7 @@ public:
     void setTargetDate(std::optional<QDate> date);
 
     QObject* issuePicker() { return &picker_; }
+    GitHubSignInNotice* signInNotice() { return &signInNotice_; }
     IssuePickerViewModel& picker() { return picker_; }
     const QList<SelectedIssue>& mustIssues() const { return must_; }
     const QList<SelectedIssue>& stretchIssues() const { return stretch_; }
@@ -85,10 +89,15 @@ signals:
 protected:
     // The title check: sets or clears the text under the field.
     bool _validate();
+    // Also hides the sign-in notice.
     void _setError(std::optional<QString> text);
+    // The error box with the failure's text, or the sign-in notice when demo mode refused it.
+    void _setFailure(const std::exception_ptr& failure);
     ui::DatePicker* _openPicker(const QString& helpText, QDate first, QDate last, QDate initial,
                                 std::function<void(QDate)> onChosen);
     static QDate _today();
+    // Closes the dialog and leaves demo mode for the sign-in screen.
+    void _leaveForSignIn();
 
     ProviderContainer& container_;
     StartPlanningSync startSync_;
@@ -103,6 +112,7 @@ private:
     QList<SelectedIssue> must_;
     QList<SelectedIssue> stretch_;
     IssuePickerViewModel picker_;
+    GitHubSignInNotice signInNotice_;
 };
 
 }  // namespace kestrune

@@ -156,6 +156,12 @@ Page {
                 }
             }
 
+            SignInNotice {
+                Layout.fillWidth: true
+                namePrefix: "planningSetup"
+                notice: screen.viewModel?.signInNotice ?? null
+            }
+
             SectionHeader { icon: "\ue2c7"; title: "Planning Repository"; subtitle: "Where milestones are stored" }
 
             RowLayout {
@@ -307,6 +313,7 @@ Page {
                 id: noProjects
                 objectName: "planningSetup.noProjects"
                 visible: !(screen.viewModel?.projectsLoading ?? false) && (screen.viewModel?.projectChoices ?? []).length <= 1
+                         && !(screen.viewModel?.signInNotice?.shown ?? false)
                 readonly property string problem: screen.viewModel?.projectsErrorText ?? ""
                 RowLayout {
                     Label {

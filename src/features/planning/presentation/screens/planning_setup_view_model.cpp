@@ -60,7 +60,7 @@ GitHubJsonList filteredRepos(const std::optional<GitHubJsonList>& repositories, 
 }
 
 PlanningSetupViewModel::PlanningSetupViewModel(ProviderContainer& container, routing::Router* router)
-    : container_(container), router_(router)
+    : container_(container), router_(router), signInNotice_([&container] { leaveDemoToSignIn(container); })
 {
     subscriptions_.push_back(container_.listen(
         planningRepositoryEntityProvider, [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
@@ -227,10 +227,11 @@ QCoro::Task<> PlanningSetupViewModel::loadGitHubRepos()
             co_return;
         repos_ = std::move(repositories);
     } catch (...) {
-        const QString text = describeCurrent();
+        const std::exception_ptr failure = std::current_exception();
         if (!self)
             co_return;
-        errorText_ = QStringLiteral("Failed to load repositories: ") + text;
+        if (!signInNotice_.showFor(failure))
+            errorText_ = QStringLiteral("Failed to load repositories: ") + async::describe(failure);
     }
     reposLoading_ = false;
     emit changed();
@@ -243,6 +244,8 @@ QCoro::Task<> PlanningSetupViewModel::loadProjects()
     projectsErrorText_.reset();
     emit changed();
     std::shared_ptr<GitHubClient> github = container_.read(githubClientProvider);
+    // In demo mode nothing was asked, so "no projects" would say something untrue.
+    bool refused = false;
     try {
         GitHubJsonList collected;
         try {
@@ -250,6 +253,7 @@ QCoro::Task<> PlanningSetupViewModel::loadProjects()
             for (Json& project : mine)
                 collected.push_back(std::move(project));
         } catch (...) {
+            refused = isGitHubSignInRequired(std::current_exception());
             log::console(QStringLiteral("Error loading user projects: ") + describeCurrent());
         }
         if (!self)
@@ -270,6 +274,7 @@ QCoro::Task<> PlanningSetupViewModel::loadProjects()
                     co_return;
             }
         } catch (...) {
+            refused = refused || isGitHubSignInRequired(std::current_exception());
             log::console(QStringLiteral("Error loading organizations: ") + describeCurrent());
         }
         if (!self)
@@ -280,7 +285,7 @@ QCoro::Task<> PlanningSetupViewModel::loadProjects()
                 open.push_back(std::move(project));
         }
         projects_ = std::move(open);
-        if (projects_->empty())
+        if (projects_->empty() && !refused)
             projectsErrorText_ = QStringLiteral("No projects found. Your token may need the \"read:project\" scope.");
     } catch (...) {
         if (!self)
@@ -308,6 +313,7 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
     const std::optional<Json> project = selectedProject();
     QString fullName;
     std::optional<QString> failure;
+    std::exception_ptr error;
     try {
         if (createNew_) {
             const QString name = repoName_.trimmed();
@@ -344,9 +350,15 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
         async::startDetached(container_.notifier(planningSyncProvider)->sync(),
                              QStringLiteral("[PlanningSetup] planning sync"));
     } catch (...) {
+        error = std::current_exception();
         failure = describeCurrent();
     }
-    if (!self || !endSaving(std::move(failure)))
+    if (!self)
+        co_return;
+    // The notice says it plainly, with the way to sign in.
+    if (signInNotice_.showFor(error))
+        failure = QString();
+    if (!endSaving(std::move(failure)))
         co_return;
     container_.read(ui::messageBarProvider)->show(QStringLiteral("Planning repository set to ") + fullName);
     if (router_)

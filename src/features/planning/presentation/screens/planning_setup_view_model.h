@@ -3,6 +3,7 @@
 // filters the repositories by the search text, and stores the chosen (or newly created) planning
 // repository and project for the selected workspace, then starts a planning sync.
 
+#include "core/network/github_sign_in.h"
 #include "core/network/github_operation_types.h"
 #include "features/planning/domain/planning_repository_entity.h"
 #include "platform/providers/providers.h"
@@ -43,6 +44,8 @@ class PlanningSetupViewModel : public QObject {
     // Index into projectChoices of the selected project (0: none).
     Q_PROPERTY(int projectIndex READ projectIndex NOTIFY changed)
     Q_PROPERTY(QString projectsErrorText READ projectsErrorText NOTIFY changed)
+    // Shown when GitHub refused the screen for demo mode.
+    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
 
 public:
     PlanningSetupViewModel(ProviderContainer& container, routing::Router* router);
@@ -65,6 +68,7 @@ public:
     QStringList projectChoices() const;
     int projectIndex() const;
     QString projectsErrorText() const { return projectsErrorText_.value_or(QString()); }
+    GitHubSignInNotice* signInNotice() { return &signInNotice_; }
     // The project the actions use: the user's choice, else the stored one when it was loaded.
     std::optional<nlohmann::ordered_json> selectedProject() const;
 
@@ -105,6 +109,7 @@ private:
     QString repoName_;
     QString search_;
     std::optional<QString> projectsErrorText_;
+    GitHubSignInNotice signInNotice_;
     std::vector<Subscription> subscriptions_;
 };
 

@@ -1,0 +1,62 @@
+#pragma once
+// Demo mode and GitHub: the demo marker is no token, so a GitHub request that would carry it is
+// refused before it leaves the machine (GitHubSignInRequired), and the screens whose action needs
+// GitHub say so with a way to sign in (GitHubSignInNotice).
+
+#include "platform/base/app_exception.h"
+#include "platform/providers/container.h"
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace kestrune {
+
+// Raised by the API client for a GitHub request made in demo mode; nothing was sent.
+class GitHubSignInRequired : public AppException {
+public:
+    static constexpr auto text = "This needs a GitHub sign-in. Demo mode works with its sample data only.";
+    GitHubSignInRequired() : AppException(QString::fromLatin1(text)) {}
+};
+
+bool isGitHubSignInRequired(const std::exception_ptr& error);
+
+// Leaves demo mode for the sign-in screen: the router follows the sign-out to "/onboarding"; the
+// demo data stays where it is.
+void leaveDemoToSignIn(ProviderContainer& container);
+
+// What a screen shows when its action was refused for demo mode: the notice, and "Sign in to
+// GitHub", which runs the screen's own way out (leaveDemoToSignIn, after closing a dialog).
+class GitHubSignInNotice : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT)
+
+public:
+    explicit GitHubSignInNotice(std::function<void()> signIn, QObject* parent = nullptr);
+
+    bool shown() const { return shown_; }
+    QString text() const { return QString::fromLatin1(GitHubSignInRequired::text); }
+    QString actionLabel() const { return QStringLiteral("Sign in to GitHub"); }
+
+    // Shows the notice when `error` is the demo refusal and says whether it was; hides it otherwise.
+    bool showFor(const std::exception_ptr& error);
+    void show();
+    void hide();
+
+    Q_INVOKABLE void signIn();
+
+signals:
+    void shownChanged();
+
+private:
+    void setShown(bool shown);
+
+    std::function<void()> signIn_;
+    bool shown_ = false;
+};
+
+}  // namespace kestrune
