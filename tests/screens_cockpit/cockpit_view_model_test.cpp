@@ -173,6 +173,61 @@ TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
     EXPECT_NO_SECRET_IN_LOG(env.capture, kToken);
 }
 
+// The scene rectangle of an item.
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+TEST_F(CockpitTest, OpensAtItsTopAndASyncBringsItsBannerIntoView)
+{
+    env.signedInAs(kToken);
+    async::waitFor(env.container().notifier(demoProvider)->generateDemoData());
+    env.container().invalidate(workspacesProvider);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() > 0; }));
+
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 700)));
+    // The focus section fills in after the rows are placed: the list still shows its top.
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("focus.tile.0") && screen.isShown("cockpit.tile.0"); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QQuickItem* list = screen.find("cockpit.list");
+    ASSERT_NE(list, nullptr);
+    const auto contentY = [list] { return list->property("contentY").toReal(); };
+    const auto originY = [list] { return list->property("originY").toReal(); };
+    EXPECT_EQ(contentY(), originY());
+    const QRectF viewport = sceneRect(list);
+    EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.lastSync"))));
+
+    // Unfolding the health card leaves its head where it was.
+    list->setProperty("contentY", originY() + 24);
+    QCoreApplication::processEvents();
+    const QRectF head = sceneRect(screen.find("healthCard.level"));
+    ASSERT_TRUE(viewport.contains(head));
+    screen.click("healthCard.tap");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("healthCard.evidence.0"); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(sceneRect(screen.find("healthCard.level")), head);
+
+    // Scrolled down to the repositories, a sync brings the list back to its banner.
+    list->setProperty("contentY", originY() + 600);
+    const QString first = env.container().read(workspaceRepositoriesProvider).requireValue().first().fullName();
+    env.github.hold("/repos/" + first.toUtf8());
+    vm->startSync();
+    ASSERT_TRUE(screen.waitUntil([&] { return env.github.heldCount() == 1 && screen.isShown("cockpit.syncBanner"); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(contentY(), originY());
+    EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.syncBanner"))));
+    EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.lastSync"))));
+
+    env.github.release("/repos/" + first.toUtf8());
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }, 20000));
+}
+
 TEST_F(CockpitTest, TappingATilePushesTheRepository)
 {
     storeWorkspace("w1", "Acme");

@@ -184,9 +184,11 @@ Page {
             ContributorChart { Layout.fillWidth: true; Layout.topMargin: 16; model: screen.viewModel?.contributors ?? null }
 
             Label { Layout.topMargin: 24; text: "Health Dimensions"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+            // Always the four dimensions: the cards stay (open or folded) while their scores change.
             Repeater {
-                model: screen.viewModel?.dimensions ?? []
+                model: 4
                 delegate: HealthDimensionCard {
+                    modelData: screen.viewModel?.dimensions[index] ?? ({ name: "", description: "", icon: "", loading: true, hasScore: false, score: 0, evidence: [] })
                     Layout.fillWidth: true
                     Layout.topMargin: index === 0 ? 12 : 0
                     Layout.bottomMargin: 8

@@ -15,6 +15,10 @@ ColumnLayout {
     spacing: 0
     Label {
         Layout.alignment: metric.alignment
+        // Filling its column: a figure takes its equal share of the row, aligned within it.
+        Layout.fillWidth: true
+        horizontalAlignment: metric.alignment
+        elide: Text.ElideRight
         textFormat: Text.PlainText
         text: metric.label
         font.pixelSize: 11
@@ -23,6 +27,10 @@ ColumnLayout {
     Label {
         objectName: metric.objectName + ".value"
         Layout.alignment: metric.alignment
+        // Filling its column: a figure takes its equal share of the row, aligned within it.
+        Layout.fillWidth: true
+        horizontalAlignment: metric.alignment
+        elide: Text.ElideRight
         textFormat: Text.PlainText
         text: metric.value
         font.pixelSize: 14
@@ -31,6 +39,10 @@ ColumnLayout {
     }
     Label {
         Layout.alignment: metric.alignment
+        // Filling its column: a figure takes its equal share of the row, aligned within it.
+        Layout.fillWidth: true
+        horizontalAlignment: metric.alignment
+        elide: Text.ElideRight
         textFormat: Text.PlainText
         text: metric.subValue
         font.pixelSize: 11

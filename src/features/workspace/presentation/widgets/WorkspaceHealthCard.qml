@@ -30,6 +30,8 @@ Item {
         height: implicitHeight
         radius: 12
         clip: true
+        border.color: theme.cardBorder
+        border.width: theme.cardBorderWidth
         color: card.tone((theme.dark ? card.viewModel?.darkBackground : card.viewModel?.lightBackground) ?? "surface")
 
         MouseArea {
