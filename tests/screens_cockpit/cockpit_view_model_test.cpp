@@ -4,6 +4,7 @@
 #include "cockpit_fixture.h"
 
 #include "features/cockpit/presentation/cockpit_view_model.h"
+#include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/workspace/presentation/workspace_providers.h"
@@ -185,7 +186,22 @@ TEST_F(CockpitTest, OpensAtItsTopAndASyncBringsItsBannerIntoView)
     async::waitFor(env.container().notifier(demoProvider)->generateDemoData());
     env.container().invalidate(workspacesProvider);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() > 0; }));
+    // Until the demo workspace's rows and planning repository are there, a progress indicator:
+    // never an empty list or the planning set-up card for a workspace that has both.
+    auto* focus = qobject_cast<MilestoneFocusViewModel*>(vm->focus());
+    ASSERT_NE(focus, nullptr);
+    QStringList shown;
+    const auto note = [&] {
+        if (vm->body() == "content")
+            shown << QStringLiteral("%1 %2").arg(vm->repositoryCount()).arg(focus->block());
+    };
+    QObject::connect(vm.get(), &CockpitViewModel::changed, note);
+    QObject::connect(focus, &MilestoneFocusViewModel::changed, note);
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && focus->block() == "milestones"; }));
+    for (const QString& frame : shown) {
+        EXPECT_FALSE(frame.startsWith("0 ")) << frame.toStdString();
+        EXPECT_FALSE(frame.endsWith("noPlanning") || frame.endsWith("noActive")) << frame.toStdString();
+    }
 
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 700)));

@@ -91,6 +91,8 @@ Page {
                                 default: return theme.outline
                                 }
                             }
+                            // The status colour at a tone that reads on its pale pill.
+                            readonly property color ink: theme.textOn(tint, Qt.rgba(tint.r, tint.g, tint.b, 25 / 255), theme.surfaceContainerLow)
                             implicitWidth: badgeRow.implicitWidth + 24
                             implicitHeight: badgeRow.implicitHeight + 12
                             radius: 16
@@ -100,10 +102,10 @@ Page {
                                 anchors.centerIn: parent
                                 spacing: 6
                                 Text {
-                                    font.family: "Material Icons"; font.pixelSize: 16; color: badge.tint
+                                    font.family: "Material Icons"; font.pixelSize: 16; color: badge.ink
                                     text: ({ pending: "\ue8b5", syncing: "\ue627", synced: "\ue86c", error: "\ue000" })[screen.viewModel?.syncStatusName ?? "pending"] ?? ""
                                 }
-                                Label { objectName: "repository.syncStatus.text"; text: screen.viewModel?.syncStatusText ?? ""; font.pixelSize: 12; font.weight: Font.Medium; color: badge.tint }
+                                Label { objectName: "repository.syncStatus.text"; text: screen.viewModel?.syncStatusText ?? ""; font.pixelSize: 12; font.weight: Font.Medium; color: badge.ink }
                             }
                         }
                     }

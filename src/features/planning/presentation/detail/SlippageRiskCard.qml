@@ -10,10 +10,14 @@ Rectangle {
 
     property var card: ({})
     property string namePrefix: "riskCard"
-    readonly property color fg: tone(card.foreground ?? "onSurface")
+    // The severity's colour at a tone whose 70 % shade still reads on an evidence chip.
+    readonly property color fg: opaque(theme.textOn(alpha(tone(card.foreground ?? "onSurface"), 0.7),
+                                                    alpha(tone(card.foreground ?? "onSurface"), 0.1),
+                                                    tone(card.background ?? "surface")))
 
     function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    function opaque(c) { return Qt.rgba(c.r, c.g, c.b, 1) }
 
     objectName: namePrefix
     radius: theme.cardRadius
@@ -59,7 +63,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: riskCard.card.chipLabel ?? ""
                     font.pixelSize: 11; font.weight: Font.Medium
-                    color: riskCard.tone(riskCard.card.chipTextColor ?? "onSecondary")
+                    color: theme.textOn(riskCard.tone(riskCard.card.chipTextColor ?? "onSecondary"), riskCard.tone(riskCard.card.chipColor ?? "secondary"))
                 }
             }
         }

@@ -22,7 +22,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: metric.label
         font.pixelSize: 11
-        color: metric.highlighted ? theme.error : theme.outline
+        color: metric.highlighted ? theme.error : theme.textOn(theme.outline, theme.surfaceContainerHighest)
     }
     Label {
         objectName: metric.objectName + ".value"
@@ -46,6 +46,6 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: metric.subValue
         font.pixelSize: 11
-        color: theme.outline
+        color: theme.textOn(theme.outline, theme.surfaceContainerHighest)
     }
 }
