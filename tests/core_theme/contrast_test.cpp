@@ -63,7 +63,7 @@ std::vector<Pair> pairs(const ThemeData& theme)
         plain("tooltip", c.inverseOnSurface, c.inverseSurface, c.surface),
         plain("sync progress banner", c.onPrimaryContainer, c.primaryContainer, c.surface),
         plain("DEMO badge", c.onTertiary, c.tertiary, c.surface),
-        plain("demo banner, its pale end", c.onTertiary, withAlpha(c.tertiary, 0.8), c.surface),
+        plain("demo banner, its pale end", c.onTertiary, withAlpha(c.tertiary, 0.85), c.surface),
         plain("severity chip Critical", c.onError, c.error, card),
         plain("error text on a card", c.error, card, card),
         plain("error text on the surface", c.error, c.surface, c.surface),
@@ -96,9 +96,11 @@ std::vector<Pair> pairs(const ThemeData& theme)
     for (const auto& [word, colour] : {std::pair{"Good", app.healthGood}, std::pair{"Fair", app.healthFair},
                                        std::pair{"Poor", app.healthPoor}})
         list.push_back(ink(QStringLiteral("health gauge ") + word, colour, card, card));
-    // A warning risk card's 70 % texts on its evidence chips, as the card picks its colour.
-    const Argb chip = ui::composite(withAlpha(orange900, 0.1), orange100);
-    const Argb riskInk = ui::readableOn(withAlpha(orange900, 0.7), chip) | 0xFF000000u;
+    // A warning risk card's 70 % texts on its evidence chips (tinted by the text colour itself), as
+    // the card picks its colour: twice, from the shade and then from the first pick.
+    Argb riskInk = orange900;
+    for (int pass = 0; pass < 2; ++pass)
+        riskInk = ui::readableOn(withAlpha(riskInk, 0.7), ui::composite(withAlpha(riskInk, 0.1), orange100)) | 0xFF000000u;
     list.push_back({"warning risk evidence label", withAlpha(riskInk, 0.7), ui::composite(withAlpha(riskInk, 0.1), orange100),
                     orange900});
     return list;

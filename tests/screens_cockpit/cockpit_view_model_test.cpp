@@ -180,7 +180,7 @@ QRectF sceneRect(const QQuickItem* item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
-TEST_F(CockpitTest, OpensAtItsTopAndASyncBringsItsBannerIntoView)
+TEST_F(CockpitTest, OpensAtItsTopWithDemoDataAndUnfoldingTheHealthCardKeepsItsHead)
 {
     env.signedInAs(kToken);
     async::waitFor(env.container().notifier(demoProvider)->generateDemoData());
@@ -206,7 +206,7 @@ TEST_F(CockpitTest, OpensAtItsTopAndASyncBringsItsBannerIntoView)
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 700)));
     // The focus section fills in after the rows are placed: the list still shows its top.
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("focus.tile.0") && screen.isShown("cockpit.tile.0"); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("focus.tile.0"); }));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     QQuickItem* list = screen.find("cockpit.list");
@@ -228,19 +228,40 @@ TEST_F(CockpitTest, OpensAtItsTopAndASyncBringsItsBannerIntoView)
         QCoreApplication::processEvents();
     EXPECT_EQ(sceneRect(screen.find("healthCard.level")), head);
 
-    // Scrolled down to the repositories, a sync brings the list back to its banner.
+}
+
+TEST_F(CockpitTest, ASyncStartedScrolledDownBringsItsBannerIntoView)
+{
+    storeWorkspace("w1", "Acme");
+    for (int i = 1; i <= 12; ++i) {
+        storeRepository("w1", "r" + QString::number(i), "acme/repo" + QString::number(i));
+        serve("acme/repo" + QString::number(i));
+    }
+    env.github.hold("/repos/acme/repo1");
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() == 12; }));
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 700)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
+    QQuickItem* list = screen.find("cockpit.list");
+    const auto contentY = [list] { return list->property("contentY").toReal(); };
+    const auto originY = [list] { return list->property("originY").toReal(); };
+    EXPECT_EQ(contentY(), originY());
+
+    // Scrolled down to the last repositories, a sync brings the list back to its banner.
     list->setProperty("contentY", originY() + 600);
-    const QString first = env.container().read(workspaceRepositoriesProvider).requireValue().first().fullName();
-    env.github.hold("/repos/" + first.toUtf8());
+    ASSERT_TRUE(screen.waitUntil([&] { return !screen.isShown("cockpit.lastSync"); }));
     vm->startSync();
     ASSERT_TRUE(screen.waitUntil([&] { return env.github.heldCount() == 1 && screen.isShown("cockpit.syncBanner"); }));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(contentY(), originY());
+    const QRectF viewport = sceneRect(list);
     EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.syncBanner"))));
     EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.lastSync"))));
 
-    env.github.release("/repos/" + first.toUtf8());
+    env.github.release("/repos/acme/repo1");
     ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }, 20000));
 }
 

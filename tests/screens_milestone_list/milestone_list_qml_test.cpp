@@ -1,5 +1,6 @@
 #include "app.h"
 #include "core/routing/screen_registry.h"
+#include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features_planning_providers/planning_container_fixture.h"

@@ -117,10 +117,13 @@ Page {
             // a list view keeps its rows where they are. While any of the header is in view, keep
             // its top where it was instead: the cockpit opens at its top, and what the user looks
             // at in the header (the health card's head) does not move when a part of it changes.
-            property real headerTop: originY
+            // How far the view is scrolled below the header's top, and how tall the header was.
+            property real headerOffset: 0
+            property real headerTop: 0
+            onContentYChanged: headerOffset = contentY - originY
             onOriginYChanged: {
-                if ((contentY < 0 || contentY <= headerTop) && !moving)
-                    contentY += originY - headerTop
+                if (headerOffset < -headerTop && !moving)
+                    contentY = originY + headerOffset
                 headerTop = originY
             }
             // A sync started from the app bar shows its banner, wherever the list was scrolled.

@@ -10,14 +10,16 @@ Rectangle {
 
     property var card: ({})
     property string namePrefix: "riskCard"
-    // The severity's colour at a tone whose 70 % shade still reads on an evidence chip.
-    readonly property color fg: opaque(theme.textOn(alpha(tone(card.foreground ?? "onSurface"), 0.7),
-                                                    alpha(tone(card.foreground ?? "onSurface"), 0.1),
-                                                    tone(card.background ?? "surface")))
+    // The severity's colour at a tone whose 70 % shade still reads on an evidence chip, which is
+    // tinted by that colour itself: picked from the shade, then once more from the first pick.
+    readonly property color fg: readable(readable(tone(card.foreground ?? "onSurface")))
 
     function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
-    function opaque(c) { return Qt.rgba(c.r, c.g, c.b, 1) }
+    function readable(c) {
+        const picked = theme.textOn(alpha(c, 0.7), alpha(c, 0.1), tone(card.background ?? "surface"))
+        return Qt.rgba(picked.r, picked.g, picked.b, 1)
+    }
 
     objectName: namePrefix
     radius: theme.cardRadius
