@@ -852,6 +852,11 @@ const std::vector<State>& states()
              untilAt(r, QStringLiteral("/"));
              r.messages->show(QStringLiteral("Workspace synced"));
          }},
+        {QStringLiteral("cockpit-demo"), signedIn,
+         [](AppRuntime& r) {
+             demoWorkspace(r);
+             settle(1500);
+         }},
         {QStringLiteral("cockpit-focus"), signedIn, cockpitFocus},
         {QStringLiteral("milestone-tiles"), signedIn, milestoneTiles},
         {QStringLiteral("create-milestone"), planning, [](AppRuntime& r) { createDialog(r); }},
