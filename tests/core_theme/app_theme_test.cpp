@@ -8,6 +8,7 @@
 #include <QColor>
 
 #include <cmath>
+#include <utility>
 #include <limits>
 #include <stdexcept>
 
@@ -47,8 +48,15 @@ TEST(AppTheme, LightAndDarkDifferInBrightnessAndCardBorderAndCarryTheSameAppColo
     const ThemeData dark = AppTheme::dark();
     EXPECT_FALSE(light.dark);
     EXPECT_TRUE(dark.dark);
-    EXPECT_EQ(light.colors.error, 0xFFDC2626u);
-    EXPECT_EQ(dark.colors.error, 0xFFDC2626u);
+    // The error colour's hue, at the scheme's error tones.
+    const ui::Hct red = ui::Hct::fromArgb(0xFFDC2626);
+    for (const auto& [role, tone] : {std::pair{light.colors.error, 40.0}, std::pair{dark.colors.error, 80.0},
+                                     std::pair{light.colors.errorContainer, 90.0},
+                                     std::pair{dark.colors.errorContainer, 30.0}}) {
+        const ui::Hct hct = ui::Hct::fromArgb(role);
+        EXPECT_NEAR(hct.hue, red.hue, 2.0);
+        EXPECT_NEAR(hct.tone, tone, 0.6);
+    }
     EXPECT_EQ(light.colors.primary, ui::MaterialScheme::tonalSpot(0xFF2563EB, false).primary);
     EXPECT_EQ(dark.colors.primary, ui::MaterialScheme::tonalSpot(0xFF2563EB, true).primary);
     EXPECT_EQ(light.cardBorderColor, 0xFFEEEEEEu);
@@ -68,7 +76,7 @@ TEST(Theme, ShowsTheRolesOfTheThemeItIsSetTo)
 {
     Theme theme;
     EXPECT_EQ(theme.value("primary").value<QColor>(), QColor::fromRgba(AppTheme::light().colors.primary));
-    EXPECT_EQ(theme.value("error").value<QColor>(), QColor::fromRgba(0xFFDC2626));
+    EXPECT_EQ(theme.value("error").value<QColor>(), QColor::fromRgba(AppTheme::light().colors.error));
     theme.setDark(true, false);
     EXPECT_TRUE(theme.value("dark").toBool());
     EXPECT_EQ(theme.value("surface").value<QColor>(), QColor::fromRgba(AppTheme::dark().colors.surface));

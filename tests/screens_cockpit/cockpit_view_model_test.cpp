@@ -4,6 +4,7 @@
 #include "cockpit_fixture.h"
 
 #include "features/cockpit/presentation/cockpit_view_model.h"
+#include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/workspace/presentation/workspace_providers.h"
@@ -227,6 +228,97 @@ TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(label->property("text").toString(), reason);
+}
+
+// The scene rectangle of an item.
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+TEST_F(CockpitTest, OpensAtItsTopWithDemoDataAndUnfoldingTheHealthCardKeepsItsHead)
+{
+    env.signedInAs(kToken);
+    async::waitFor(env.container().notifier(demoProvider)->generateDemoData());
+    env.container().invalidate(workspacesProvider);
+    auto vm = cockpit();
+    // Until the demo workspace's rows and planning repository are there, a progress indicator:
+    // never an empty list or the planning set-up card for a workspace that has both.
+    auto* focus = qobject_cast<MilestoneFocusViewModel*>(vm->focus());
+    ASSERT_NE(focus, nullptr);
+    QStringList shown;
+    const auto note = [&] {
+        if (vm->body() == "content")
+            shown << QStringLiteral("%1 %2").arg(vm->repositoryCount()).arg(focus->block());
+    };
+    QObject::connect(vm.get(), &CockpitViewModel::changed, note);
+    QObject::connect(focus, &MilestoneFocusViewModel::changed, note);
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && focus->block() == "milestones"; }));
+    for (const QString& frame : shown) {
+        EXPECT_FALSE(frame.startsWith("0 ")) << frame.toStdString();
+        EXPECT_FALSE(frame.endsWith("noPlanning") || frame.endsWith("noActive")) << frame.toStdString();
+    }
+
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 700)));
+    // The focus section fills in after the rows are placed: the list still shows its top.
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("focus.tile.0"); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QQuickItem* list = screen.find("cockpit.list");
+    ASSERT_NE(list, nullptr);
+    const auto contentY = [list] { return list->property("contentY").toReal(); };
+    const auto originY = [list] { return list->property("originY").toReal(); };
+    EXPECT_EQ(contentY(), originY());
+    const QRectF viewport = sceneRect(list);
+    EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.lastSync"))));
+
+    // Unfolding the health card leaves its head where it was.
+    list->setProperty("contentY", originY() + 24);
+    QCoreApplication::processEvents();
+    const QRectF head = sceneRect(screen.find("healthCard.level"));
+    ASSERT_TRUE(viewport.contains(head));
+    screen.click("healthCard.tap");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("healthCard.evidence.0"); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(sceneRect(screen.find("healthCard.level")), head);
+
+}
+
+TEST_F(CockpitTest, ASyncStartedScrolledDownBringsItsBannerIntoView)
+{
+    storeWorkspace("w1", "Acme");
+    for (int i = 1; i <= 12; ++i) {
+        storeRepository("w1", "r" + QString::number(i), "acme/repo" + QString::number(i));
+        serve("acme/repo" + QString::number(i));
+    }
+    env.github.hold("/repos/acme/repo1");
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() == 12; }));
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 700)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
+    QQuickItem* list = screen.find("cockpit.list");
+    const auto contentY = [list] { return list->property("contentY").toReal(); };
+    const auto originY = [list] { return list->property("originY").toReal(); };
+    EXPECT_EQ(contentY(), originY());
+
+    // Scrolled down to the last repositories, a sync brings the list back to its banner.
+    list->setProperty("contentY", originY() + 600);
+    ASSERT_TRUE(screen.waitUntil([&] { return !screen.isShown("cockpit.lastSync"); }));
+    vm->startSync();
+    ASSERT_TRUE(screen.waitUntil([&] { return env.github.heldCount() == 1 && screen.isShown("cockpit.syncBanner"); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(contentY(), originY());
+    const QRectF viewport = sceneRect(list);
+    EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.syncBanner"))));
+    EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.lastSync"))));
+
+    env.github.release("/repos/acme/repo1");
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }, 20000));
 }
 
 TEST_F(CockpitTest, TappingATilePushesTheRepository)

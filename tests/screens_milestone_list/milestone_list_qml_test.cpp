@@ -1,5 +1,6 @@
 #include "app.h"
 #include "core/routing/screen_registry.h"
+#include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features_planning_providers/planning_container_fixture.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQmlEngine>
 
 namespace kestrune::test {
@@ -19,6 +21,20 @@ const QUrl kScreen("qrc:/Kestrune/features/planning/presentation/screens/Milesto
 class SettableSyncNotifier : public PlanningSyncNotifier {
 public:
     void setSyncing(bool syncing) { setState(PlanningSyncState(syncing, std::nullopt, std::nullopt)); }
+};
+
+// A planning sync whose steps do nothing: what is left is the run's state and the invalidation of
+// the planning providers that ends every successful run.
+class EmptyStepsSyncNotifier : public PlanningSyncNotifier {
+protected:
+    QCoro::Task<> runMilestoneSync(PlanningSyncService::ProgressCallback, QString, QString, QString,
+                                   std::optional<QString>) override
+    {
+        co_return;
+    }
+    QCoro::Task<> runVelocitySync(QString, QString) override { co_return; }
+    QCoro::Task<> runBaselineCapture(QString) override { co_return; }
+    QCoro::Task<> runSlippageAnalysis(QString) override { co_return; }
 };
 
 class MilestoneListQmlTest : public PlanningContainerTest {
@@ -107,6 +123,56 @@ TEST_F(MilestoneListQmlTest, TilesShowEachMilestoneAndATapOpensIt)
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.empty"); }));
     EXPECT_EQ(screen.text("milestoneList.empty"), "No completed milestones");
     EXPECT_FALSE(screen.isShown("milestoneList.milestone.0"));
+}
+
+TEST_F(MilestoneListQmlTest, APlanningSyncKeepsTheRowsAndTheScrollPosition)
+{
+    auto notifier = std::make_shared<EmptyStepsSyncNotifier>();
+    container = makeContainer({planningSyncProvider.overrideWith([notifier] { return notifier; })});
+    select("w1");
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    for (int i = 0; i < 20; ++i)
+        storeMilestone(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), "p1", QStringLiteral("Milestone %1").arg(i),
+                       MilestoneState::active, localTime(2024, 6, 1).addDays(i));
+    MilestoneListViewModel viewModel(*container, nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel, QSize(900, 700)));
+    MilestoneTileListModel* rows = viewModel.milestoneModel();
+    ASSERT_TRUE(screen.waitUntil([&] { return rows->count() == 20 && screen.isShown("milestoneList.milestone.0"); }));
+    QQuickItem* list = screen.find("milestoneList.content");
+    ASSERT_NE(list, nullptr);
+    const auto contentY = [list] { return list->property("contentY").toReal(); };
+    list->setProperty("contentY", list->property("originY").toReal() + 900);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.8"); }));
+    const qreal scrolled = contentY();
+    QList<MilestoneProgressTileViewModel*> tiles;
+    for (int row = 0; row < rows->count(); ++row)
+        tiles << rows->tileAt(row);
+    QQuickItem* shownTile = screen.find("milestoneList.milestone.8");
+
+    int removed = 0, inserted = 0, reset = 0;
+    QObject::connect(rows, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(rows, &QAbstractItemModel::modelReset, [&] { ++reset; });
+    QStringList bodies;
+    QObject::connect(&viewModel, &MilestoneListViewModel::changed, [&] { bodies << viewModel.body(); });
+
+    async::waitFor(notifier->sync());
+    ASSERT_FALSE(notifier->state().error().has_value());
+    // Let the reloaded providers deliver and the view lay out again.
+    ASSERT_TRUE(screen.waitUntil([&] { return container->read(milestonesProvider).hasData(); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    EXPECT_FALSE(bodies.isEmpty());
+    EXPECT_FALSE(bodies.contains("loading"));
+    EXPECT_EQ(removed + inserted + reset, 0);
+    ASSERT_EQ(rows->count(), 20);
+    for (int row = 0; row < rows->count(); ++row)
+        EXPECT_EQ(rows->tileAt(row), tiles.at(row)) << row;
+    EXPECT_EQ(contentY(), scrolled);
+    EXPECT_EQ(screen.find("milestoneList.milestone.8"), shownTile);
+    EXPECT_FALSE(screen.isShown("milestoneList.loading"));
 }
 
 TEST_F(MilestoneListQmlTest, TheRegisteredScreenOpensTheCreateDialogOverItsWindow)

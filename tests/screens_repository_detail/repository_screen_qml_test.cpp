@@ -138,6 +138,11 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
     ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == "none" && vm.state() == "data"; }));
+    // A card opened before the sync stays, open, when the new scores arrive.
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.dimension1.tile"); }));
+    QQuickItem* card = ui.find("repository.dimension1");
+    ui.click("repository.dimension1.tile");
+    ASSERT_TRUE(card->property("expanded").toBool());
 
     // The screen keeps its first load of the repository row, so the list tells it the sync runs.
     auto repositories = container.listen(workspaceRepositoriesProvider, [](const auto&) {});
@@ -148,6 +153,9 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == "data"; }));
     EXPECT_TRUE(ui.waitUntil([&] { return ui.text("repository.levelMessage") == vm.levelMessage(); }));
     EXPECT_EQ(vm.syncStatusName(), "synced");
+    EXPECT_EQ(ui.find("repository.dimension1"), card);
+    EXPECT_TRUE(card->property("expanded").toBool());
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.dimension1.gauge"); }));
 }
 
 TEST_F(RepositoryScreenTest, AFailedSyncSaysWhyUnderItsStatus)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <stdexcept>
 
 namespace kestrune {
@@ -116,6 +118,23 @@ TEST_F(MilestoneFocus, ThreeTilesAndTheRestBehindAButton)
     vm.viewMore();
     EXPECT_EQ(f_.router.location(), "/planning");
     EXPECT_EQ(f_.router.pages().size(), 1);  // gone to
+
+    // Another provider's change, or a new list with the same first milestones, keeps their tiles;
+    // a changed milestone gets a new one.
+    const QList<QObject*> before = vm.tiles();
+    QSignalSpy tilesChanged(&vm, &MilestoneFocusViewModel::tilesChanged);
+    f_.setAtRisk(plainMilestones(1));
+    f_.setActive(plainMilestones(4));
+    EXPECT_EQ(vm.tiles(), before);
+    EXPECT_EQ(tilesChanged.size(), 0);
+    f_.setActive({milestoneOf("m1", "Milestone 1"), milestoneOf("m2", "Milestone 2, renamed"),
+                  milestoneOf("m3", "Milestone 3"), milestoneOf("m4", "Milestone 4")});
+    ASSERT_EQ(vm.tiles().size(), 3);
+    EXPECT_EQ(vm.tiles()[0], before[0]);
+    EXPECT_NE(vm.tiles()[1], before[1]);
+    EXPECT_EQ(vm.tiles()[1]->property("title").toString(), "Milestone 2, renamed");
+    EXPECT_EQ(vm.tiles()[2], before[2]);
+    EXPECT_EQ(tilesChanged.size(), 1);
 
     f_.setActive(plainMilestones(3));
     EXPECT_EQ(vm.tiles().size(), 3);

@@ -124,7 +124,9 @@ TEST_F(HealthIndicatorQml, APercentRoundsHalfUpAndTheWordFollowsInTheLevelColour
     EXPECT_EQ(screen.text("gauge.percent"), "63");
     EXPECT_TRUE(screen.isShown("gauge.word"));
     EXPECT_EQ(screen.text("gauge.word"), "Fair");
-    EXPECT_EQ(screen.find("gauge.word")->property("color").value<QColor>(), role("healthFair"));
+    // The level's colour at the tone that reads on a card.
+    EXPECT_EQ(screen.find("gauge.word")->property("color").value<QColor>(),
+              screen.theme().textOn(role("healthFair"), role("surfaceContainerLow")));
     EXPECT_EQ(screen.find("gauge.percent")->property("font").value<QFont>().pixelSize(), 21);  // 0.3 x 72
 }
 

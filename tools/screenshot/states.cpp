@@ -107,6 +107,21 @@ HttpResponse cannedAnswer(const HttpRequest& request, int status, nlohmann::orde
                         + QString::number(status));
 }
 
+// GitHub refusing the repository list with an error text that holds a long address.
+class FailingSetupGitHub final : public HttpInterceptor {
+public:
+    QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
+    {
+        if (request.path == QLatin1String("/user/repos")) {
+            throw HttpError(HttpError::Kind::BadResponse, request,
+                            cannedAnswer(request, 502, nlohmann::ordered_json{{"message", "Bad Gateway"}}),
+                            QStringLiteral("GET https://api.github.com/user/repos?per_page=100&sort=updated"
+                                           "&affiliation=owner,collaborator,organization_member failed with status 502"));
+        }
+        co_return HttpStep::next();
+    }
+};
+
 // GitHub as the pictures need it, answered before anything is sent: five repositories of the user,
 // and a token that GitHub refuses.
 class CannedGitHub final : public HttpInterceptor {
@@ -843,6 +858,11 @@ const std::vector<State>& states()
              go(r, QStringLiteral("/planning/setup"));
              settle(1500);
          }},
+        {QStringLiteral("planning-setup-error"), [] { return withGitHub<FailingSetupGitHub>(signedIn()); },
+         [](AppRuntime& r) {
+             go(r, QStringLiteral("/planning/setup"));
+             settle(1500);
+         }},
         {QStringLiteral("not-found"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/nope")); }},
         {QStringLiteral("onboarding"), signedOut, [](AppRuntime& r) { untilAt(r, QStringLiteral("/onboarding")); }},
         {QStringLiteral("onboarding-error"), [] { return withGitHub<CannedGitHub>(signedOut()); },
@@ -878,6 +898,11 @@ const std::vector<State>& states()
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/"));
              r.messages->show(QStringLiteral("Workspace synced"));
+         }},
+        {QStringLiteral("cockpit-demo"), signedIn,
+         [](AppRuntime& r) {
+             demoWorkspace(r);
+             settle(1500);
          }},
         {QStringLiteral("cockpit-focus"), signedIn, cockpitFocus},
         {QStringLiteral("milestone-tiles"), signedIn, milestoneTiles},

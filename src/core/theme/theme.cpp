@@ -1,5 +1,7 @@
 #include "core/theme/theme.h"
 
+#include "platform/ui/contrast.h"
+
 #include <QColor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -64,6 +66,17 @@ bool Theme::eventFilter(QObject* watched, QEvent* event)
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
         setDark(systemPrefersDark(), true);
     return QQmlPropertyMap::eventFilter(watched, event);
+}
+
+QColor Theme::textOn(const QColor& text, const QColor& background) const
+{
+    return textOn(text, background, value(QStringLiteral("surface")).value<QColor>());
+}
+
+QColor Theme::textOn(const QColor& text, const QColor& background, const QColor& below) const
+{
+    const ui::Argb under = ui::composite(below.rgba(), 0xFF000000u);
+    return QColor::fromRgba(ui::readableOn(text.rgba(), ui::composite(background.rgba(), under)));
 }
 
 void Theme::show(const ThemeData& from, const ThemeData& to, double t)

@@ -6,6 +6,7 @@
 
 #include "core/theme/app_theme.h"
 
+#include <QColor>
 #include <QQmlPropertyMap>
 #include <QVariantAnimation>
 
@@ -27,6 +28,12 @@ public:
 
     // True when the application palette's window colour is dark.
     static bool systemPrefersDark();
+
+    // `text` at the nearest tone of its hue that reads on `background` (a translucent background
+    // is taken over the current surface); `text` itself when it already does.
+    Q_INVOKABLE QColor textOn(const QColor& text, const QColor& background) const;
+    // The same over `below` (what a translucent background lies on) instead of the surface.
+    Q_INVOKABLE QColor textOn(const QColor& text, const QColor& background, const QColor& below) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

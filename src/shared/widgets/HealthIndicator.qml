@@ -11,6 +11,8 @@ Row {
     property real size: 48
     property bool showLabel: false
     readonly property color tint: theme[ring.colorRole]
+    // The level's colour at a tone that reads on a card, for the figure and the word.
+    readonly property color ink: theme.textOn(tint, theme.surfaceContainerLow)
 
     spacing: 8
 
@@ -31,7 +33,7 @@ Row {
             text: ring.percentText
             font.pixelSize: Math.max(1, indicator.size * 0.3)
             font.bold: true
-            color: indicator.tint
+            color: indicator.ink
         }
     }
     Label {
@@ -41,6 +43,6 @@ Row {
         text: ring.word
         font.pixelSize: 12
         font.weight: Font.Medium
-        color: indicator.tint
+        color: indicator.ink
     }
 }

@@ -113,6 +113,23 @@ Page {
             model: screen.body === "content" ? screen.viewModel.repositories : null
             spacing: 0
 
+            // The header (banner, last sync, focus section) grows and shrinks above the rows, and
+            // a list view keeps its rows where they are. While any of the header is in view, keep
+            // its top where it was instead: the cockpit opens at its top, and what the user looks
+            // at in the header (the health card's head) does not move when a part of it changes.
+            // How far the view is scrolled below the header's top, and how tall the header was.
+            property real headerOffset: 0
+            property real headerTop: 0
+            onContentYChanged: headerOffset = contentY - originY
+            onOriginYChanged: {
+                if (headerOffset < -headerTop && !moving)
+                    contentY = originY + headerOffset
+                headerTop = originY
+            }
+            // A sync started from the app bar shows its banner, wherever the list was scrolled.
+            readonly property bool syncing: screen.viewModel?.isSyncing ?? false
+            onSyncingChanged: if (syncing) positionViewAtBeginning()
+
             header: ColumnLayout {
                 width: list.width
                 spacing: 0

@@ -15,6 +15,8 @@ Rectangle {
 
     objectName: namePrefix
     radius: 12
+    border.color: theme.cardBorder
+    border.width: theme.cardBorderWidth
     color: theme.errorContainer
     implicitHeight: column.implicitHeight + 32
 

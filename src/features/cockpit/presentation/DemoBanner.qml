@@ -7,7 +7,8 @@ Rectangle {
     implicitHeight: content.implicitHeight + 16
     gradient: Gradient {
         orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: Qt.rgba(theme.tertiary.r, theme.tertiary.g, theme.tertiary.b, 0.8) }
+        // 85 % at the pale end: at 80 % the white text would not read on the light theme's banner.
+        GradientStop { position: 0; color: Qt.rgba(theme.tertiary.r, theme.tertiary.g, theme.tertiary.b, 0.85) }
         GradientStop { position: 1; color: theme.tertiary }
     }
     Row {

@@ -48,6 +48,8 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 36 + 48
         radius: 12
+        border.color: theme.cardBorder
+        border.width: theme.cardBorderWidth
         color: theme.surfaceContainerLow
         BusyIndicator { anchors.centerIn: parent; running: parent.visible }
     }
@@ -56,6 +58,8 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: errorText.implicitHeight + 32
         radius: 12
+        border.color: theme.cardBorder
+        border.width: theme.cardBorderWidth
         color: theme.surfaceContainerLow
         Label {
             id: errorText
@@ -79,6 +83,8 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: emptyColumn.implicitHeight + 32
         radius: 12
+        border.color: theme.cardBorder
+        border.width: theme.cardBorderWidth
         color: theme.surfaceContainerLow
         ColumnLayout {
             id: emptyColumn
@@ -134,6 +140,8 @@ ColumnLayout {
             Layout.bottomMargin: 8
             implicitHeight: atRiskRow.implicitHeight + 24
             radius: 12
+            border.color: theme.cardBorder
+            border.width: theme.cardBorderWidth
             color: Qt.rgba(section.orange.r, section.orange.g, section.orange.b, 0.15)
             MouseArea {
                 anchors.fill: parent
@@ -155,8 +163,11 @@ ColumnLayout {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
+                    // The texts fill the column, so the row has one item that takes the free width.
                     Label {
                         objectName: "focus.atRisk.title"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
                         textFormat: Text.PlainText
                         text: section.viewModel?.atRiskText ?? ""
                         font.pixelSize: 16
@@ -164,6 +175,8 @@ ColumnLayout {
                         color: theme.onSurface
                     }
                     Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
                         textFormat: Text.PlainText
                         text: "Capacity or timeline concerns detected"
                         font.pixelSize: 12

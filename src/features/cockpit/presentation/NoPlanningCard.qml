@@ -11,6 +11,8 @@ Rectangle {
 
     objectName: namePrefix
     radius: 12
+    border.color: theme.cardBorder
+    border.width: theme.cardBorderWidth
     color: theme.surfaceContainerLow
     implicitHeight: row.implicitHeight + 40
 
@@ -33,8 +35,11 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
+            // The texts fill the column, so the row has one item that takes the free width.
             Label {
                 objectName: card.namePrefix + ".title"
+                Layout.fillWidth: true
+                elide: Text.ElideRight
                 textFormat: Text.PlainText
                 text: "Set Up Cross-Repo Planning"
                 font.pixelSize: 14
@@ -42,6 +47,8 @@ Rectangle {
                 color: theme.onSurface
             }
             Label {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
                 text: "Track milestones across all your repositories"
                 font.pixelSize: 12

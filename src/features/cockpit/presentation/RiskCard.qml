@@ -19,9 +19,11 @@ Card {
 
     radius: 12
     clip: true
+    readonly property real dismissSpace: 36 + 4 - card.padding + 8
 
     RowLayout {
-        width: card.width - 2 * card.padding
+        // The dismiss button sits in the top right corner: the texts stop short of it.
+        width: card.width - 2 * card.padding - dismissSpace
         spacing: 16
         Rectangle { objectName: card.objectName + ".bar"; Layout.alignment: Qt.AlignTop; Layout.preferredWidth: 4; Layout.preferredHeight: 48; radius: 2; color: card.tint }
         ColumnLayout {

@@ -38,7 +38,7 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
         });
     repositoriesSubscription_ =
         container.listen(workspaceRepositoriesProvider, [this](const AsyncValue<QList<RepositoryEntity>>& value) {
-            repositoryRows_ = value;
+            takeRepositoryRows(value);
             refresh();
         });
     syncSubscription_ = container.listen(syncProvider, [this](const WorkspaceSyncState& value) {
@@ -57,7 +57,7 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
     workspaces_ = container.read(workspacesProvider);
     selectedId_ = container.read(selectedWorkspaceIdProvider);
     workspace_ = container.read(selectedWorkspaceProvider);
-    repositoryRows_ = container.read(workspaceRepositoriesProvider);
+    takeRepositoryRows(container.read(workspaceRepositoriesProvider));
     sync_ = container.read(syncProvider);
     hasDemoData_ = container.read(demoProvider).hasDemoData();
     // Once the first frame is out, as the list may already be there.
@@ -67,9 +67,17 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
 
 CockpitViewModel::~CockpitViewModel() = default;
 
+void CockpitViewModel::takeRepositoryRows(const AsyncValue<QList<RepositoryEntity>>& value)
+{
+    repositoryRows_ = value;
+    // A loading value carries the rows of the workspace selected before, if any.
+    if (!value.isLoading())
+        rowsWorkspaceId_ = container_.read(selectedWorkspaceIdProvider);
+}
+
 void CockpitViewModel::refresh()
 {
-    if (repositoryRows_.hasValue())
+    if (repositoryRows_.hasValue() && rowsWorkspaceId_ == selectedId_)
         repositories_->setRepositories(*repositoryRows_.valueOrPrevious());
     else
         repositories_->setRepositories({});
@@ -95,7 +103,9 @@ QString CockpitViewModel::body() const
         return workspaces_.valueOrPrevious()->isEmpty() ? QStringLiteral("welcome") : QStringLiteral("selecting");
     if (repositoryRows_.hasError())
         return QStringLiteral("repositoriesError");
-    if (!repositoryRows_.hasValue() || !workspace_)
+    // Until the selected workspace's rows have come once, the rows at hand are another
+    // workspace's (or the empty list of no selection); later reloads keep showing the rows.
+    if (!repositoryRows_.hasValue() || !workspace_ || rowsWorkspaceId_ != selectedId_)
         return QStringLiteral("repositoriesLoading");
     return QStringLiteral("content");
 }

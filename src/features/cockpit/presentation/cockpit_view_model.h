@@ -82,12 +82,15 @@ signals:
 
 private:
     void refresh();
+    void takeRepositoryRows(const AsyncValue<QList<RepositoryEntity>>& value);
 
     ProviderContainer& container_;
     QPointer<routing::Router> router_;
     AsyncValue<QList<WorkspaceEntity>> workspaces_ = AsyncValue<QList<WorkspaceEntity>>::loading();
     AsyncValue<QList<RepositoryEntity>> repositoryRows_ = AsyncValue<QList<RepositoryEntity>>::loading();
     std::optional<QString> selectedId_;
+    // The selection the last settled repository rows were loaded for.
+    std::optional<QString> rowsWorkspaceId_;
     std::optional<WorkspaceEntity> workspace_;
     WorkspaceSyncState sync_;
     bool hasDemoData_ = false;

@@ -2,6 +2,8 @@
 
 #include "features/planning/presentation/planning_providers.h"
 
+#include <utility>
+
 namespace kestrune {
 
 namespace {
@@ -19,9 +21,14 @@ MilestoneFocusViewModel::MilestoneFocusViewModel(ProviderContainer& container, r
 {
     subscriptions_.push_back(container.listen(planningRepositoryEntityProvider,
                                            [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
-                                               repository_ = value;
+                                               takeRepository(value);
                                                rebuild();
                                            }));
+    subscriptions_.push_back(
+        container.listen(milestonesProvider, [this](const AsyncValue<QList<MilestoneEntity>>& value) {
+            takeMilestones(value);
+            rebuild();
+        }));
     subscriptions_.push_back(container.listen(activeMilestonesProvider, [this](const QList<MilestoneEntity>& active) {
         active_ = active;
         rebuild();
@@ -33,11 +40,28 @@ MilestoneFocusViewModel::MilestoneFocusViewModel(ProviderContainer& container, r
     subscriptions_.push_back(container.listen(workspaceHealthProvider, [this](const WorkspaceHealthScore& score) {
         healthCard_->setScore(score);
     }));
-    repository_ = container.read(planningRepositoryEntityProvider);
+    takeRepository(container.read(planningRepositoryEntityProvider));
+    takeMilestones(container.read(milestonesProvider));
     active_ = container.read(activeMilestonesProvider);
     atRiskCount_ = container.read(atRiskMilestonesProvider).size();
     healthCard_->setScore(container.read(workspaceHealthProvider));
     rebuild();
+}
+
+void MilestoneFocusViewModel::takeRepository(const AsyncValue<std::optional<PlanningRepositoryEntity>>& value)
+{
+    repository_ = value;
+    if (!value.isLoading())
+        repositoryWorkspaceId_ = container_.read(selectedWorkspaceIdProvider);
+}
+
+void MilestoneFocusViewModel::takeMilestones(const AsyncValue<QList<MilestoneEntity>>& value)
+{
+    if (value.isLoading())
+        return;
+    const std::optional<PlanningRepositoryEntity> repository =
+        currentPlanningRepository(container_.read(planningRepositoryEntityProvider));
+    milestonesRepositoryId_ = repository ? std::optional<QString>(repository->id()) : std::nullopt;
 }
 
 void MilestoneFocusViewModel::rebuild()
@@ -46,15 +70,29 @@ void MilestoneFocusViewModel::rebuild()
     // The health card leaves the section without active milestones, and comes back folded.
     if (active_.isEmpty())
         healthCard_->reset();
-    // Tiles keep no state of their own: new milestones, new tiles.
-    for (MilestoneProgressTileViewModel* tile : std::as_const(tiles_))
-        tile->deleteLater();
-    tiles_.clear();
-    for (qsizetype i = 0; i < std::min(active_.size(), milestone_focus::kTileCount); ++i) {
+    // A tile is worked out once from its milestone: an unchanged milestone keeps its tile (and the
+    // item showing it), a changed one gets a new tile.
+    const qsizetype count = std::min(active_.size(), milestone_focus::kTileCount);
+    bool tilesDiffer = count != tiles_.size();
+    QList<MilestoneProgressTileViewModel*> tiles;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i < tiles_.size() && tiles_[i]->milestone() == active_[i]) {
+            tiles.append(std::exchange(tiles_[i], nullptr));
+            continue;
+        }
+        tilesDiffer = true;
         const QString id = active_[i].id();
-        tiles_.append(new MilestoneProgressTileViewModel(
+        tiles.append(new MilestoneProgressTileViewModel(
             active_[i], &container_, [this, id] { push(kMilestonePath + id); }, this));
     }
+    for (MilestoneProgressTileViewModel* gone : std::as_const(tiles_)) {
+        // A delegate may still hold it until the view has caught up.
+        if (gone)
+            gone->deleteLater();
+    }
+    tiles_ = tiles;
+    if (tilesDiffer)
+        emit tilesChanged();
     emit changed();
 }
 
@@ -64,10 +102,13 @@ QString MilestoneFocusViewModel::block() const
     // repository reloads.
     if (repository_.hasError())
         return QStringLiteral("error");
-    if (!repository_.hasValue())
+    if (!repository_.hasValue() || repositoryWorkspaceId_ != container_.read(selectedWorkspaceIdProvider))
         return QStringLiteral("loading");
-    if (!*repository_.valueOrPrevious())
+    const std::optional<PlanningRepositoryEntity>& repository = *repository_.valueOrPrevious();
+    if (!repository)
         return QStringLiteral("noPlanning");
+    if (milestonesRepositoryId_ != repository->id())
+        return QStringLiteral("loading");
     return active_.isEmpty() ? QStringLiteral("noActive") : QStringLiteral("milestones");
 }
 

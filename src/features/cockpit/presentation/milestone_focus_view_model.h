@@ -37,7 +37,8 @@ class MilestoneFocusViewModel : public QObject {
     Q_PROPERTY(QString criticalText READ criticalText NOTIFY changed)
     Q_PROPERTY(bool showAtRisk READ showAtRisk NOTIFY changed)
     Q_PROPERTY(QString atRiskText READ atRiskText NOTIFY changed)
-    Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY changed)
+    // Told only when a tile comes or goes: a tile of an unchanged milestone is kept, with its item.
+    Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY tilesChanged)
     Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
 
 public:
@@ -65,15 +66,23 @@ public:
 
 signals:
     void changed();
+    void tilesChanged();
 
 private:
     void rebuild();
+    void takeRepository(const AsyncValue<std::optional<PlanningRepositoryEntity>>& value);
+    void takeMilestones(const AsyncValue<QList<MilestoneEntity>>& value);
     void go(const QString& location);
     void push(const QString& location);
 
     ProviderContainer& container_;
     QPointer<routing::Router> router_;
     AsyncValue<std::optional<PlanningRepositoryEntity>> repository_;
+    // What the last settled values were loaded for: the selected workspace for the planning
+    // repository, the planning repository's id for the milestones. Until they match, the values at
+    // hand belong to an earlier selection.
+    std::optional<QString> repositoryWorkspaceId_;
+    std::optional<QString> milestonesRepositoryId_;
     QList<MilestoneEntity> active_;
     qsizetype atRiskCount_ = 0;
     QList<milestone_focus::RiskPair> critical_;

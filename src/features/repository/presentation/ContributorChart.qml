@@ -63,7 +63,7 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 4
                     Text { font.family: "Material Icons"; font.pixelSize: 14; text: card.model?.busFactorIcon === "warning" ? "\ue002" : "\ue7ef"; color: card.verdictColour }
-                    Label { objectName: "contributors.busFactor.text"; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: card.verdictColour }
+                    Label { objectName: "contributors.busFactor.text"; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: theme.textOn(card.verdictColour, parent.parent.color, theme.surfaceContainerLow) }
                 }
             }
         }

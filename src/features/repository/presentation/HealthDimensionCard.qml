@@ -7,7 +7,8 @@ import "../../../shared/widgets"
 
 Rectangle {
     id: card
-    required property var modelData
+    // The dimension's map; the card itself stays while new scores arrive, so it keeps its unfolding.
+    property var modelData
     required property int index
     property bool expanded: false
     readonly property bool expandable: modelData.hasScore && modelData.evidence.length > 0
@@ -67,10 +68,13 @@ Rectangle {
             Label { Layout.topMargin: 8; Layout.bottomMargin: 8; text: "Evidence"; font.pixelSize: 12; font.weight: Font.DemiBold; color: theme.onSurface }
             Repeater {
                 model: card.modelData.evidence
-                delegate: RowLayout {
+                // Pieces go on to the next line when the row is too narrow, and a long one wraps.
+                delegate: Flow {
+                    id: evidenceRow
                     required property var modelData
                     required property int index
                     objectName: card.objectName + ".evidence" + index
+                    Layout.fillWidth: true
                     Layout.bottomMargin: 8
                     spacing: 0
                     Text {
@@ -78,12 +82,14 @@ Rectangle {
                         text: modelData.impact === "positive" ? "\ue86c" : (modelData.impact === "negative" ? "\ue002" : "\ue15d")
                         color: modelData.impact === "positive" ? "#4CAF50" : (modelData.impact === "negative" ? theme.error : theme.outline)
                     }
-                    Label { Layout.leftMargin: 8; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 12; color: theme.onSurfaceVariant }
-                    Label { textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 12; font.weight: Font.DemiBold; color: theme.onSurface }
+                    Label { leftPadding: 8; width: Math.min(implicitWidth, evidenceRow.width); wrapMode: Text.Wrap; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                    Label { width: Math.min(implicitWidth, evidenceRow.width); wrapMode: Text.Wrap; textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 12; font.weight: Font.DemiBold; color: theme.onSurface }
                     Label {
                         objectName: card.objectName + ".evidence" + index + ".detail"
                         visible: modelData.detail !== ""
-                        Layout.leftMargin: 8
+                        leftPadding: 8
+                        width: Math.min(implicitWidth, evidenceRow.width)
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         text: modelData.detail
                         font.pixelSize: 12; font.italic: true

@@ -91,6 +91,8 @@ Page {
                                 default: return theme.outline
                                 }
                             }
+                            // The status colour at a tone that reads on its pale pill.
+                            readonly property color ink: theme.textOn(tint, Qt.rgba(tint.r, tint.g, tint.b, 25 / 255), theme.surfaceContainerLow)
                             implicitWidth: badgeRow.implicitWidth + 24
                             implicitHeight: badgeRow.implicitHeight + 12
                             radius: 16
@@ -100,10 +102,10 @@ Page {
                                 anchors.centerIn: parent
                                 spacing: 6
                                 Text {
-                                    font.family: "Material Icons"; font.pixelSize: 16; color: badge.tint
+                                    font.family: "Material Icons"; font.pixelSize: 16; color: badge.ink
                                     text: ({ pending: "\ue8b5", syncing: "\ue627", synced: "\ue86c", error: "\ue000" })[screen.viewModel?.syncStatusName ?? "pending"] ?? ""
                                 }
-                                Label { objectName: "repository.syncStatus.text"; text: screen.viewModel?.syncStatusText ?? ""; font.pixelSize: 12; font.weight: Font.Medium; color: badge.tint }
+                                Label { objectName: "repository.syncStatus.text"; text: screen.viewModel?.syncStatusText ?? ""; font.pixelSize: 12; font.weight: Font.Medium; color: badge.ink }
                             }
                         }
                     }
@@ -195,9 +197,11 @@ Page {
             ContributorChart { Layout.fillWidth: true; Layout.topMargin: 16; model: screen.viewModel?.contributors ?? null }
 
             Label { Layout.topMargin: 24; text: "Health Dimensions"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+            // Always the four dimensions: the cards stay (open or folded) while their scores change.
             Repeater {
-                model: screen.viewModel?.dimensions ?? []
+                model: 4
                 delegate: HealthDimensionCard {
+                    modelData: screen.viewModel?.dimensions[index] ?? ({ name: "", description: "", icon: "", loading: true, hasScore: false, score: 0, evidence: [] })
                     Layout.fillWidth: true
                     Layout.topMargin: index === 0 ? 12 : 0
                     Layout.bottomMargin: 8

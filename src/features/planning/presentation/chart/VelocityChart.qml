@@ -70,7 +70,7 @@ Item {
                     text: chart.viewModel?.trendText ?? ""
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: chart.viewModel?.trendColor ?? "transparent"
+                    color: theme.textOn(chart.viewModel?.trendColor ?? "transparent", theme.surfaceContainerLow)
                 }
             }
         }

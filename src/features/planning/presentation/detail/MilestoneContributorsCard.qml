@@ -12,7 +12,8 @@ Rectangle {
     readonly property string form: viewModel?.form ?? "loading"
     readonly property bool expanded: viewModel?.expanded ?? true
 
-    function fg(c) { return viewModel?.chipForeground(c, theme.dark) ?? "transparent" }
+    // The chip's colour at a tone that reads on its tinted chip (on this card).
+    function fg(c) { return theme.textOn(viewModel?.chipForeground(c, theme.dark) ?? "transparent", bg(c), theme.surfaceContainerLow) }
     function bg(c) { return viewModel?.chipBackground(c, theme.dark) ?? "transparent" }
 
     objectName: "contributors"

@@ -132,7 +132,8 @@ Page {
                                         id: chip
                                         required property var modelData
                                         required property int index
-                                        readonly property color fg: screen.viewModel?.chipForeground(modelData.palette, theme.dark) ?? "transparent"
+                                        // The palette's shade at a tone that reads on the chip (on the header card).
+                                        readonly property color fg: theme.textOn(screen.viewModel?.chipForeground(modelData.palette, theme.dark) ?? "transparent", color, theme.surfaceContainerLow)
                                         objectName: "milestoneDetail.chip." + index
                                         radius: 12
                                         color: screen.viewModel?.chipBackground(modelData.palette, theme.dark) ?? "transparent"
@@ -264,7 +265,7 @@ Page {
                                     textFormat: Text.PlainText
                                     text: counter.modelData.value
                                     font.pixelSize: 16; font.weight: Font.Bold
-                                    color: counter.modelData.highlighted ? screen.orange : theme.onSurface
+                                    color: counter.modelData.highlighted ? theme.textOn(screen.orange, theme.surfaceContainerLow) : theme.onSurface
                                 }
                                 Label {
                                     Layout.fillWidth: true

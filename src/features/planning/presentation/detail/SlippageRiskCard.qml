@@ -10,10 +10,16 @@ Rectangle {
 
     property var card: ({})
     property string namePrefix: "riskCard"
-    readonly property color fg: tone(card.foreground ?? "onSurface")
+    // The severity's colour at a tone whose 70 % shade still reads on an evidence chip, which is
+    // tinted by that colour itself: picked from the shade, then once more from the first pick.
+    readonly property color fg: readable(readable(tone(card.foreground ?? "onSurface")))
 
     function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    function readable(c) {
+        const picked = theme.textOn(alpha(c, 0.7), alpha(c, 0.1), tone(card.background ?? "surface"))
+        return Qt.rgba(picked.r, picked.g, picked.b, 1)
+    }
 
     objectName: namePrefix
     radius: theme.cardRadius
@@ -59,7 +65,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: riskCard.card.chipLabel ?? ""
                     font.pixelSize: 11; font.weight: Font.Medium
-                    color: riskCard.tone(riskCard.card.chipTextColor ?? "onSecondary")
+                    color: theme.textOn(riskCard.tone(riskCard.card.chipTextColor ?? "onSecondary"), riskCard.tone(riskCard.card.chipColor ?? "secondary"))
                 }
             }
         }

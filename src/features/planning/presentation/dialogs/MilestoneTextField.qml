@@ -46,10 +46,13 @@ ColumnLayout {
         Label {
             id: prefixLabel
             x: field.icon !== "" ? 40 : 12
-            anchors.verticalCenter: parent.verticalCenter
+            // On the typed text's line: the field's padding above and below differ.
+            y: input.topPadding
+            height: input.height - input.topPadding - input.bottomPadding
+            verticalAlignment: input.verticalAlignment
             textFormat: Text.PlainText
             text: field.prefix
-            font.pixelSize: 16
+            font: input.font
             color: theme.onSurfaceVariant
         }
     }

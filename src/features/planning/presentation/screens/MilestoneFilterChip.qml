@@ -52,7 +52,7 @@ AbstractButton {
                     text: chip.count
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: chip.warning ? chip.orange
+                    color: chip.warning ? theme.textOn(chip.orange, parent.color, chip.selected ? theme.primary : theme.surface)
                          : chip.selected ? theme.onPrimary : theme.onSurfaceVariant
                 }
             }

@@ -148,7 +148,8 @@ Page {
                     Label {
                         objectName: "planningSetup.errorText"
                         Layout.fillWidth: true
-                        wrapMode: Text.WordWrap
+                        // An error carries addresses and names without spaces: break anywhere.
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         textFormat: Text.PlainText
                         text: screen.viewModel?.errorText ?? ""
                         color: theme.onErrorContainer
@@ -324,7 +325,7 @@ Page {
                     Label {
                         objectName: "planningSetup.projectsError"
                         Layout.fillWidth: true
-                        wrapMode: Text.WordWrap
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         textFormat: Text.PlainText
                         text: noProjects.problem !== "" ? noProjects.problem : "No GitHub Projects found."
                         color: theme.onSurface

@@ -71,16 +71,18 @@ void MilestoneListViewModel::update()
 
 QString MilestoneListViewModel::body() const
 {
-    if (repository_.isLoading())
-        return QStringLiteral("loading");
+    // A provider that reloads with its last value at hand (after every planning sync) goes on
+    // showing that value: the list stays, with its rows and its scroll position.
     if (repository_.hasError())
         return QStringLiteral("error");
-    if (!repository_.hasValue() || !repository_.requireValue())
-        return QStringLiteral("noPlanningRepo");
-    if (milestones_.isLoading())
+    if (!repository_.hasValue())
         return QStringLiteral("loading");
+    if (!*repository_.valueOrPrevious())
+        return QStringLiteral("noPlanningRepo");
     if (milestones_.hasError())
         return QStringLiteral("error");
+    if (!milestones_.hasValue())
+        return QStringLiteral("loading");
     return QStringLiteral("list");
 }
 
@@ -109,7 +111,7 @@ QVariantList MilestoneListViewModel::chips() const
                                      {"Active", MilestoneFilter::active, false},
                                      {"At Risk", MilestoneFilter::atRisk, true},
                                      {"Completed", MilestoneFilter::completed, false}};
-    const QList<MilestoneEntity> milestones = milestones_.hasData() ? milestones_.requireValue() : QList<MilestoneEntity>();
+    const QList<MilestoneEntity> milestones = latestMilestones();
     QVariantList list;
     for (const Chip& chip : chips) {
         const qsizetype count = milestoneFilterCount(milestones, chip.filter);
@@ -123,9 +125,7 @@ QVariantList MilestoneListViewModel::chips() const
 
 QList<MilestoneEntity> MilestoneListViewModel::shownMilestones() const
 {
-    if (!milestones_.hasData())
-        return {};
-    return applyMilestoneFilter(milestones_.requireValue(), filter_);
+    return applyMilestoneFilter(latestMilestones(), filter_);
 }
 
 void MilestoneListViewModel::selectFilter(int index)

@@ -15,14 +15,22 @@ ColumnLayout {
     spacing: 0
     Label {
         Layout.alignment: metric.alignment
+        // Filling its column: a figure takes its equal share of the row, aligned within it.
+        Layout.fillWidth: true
+        horizontalAlignment: metric.alignment
+        elide: Text.ElideRight
         textFormat: Text.PlainText
         text: metric.label
         font.pixelSize: 11
-        color: metric.highlighted ? theme.error : theme.outline
+        color: metric.highlighted ? theme.error : theme.textOn(theme.outline, theme.surfaceContainerHighest)
     }
     Label {
         objectName: metric.objectName + ".value"
         Layout.alignment: metric.alignment
+        // Filling its column: a figure takes its equal share of the row, aligned within it.
+        Layout.fillWidth: true
+        horizontalAlignment: metric.alignment
+        elide: Text.ElideRight
         textFormat: Text.PlainText
         text: metric.value
         font.pixelSize: 14
@@ -31,9 +39,13 @@ ColumnLayout {
     }
     Label {
         Layout.alignment: metric.alignment
+        // Filling its column: a figure takes its equal share of the row, aligned within it.
+        Layout.fillWidth: true
+        horizontalAlignment: metric.alignment
+        elide: Text.ElideRight
         textFormat: Text.PlainText
         text: metric.subValue
         font.pixelSize: 11
-        color: theme.outline
+        color: theme.textOn(theme.outline, theme.surfaceContainerHighest)
     }
 }

@@ -14,6 +14,11 @@ Item {
     readonly property color statusColor: tone(viewModel?.statusColor ?? "primary")
     readonly property color green: "#FF4CAF50"
     readonly property color green700: "#FF388E3C"
+    // The texts' colours at tones that read on their tinted boxes (on a card).
+    readonly property color statusInk: theme.textOn(statusColor, alpha(statusColor, 0.15), theme.surfaceContainerLow)
+    readonly property color greenInk: theme.textOn(green, alpha(green, 0.15), theme.surfaceContainerLow)
+    readonly property color green700Ink: theme.textOn(green700, alpha(green, 0.1), theme.surfaceContainerLow)
+    readonly property color outlineInk: theme.textOn(theme.outline, theme.surfaceContainerHighest)
 
     function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.primary) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -54,14 +59,14 @@ Item {
                     font.family: "Material Icons"
                     font.pixelSize: 14
                     text: "\ue88f"
-                    color: theme.outline
+                    color: indicator.outlineInk
                 }
                 Label {
                     objectName: indicator.namePrefix + ".hintText"
                     textFormat: Text.PlainText
                     text: "Configure capacity for estimates"
                     font.pixelSize: 11
-                    color: theme.outline
+                    color: indicator.outlineInk
                 }
             }
         }
@@ -84,7 +89,7 @@ Item {
                     font.family: "Material Icons"
                     font.pixelSize: 12
                     text: indicator.viewModel?.statusIcon ?? ""
-                    color: indicator.statusColor
+                    color: indicator.statusInk
                 }
                 Label {
                     objectName: indicator.namePrefix + ".chipText"
@@ -92,7 +97,7 @@ Item {
                     text: indicator.viewModel?.compactText ?? ""
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: indicator.statusColor
+                    color: indicator.statusInk
                 }
             }
             HoverHandler { id: chipHover }
@@ -118,7 +123,7 @@ Item {
                     font.family: "Material Icons"
                     font.pixelSize: 12
                     text: "\ue86c"
-                    color: indicator.green
+                    color: indicator.greenInk
                 }
                 Label {
                     objectName: indicator.namePrefix + ".chipText"
@@ -126,7 +131,7 @@ Item {
                     text: indicator.viewModel?.compactText ?? ""
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: indicator.green
+                    color: indicator.greenInk
                 }
             }
             HoverHandler { id: doneHover }
@@ -153,7 +158,7 @@ Item {
                     font.family: "Material Icons"
                     font.pixelSize: 24
                     text: "\ue86c"
-                    color: indicator.green700
+                    color: indicator.green700Ink
                 }
                 ColumnLayout {
                     spacing: 2
@@ -162,7 +167,7 @@ Item {
                         text: "Milestone Complete"
                         font.pixelSize: 12
                         font.weight: Font.Medium
-                        color: indicator.green700
+                        color: indicator.green700Ink
                     }
                     Label {
                         objectName: indicator.namePrefix + ".actualCost"
@@ -206,7 +211,7 @@ Item {
                         textFormat: Text.StyledText
                         // Our own figures only: the rich text carries no outside data.
                         text: "Estimated Cost: <b>" + (indicator.viewModel?.costText ?? "") + " FTE-days</b>"
-                              + "<font size=\"1\" color=\"" + theme.outline + "\"> (" + (indicator.viewModel?.totalPoints ?? 0) + " pts)</font>"
+                              + "<font size=\"1\" color=\"" + indicator.outlineInk + "\"> (" + (indicator.viewModel?.totalPoints ?? 0) + " pts)</font>"
                         font.pixelSize: 12
                         color: theme.onSurface
                         elide: Text.ElideRight
@@ -225,7 +230,7 @@ Item {
                                 font.family: "Material Icons"
                                 font.pixelSize: 12
                                 text: indicator.viewModel?.statusIcon ?? ""
-                                color: indicator.statusColor
+                                color: indicator.statusInk
                             }
                             Label {
                                 objectName: indicator.namePrefix + ".statusText"
@@ -233,7 +238,7 @@ Item {
                                 text: indicator.viewModel?.statusText ?? ""
                                 font.pixelSize: 11
                                 font.weight: Font.Medium
-                                color: indicator.statusColor
+                                color: indicator.statusInk
                             }
                         }
                     }

@@ -55,7 +55,7 @@ Item {
                         font.family: "Material Icons"
                         font.pixelSize: 18
                         text: tile.alert === "critical" ? "\ue002" : "\ue88f"
-                        color: "#FFFFFFFF"
+                        color: theme.textOn("#FFFFFFFF", tile.alert === "critical" ? theme.error : tile.orange)
                     }
                     Label {
                         objectName: tile.namePrefix + ".bannerText"
@@ -64,7 +64,7 @@ Item {
                         text: tile.viewModel?.bannerText ?? ""
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: "#FFFFFFFF"
+                        color: theme.textOn("#FFFFFFFF", tile.alert === "critical" ? theme.error : tile.orange)
                         elide: Text.ElideRight
                     }
                 }
@@ -130,7 +130,7 @@ Item {
                                 textFormat: Text.PlainText
                                 text: tile.viewModel?.dateText ?? ""
                                 font.pixelSize: 12
-                                color: tile.tone(tile.viewModel?.dateColor ?? "onSurfaceVariant")
+                                color: theme.textOn(tile.tone(tile.viewModel?.dateColor ?? "onSurfaceVariant"), theme.surfaceContainerLow)
                                 elide: Text.ElideRight
                             }
                             Label {
@@ -178,7 +178,7 @@ Item {
                                     textFormat: Text.PlainText
                                     text: String(tile.viewModel?.blockedCount ?? 0)
                                     font.pixelSize: 12
-                                    color: tile.orange
+                                    color: theme.textOn(tile.orange, theme.surfaceContainerLow)
                                 }
                             }
                             ScopeBadge {

@@ -9,6 +9,8 @@ Rectangle {
     property bool reduction: false
     property color foreground
     property color background
+    // The palette's shade at a tone that reads on the badge (on a card).
+    readonly property color ink: theme.textOn(foreground, background, theme.surfaceContainerLow)
 
     radius: 4
     color: background
@@ -24,7 +26,7 @@ Rectangle {
             font.family: "Material Icons"
             font.pixelSize: 12
             text: badge.reduction ? "\ue8e3" : "\ue8e5"
-            color: badge.foreground
+            color: badge.ink
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
@@ -32,7 +34,7 @@ Rectangle {
             text: badge.text
             font.pixelSize: 10
             font.weight: Font.DemiBold
-            color: badge.foreground
+            color: badge.ink
         }
     }
 }

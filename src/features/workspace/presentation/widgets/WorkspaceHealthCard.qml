@@ -12,7 +12,9 @@ Item {
 
     readonly property bool hasEvidence: viewModel?.hasEvidence ?? false
     readonly property bool expanded: viewModel?.expanded ?? false
-    readonly property color foreground: tone((theme.dark ? viewModel?.darkForeground : viewModel?.lightForeground) ?? "onSurface")
+    readonly property color background: tone((theme.dark ? viewModel?.darkBackground : viewModel?.lightBackground) ?? "surface")
+    // The level's colour at a tone that reads on the card.
+    readonly property color foreground: theme.textOn(tone((theme.dark ? viewModel?.darkForeground : viewModel?.lightForeground) ?? "onSurface"), background)
 
     function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -30,7 +32,9 @@ Item {
         height: implicitHeight
         radius: 12
         clip: true
-        color: card.tone((theme.dark ? card.viewModel?.darkBackground : card.viewModel?.lightBackground) ?? "surface")
+        border.color: theme.cardBorder
+        border.width: theme.cardBorderWidth
+        color: card.background
 
         MouseArea {
             objectName: card.namePrefix + ".tap"
@@ -83,7 +87,7 @@ Item {
                         textFormat: Text.PlainText
                         text: card.viewModel?.summary ?? ""
                         font.pixelSize: 12
-                        color: card.alpha(card.foreground, 0.8)
+                        color: theme.textOn(card.alpha(card.foreground, 0.8), card.background)
                         wrapMode: Text.WordWrap
                     }
                 }
@@ -128,7 +132,7 @@ Item {
                             detail: modelData.detail
                             value: modelData.value
                             impactText: modelData.impactText
-                            impactForeground: card.tone(card.viewModel?.impactForeground(modelData.impact, theme.dark) ?? "onSurface")
+                            impactForeground: theme.textOn(card.tone(card.viewModel?.impactForeground(modelData.impact, theme.dark) ?? "onSurface"), impactBackground)
                             impactBackground: card.tone(card.viewModel?.impactBackground(modelData.impact, theme.dark) ?? "surface")
                         }
                     }
