@@ -33,9 +33,8 @@ ColumnLayout {
             color: theme.onSurface
         }
         Item { Layout.fillWidth: true }
-        Button {
+        TextButton {
             objectName: "focus.viewAll"
-            flat: true
             text: "View All"
             onClicked: section.viewModel?.viewAll()
         }
@@ -189,10 +188,9 @@ ColumnLayout {
                 viewModel: modelData
             }
         }
-        Button {
+        TextButton {
             objectName: "focus.more"
             visible: text !== ""
-            flat: true
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
             text: section.viewModel?.moreText ?? ""

@@ -58,7 +58,7 @@ Card {
                         width: 8; height: 8; radius: 4
                         color: tile.syncDot.startsWith("#") ? tile.syncDot : theme[tile.syncDot]
                     }
-                    Label { objectName: "tile.sync"; text: tile.syncText; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                    Label { objectName: "tile.sync"; textFormat: Text.PlainText; text: tile.syncText; font.pixelSize: 11; color: theme.onSurfaceVariant }
                 }
             }
         }

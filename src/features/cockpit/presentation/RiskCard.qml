@@ -47,7 +47,7 @@ Card {
         }
     }
     MouseArea { anchors.fill: parent; enabled: card.hasLink; onClicked: card.tapped() }
-    ToolButton {
+    IconButton {
         objectName: card.objectName + ".dismiss"
         anchors.top: parent.top
         anchors.right: parent.right
@@ -56,8 +56,7 @@ Card {
         font.family: "Material Icons"
         font.pixelSize: 18
         text: "\ue5cd"
-        ToolTip.visible: hovered
-        ToolTip.text: "Dismiss"
+        tip: "Dismiss"
         onClicked: card.dismissed()
     }
 }

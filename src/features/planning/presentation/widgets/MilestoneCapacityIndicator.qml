@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../../shared/widgets"
 
 Item {
     id: indicator
@@ -83,6 +84,7 @@ Item {
                 Label {
                     font.family: "Material Icons"
                     font.pixelSize: 12
+                    textFormat: Text.PlainText
                     text: indicator.viewModel?.statusIcon ?? ""
                     color: indicator.statusColor
                 }
@@ -96,8 +98,7 @@ Item {
                 }
             }
             HoverHandler { id: chipHover }
-            ToolTip.visible: chipHover.hovered
-            ToolTip.text: indicator.viewModel?.tooltip ?? ""
+            PlainToolTip { visible: chipHover.hovered; text: indicator.viewModel?.tooltip ?? "" }
         }
     }
 
@@ -130,8 +131,7 @@ Item {
                 }
             }
             HoverHandler { id: doneHover }
-            ToolTip.visible: doneHover.hovered
-            ToolTip.text: indicator.viewModel?.tooltip ?? ""
+            PlainToolTip { visible: doneHover.hovered; text: indicator.viewModel?.tooltip ?? "" }
         }
     }
 
@@ -205,6 +205,7 @@ Item {
                         Layout.fillWidth: true
                         textFormat: Text.StyledText
                         // Our own figures only: the rich text carries no outside data.
+                        textFormat: Text.PlainText
                         text: "Estimated Cost: <b>" + (indicator.viewModel?.costText ?? "") + " FTE-days</b>"
                               + "<font size=\"1\" color=\"" + theme.outline + "\"> (" + (indicator.viewModel?.totalPoints ?? 0) + " pts)</font>"
                         font.pixelSize: 12
@@ -224,6 +225,7 @@ Item {
                             Label {
                                 font.family: "Material Icons"
                                 font.pixelSize: 12
+                                textFormat: Text.PlainText
                                 text: indicator.viewModel?.statusIcon ?? ""
                                 color: indicator.statusColor
                             }
