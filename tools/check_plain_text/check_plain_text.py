@@ -12,7 +12,7 @@ a text that is not a string literal:
 - the attached tool tip (`ToolTip.text`) is not used for data: the shared `PlainToolTip` is.
 The shared widgets are checked like every other file, so a control built on them is safe.
 
-Usage: check_plain_text.py SOURCE_DIR
+Usage: check_plain_text.py SOURCE_DIR | --self-test
 """
 
 import pathlib
@@ -167,7 +167,48 @@ def problems(path, text):
             yield f"{path}:{tip[1]}: the attached ToolTip draws data as rich text; use PlainToolTip"
 
 
+# (QML, number of problems) pairs the rules must judge as shown.
+SELF_TEST = [
+    ('Label { text: "Fixed" }', 0),
+    ('Label { text: model.name }', 1),
+    ('Label { textFormat: Text.PlainText; text: model.name }', 0),
+    ('Label {\n  text: cond\n     ? a : b\n}', 1),
+    ('Text { text: "a" + "b" }', 0),
+    ('Item { Text { text: x; textFormat: Text.PlainText } Label { text: y } }', 1),
+    ('ItemDelegate { text: modelData }', 1),
+    ('ItemDelegate { text: modelData; contentItem: Label { textFormat: Text.PlainText; text: parent.text } }', 0),
+    ('Button { text: "Retry" }', 0),
+    ('CheckBox { text: vm.login }', 1),
+    ('ComboBox { model: names }', 1),
+    ('ComboBox { model: names; delegate: DropDownEntry { text: modelData } }', 0),
+    ('Dialog { title: vm.title }', 1),
+    ('Dialog { title: vm.title; header: Label { textFormat: Text.PlainText; text: vm.title } }', 0),
+    ('ToolButton { ToolTip.visible: hovered; ToolTip.text: vm.tip }', 1),
+    ('ToolButton { ToolTip.text: "Sync" }', 0),
+    ('FilledButton { text: vm.label }', 0),
+    ('Item { function f() { if (a) { return { text: b } } } }', 0),
+    ('Item { // Label { text: x }\n /* Label { text: y } */ }', 0),
+    ('Item { property string s: "Label { text: x }" }', 0),
+    ('ListView { delegate: Label {\n text: modelData\n } }', 1),
+]
+
+
+def self_test():
+    failures = 0
+    for source, expected in SELF_TEST:
+        found = list(problems("case.qml", source))
+        if len(found) != expected:
+            failures += 1
+            print(f"expected {expected}, found {len(found)} in: {source!r}")
+            for line in found:
+                print("  " + line)
+    print(f"{failures} of {len(SELF_TEST)} cases failed" if failures else f"{len(SELF_TEST)} cases judged right")
+    return 1 if failures else 0
+
+
 def main(argv):
+    if len(argv) == 2 and argv[1] == "--self-test":
+        return self_test()
     if len(argv) < 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
