@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -36,6 +37,21 @@ const QStringList kHostile{kImage, kBold, kEntity, kRightToLeft, kLong};
 
 std::string shortly(const QString& text) { return text.left(40).toStdString(); }
 
+// QML that does not load (an unknown type, a property that does not exist) leaves a screen
+// without the part that shows the strings: such messages fail the test.
+QStringList loadErrors;
+QtMessageHandler previousHandler = nullptr;
+
+void recordLoadErrors(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    static const QRegularExpression loadError(
+        QStringLiteral("is not a type|is not installed|non-existent (attached object|property)|Invalid property assignment"));
+    if (message.contains(loadError))
+        loadErrors.append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 void collect(QQuickItem* item, QList<QQuickItem*>& into)
 {
     into.append(item);
@@ -47,6 +63,8 @@ class HostileTextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        loadErrors.clear();
+        previousHandler = qInstallMessageHandler(recordLoadErrors);
         auto store = std::make_shared<MemorySecureStore>();
         async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("ghp_test")));
         async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), kBold));
@@ -65,6 +83,8 @@ protected:
         async::waitFor(runtime_->database->selectRaw("SELECT 1"));
         runtime_.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qInstallMessageHandler(previousHandler);
+        EXPECT_TRUE(loadErrors.isEmpty()) << loadErrors.join(QLatin1Char('\n')).toStdString();
     }
 
     // GitHub's side: the user's repositories and projects carry the strings.

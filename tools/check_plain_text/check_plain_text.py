@@ -5,7 +5,8 @@ Qt's `Text` and `Label` guess rich text from their content, and the stock contro
 their `text` (a dialog its `title`) through such a label. Data, such as a repository name, an
 issue title or an error, must never be read as markup. So wherever one of these stock types gets
 a text that is not a string literal:
-- a `Text` or `Label` says `textFormat: Text.PlainText`;
+- a `Text` or `Label` says `textFormat: Text.PlainText` (or, for markup the code builds from its
+  own figures, says `Text.StyledText` outright, for a reviewer to see);
 - a control (button, delegate, check box, switch, tool tip ...) draws it through its own
   `contentItem` (whose texts are checked by the first rule), a dialog through its own `header`;
 - a `ComboBox` names its `delegate` (the style's entry is a rich-text menu item);
@@ -153,7 +154,7 @@ def problems(path, text):
         bound = text_value is not None and not is_literal(text_value[0])
         if item.type in LABELS and bound:
             fmt = get("textFormat")
-            if fmt is None or fmt[0] not in ("Text.PlainText", "Label.PlainText"):
+            if fmt is None or fmt[0] not in ("Text.PlainText", "Text.StyledText"):
                 yield f"{path}:{text_value[1]}: {item.type} shows data without textFormat: Text.PlainText"
         if item.type in CONTROLS and bound and get("contentItem") is None:
             yield f"{path}:{text_value[1]}: stock {item.type} draws its data text as rich text"
@@ -174,6 +175,8 @@ SELF_TEST = [
     ('Label { textFormat: Text.PlainText; text: model.name }', 0),
     ('Label {\n  text: cond\n     ? a : b\n}', 1),
     ('Text { text: "a" + "b" }', 0),
+    ('Text { textFormat: Text.StyledText; text: "<b>" + figure + "</b>" }', 0),
+    ('Text { textFormat: Text.RichText; text: body }', 1),
     ('Item { Text { text: x; textFormat: Text.PlainText } Label { text: y } }', 1),
     ('ItemDelegate { text: modelData }', 1),
     ('ItemDelegate { text: modelData; contentItem: Label { textFormat: Text.PlainText; text: parent.text } }', 0),

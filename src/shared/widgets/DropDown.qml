@@ -20,8 +20,8 @@ ComboBox {
         opacity: box.enabled ? 1 : 0.38
     }
     contentItem: Text {
-        leftPadding: box.mirrored ? 40 : 12
-        rightPadding: box.mirrored ? 12 : 40
+        leftPadding: box.mirrored ? box.indicator.width + 16 : 12
+        rightPadding: box.mirrored ? 12 : box.indicator.width + 16
         verticalAlignment: Text.AlignVCenter
         textFormat: Text.PlainText
         text: box.displayText.length > 0 ? box.displayText : box.hint

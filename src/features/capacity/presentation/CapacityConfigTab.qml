@@ -47,7 +47,7 @@ Item {
                         Label { Layout.fillWidth: true; text: "Sprint Length (working days)"; color: theme.onSurface }
                         DropDown {
                             objectName: "capacity.config.sprintLength"
-                            Layout.preferredWidth: 120
+                            Layout.preferredWidth: 140
                             model: tab.viewModel?.sprintLengthChoices ?? []
                             currentIndex: tab.viewModel?.sprintLengthIndex ?? -1
                             displayText: tab.viewModel?.sprintLengthText ?? ""
@@ -82,7 +82,7 @@ Item {
                         }
                         DropDown {
                             objectName: "capacity.config.velocityWindow"
-                            Layout.preferredWidth: 120
+                            Layout.preferredWidth: 140
                             model: tab.viewModel?.velocityWindowChoices ?? []
                             currentIndex: tab.viewModel?.velocityWindowIndex ?? -1
                             displayText: tab.viewModel?.velocityWindowText ?? ""

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 import "../../workspace/presentation/widgets"
 import "../../planning/presentation/widgets"
 

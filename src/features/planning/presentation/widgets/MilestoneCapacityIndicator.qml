@@ -205,7 +205,6 @@ Item {
                         Layout.fillWidth: true
                         textFormat: Text.StyledText
                         // Our own figures only: the rich text carries no outside data.
-                        textFormat: Text.PlainText
                         text: "Estimated Cost: <b>" + (indicator.viewModel?.costText ?? "") + " FTE-days</b>"
                               + "<font size=\"1\" color=\"" + theme.outline + "\"> (" + (indicator.viewModel?.totalPoints ?? 0) + " pts)</font>"
                         font.pixelSize: 12
