@@ -63,9 +63,10 @@ ComboBox {
             highlightMoveDuration: 0
             ScrollIndicator.vertical: ScrollIndicator {}
         }
+        // The highest container stands apart from a dialog's surface as well as from the screen's.
         background: ElevatedSurface {
             radius: 4
-            color: theme.surfaceContainer
+            color: theme.surfaceContainerHighest
             elevation: 2
         }
     }
