@@ -25,17 +25,13 @@ Dialog {
     width: 360
     padding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    // The scrim of the theme: Material's dark default is a light veil.
-    Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
+    Overlay.modal: DialogScrim {}
     onClosed: {
         if (picker)
             picker.cancel();
         picker = null;
     }
-    background: Rectangle {
-        radius: 28
-        color: theme.surfaceContainerHigh
-    }
+    background: ElevatedSurface {}
 
     header: ColumnLayout {
         spacing: 12
@@ -155,18 +151,16 @@ Dialog {
     footer: RowLayout {
         spacing: 8
         Item { Layout.fillWidth: true }
-        Button {
+        TextButton {
             objectName: dialog.namePrefix + ".cancel"
             Layout.bottomMargin: 8
-            flat: true
             text: "Cancel"
             onClicked: dialog.close()
         }
-        Button {
+        TextButton {
             objectName: dialog.namePrefix + ".ok"
             Layout.rightMargin: 12
             Layout.bottomMargin: 8
-            flat: true
             enabled: dialog.picker?.hasChoice ?? false
             text: "OK"
             onClicked: {

@@ -60,10 +60,11 @@ Button {
             Material.accent: "white"
         }
     }
-    background: Rectangle {
-        radius: height / 2
+    background: ButtonBackground {
+        control: button
         // A busy button keeps its colour so that the white ring shows on it.
-        color: button.enabled || button.showProgress ? theme.primary : theme.onSurface
-        opacity: button.enabled || button.showProgress ? (button.down ? 0.88 : 1) : 0.12
+        fill: button.enabled || button.showProgress ? theme.primary
+                                                    : Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.12)
+        stateColor: theme.onPrimary
     }
 }

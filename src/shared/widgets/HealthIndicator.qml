@@ -30,6 +30,7 @@ Row {
         Text {
             objectName: indicator.objectName + ".percent"
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: ring.percentText
             font.pixelSize: Math.max(1, indicator.size * 0.3)
             font.bold: true
@@ -40,6 +41,7 @@ Row {
         objectName: indicator.objectName + ".word"
         anchors.verticalCenter: parent.verticalCenter
         visible: indicator.showLabel
+        textFormat: Text.PlainText
         text: ring.word
         font.pixelSize: 12
         font.weight: Font.Medium

@@ -48,10 +48,9 @@ Button {
             }
         }
     }
-    background: Rectangle {
-        radius: height / 2
-        color: button.down ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.12) : "transparent"
-        border.width: 1
-        border.color: button.enabled ? theme.outline : Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.12)
+    background: ButtonBackground {
+        control: button
+        outline: button.enabled ? theme.outline : Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.12)
+        stateColor: button.tint
     }
 }

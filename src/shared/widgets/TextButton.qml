@@ -36,8 +36,8 @@ Button {
             verticalAlignment: Text.AlignVCenter
         }
     }
-    background: Rectangle {
-        radius: height / 2
-        color: button.down || button.hovered ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.08) : "transparent"
+    background: ButtonBackground {
+        control: button
+        stateColor: button.tint
     }
 }

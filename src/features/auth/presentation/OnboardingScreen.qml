@@ -110,15 +110,14 @@ Page {
                 Component.onCompleted: text = screen.viewModel?.token ?? ""
                 onTextChanged: if (screen.viewModel && screen.viewModel.token !== text) screen.viewModel.token = text
                 onAccepted: screen.viewModel.signIn()
-                trailing: ToolButton {
+                trailing: IconButton {
                     objectName: "onboarding.paste"
                     width: 44
                     height: 44
                     font.family: "Material Icons"
                     font.pixelSize: 22
                     text: "\ue14f"
-                    ToolTip.visible: hovered
-                    ToolTip.text: screen.viewModel?.pasteTooltip ?? ""
+                    tip: screen.viewModel?.pasteTooltip ?? ""
                     onClicked: screen.viewModel.paste()
                 }
             }

@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../../../shared/widgets"
 
-Dialog {
+ModalDialog {
     id: dialog
     property bool wanted: false
     signal submit(string text)
@@ -25,8 +25,8 @@ Dialog {
         placeholderText: "owner/repo"
         Label { text: "Repository"; font.pixelSize: 11; color: theme.onSurfaceVariant; y: -14 }
     }
-    footer: DialogButtonBox {
-        Button { objectName: "capacity.addRepoDialog.cancel"; text: "Cancel"; flat: true; onClicked: dialog.cancel() }
+    footer: DialogButtons {
+        TextButton { objectName: "capacity.addRepoDialog.cancel"; text: "Cancel"; onClicked: dialog.cancel() }
         FilledButton { objectName: "capacity.addRepoDialog.add"; text: "Add"; onClicked: dialog.submit(field.text) }
     }
 }

@@ -45,21 +45,12 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         Label { Layout.fillWidth: true; text: "Sprint Length (working days)"; color: theme.onSurface }
-                        ComboBox {
+                        DropDown {
                             objectName: "capacity.config.sprintLength"
-                            Layout.preferredWidth: 120
+                            Layout.preferredWidth: 140
                             model: tab.viewModel?.sprintLengthChoices ?? []
                             currentIndex: tab.viewModel?.sprintLengthIndex ?? -1
                             displayText: tab.viewModel?.sprintLengthText ?? ""
-                            // A font icon rather than the style's tinted image.
-                            indicator: Text {
-                                x: parent.width - width - 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                font.family: "Material Icons"
-                                font.pixelSize: 20
-                                text: "\ue5c5"
-                                color: theme.onSurface
-                            }
                             onActivated: (i) => tab.viewModel.chooseSprintLength(i)
                         }
                     }
@@ -77,10 +68,9 @@ Item {
                             from: 0.5; to: 1.0; stepSize: 0.05; snapMode: Slider.SnapAlways
                             value: tab.viewModel?.focusFactor ?? 0.8
                             onMoved: tab.viewModel.setFocusFactor(value)
-                            ToolTip.visible: pressed
-                            ToolTip.text: tab.viewModel?.focusFactorLabel ?? ""
+                            PlainToolTip { visible: parent.pressed; text: tab.viewModel?.focusFactorLabel ?? "" }
                         }
-                        Label { objectName: "capacity.config.focusFactorText"; text: tab.viewModel?.focusFactorText ?? ""; color: theme.onSurface }
+                        Label { objectName: "capacity.config.focusFactorText"; textFormat: Text.PlainText; text: tab.viewModel?.focusFactorText ?? ""; color: theme.onSurface }
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -90,21 +80,12 @@ Item {
                             Label { Layout.fillWidth: true; text: "Velocity Window"; color: theme.onSurface }
                             Label { Layout.fillWidth: true; text: "Iterations for rolling average"; font.pixelSize: 12; color: theme.onSurfaceVariant }
                         }
-                        ComboBox {
+                        DropDown {
                             objectName: "capacity.config.velocityWindow"
-                            Layout.preferredWidth: 120
+                            Layout.preferredWidth: 140
                             model: tab.viewModel?.velocityWindowChoices ?? []
                             currentIndex: tab.viewModel?.velocityWindowIndex ?? -1
                             displayText: tab.viewModel?.velocityWindowText ?? ""
-                            // A font icon rather than the style's tinted image.
-                            indicator: Text {
-                                x: parent.width - width - 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                font.family: "Material Icons"
-                                font.pixelSize: 20
-                                text: "\ue5c5"
-                                color: theme.onSurface
-                            }
                             onActivated: (i) => tab.viewModel.chooseVelocityWindow(i)
                         }
                     }
@@ -154,14 +135,14 @@ Item {
                                 }
                             }
                         }
-                        Button { objectName: "capacity.config.addStatus"; flat: true; text: "+ Add"; onClicked: tab.viewModel.openStatusDialog() }
+                        TextButton { objectName: "capacity.config.addStatus"; text: "+ Add"; onClicked: tab.viewModel.openStatusDialog() }
                     }
                 }
             }
         }
     }
 
-    Dialog {
+    ModalDialog {
         id: statusDialog
         objectName: "capacity.config.statusDialog"
         anchors.centerIn: Overlay.overlay
@@ -182,8 +163,8 @@ Item {
             placeholderText: "e.g., Done, Closed, Completed"
             Label { text: "Status"; font.pixelSize: 11; color: theme.onSurfaceVariant; y: -14 }
         }
-        footer: DialogButtonBox {
-            Button { objectName: "capacity.config.statusDialog.cancel"; text: "Cancel"; flat: true; onClicked: tab.viewModel.closeStatusDialog() }
+        footer: DialogButtons {
+            TextButton { objectName: "capacity.config.statusDialog.cancel"; text: "Cancel"; onClicked: tab.viewModel.closeStatusDialog() }
             FilledButton {
                 objectName: "capacity.config.statusDialog.add"
                 text: "Add"

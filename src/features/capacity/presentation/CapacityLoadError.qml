@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 
 ColumnLayout {
     id: root
@@ -17,7 +18,7 @@ ColumnLayout {
         color: theme.error
         wrapMode: Text.Wrap
     }
-    Button {
+    OutlinedButton {
         objectName: root.namePrefix + ".retry"
         Layout.alignment: Qt.AlignHCenter
         text: "Retry"

@@ -72,6 +72,7 @@ Page {
                             Text {
                                 font.family: "Material Icons"
                                 font.pixelSize: 18
+                                textFormat: Text.PlainText
                                 text: segment.selected ? "\ue5ca" : (screen.viewModel?.tabIcons[segment.index] ?? "")
                                 color: segment.selected ? theme.onSecondaryContainer : theme.onSurface
                                 anchors.verticalCenter: parent.verticalCenter

@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 
 Item {
     id: tab
@@ -36,27 +37,16 @@ Item {
                 font.pixelSize: 16
                 color: theme.onSurface
             }
-            Button {
+            TextButton {
                 objectName: "capacity.team.discover"
-                flat: true
                 text: "Discover"
-                icon.width: 0
-                contentItem: Row {
-                    spacing: 6
-                    Text { font.family: "Material Icons"; font.pixelSize: 18; text: "\ue65f"; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Discover"; font.pixelSize: 14; font.weight: Font.Medium; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
-                }
+                glyph: "\ue65f"
                 onClicked: tab.viewModel.discover()
             }
-            Button {
+            TextButton {
                 objectName: "capacity.team.add"
-                flat: true
                 text: "Add"
-                contentItem: Row {
-                    spacing: 6
-                    Text { font.family: "Material Icons"; font.pixelSize: 18; text: "\ue145"; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "Add"; font.pixelSize: 14; font.weight: Font.Medium; color: theme.primary; anchors.verticalCenter: parent.verticalCenter }
-                }
+                glyph: "\ue145"
                 onClicked: tab.viewModel.openAddDialog()
             }
         }
@@ -110,7 +100,7 @@ Item {
         onRejected: tab.viewModel.cancelDialog()
     }
 
-    Dialog {
+    ModalDialog {
         objectName: "capacity.deleteDialog"
         anchors.centerIn: parent
         modal: true
@@ -124,9 +114,9 @@ Item {
             textFormat: Text.PlainText
             text: tab.viewModel?.deleteText ?? ""
         }
-        footer: DialogButtonBox {
-            Button { objectName: "capacity.deleteDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button { objectName: "capacity.deleteDialog.delete"; text: "Delete"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        footer: DialogButtons {
+            TextButton { objectName: "capacity.deleteDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            FilledButton { objectName: "capacity.deleteDialog.delete"; text: "Delete"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
         onAccepted: tab.viewModel.answerDelete(true)
         onRejected: tab.viewModel.answerDelete(false)

@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../../../shared/widgets"
 
-Dialog {
+ModalDialog {
     id: dialog
     property QtObject model
 
@@ -24,8 +24,8 @@ Dialog {
             spacing: 8
             Label { objectName: "discovery.found"; textFormat: Text.PlainText; text: dialog.model?.foundText ?? ""; color: theme.onSurface }
             RowLayout {
-                Button { objectName: "discovery.selectAll"; flat: true; text: "Select All"; onClicked: dialog.model.selectAll() }
-                Button { objectName: "discovery.selectNone"; flat: true; text: "Select None"; onClicked: dialog.model.selectNone() }
+                TextButton { objectName: "discovery.selectAll"; text: "Select All"; onClicked: dialog.model.selectAll() }
+                TextButton { objectName: "discovery.selectNone"; text: "Select None"; onClicked: dialog.model.selectNone() }
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
             ListView {
@@ -38,7 +38,7 @@ Dialog {
                     required property int index
                     width: ListView.view.width
                     spacing: 8
-                    CheckBox {
+                    PlainCheckBox {
                         objectName: "discovery.check" + index
                         checked: (dialog.model?.selectedLogins ?? []).indexOf(modelData.login) >= 0
                         onToggled: dialog.model.setSelected(modelData.login, checked)
@@ -74,8 +74,8 @@ Dialog {
             Label { objectName: "discovery.allOnTeam"; textFormat: Text.PlainText; text: dialog.model?.allOnTeamText ?? ""; color: theme.onSurface }
         }
     }
-    footer: DialogButtonBox {
-        Button { objectName: "discovery.cancel"; text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+    footer: DialogButtons {
+        TextButton { objectName: "discovery.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         FilledButton {
             objectName: "discovery.add"
             visible: dialog.model?.hasNewContributors ?? false

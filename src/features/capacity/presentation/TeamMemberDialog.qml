@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../../../shared/widgets"
 
-Dialog {
+ModalDialog {
     id: dialog
     property QtObject model
 
@@ -43,9 +43,9 @@ Dialog {
                 value: dialog.model?.ftePerDay ?? 1.0
                 onMoved: dialog.model.ftePerDay = value
             }
-            Label { objectName: "capacity.memberDialog.fteText"; text: dialog.model?.fteText ?? ""; color: theme.onSurface }
+            Label { objectName: "capacity.memberDialog.fteText"; textFormat: Text.PlainText; text: dialog.model?.fteText ?? ""; color: theme.onSurface }
         }
-        Switch {
+        ToggleSwitch {
             objectName: "capacity.memberDialog.active"
             visible: dialog.model?.editing ?? false
             text: "Active"
@@ -53,8 +53,8 @@ Dialog {
             onToggled: dialog.model.isActive = checked
         }
     }
-    footer: DialogButtonBox {
-        Button { objectName: "capacity.memberDialog.cancel"; text: "Cancel"; flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+    footer: DialogButtons {
+        TextButton { objectName: "capacity.memberDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         FilledButton {
             objectName: "capacity.memberDialog.save"
             text: "Save"

@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 
 Rectangle {
     id: card
@@ -24,13 +25,14 @@ Rectangle {
         anchors.margins: 16
         spacing: 8
         RowLayout {
-            Text { font.family: "Material Icons"; font.pixelSize: 22; text: card.section.icon; color: card.section.color }
-            Label { Layout.fillWidth: true; text: card.section.label; font.pixelSize: 16; color: theme.onSurface }
-            Button { objectName: card.objectName + ".add"; flat: true; text: "+ Add Repo"; onClicked: card.addRepo() }
+            Text { font.family: "Material Icons"; font.pixelSize: 22; textFormat: Text.PlainText; text: card.section.icon; color: card.section.color }
+            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.section.label; font.pixelSize: 16; color: theme.onSurface }
+            TextButton { objectName: card.objectName + ".add"; glyph: "\ue145"; text: "Add Repo"; onClicked: card.addRepo() }
         }
         Label {
             objectName: card.objectName + ".empty"
             visible: card.section.repos.length === 0
+            textFormat: Text.PlainText
             text: card.section.emptyText
             color: theme.onSurfaceVariant
         }

@@ -32,7 +32,7 @@ Page {
                 implicitHeight: badge.implicitHeight + 4
                 Label { id: badge; anchors.centerIn: parent; text: "DEMO"; font.pixelSize: 11; font.bold: true; color: theme.onTertiary }
             }
-            Label { objectName: "cockpit.title"; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: theme.onSurface }
+            Label { objectName: "cockpit.title"; textFormat: Text.PlainText; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: theme.onSurface }
             Item { Layout.fillWidth: true }
             Item {
                 objectName: "cockpit.syncing"
@@ -41,14 +41,13 @@ Page {
                 implicitHeight: 20
                 BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; running: parent.visible; Material.accent: theme.primary }
             }
-            ToolButton {
+            IconButton {
                 objectName: "cockpit.sync"
                 visible: (screen.viewModel?.hasWorkspace ?? false) && !(screen.viewModel?.isSyncing ?? false)
                 font.family: "Material Icons"
                 font.pixelSize: 24
                 text: "\ue5d5"
-                ToolTip.visible: hovered
-                ToolTip.text: "Sync repositories"
+                tip: "Sync repositories"
                 onClicked: screen.viewModel.startSync()
             }
         }
@@ -144,7 +143,7 @@ Page {
                     Layout.margins: 16
                     spacing: 8
                     MaterialIcon { icon: "\ue923"; size: 16 }
-                    Label { objectName: "cockpit.lastSync"; text: screen.viewModel?.lastSyncText ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                    Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel?.lastSyncText ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
                     TextButton {
                         objectName: "cockpit.syncNow"
                         visible: screen.viewModel?.showSyncNow ?? false
@@ -171,7 +170,7 @@ Page {
                         color: theme.surfaceContainerHighest
                         implicitWidth: countLabel.implicitWidth + 16
                         implicitHeight: countLabel.implicitHeight + 4
-                        Label { id: countLabel; objectName: "cockpit.repositoryCount"; anchors.centerIn: parent; text: screen.viewModel?.repositoryCount ?? 0; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                        Label { id: countLabel; objectName: "cockpit.repositoryCount"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel?.repositoryCount ?? 0; font.pixelSize: 11; color: theme.onSurfaceVariant }
                     }
                 }
                 Item { implicitHeight: 8 }

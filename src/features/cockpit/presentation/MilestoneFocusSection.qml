@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 import "../../workspace/presentation/widgets"
 import "../../planning/presentation/widgets"
 
@@ -33,9 +34,8 @@ ColumnLayout {
             color: theme.onSurface
         }
         Item { Layout.fillWidth: true }
-        Button {
+        TextButton {
             objectName: "focus.viewAll"
-            flat: true
             text: "View All"
             onClicked: section.viewModel?.viewAll()
         }
@@ -202,10 +202,9 @@ ColumnLayout {
                 viewModel: modelData
             }
         }
-        Button {
+        TextButton {
             objectName: "focus.more"
             visible: text !== ""
-            flat: true
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
             text: section.viewModel?.moreText ?? ""

@@ -62,16 +62,14 @@ Card {
                         color: tile.syncDot.startsWith("#") ? tile.syncDot : theme[tile.syncDot]
                     }
                     Label {
-                        objectName: "tile.sync"; text: tile.syncText; font.pixelSize: 11; color: theme.onSurfaceVariant
+                        objectName: "tile.sync"; textFormat: Text.PlainText; text: tile.syncText; font.pixelSize: 11; color: theme.onSurfaceVariant
                         HoverHandler { id: syncHover; objectName: "tile.syncHover"; enabled: tile.syncError !== "" }
-                        ToolTip {
-                            id: syncTip
+                        PlainToolTip {
                             objectName: "tile.syncError"
                             visible: syncHover.hovered
                             delay: 500
-                            width: Math.min(implicitWidth, 420)
+                            maximumWidth: 420
                             text: tile.syncError
-                            contentItem: Label { text: syncTip.text; textFormat: Text.PlainText; wrapMode: Text.Wrap; font: syncTip.font }
                         }
                     }
                 }

@@ -49,7 +49,7 @@ Card {
         }
     }
     MouseArea { anchors.fill: parent; enabled: card.hasLink; onClicked: card.tapped() }
-    ToolButton {
+    IconButton {
         objectName: card.objectName + ".dismiss"
         anchors.top: parent.top
         anchors.right: parent.right
@@ -58,8 +58,7 @@ Card {
         font.family: "Material Icons"
         font.pixelSize: 18
         text: "\ue5cd"
-        ToolTip.visible: hovered
-        ToolTip.text: "Dismiss"
+        tip: "Dismiss"
         onClicked: card.dismissed()
     }
 }

@@ -28,7 +28,7 @@ Page {
                 color: theme.surfaceContainerHighest
                 implicitWidth: count.implicitWidth + 16
                 implicitHeight: count.implicitHeight + 4
-                Label { id: count; objectName: "risks.count"; anchors.centerIn: parent; text: screen.viewModel?.count ?? 0; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                Label { id: count; objectName: "risks.count"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel?.count ?? 0; font.pixelSize: 11; color: theme.onSurfaceVariant }
             }
         }
     }

@@ -26,6 +26,6 @@ Rectangle {
             Label { text: "Syncing repositories..."; font.pixelSize: 14; font.weight: Font.Medium; color: theme.onPrimaryContainer }
             Label { objectName: "cockpit.syncStep"; visible: text !== ""; textFormat: Text.PlainText; text: banner.stepText; font.pixelSize: 12; color: theme.onPrimaryContainer; elide: Text.ElideRight; Layout.fillWidth: true }
         }
-        Label { objectName: "cockpit.syncCount"; text: banner.countText; font.pixelSize: 12; color: theme.onPrimaryContainer }
+        Label { objectName: "cockpit.syncCount"; textFormat: Text.PlainText; text: banner.countText; font.pixelSize: 12; color: theme.onPrimaryContainer }
     }
 }

@@ -27,41 +27,6 @@ Item {
         }
     }
 
-    // A drop-down in the outlined look, its indicator from the icon font (the style's tinted
-    // image leaks its texture in Qt 6.4).
-    component DropDown: ComboBox {
-        id: box
-        property string hint
-        property string shown
-        Layout.fillWidth: true
-        implicitHeight: 48
-        displayText: shown.length > 0 ? shown : hint
-        indicator: Text {
-            x: box.width - width - 12
-            anchors.verticalCenter: parent.verticalCenter
-            font.family: "Material Icons"
-            font.pixelSize: 22
-            text: "\ue5c5"
-            color: theme.onSurfaceVariant
-        }
-        contentItem: Text {
-            leftPadding: 12
-            rightPadding: 40
-            verticalAlignment: Text.AlignVCenter
-            textFormat: Text.PlainText
-            text: box.displayText
-            font.pixelSize: 15
-            color: box.shown.length > 0 ? theme.onSurface : theme.onSurfaceVariant
-            elide: Text.ElideRight
-        }
-        background: Rectangle {
-            radius: theme.inputRadius
-            color: "transparent"
-            border.width: box.activeFocus ? 2 : 1
-            border.color: box.activeFocus ? theme.primary : theme.outline
-        }
-    }
-
     // A check box drawn from the icon font: the style's check mark is a tinted image, which leaks
     // its texture in Qt 6.4.
     component TickBox: AbstractButton {
@@ -86,12 +51,9 @@ Item {
         modal: true
         padding: 24
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
+        Overlay.modal: DialogScrim {}
         onClosed: if (!root.closing) root.viewModel?.close()
-        background: Rectangle {
-            radius: 28
-            color: theme.surfaceContainerHigh
-        }
+        background: ElevatedSurface {}
 
         contentItem: ColumnLayout {
             spacing: 16
@@ -161,9 +123,10 @@ Item {
                         }
                         DropDown {
                             id: parentBox
+                            Layout.fillWidth: true
                             objectName: "pushToProductboard.parent"
                             hint: "Select a feature"
-                            shown: root.viewModel?.parentText ?? ""
+                            displayText: root.viewModel?.parentText ?? ""
                             model: root.viewModel?.featureItems ?? []
                             currentIndex: root.viewModel?.parentIndex ?? -1
                             onActivated: (i) => root.viewModel.selectParentFeature(i)
@@ -230,9 +193,10 @@ Item {
                             }
                             DropDown {
                                 id: statusBox
+                                Layout.fillWidth: true
                                 objectName: "pushToProductboard.status"
                                 hint: "Select initial status"
-                                shown: root.viewModel?.initialStatusText ?? ""
+                                displayText: root.viewModel?.initialStatusText ?? ""
                                 model: root.viewModel?.statusItems ?? []
                                 currentIndex: root.viewModel?.initialStatusIndex ?? -1
                                 onActivated: (i) => root.viewModel.selectInitialStatus(i)

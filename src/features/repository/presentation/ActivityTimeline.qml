@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 import Kestrune.Painted 1.0
 
 Rectangle {
@@ -55,19 +56,19 @@ Rectangle {
                         spacing: 2
                         RowLayout {
                             spacing: 4
-                            Text { font.family: "Material Icons"; font.pixelSize: 14; text: modelData.icon; color: theme.onSurfaceVariant }
-                            Label { text: modelData.label; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                            Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: modelData.icon; color: theme.onSurfaceVariant }
+                            Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 11; color: theme.onSurfaceVariant }
                         }
-                        Label { objectName: "activity." + modelData.key; text: modelData.value; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+                        Label { objectName: "activity." + modelData.key; textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
                     }
                 }
             }
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
-                Label { text: card.model?.firstDay ?? ""; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                Label { textFormat: Text.PlainText; text: card.model?.firstDay ?? ""; font.pixelSize: 11; color: theme.onSurfaceVariant }
                 Item { Layout.fillWidth: true }
-                Label { text: card.model?.lastDay ?? ""; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                Label { textFormat: Text.PlainText; text: card.model?.lastDay ?? ""; font.pixelSize: 11; color: theme.onSurfaceVariant }
             }
             ActivityHeatmap {
                 id: heatmap
@@ -79,8 +80,7 @@ Rectangle {
                 fillColor: theme.primary
                 emptyColor: theme.surfaceContainerHighest
                 HoverHandler { id: hover }
-                ToolTip.visible: hover.hovered && heatmap.cellAt(hover.point.position.x) >= 0
-                ToolTip.text: (card.model?.tooltips ?? [])[heatmap.cellAt(hover.point.position.x)] ?? ""
+                PlainToolTip { visible: hover.hovered && heatmap.cellAt(hover.point.position.x) >= 0; text: (card.model?.tooltips ?? [])[heatmap.cellAt(hover.point.position.x)] ?? "" }
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
@@ -103,6 +103,7 @@ Rectangle {
                 objectName: "activity.lastCommit"
                 Layout.topMargin: 12
                 visible: text !== ""
+                textFormat: Text.PlainText
                 text: card.model?.lastCommitText ?? ""
                 font.pixelSize: 12
                 color: theme.onSurfaceVariant

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 import Kestrune.Painted 1.0
 
 Rectangle {
@@ -36,11 +37,13 @@ Rectangle {
             visible: card.model?.state !== "data" || !(card.model?.empty ?? true)
             Text {
                 font.family: "Material Icons"; font.pixelSize: 20
+                textFormat: Text.PlainText
                 text: card.model?.state === "error" ? "\ue001" : "\ue7fb"
                 color: card.model?.state === "error" ? theme.error : (card.model?.state === "loading" ? theme.outline : theme.primary)
             }
             Label {
                 objectName: "contributors.heading"
+                textFormat: Text.PlainText
                 text: card.model?.state === "error" ? "Failed to load contributor data" : "Ownership"
                 font.pixelSize: 14
                 font.weight: card.model?.state === "error" ? Font.Normal : Font.Bold
@@ -56,14 +59,13 @@ Rectangle {
                 color: Qt.rgba(card.verdictColour.r, card.verdictColour.g, card.verdictColour.b, 0.15)
                 border.color: Qt.rgba(card.verdictColour.r, card.verdictColour.g, card.verdictColour.b, 0.3)
                 HoverHandler { id: badgeHover }
-                ToolTip.visible: badgeHover.hovered
-                ToolTip.text: card.model?.busFactorTooltip ?? ""
+                PlainToolTip { visible: badgeHover.hovered; text: card.model?.busFactorTooltip ?? "" }
                 Row {
                     id: badgeRow
                     anchors.centerIn: parent
                     spacing: 4
-                    Text { font.family: "Material Icons"; font.pixelSize: 14; text: card.model?.busFactorIcon === "warning" ? "\ue002" : "\ue7ef"; color: card.verdictColour }
-                    Label { objectName: "contributors.busFactor.text"; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: theme.textOn(card.verdictColour, parent.parent.color, theme.surfaceContainerLow) }
+                    Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: card.model?.busFactorIcon === "warning" ? "\ue002" : "\ue7ef"; color: card.verdictColour }
+                    Label { objectName: "contributors.busFactor.text"; textFormat: Text.PlainText; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: theme.textOn(card.verdictColour, parent.parent.color, theme.surfaceContainerLow) }
                 }
             }
         }
@@ -92,8 +94,7 @@ Rectangle {
             colors: card.model?.colors ?? []
             trackColor: theme.surfaceContainerHighest
             HoverHandler { id: barHover }
-            ToolTip.visible: barHover.hovered && bar.segmentAt(barHover.point.position.x) >= 0
-            ToolTip.text: (card.model?.tooltips ?? [])[bar.segmentAt(barHover.point.position.x)] ?? ""
+            PlainToolTip { visible: barHover.hovered && bar.segmentAt(barHover.point.position.x) >= 0; text: (card.model?.tooltips ?? [])[bar.segmentAt(barHover.point.position.x)] ?? "" }
         }
         Repeater {
             model: card.model?.state === "data" ? card.model.rows : []
@@ -107,8 +108,8 @@ Rectangle {
                 spacing: 8
                 Rectangle { width: 12; height: 12; radius: 2; color: modelData.color }
                 Label { objectName: "contributors.row" + index + ".name"; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: modelData.name; font.pixelSize: 12; color: theme.onSurface }
-                Label { text: modelData.contributions; font.pixelSize: 12; color: theme.onSurfaceVariant }
-                Label { Layout.preferredWidth: 48; horizontalAlignment: Text.AlignRight; text: modelData.percentage; font.pixelSize: 12; font.weight: Font.Bold; color: theme.onSurface }
+                Label { textFormat: Text.PlainText; text: modelData.contributions; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                Label { Layout.preferredWidth: 48; horizontalAlignment: Text.AlignRight; textFormat: Text.PlainText; text: modelData.percentage; font.pixelSize: 12; font.weight: Font.Bold; color: theme.onSurface }
             }
         }
     }

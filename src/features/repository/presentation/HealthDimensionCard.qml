@@ -36,13 +36,13 @@ Rectangle {
                 Rectangle {
                     width: 40; height: 40; radius: 8
                     color: theme.surfaceContainerHighest
-                    Text { anchors.centerIn: parent; font.family: "Material Icons"; font.pixelSize: 24; text: card.modelData.icon; color: theme.onSurfaceVariant }
+                    Text { anchors.centerIn: parent; font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: card.modelData.icon; color: theme.onSurfaceVariant }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { Layout.fillWidth: true; text: card.modelData.name; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
-                    Label { Layout.fillWidth: true; text: card.modelData.description; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                    Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.modelData.name; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
+                    Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.modelData.description; font.pixelSize: 12; color: theme.onSurfaceVariant }
                 }
                 BusyIndicator { visible: card.modelData.loading; running: visible; implicitWidth: 24; implicitHeight: 24 }
                 Label {
@@ -79,6 +79,7 @@ Rectangle {
                     spacing: 0
                     Text {
                         font.family: "Material Icons"; font.pixelSize: 16
+                        textFormat: Text.PlainText
                         text: modelData.impact === "positive" ? "\ue86c" : (modelData.impact === "negative" ? "\ue002" : "\ue15d")
                         color: modelData.impact === "positive" ? "#4CAF50" : (modelData.impact === "negative" ? theme.error : theme.outline)
                     }

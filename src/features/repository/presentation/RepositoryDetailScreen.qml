@@ -22,12 +22,11 @@ Page {
             anchors.rightMargin: 8
             ToolButton { objectName: "repository.back"; font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"; onClicked: screen.viewModel.back() }
             Label { objectName: "repository.title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: theme.onSurface; elide: Text.ElideRight }
-            ToolButton {
+            IconButton {
                 objectName: "repository.openOnGitHub"
                 visible: screen.viewModel?.canOpenOnGitHub ?? false
                 font.family: "Material Icons"; font.pixelSize: 24; text: "\ue89e"
-                ToolTip.visible: hovered
-                ToolTip.text: "Open on GitHub"
+                tip: "Open on GitHub"
                 onClicked: screen.viewModel.openOnGitHub()
             }
         }
@@ -103,9 +102,10 @@ Page {
                                 spacing: 6
                                 Text {
                                     font.family: "Material Icons"; font.pixelSize: 16; color: badge.ink
+                                    textFormat: Text.PlainText
                                     text: ({ pending: "\ue8b5", syncing: "\ue627", synced: "\ue86c", error: "\ue000" })[screen.viewModel?.syncStatusName ?? "pending"] ?? ""
                                 }
-                                Label { objectName: "repository.syncStatus.text"; text: screen.viewModel?.syncStatusText ?? ""; font.pixelSize: 12; font.weight: Font.Medium; color: badge.ink }
+                                Label { objectName: "repository.syncStatus.text"; textFormat: Text.PlainText; text: screen.viewModel?.syncStatusText ?? ""; font.pixelSize: 12; font.weight: Font.Medium; color: badge.ink }
                             }
                         }
                     }
@@ -140,7 +140,7 @@ Page {
                                     id: chipRow
                                     anchors.centerIn: parent
                                     spacing: 6
-                                    Text { font.family: "Material Icons"; font.pixelSize: 14; text: modelData.icon; color: theme.onSurfaceVariant }
+                                    Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: modelData.icon; color: theme.onSurfaceVariant }
                                     Label { objectName: "repository.chip." + modelData.key + ".text"; textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 12; color: theme.onSurfaceVariant }
                                 }
                             }
@@ -171,8 +171,8 @@ Page {
                         Layout.fillWidth: true
                         spacing: 4
                         Label { text: "Overall Health"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
-                        Label { objectName: "repository.levelMessage"; Layout.fillWidth: true; wrapMode: Text.Wrap; text: screen.viewModel?.levelMessage ?? ""; font.pixelSize: 14; color: theme.onSurfaceVariant }
-                        Label { Layout.topMargin: 4; text: screen.viewModel?.lastCalculatedText ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                        Label { objectName: "repository.levelMessage"; Layout.fillWidth: true; wrapMode: Text.Wrap; textFormat: Text.PlainText; text: screen.viewModel?.levelMessage ?? ""; font.pixelSize: 14; color: theme.onSurfaceVariant }
+                        Label { Layout.topMargin: 4; textFormat: Text.PlainText; text: screen.viewModel?.lastCalculatedText ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
                     }
                 }
                 ColumnLayout {
@@ -185,6 +185,7 @@ Page {
                     Label {
                         objectName: "repository.health.placeholder"
                         Layout.alignment: Qt.AlignHCenter
+                        textFormat: Text.PlainText
                         text: placeholder.parent.hs === "loading" ? "Loading health data..." : "No health data yet"
                         font.pixelSize: placeholder.parent.hs === "loading" ? 14 : 16
                         color: placeholder.parent.hs === "loading" ? theme.onSurfaceVariant : theme.onSurface

@@ -139,7 +139,7 @@ Card {
         }
     }
 
-    Dialog {
+    ModalDialog {
         id: disconnectDialog
         objectName: "settings.disconnectDialog"
         parent: Overlay.overlay

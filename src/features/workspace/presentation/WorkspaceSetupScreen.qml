@@ -22,13 +22,12 @@ Page {
             anchors.leftMargin: 4
             anchors.rightMargin: 16
             spacing: 4
-            ToolButton {
+            IconButton {
                 objectName: "workspaceSetup.close"
                 font.family: "Material Icons"
                 font.pixelSize: 24
                 text: (screen.viewModel?.hasWorkspaces ?? false) ? "\ue5cd" : "\ue5c4"
-                ToolTip.visible: hovered
-                ToolTip.text: screen.viewModel?.closeTooltip ?? ""
+                tip: screen.viewModel?.closeTooltip ?? ""
                 onClicked: screen.viewModel.handleClose()
             }
             Label {
@@ -240,7 +239,7 @@ Page {
         }
     }
 
-    Dialog {
+    ModalDialog {
         id: signOutDialog
         objectName: "workspaceSetup.signOutDialog"
         anchors.centerIn: parent

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../../shared/widgets"
 import Kestrune.Charts 1.0
 
 Item {
@@ -60,6 +61,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     font.family: "Material Icons"
                     font.pixelSize: 16
+                    textFormat: Text.PlainText
                     text: (chart.viewModel?.trend ?? 0) > 0 ? "\ue8e5" : "\ue8e3"
                     color: chart.viewModel?.trendColor ?? "transparent"
                 }
@@ -87,6 +89,7 @@ Item {
                     objectName: "velocityChart.axisMax"
                     anchors.right: parent.right
                     anchors.top: parent.top
+                    textFormat: Text.PlainText
                     text: chart.viewModel?.axisMaxText ?? ""
                     font.pixelSize: 11
                     color: theme.onSurfaceVariant
@@ -95,6 +98,7 @@ Item {
                     objectName: "velocityChart.axisMid"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
                     text: chart.viewModel?.axisMidText ?? ""
                     font.pixelSize: 11
                     color: theme.onSurfaceVariant
@@ -147,8 +151,7 @@ Item {
                             anchors.bottomMargin: parent.height - plotArea.plotHeight
                             height: Math.max(modelData.height, 1)
                             hoverEnabled: true
-                            ToolTip.visible: hover.containsMouse
-                            ToolTip.text: modelData.tooltip
+                            PlainToolTip { visible: hover.containsMouse; text: modelData.tooltip }
                         }
                         Label {
                             objectName: "velocityChart.label." + index

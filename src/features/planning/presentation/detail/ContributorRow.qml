@@ -78,14 +78,14 @@ Item {
                         MaterialIcon { icon: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "#FF9E9E9E") }
                         Label {
                             objectName: item.namePrefix + ".role.text"
+                            textFormat: Text.PlainText
                             text: item.row.roleLabel ?? ""
                             font.pixelSize: 10; font.weight: Font.DemiBold
                             color: item.fg(item.row.roleColor ?? "#FF9E9E9E")
                         }
                     }
                     HoverHandler { id: roleHover }
-                    ToolTip.visible: roleHover.hovered
-                    ToolTip.text: item.row.roleTooltip ?? ""
+                    PlainToolTip { visible: roleHover.hovered; text: item.row.roleTooltip ?? "" }
                 }
                 Rectangle {
                     objectName: item.namePrefix + ".blocker"
@@ -96,8 +96,7 @@ Item {
                     implicitHeight: 18
                     MaterialIcon { anchors.centerIn: parent; icon: "\ue925"; size: 12; color: item.fg(item.red) }
                     HoverHandler { id: blockerHover }
-                    ToolTip.visible: blockerHover.hovered
-                    ToolTip.text: "Frequently requests changes"
+                    PlainToolTip { visible: blockerHover.hovered; text: "Frequently requests changes" }
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -156,8 +155,7 @@ Item {
                 }
             }
             HoverHandler { id: ratioHover }
-            ToolTip.visible: ratioHover.hovered
-            ToolTip.text: item.row.ratioTooltip ?? ""
+            PlainToolTip { visible: ratioHover.hovered; text: item.row.ratioTooltip ?? "" }
         }
     }
 }

@@ -47,13 +47,12 @@ Page {
                     { key: "edit", icon: "\ue3c9", tip: "Edit milestone" },
                     { key: "openInGitHub", icon: "\ue89e", tip: "Open in GitHub" }
                 ] : []
-                delegate: ToolButton {
+                delegate: IconButton {
                     required property var modelData
                     objectName: "milestoneDetail." + modelData.key
                     enabled: modelData.key !== "openInGitHub" || (screen.viewModel?.canOpenInGitHub ?? false)
                     font.family: "Material Icons"; font.pixelSize: 24; text: modelData.icon
-                    ToolTip.visible: hovered
-                    ToolTip.text: modelData.tip
+                    tip: modelData.tip
                     onClicked: {
                         if (modelData.key === "push") screen.viewModel.pushToProductboard()
                         else if (modelData.key === "edit") screen.viewModel.editMilestone()
@@ -153,8 +152,7 @@ Page {
                                             }
                                         }
                                         HoverHandler { id: chipHover }
-                                        ToolTip.visible: chipHover.hovered && modelData.tooltip !== ""
-                                        ToolTip.text: modelData.tooltip
+                                        PlainToolTip { visible: chipHover.hovered && modelData.tooltip !== ""; text: modelData.tooltip }
                                     }
                                 }
                             }
@@ -270,6 +268,7 @@ Page {
                                 Label {
                                     Layout.fillWidth: true
                                     horizontalAlignment: Text.AlignHCenter
+                                    textFormat: Text.PlainText
                                     text: counter.modelData.label
                                     font.pixelSize: 11
                                     color: theme.onSurfaceVariant

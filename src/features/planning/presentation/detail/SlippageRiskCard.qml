@@ -63,6 +63,7 @@ Rectangle {
                     id: chipText
                     objectName: riskCard.namePrefix + ".severity"
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: riskCard.card.chipLabel ?? ""
                     font.pixelSize: 11; font.weight: Font.Medium
                     color: theme.textOn(riskCard.tone(riskCard.card.chipTextColor ?? "onSecondary"), riskCard.tone(riskCard.card.chipColor ?? "secondary"))

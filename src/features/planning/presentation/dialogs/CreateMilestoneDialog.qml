@@ -39,13 +39,9 @@ Item {
         modal: true
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        // The scrim of the theme: Material's dark default is a light veil.
-        Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
+        Overlay.modal: DialogScrim {}
         onClosed: if (!root.closing) root.viewModel?.close()
-        background: Rectangle {
-            radius: 28
-            color: theme.surfaceContainerHigh
-        }
+        background: ElevatedSurface {}
 
         header: RowLayout {
             spacing: 8
@@ -66,12 +62,11 @@ Item {
                 font.pixelSize: 22
                 color: theme.onSurface
             }
-            Button {
+            TextButton {
                 id: createButton
                 objectName: "createMilestone.create"
                 Layout.rightMargin: 16
                 Layout.topMargin: 8
-                flat: true
                 enabled: !(root.viewModel?.loading ?? false)
                 text: "Create"
                 contentItem: Item {
@@ -200,24 +195,17 @@ Item {
                                 }
                                 RowLayout {
                                     Layout.fillWidth: true
-                                    Button {
+                                    OutlinedButton {
                                         objectName: "createMilestone." + dateColumn.modelData.key + "Date"
                                         Layout.fillWidth: true
                                         enabled: !(root.viewModel?.loading ?? false)
-                                        flat: true
-                                        font.capitalization: Font.MixedCase
+                                        tint: theme.onSurface
                                         text: dateColumn.modelData.icon + "  "
                                               + (dateColumn.isCommit ? (root.viewModel?.commitDateText ?? "")
                                                                      : (root.viewModel?.targetDateText ?? ""))
                                         onClicked: datePicker.openWith(dateColumn.isCommit
                                                                        ? root.viewModel.selectCommitDate()
                                                                        : root.viewModel.selectTargetDate())
-                                        background: Rectangle {
-                                            radius: 20
-                                            color: "transparent"
-                                            border.width: 1
-                                            border.color: theme.outline
-                                        }
                                     }
                                     ToolButton {
                                         objectName: "createMilestone.clear" + (dateColumn.isCommit ? "Commit" : "Target")

@@ -39,13 +39,9 @@ Item {
         modal: true
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        // The scrim of the theme: Material's dark default is a light veil.
-        Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
+        Overlay.modal: DialogScrim {}
         onClosed: if (!root.closing) root.viewModel?.close()
-        background: Rectangle {
-            radius: 28
-            color: theme.surfaceContainerHigh
-        }
+        background: ElevatedSurface {}
 
         header: RowLayout {
             spacing: 12
@@ -195,9 +191,8 @@ Item {
                 Layout.bottomMargin: 16
                 spacing: 8
                 Item { Layout.fillWidth: true }
-                Button {
+                TextButton {
                     objectName: "editMilestone.cancel"
-                    flat: true
                     enabled: !(root.viewModel?.saving ?? false)
                     text: "Cancel"
                     onClicked: root.viewModel.close()

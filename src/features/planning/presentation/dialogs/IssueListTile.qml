@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../../shared/widgets"
 
 Item {
     id: tile
@@ -67,7 +68,7 @@ Item {
                 border.color: theme.outline
             }
         }
-        ToolButton {
+        IconButton {
             objectName: tile.namePrefix + ".remove"
             visible: tile.editable
             implicitWidth: 36
@@ -75,8 +76,7 @@ Item {
             font.family: "Material Icons"
             font.pixelSize: 18
             text: "\ue5cd"
-            ToolTip.visible: hovered
-            ToolTip.text: "Remove"
+            tip: "Remove"
             onClicked: tile.removeClicked()
         }
     }

@@ -49,6 +49,7 @@ Rectangle {
                 Label {
                     font.family: "Material Icons"
                     font.pixelSize: 18
+                    textFormat: Text.PlainText
                     text: section.icon
                     color: section.accent
                 }

@@ -23,18 +23,14 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    // The scrim of the theme: Material's dark default is a light veil.
-    Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
+    Overlay.modal: DialogScrim {}
     title: selector?.title ?? ""
     onClosed: {
         if (selector)
             selector.cancel();
         selector = null;
     }
-    background: Rectangle {
-        radius: 28
-        color: theme.surfaceContainerHigh
-    }
+    background: ElevatedSurface {}
     header: Label {
         objectName: "issueSelector.title"
         padding: 24
@@ -87,7 +83,7 @@ Dialog {
                 font.pixelSize: 12
                 color: theme.onSurfaceVariant
             }
-            ComboBox {
+            DropDown {
                 objectName: "issueSelector.repository"
                 Layout.fillWidth: true
                 model: dialog.selector?.repositoryNames ?? []
@@ -150,10 +146,9 @@ Dialog {
                     text: "Error loading issues"
                     color: theme.error
                 }
-                Button {
+                TextButton {
                     objectName: "issueSelector.retry"
                     Layout.alignment: Qt.AlignHCenter
-                    flat: true
                     text: "Retry"
                     onClicked: dialog.selector.retry()
                 }
@@ -247,11 +242,10 @@ Dialog {
 
     footer: RowLayout {
         Item { Layout.fillWidth: true }
-        Button {
+        TextButton {
             objectName: "issueSelector.cancel"
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
-            flat: true
             text: "Cancel"
             onClicked: dialog.close()
         }

@@ -40,6 +40,7 @@ ColumnLayout {
             visible: field.icon !== ""
             font.family: "Material Icons"
             font.pixelSize: 20
+            textFormat: Text.PlainText
             text: field.icon
             color: theme.onSurfaceVariant
         }

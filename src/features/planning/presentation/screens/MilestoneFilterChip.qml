@@ -49,6 +49,7 @@ AbstractButton {
                     id: badgeText
                     objectName: chip.objectName + ".count"
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: chip.count
                     font.pixelSize: 11
                     font.weight: Font.Medium

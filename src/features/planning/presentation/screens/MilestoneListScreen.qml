@@ -44,24 +44,22 @@ Page {
                     Material.accent: theme.primary
                 }
             }
-            ToolButton {
+            IconButton {
                 objectName: "milestoneList.sync"
                 visible: !(screen.viewModel?.isSyncing ?? false)
                 font.family: "Material Icons"
                 font.pixelSize: 24
                 text: "\ue5d5"
-                ToolTip.visible: hovered
-                ToolTip.text: "Sync planning data"
+                tip: "Sync planning data"
                 onClicked: screen.viewModel.sync()
             }
-            ToolButton {
+            IconButton {
                 objectName: "milestoneList.push"
                 visible: screen.viewModel?.showPush ?? false
                 font.family: "Material Icons"
                 font.pixelSize: 24
                 text: "\ue2c6"
-                ToolTip.visible: hovered
-                ToolTip.text: "Push to Productboard"
+                tip: "Push to Productboard"
                 onClicked: screen.viewModel.pushToProductboard()
             }
         }
@@ -223,21 +221,14 @@ Page {
         }
     }
 
-    RoundButton {
+    FloatingActionButton {
         objectName: "milestoneList.create"
         visible: screen.viewModel?.showCreate ?? false
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
-        width: 56
-        height: 56
-        font.family: "Material Icons"
-        font.pixelSize: 24
-        text: "\ue145"
-        Material.background: theme.primaryContainer
-        Material.foreground: theme.onPrimaryContainer
-        ToolTip.visible: hovered
-        ToolTip.text: "Create Milestone"
+        glyph: "\ue145"
+        PlainToolTip { visible: parent.hovered; text: "Create Milestone" }
         onClicked: screen.viewModel.createMilestone(screen.Window.window)
     }
 }

@@ -46,11 +46,11 @@ Page {
         Layout.fillWidth: true
         Layout.topMargin: 8
         spacing: 12
-        Label { font.family: "Material Icons"; font.pixelSize: 24; text: parent.icon; color: theme.primary }
+        Label { font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: parent.icon; color: theme.primary }
         ColumnLayout {
             spacing: 2
-            Label { text: title; font.pixelSize: 16; font.weight: Font.Medium; color: theme.onSurface }
-            Label { text: subtitle; font.pixelSize: 12; color: theme.onSurfaceVariant }
+            Label { textFormat: Text.PlainText; text: title; font.pixelSize: 16; font.weight: Font.Medium; color: theme.onSurface }
+            Label { textFormat: Text.PlainText; text: subtitle; font.pixelSize: 12; color: theme.onSurfaceVariant }
         }
     }
 
@@ -70,11 +70,12 @@ Page {
             topPadding: 14
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                font.family: "Material Icons"; font.pixelSize: 24; text: parent.parent.glyph
+                font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: parent.parent.glyph
                 color: parent.parent.chosen ? theme.primary : theme.onSurfaceVariant
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
+                textFormat: Text.PlainText
                 text: parent.parent.text; font.pixelSize: 14; font.weight: Font.Medium
                 color: parent.parent.chosen ? theme.primary : theme.onSurface
             }
@@ -187,8 +188,7 @@ Page {
                 visible: screen.viewModel?.createNew ?? false
                 Layout.fillWidth: true
                 placeholderText: "Repository name"
-                ToolTip.text: "e.g., planning, roadmap"
-                ToolTip.visible: activeFocus && text === ""
+                PlainToolTip { visible: parent.activeFocus && parent.text === ""; text: "e.g., planning, roadmap" }
                 text: screen.viewModel?.repoName ?? ""
                 onTextEdited: screen.viewModel.repoName = text
             }
@@ -240,6 +240,7 @@ Page {
                             spacing: 12
                             Label {
                                 font.family: "Material Icons"; font.pixelSize: 20
+                                textFormat: Text.PlainText
                                 text: modelData.isPrivate ? "\ue897" : "\ue80b"
                                 color: theme.onSurfaceVariant
                             }
@@ -286,21 +287,12 @@ Page {
                 visible: !(screen.viewModel?.projectsLoading ?? false) && (screen.viewModel?.projectChoices ?? []).length > 1
                 Layout.fillWidth: true
                 Label { text: "Select a project"; font.pixelSize: 12; color: theme.onSurfaceVariant }
-                ComboBox {
+                DropDown {
                     objectName: "planningSetup.project"
                     Layout.fillWidth: true
                     model: screen.viewModel?.projectChoices ?? []
                     currentIndex: screen.viewModel?.projectIndex ?? 0
                     onActivated: (index) => screen.viewModel.chooseProject(index)
-                    // The icon font's arrow rather than the style's tinted image.
-                    indicator: Label {
-                        x: parent.width - width - 12
-                        y: (parent.height - height) / 2
-                        font.family: "Material Icons"
-                        font.pixelSize: 24
-                        text: "\ue5c5"
-                        color: theme.onSurfaceVariant
-                    }
                 }
                 Label {
                     text: "The project should have a \"Story Points\" or \"Estimate\" number field"
@@ -319,6 +311,7 @@ Page {
                 RowLayout {
                     Label {
                         font.family: "Material Icons"; font.pixelSize: 20
+                        textFormat: Text.PlainText
                         text: noProjects.problem !== "" ? "\ue002" : "\ue88e"
                         color: noProjects.problem !== "" ? theme.error : theme.onSurfaceVariant
                     }
@@ -330,10 +323,9 @@ Page {
                         text: noProjects.problem !== "" ? noProjects.problem : "No GitHub Projects found."
                         color: theme.onSurface
                     }
-                    Button {
+                    TextButton {
                         objectName: "planningSetup.retry"
                         text: "Retry"
-                        flat: true
                         onClicked: screen.viewModel.reloadProjects()
                     }
                 }
@@ -355,12 +347,11 @@ Page {
                 visible: screen.viewModel?.hasPlanningRepo ?? false
                 Layout.fillWidth: true
                 spacing: 12
-                Button {
+                OutlinedButton {
                     objectName: "planningSetup.change"
                     Layout.fillWidth: true
                     enabled: !screen.saving
                     text: "Change Repository"
-                    flat: true
                     onClicked: screen.viewModel.configure()
                 }
                 FilledButton {

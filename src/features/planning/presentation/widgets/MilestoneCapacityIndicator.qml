@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../../shared/widgets"
 
 Item {
     id: indicator
@@ -88,6 +89,7 @@ Item {
                 Label {
                     font.family: "Material Icons"
                     font.pixelSize: 12
+                    textFormat: Text.PlainText
                     text: indicator.viewModel?.statusIcon ?? ""
                     color: indicator.statusInk
                 }
@@ -101,8 +103,7 @@ Item {
                 }
             }
             HoverHandler { id: chipHover }
-            ToolTip.visible: chipHover.hovered
-            ToolTip.text: indicator.viewModel?.tooltip ?? ""
+            PlainToolTip { visible: chipHover.hovered; text: indicator.viewModel?.tooltip ?? "" }
         }
     }
 
@@ -135,8 +136,7 @@ Item {
                 }
             }
             HoverHandler { id: doneHover }
-            ToolTip.visible: doneHover.hovered
-            ToolTip.text: indicator.viewModel?.tooltip ?? ""
+            PlainToolTip { visible: doneHover.hovered; text: indicator.viewModel?.tooltip ?? "" }
         }
     }
 
@@ -229,6 +229,7 @@ Item {
                             Label {
                                 font.family: "Material Icons"
                                 font.pixelSize: 12
+                                textFormat: Text.PlainText
                                 text: indicator.viewModel?.statusIcon ?? ""
                                 color: indicator.statusInk
                             }

@@ -54,6 +54,7 @@ Item {
                     Label {
                         font.family: "Material Icons"
                         font.pixelSize: 18
+                        textFormat: Text.PlainText
                         text: tile.alert === "critical" ? "\ue002" : "\ue88f"
                         color: theme.textOn("#FFFFFFFF", tile.alert === "critical" ? theme.error : tile.orange)
                     }

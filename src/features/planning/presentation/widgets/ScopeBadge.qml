@@ -25,6 +25,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             font.family: "Material Icons"
             font.pixelSize: 12
+            textFormat: Text.PlainText
             text: badge.reduction ? "\ue8e3" : "\ue8e5"
             color: badge.ink
         }

@@ -64,6 +64,7 @@ Item {
                         anchors.centerIn: parent
                         font.family: "Material Icons"
                         font.pixelSize: 28
+                        textFormat: Text.PlainText
                         text: card.viewModel?.icon ?? ""
                         color: card.foreground
                     }
@@ -98,6 +99,7 @@ Item {
                     Layout.rightMargin: 16
                     font.family: "Material Icons"
                     font.pixelSize: 24
+                    textFormat: Text.PlainText
                     text: card.expanded ? "\ue5ce" : "\ue5cf"
                     color: card.foreground
                 }

@@ -1,0 +1,73 @@
+// A drop-down in the outlined look whose texts are all plain: the field, and its list on a raised
+// surface that every renderer draws. `hint` stands in the field while `displayText` is empty.
+// A `delegate` of its own must keep its texts plain too (start from DropDownEntry).
+import QtQuick
+import QtQuick.Controls
+
+ComboBox {
+    id: box
+
+    property string hint: ""
+
+    implicitHeight: 48
+    font.pixelSize: 15
+
+    indicator: MaterialIcon {
+        x: box.mirrored ? 12 : box.width - width - 12
+        anchors.verticalCenter: parent.verticalCenter
+        icon: "\ue5c5"
+        size: 22
+        opacity: box.enabled ? 1 : 0.38
+    }
+    contentItem: Text {
+        leftPadding: box.mirrored ? box.indicator.width + 16 : 12
+        rightPadding: box.mirrored ? 12 : box.indicator.width + 16
+        verticalAlignment: Text.AlignVCenter
+        textFormat: Text.PlainText
+        text: box.displayText.length > 0 ? box.displayText : box.hint
+        font: box.font
+        color: box.displayText.length > 0 ? theme.onSurface : theme.onSurfaceVariant
+        opacity: box.enabled ? 1 : 0.38
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        radius: theme.inputRadius
+        color: "transparent"
+        border.width: box.activeFocus ? 2 : 1
+        border.color: box.activeFocus ? theme.primary : theme.outline
+    }
+    delegate: DropDownEntry {
+        required property var modelData
+        required property int index
+        width: ListView.view ? ListView.view.width : box.width
+        text: box.textRole ? (Array.isArray(box.model) ? modelData[box.textRole] : model[box.textRole]) : modelData
+        current: box.currentIndex === index
+        highlighted: box.highlightedIndex === index
+        hoverEnabled: box.hoverEnabled
+    }
+    popup: Popup {
+        y: box.height + 4
+        width: box.width
+        height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, box.Window.height - topMargin - bottomMargin)
+        topMargin: 12
+        bottomMargin: 12
+        padding: 0
+        topPadding: 8
+        bottomPadding: 8
+
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: box.delegateModel
+            currentIndex: box.highlightedIndex
+            highlightMoveDuration: 0
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+        // The highest container stands apart from a dialog's surface as well as from the screen's.
+        background: ElevatedSurface {
+            radius: 4
+            color: theme.surfaceContainerHighest
+            elevation: 2
+        }
+    }
+}

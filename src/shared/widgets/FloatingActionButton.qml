@@ -1,0 +1,34 @@
+// The Material 3 floating action button: an icon (a Material Icons code point in `glyph`) on a
+// raised container, drawn with plain items so every renderer shows it.
+import QtQuick
+import QtQuick.Controls
+
+AbstractButton {
+    id: button
+
+    property string glyph: ""
+
+    implicitWidth: 56
+    implicitHeight: 56
+    hoverEnabled: true
+
+    contentItem: MaterialIcon {
+        icon: button.glyph
+        size: 24
+        color: theme.onPrimaryContainer
+    }
+    background: ElevatedSurface {
+        radius: 16
+        color: theme.primaryContainer
+        borderColor: "transparent"
+        elevation: button.down ? 2 : 4
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            antialiasing: true
+            color: theme.onPrimaryContainer
+            opacity: button.down ? 0.12 : (button.hovered ? 0.08 : 0)
+        }
+    }
+}

@@ -1,0 +1,21 @@
+// A list row whose text is plain: outside data (names, titles, logins) is never read as markup.
+// Give it a `contentItem` of its own for a richer row; its texts must be plain too.
+import QtQuick
+import QtQuick.Controls
+
+ItemDelegate {
+    id: row
+
+    property color textColor: theme.onSurface
+
+    background: RowBackground { control: row }
+    contentItem: Text {
+        textFormat: Text.PlainText
+        text: row.text
+        font: row.font
+        color: row.textColor
+        opacity: row.enabled ? 1 : 0.38
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,22 @@
+// A modal dialog as the themes draw it: a raised surface and the theme's scrim, both drawn by
+// every renderer, and the title as plain text (it often names outside data).
+import QtQuick
+import QtQuick.Controls
+
+Dialog {
+    id: dialog
+
+    modal: true
+    Overlay.modal: DialogScrim {}
+    background: ElevatedSurface {}
+    header: Label {
+        visible: dialog.title !== ""
+        padding: 24
+        bottomPadding: 0
+        textFormat: Text.PlainText
+        text: dialog.title
+        elide: Text.ElideRight
+        font.pixelSize: 22
+        color: theme.onSurface
+    }
+}

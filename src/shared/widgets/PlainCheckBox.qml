@@ -1,0 +1,29 @@
+// A check box drawn from the icon font (the style's check mark is a tinted image that leaks its
+// texture in Qt 6.4) with its label as plain text.
+import QtQuick
+import QtQuick.Controls
+
+CheckBox {
+    id: control
+
+    indicator: MaterialIcon {
+        x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding)
+                        : control.leftPadding + (control.availableWidth - width) / 2
+        y: control.topPadding + (control.availableHeight - height) / 2
+        icon: control.checked ? "\ue834" : "\ue835"
+        size: 24
+        color: control.checked ? theme.primary : theme.onSurfaceVariant
+        opacity: control.enabled ? 1 : 0.38
+    }
+    contentItem: Text {
+        leftPadding: control.indicator && !control.mirrored ? control.indicator.width + control.spacing : 0
+        rightPadding: control.indicator && control.mirrored ? control.indicator.width + control.spacing : 0
+        textFormat: Text.PlainText
+        text: control.text
+        font: control.font
+        color: theme.onSurface
+        opacity: control.enabled ? 1 : 0.38
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,51 @@
+// A switch drawn with plain rectangles, so every renderer shows its handle (the style's is a
+// shader effect): the track, the handle that moves to the end and grows while on, and the label
+// as plain text.
+import QtQuick
+import QtQuick.Controls
+
+Switch {
+    id: control
+
+    indicator: Rectangle {
+        objectName: control.objectName.length > 0 ? control.objectName + ".track" : ""
+        implicitWidth: 52
+        implicitHeight: 32
+        x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding)
+                        : control.leftPadding + (control.availableWidth - width) / 2
+        y: control.topPadding + (control.availableHeight - height) / 2
+        radius: height / 2
+        antialiasing: true
+        color: control.checked ? theme.primary : theme.surfaceContainerHighest
+        border.width: control.checked ? 0 : 2
+        border.color: theme.outline
+        opacity: control.enabled ? 1 : 0.38
+
+        Rectangle {
+            objectName: control.objectName.length > 0 ? control.objectName + ".handle" : ""
+            readonly property real size: control.down ? 28 : (control.checked ? 24 : 16)
+            x: parent.height / 2 + control.visualPosition * (parent.width - parent.height) - width / 2
+            y: (parent.height - height) / 2
+            width: size
+            height: size
+            radius: size / 2
+            antialiasing: true
+            color: control.checked ? theme.onPrimary : theme.outline
+            Behavior on x {
+                enabled: !control.down
+                NumberAnimation { duration: 150 }
+            }
+        }
+    }
+    contentItem: Text {
+        leftPadding: control.indicator && !control.mirrored ? control.indicator.width + control.spacing : 0
+        rightPadding: control.indicator && control.mirrored ? control.indicator.width + control.spacing : 0
+        textFormat: Text.PlainText
+        text: control.text
+        font: control.font
+        color: theme.onSurface
+        opacity: control.enabled ? 1 : 0.38
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+    }
+}
