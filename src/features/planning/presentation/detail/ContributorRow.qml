@@ -59,6 +59,9 @@ Item {
                 spacing: 6
                 Label {
                     objectName: item.namePrefix + ".login"
+                    // Takes what the chips leave, and no more than it needs.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     textFormat: Text.PlainText
                     text: item.row.login ?? ""
                     font.pixelSize: 14; font.weight: Font.Medium
