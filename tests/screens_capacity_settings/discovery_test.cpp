@@ -126,4 +126,26 @@ TEST_F(DiscoveryTest, EveryoneAlreadyOnTheTeam)
     EXPECT_EQ(row.value("avatarUrl").toString(), "");
 }
 
+TEST_F(DiscoveryTest, ANameWithALineBreakIsShownOnOneLineAndSelectedAsItIs)
+{
+    const QDateTime at = QDateTime(QDate(2024, 3, 4), QTime(10, 0));
+    const ContributorInfo ada({.login = "Ada\nLovelace",
+                               .avatarUrl = std::nullopt,
+                               .commits = 1,
+                               .comments = 0,
+                               .reviews = 0,
+                               .approvals = 0,
+                               .changesRequested = 0,
+                               .issueReferenceIds = ReferenceIdSet{"r1"},
+                               .lastActivity = at,
+                               .firstActivity = at});
+    DiscoverContributorsModel dialog({ada}, QSet<QString>{});
+    const QVariantMap row = dialog.rows().front().toMap();
+    EXPECT_EQ(row.value("title").toString(), "Ada Lovelace");
+    EXPECT_EQ(row.value("login").toString(), "Ada\nLovelace");
+    EXPECT_TRUE(dialog.isSelected("Ada\nLovelace"));
+    ASSERT_EQ(dialog.result().size(), 1);
+    EXPECT_EQ(dialog.result().front().login(), "Ada\nLovelace");
+}
+
 }  // namespace
