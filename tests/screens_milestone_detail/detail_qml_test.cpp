@@ -114,6 +114,9 @@ TEST_F(DetailQmlTest, LongAndMultiLineNamesStayOnOneLineInsideTheCard)
         }
         EXPECT_LE(login->mapToItem(card, QPointF(login->width(), 0)).x(), card->width());
     }
+    // Only the name that does not fit is cut.
+    EXPECT_TRUE(screen.find("contributors.row.0.login")->property("truncated").toBool());
+    EXPECT_FALSE(screen.find("contributors.row.1.login")->property("truncated").toBool());
 }
 
 TEST_F(DetailQmlTest, NotFoundHasNoTitleAndNoActions)
