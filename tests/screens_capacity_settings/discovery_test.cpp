@@ -100,19 +100,24 @@ TEST_F(DiscoveryTest, OffersOnlyContributorsNotOnTheTeamAndAddsTheChosen)
     }
 }
 
-TEST_F(DiscoveryTest, EveryoneAlreadyOnTheTeam)
+ContributorInfo contributor(const QString& login, std::optional<QString> avatarUrl, qint64 commits, qint64 comments)
 {
     const QDateTime at = QDateTime(QDate(2024, 3, 4), QTime(10, 0));
-    const ContributorInfo alee({.login = "ALee",
-                                .avatarUrl = QString("http://example.com/a.png"),
-                                .commits = 2,
-                                .comments = 1,
-                                .reviews = 0,
-                                .approvals = 0,
-                                .changesRequested = 0,
-                                .issueReferenceIds = ReferenceIdSet{"r1"},
-                                .lastActivity = at,
-                                .firstActivity = at});
+    return ContributorInfo({.login = login,
+                            .avatarUrl = std::move(avatarUrl),
+                            .commits = commits,
+                            .comments = comments,
+                            .reviews = 0,
+                            .approvals = 0,
+                            .changesRequested = 0,
+                            .issueReferenceIds = ReferenceIdSet{"r1"},
+                            .lastActivity = at,
+                            .firstActivity = at});
+}
+
+TEST_F(DiscoveryTest, EveryoneAlreadyOnTheTeam)
+{
+    const ContributorInfo alee = contributor("ALee", QString("http://example.com/a.png"), 2, 1);
     DiscoverContributorsModel dialog({alee}, QSet<QString>{"alee"});
     EXPECT_FALSE(dialog.hasNewContributors());
     EXPECT_EQ(dialog.allOnTeamText(), "All discovered contributors are already on the team!");
@@ -128,18 +133,7 @@ TEST_F(DiscoveryTest, EveryoneAlreadyOnTheTeam)
 
 TEST_F(DiscoveryTest, ANameWithALineBreakIsShownOnOneLineAndSelectedAsItIs)
 {
-    const QDateTime at = QDateTime(QDate(2024, 3, 4), QTime(10, 0));
-    const ContributorInfo ada({.login = "Ada\nLovelace",
-                               .avatarUrl = std::nullopt,
-                               .commits = 1,
-                               .comments = 0,
-                               .reviews = 0,
-                               .approvals = 0,
-                               .changesRequested = 0,
-                               .issueReferenceIds = ReferenceIdSet{"r1"},
-                               .lastActivity = at,
-                               .firstActivity = at});
-    DiscoverContributorsModel dialog({ada}, QSet<QString>{});
+    DiscoverContributorsModel dialog({contributor("Ada\nLovelace", std::nullopt, 1, 0)}, QSet<QString>{});
     const QVariantMap row = dialog.rows().front().toMap();
     EXPECT_EQ(row.value("title").toString(), "Ada Lovelace");
     EXPECT_EQ(row.value("login").toString(), "Ada\nLovelace");
