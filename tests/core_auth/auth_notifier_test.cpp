@@ -68,16 +68,19 @@ TEST_F(AuthNotifierTest, BuildRestoresTheStoredTokenAndLogin)
     };
     const QString loadingLine = "AuthNotifier.build() - Loading stored auth state...";
     const Case cases[] = {
+        // The signed-in user becomes the owner of the local data when none is recorded.
         {"token and login", token, login, false, "data(token=" + token + ", login=" + login + ", avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): found", "TokenStorage.read(github_user): found",
-          "AuthNotifier.build() - Found stored token"}},
+          "AuthNotifier.build() - Found stored token", "TokenStorage.read(local_data_owner): null",
+          "TokenStorage.write(local_data_owner): written"}},
         {"token without login", token, std::nullopt, false, "data(token=" + token + ", login=null, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): found", "TokenStorage.read(github_user): null",
           "AuthNotifier.build() - Found stored token"}},
         {"demo marker", QString("sqhc_nhjh"), QString("Demo User"), false,
          "data(token=sqhc_nhjh, login=Demo User, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): found", "TokenStorage.read(github_user): found",
-          "AuthNotifier.build() - Found stored token"}},
+          "AuthNotifier.build() - Found stored token", "TokenStorage.read(local_data_owner): null",
+          "TokenStorage.write(local_data_owner): written"}},
         {"login without token", std::nullopt, login, false, "data(token=null, login=null, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): null", "TokenStorage.read(github_user): found",
           "AuthNotifier.build() - No stored token found"}},
@@ -87,8 +90,7 @@ TEST_F(AuthNotifierTest, BuildRestoresTheStoredTokenAndLogin)
         {"keychain unreadable", token, login, true, "data(token=null, login=null, avatar=null)",
          {loadingLine,
           "TokenStorage.read(github_token) error: Secure store read of github_token failed: store unavailable",
-          "TokenStorage.read(github_user) error: Secure store read of github_user failed: store unavailable",
-          "AuthNotifier.build() - No stored token found"}},
+          "Error loading stored auth state: Secure store read of github_token failed: store unavailable"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +106,10 @@ TEST_F(AuthNotifierTest, BuildRestoresTheStoredTokenAndLogin)
         const AuthState state = async::waitFor(fresh.future(authStateProvider));
         EXPECT_EQ(describe(fresh.read(authStateProvider)), c.expected);
         EXPECT_EQ(state.isAuthenticated(), c.storedToken.has_value() && !c.readFails);
+        EXPECT_EQ(state.signOutReason(), c.readFails ? SignOutReason::keychainUnavailable : SignOutReason::none);
         EXPECT_EQ(capture.lines(), c.lines);
+        if (c.storedLogin && c.storedToken && !c.readFails)
+            EXPECT_EQ(held->memory().entries().value("local_data_owner"), *c.storedLogin);
     }
 }
 
@@ -131,11 +136,17 @@ TEST_F(AuthNotifierTest, SignInWithTokenStoresItAndPublishesOnlyTheToken)
 
     EXPECT_EQ(seen, (QStringList{"loading(token=null, login=null, avatar=null)",
                                  "data(token=" + token + ", login=null, avatar=null)"}));
-    EXPECT_TRUE(state().requireValue().isAuthenticated());
+    // Sent with requests, but not signed in until GitHub named its user.
+    EXPECT_TRUE(state().requireValue().checking());
+    EXPECT_FALSE(state().requireValue().isAuthenticated());
     EXPECT_EQ(memory().entries().value("github_token"), token);
     // The login of an earlier run stays until updateUserInfo or signOut replaces it.
     EXPECT_EQ(memory().entries().value("github_user"), "earlier-login");
     EXPECT_EQ(capture.lines(), (QStringList{"TokenStorage.write(github_token): written", "Token stored successfully"}));
+
+    async::waitFor(notifier()->updateUserInfo(login));
+    EXPECT_FALSE(state().requireValue().checking());
+    EXPECT_TRUE(state().requireValue().isAuthenticated());
 }
 
 TEST_F(AuthNotifierTest, SignInAsDemoStoresAndPublishesTheDemoUser)
@@ -255,10 +266,14 @@ TEST_F(AuthNotifierTest, SignOutForgetsBothKeysAndAlwaysEndsSignedOut)
         auto subscription = fresh.listen(authStateProvider, [&](const AsyncValue<AuthState>& v) { seen << describe(v); });
         capture.clear();
 
-        EXPECT_NO_THROW(async::waitFor(fresh.notifier(authStateProvider)->signOut()));
-        // No loading step: the one change is to the empty state.
+        EXPECT_NO_THROW(async::waitFor(fresh.notifier(authStateProvider)->signOut(SignOutReason::tokenRejected)));
+        // No loading step: the one change is to the empty state, which says why.
         EXPECT_EQ(seen, QStringList{"data(token=null, login=null, avatar=null)"});
-        EXPECT_EQ(held->memory().entries().isEmpty(), !c.deleteFails || !c.storedBefore);
+        EXPECT_EQ(fresh.read(authStateProvider).requireValue().signOutReason(), SignOutReason::tokenRejected);
+        // The local data stays, and with it the login it belongs to.
+        QMap<QString, QString> left = held->memory().entries();
+        EXPECT_EQ(left.take("local_data_owner"), c.storedBefore ? login : QString());
+        EXPECT_EQ(left.isEmpty(), !c.deleteFails || !c.storedBefore);
         EXPECT_EQ(capture.lines(), c.lines);
     }
 }

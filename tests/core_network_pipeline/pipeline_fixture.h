@@ -30,7 +30,12 @@ protected:
     HttpClient& http() { return *container.read(githubClientProvider)->http(); }
     std::shared_ptr<AuthNotifier> auth() { return container.notifier(authStateProvider); }
     AsyncValue<AuthState> authState() { return container.read(authStateProvider); }
-    void signIn(const QString& token = pipelineToken) { async::waitFor(auth()->signInWithToken(token)); }
+    // Signed in as onboarding does it: the token stored, then GitHub's login for it recorded.
+    void signIn(const QString& token = pipelineToken)
+    {
+        async::waitFor(auth()->signInWithToken(token));
+        async::waitFor(auth()->updateUserInfo(QStringLiteral("octocat")));
+    }
     HttpResponse get(const QString& path) { return async::waitFor(http().get(path)); }
 
     // Lines the logging step wrote, and the rate-limit warnings.

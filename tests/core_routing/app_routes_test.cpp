@@ -42,6 +42,7 @@ TEST(SignInRedirect, Table)
         {"loading again, signed in before", AsyncValue<AuthState>::loading().withPrevious(AsyncValue<AuthState>::data(withToken()))},
         {"error", error},
         {"error, signed in before", error.withPrevious(AsyncValue<AuthState>::data(withToken()))},
+        {"token being checked", AsyncValue<AuthState>::data(AuthState({.token = QString("ghp_new"), .checking = true}))},
     };
     // Expected target per location; "" is no redirect.
     struct Row {
@@ -55,7 +56,7 @@ TEST(SignInRedirect, Table)
         {"/onboarding", "", "/"},
         {"/auth/callback", "", "/"},
     };
-    const bool expectSignedIn[] = {false, true, false, true, false, true};
+    const bool expectSignedIn[] = {false, true, false, true, false, true, false};
     for (size_t i = 0; i < std::size(states); ++i) {
         const bool signedIn = isSignedIn(states[i].value);
         EXPECT_EQ(signedIn, expectSignedIn[i]) << states[i].name;
@@ -262,13 +263,19 @@ TEST_F(AppRoutesTest, OnlyAChangeOfBeingSignedInMakesANewRouterWhichDropsPushedP
     async::waitFor(c.future(authStateProvider));
     auto notifier = c.notifier(authStateProvider);
 
+    // A token still being checked is no sign-in: the same router.
+    const auto before = c.read(routerProvider);
     async::waitFor(notifier->signInWithToken("ghp_new"));
+    EXPECT_EQ(c.read(routerProvider), before);
+    EXPECT_EQ(before->location(), "/onboarding");
+
+    async::waitFor(notifier->updateUserInfo("octocat"));
     auto signedIn = c.read(routerProvider);
     EXPECT_EQ(signedIn->location(), "/");
     signedIn->push("/repository/r1");
     ASSERT_EQ(signedIn->pages().size(), 2);
 
-    // A new state on the same side (the login recorded) keeps the router and its pages.
+    // A new state on the same side (the login recorded again) keeps the router and its pages.
     async::waitFor(notifier->updateUserInfo("octocat", QString("https://avatars.example/u")));
     EXPECT_EQ(c.read(routerProvider), signedIn);
     EXPECT_EQ(signedIn->pages().size(), 2);

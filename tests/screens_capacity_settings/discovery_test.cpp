@@ -100,19 +100,24 @@ TEST_F(DiscoveryTest, OffersOnlyContributorsNotOnTheTeamAndAddsTheChosen)
     }
 }
 
-TEST_F(DiscoveryTest, EveryoneAlreadyOnTheTeam)
+ContributorInfo contributor(const QString& login, std::optional<QString> avatarUrl, qint64 commits, qint64 comments)
 {
     const QDateTime at = QDateTime(QDate(2024, 3, 4), QTime(10, 0));
-    const ContributorInfo alee({.login = "ALee",
-                                .avatarUrl = QString("http://example.com/a.png"),
-                                .commits = 2,
-                                .comments = 1,
-                                .reviews = 0,
-                                .approvals = 0,
-                                .changesRequested = 0,
-                                .issueReferenceIds = ReferenceIdSet{"r1"},
-                                .lastActivity = at,
-                                .firstActivity = at});
+    return ContributorInfo({.login = login,
+                            .avatarUrl = std::move(avatarUrl),
+                            .commits = commits,
+                            .comments = comments,
+                            .reviews = 0,
+                            .approvals = 0,
+                            .changesRequested = 0,
+                            .issueReferenceIds = ReferenceIdSet{"r1"},
+                            .lastActivity = at,
+                            .firstActivity = at});
+}
+
+TEST_F(DiscoveryTest, EveryoneAlreadyOnTheTeam)
+{
+    const ContributorInfo alee = contributor("ALee", QString("http://example.com/a.png"), 2, 1);
     DiscoverContributorsModel dialog({alee}, QSet<QString>{"alee"});
     EXPECT_FALSE(dialog.hasNewContributors());
     EXPECT_EQ(dialog.allOnTeamText(), "All discovered contributors are already on the team!");
@@ -124,6 +129,17 @@ TEST_F(DiscoveryTest, EveryoneAlreadyOnTheTeam)
     EXPECT_EQ(row.value("initial").toString(), "A");
     // Plain http avatars from outside data are not loaded.
     EXPECT_EQ(row.value("avatarUrl").toString(), "");
+}
+
+TEST_F(DiscoveryTest, ANameWithALineBreakIsShownOnOneLineAndSelectedAsItIs)
+{
+    DiscoverContributorsModel dialog({contributor("Ada\nLovelace", std::nullopt, 1, 0)}, QSet<QString>{});
+    const QVariantMap row = dialog.rows().front().toMap();
+    EXPECT_EQ(row.value("title").toString(), "Ada Lovelace");
+    EXPECT_EQ(row.value("login").toString(), "Ada\nLovelace");
+    EXPECT_TRUE(dialog.isSelected("Ada\nLovelace"));
+    ASSERT_EQ(dialog.result().size(), 1);
+    EXPECT_EQ(dialog.result().front().login(), "Ada\nLovelace");
 }
 
 }  // namespace

@@ -9,29 +9,36 @@ namespace {
 
 const QUrl kScreen("qrc:/Kestrune/features/planning/presentation/detail/MilestoneDetailScreen.qml");
 
+ContributorInfo contributor(const QString& login)
+{
+    return ContributorInfo({
+        .login = login,
+        .avatarUrl = std::nullopt,
+        .commits = 0,
+        .comments = 3,
+        .reviews = 0,
+        .approvals = 0,
+        .changesRequested = 0,
+        .issueReferenceIds = ReferenceIdSet{"r1"},
+        .lastActivity = localTime(2024, 5, 1),
+        .firstActivity = localTime(2024, 5, 1),
+    });
+}
+
 class DetailQmlTest : public DetailTest {
 protected:
     DetailQmlTest()
     {
         container = makeContainer({
             ui::urlOpenerProvider.overrideWithValue(std::shared_ptr<ui::UrlOpener>(opener)),
-            milestoneContributorsProvider.overrideWith([](Ref, QString) -> QCoro::Task<QList<ContributorInfo>> {
-                co_return QList<ContributorInfo>{ContributorInfo({
-                    .login = "octo",
-                    .avatarUrl = std::nullopt,
-                    .commits = 0,
-                    .comments = 3,
-                    .reviews = 0,
-                    .approvals = 0,
-                    .changesRequested = 0,
-                    .issueReferenceIds = ReferenceIdSet{"r1"},
-                    .lastActivity = localTime(2024, 5, 1),
-                    .firstActivity = localTime(2024, 5, 1),
-                })};
-            }),
+            milestoneContributorsProvider.overrideWith(
+                [people = contributors](Ref, QString) -> QCoro::Task<QList<ContributorInfo>> { co_return *people; }),
         });
         select("w1");
     }
+
+    std::shared_ptr<QList<ContributorInfo>> contributors =
+        std::make_shared<QList<ContributorInfo>>(QList<ContributorInfo>{contributor("octo")});
 };
 
 TEST_F(DetailQmlTest, ThePageWithRisksContributorsAndIssues)
@@ -70,6 +77,46 @@ TEST_F(DetailQmlTest, ThePageWithRisksContributorsAndIssues)
     EXPECT_EQ(opener->opened.first().toString(), "https://github.com/acme/api/issues/1");
     ASSERT_TRUE(screen.find("milestoneDetail.openInGitHub"));
     EXPECT_TRUE(screen.find("milestoneDetail.openInGitHub")->isEnabled());
+}
+
+TEST_F(DetailQmlTest, LongAndMultiLineNamesStayOnOneLineInsideTheCard)
+{
+    *contributors = {contributor(QStringLiteral("long-login-").repeated(200).left(2000)),
+                     contributor(QStringLiteral("Ada\nLovelace"))};
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestoneWith("m1", MilestoneState::atRisk, clock.now().addSecs(30 * 3600),
+                       {reference(1, IssueReferenceSection::must, 5, IssueState::open, false, QString("Login"))}, {});
+    async::waitFor(planning->upsertMilestone("m1", "p1", 42, "Launch\nday", std::nullopt, std::nullopt,
+                                             clock.now().addSecs(30 * 3600), std::nullopt, std::nullopt,
+                                             MilestoneState::atRisk, {}));
+    MilestoneDetailViewModel viewModel(*container, "m1", nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel, QSize(600, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("contributors.row.1"); }));
+    EXPECT_EQ(screen.text("milestoneDetail.title"), "Launch day");
+    EXPECT_EQ(screen.text("contributors.row.1.login"), "Ada Lovelace");
+
+    QQuickItem* card = screen.find("contributors");
+    ASSERT_TRUE(card);
+    for (const char* row : {"contributors.row.0", "contributors.row.1"}) {
+        SCOPED_TRACE(row);
+        QQuickItem* login = screen.find(QString(row) + ".login");
+        ASSERT_TRUE(login);
+        // One line, no taller than the row beside it.
+        EXPECT_LT(login->height(), 30);
+        // The role chip and the code column keep their places on the card.
+        for (const char* part : {".role", ".ratio"}) {
+            QQuickItem* item = screen.find(QString(row) + part);
+            ASSERT_TRUE(item);
+            const QPointF right = item->mapToItem(card, QPointF(item->width(), 0));
+            EXPECT_LE(right.x(), card->width()) << part;
+            EXPECT_GT(item->width(), 0) << part;
+        }
+        EXPECT_LE(login->mapToItem(card, QPointF(login->width(), 0)).x(), card->width());
+    }
+    // Only the name that does not fit is cut.
+    EXPECT_TRUE(screen.find("contributors.row.0.login")->property("truncated").toBool());
+    EXPECT_FALSE(screen.find("contributors.row.1.login")->property("truncated").toBool());
 }
 
 TEST_F(DetailQmlTest, NotFoundHasNoTitleAndNoActions)

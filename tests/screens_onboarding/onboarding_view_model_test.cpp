@@ -1,11 +1,21 @@
 // The onboarding screen's view model against the application's providers: the token checks, a
-// token GitHub accepts or refuses, the demo start, the busy flag, the token page and pasting.
+// token GitHub accepts or refuses, the demo start, the busy flag, the token page and pasting; why
+// the user is on the page when they did not sign out; and the local data of one GitHub login kept
+// from another.
+#include "core/routing/sign_in_redirect.h"
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "features/demo/data/demo_seeds.h"
+#include "features/productboard/data/productboard_sync_service.h"
+#include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
+#include "support/http/http_failure.h"
+#include "support/repository_sync_answers.h"
 #include "support/screen/screen_container.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -149,6 +159,167 @@ TEST_F(OnboardingTest, TheDemoStartSelectsTheDemoWorkspaceAndLandsHomeAlsoWhenGe
             EXPECT_FALSE(app.messages().shown());
             EXPECT_EQ(app.count("workspaces"), 1);
         }
+    }
+}
+
+TEST_F(OnboardingTest, WhileGitHubChecksTheTokenTheUserStaysOnOnboardingAndBusy)
+{
+    answerUser(FakeResponse::json(200, Json{{"login", "octocat"}}));
+    app.github.hold("/user");
+    auto vm = page();
+    vm->setToken(goodToken);
+    vm->signIn();
+    ASSERT_TRUE(app.until([&] { return app.github.requests().size() == 1; }));
+    QEventLoop().processEvents(QEventLoop::AllEvents, 50);
+
+    EXPECT_EQ(app.location(), "/onboarding");
+    EXPECT_TRUE(vm->busy());
+    EXPECT_FALSE(isSignedIn(app.container().read(authStateProvider)));
+    EXPECT_EQ(app.github.requests().size(), 1u);
+
+    app.github.release("/user");
+    ASSERT_TRUE(app.until([&] { return app.location() == "/workspace/setup"; }));
+    EXPECT_TRUE(isSignedIn(app.container().read(authStateProvider)));
+}
+
+TEST_F(OnboardingTest, AKeychainThatCannotBeReadAtStartIsNamedOnThePage)
+{
+    app.store->setFailing(MemorySecureStore::Operation::read, true);
+    // Read again, as a new start would.
+    app.container().invalidate(authStateProvider);
+    ASSERT_TRUE(app.until([&] { return app.container().read(authStateProvider).hasData(); }));
+    auto vm = page();
+    EXPECT_EQ(app.location(), "/onboarding");
+    EXPECT_EQ(vm->errorText(),
+              "The keychain could not be reached, so your sign-in could not be restored. Sign in again.");
+}
+
+// GitHub as several accounts see it: "/user" names the login of the token sent, a revoked token is
+// refused everywhere, and the repository "acme/api" is served to anyone.
+class Accounts {
+public:
+    Accounts()
+    {
+        app.signedOut();
+        serveRepositorySync(answers, "acme/api");
+        app.github.setHandler([this](const RecordedRequest& r) {
+            const QByteArray token = r.header("Authorization").value_or("").mid(7);
+            const auto login = logins.find(token);
+            if (revoked.count(token) || (r.path == "/user" && login == logins.end()))
+                return FakeResponse::json(401, Json{{"message", "Bad credentials"}});
+            if (r.path == "/user")
+                return FakeResponse::json(200, Json{{"login", login->second.toStdString()}});
+            const auto answer = answers.find(r.path);
+            return answer != answers.end() ? answer->second : FakeResponse::json(404, Json{{"message", "Not Found"}});
+        });
+    }
+
+    SignInFlowState flow() { return app.container().read(signInFlowProvider); }
+    void signIn(const QByteArray& token)
+    {
+        auto vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
+        vm->setToken(QString::fromLatin1(token));
+        vm->signIn();
+        ASSERT_TRUE(app.until([&] { return !flow().busy; }));
+        ASSERT_EQ(app.location(), "/workspace/setup") << flow().error.value_or("").toStdString();
+    }
+    void startDemo()
+    {
+        auto vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
+        vm->tryDemo();
+        ASSERT_TRUE(app.until([&] { return !flow().busy && app.location() == "/"; }));
+    }
+    // A synced workspace with a Productboard connection.
+    void makeData()
+    {
+        async::waitFor(app.database->insertWorkspace(
+            WorkspacesCompanion{.id = QString("w1"), .name = QString("Acme"), .createdAt = qint64(1)}));
+        async::waitFor(app.database->insertRepository(repositoryRow("w1", "r1", "acme/api")));
+        async::waitFor(app.container().notifier(syncProvider)->syncWorkspace("w1"));
+        ASSERT_GT(app.count("contributors"), 0);
+        async::waitFor(app.store->write(ProductboardSyncService::_tokenKey("w1"), "pb-secret"));
+    }
+    // GitHub stops accepting the token in use; the next request signs the user out.
+    void revoke(const QByteArray& token)
+    {
+        revoked.insert(token);
+        const auto github = app.container().read(githubClientProvider);
+        EXPECT_EQ(failureOf<HttpError>(github->getCurrentUser()).response()->status, 401);
+        ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
+    }
+    bool holdsProductboardKey()
+    {
+        for (const QString& key : app.store->entries().keys())
+            if (key.startsWith(QLatin1String(ProductboardSyncService::tokenKeyPrefix)))
+                return true;
+        return false;
+    }
+
+    ScreenContainer app;
+    std::map<QByteArray, FakeResponse> answers;
+    std::map<QByteArray, QString> logins{
+        {"ghp_octocat1", "octocat"}, {"ghp_octocat2", "OctoCat"}, {"ghp_hubot", "hubot"}};
+    std::set<QByteArray> revoked;
+};
+
+class AccountsTest : public ::testing::Test, public Accounts {};
+
+TEST_F(AccountsTest, A401SignOutSaysWhyOnTheNextOnboardingPage)
+{
+    signIn("ghp_octocat1");
+    revoke("ghp_octocat1");
+    auto vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
+    EXPECT_EQ(vm->errorText(), "GitHub rejected your token, so you were signed out. Sign in again.");
+    EXPECT_FALSE(app.store->entries().contains("github_token"));
+
+    // A new attempt replaces the reason with its own outcome.
+    vm->setToken("ghp_unknown");
+    vm->signIn();
+    EXPECT_EQ(vm->errorText(), "");
+    ASSERT_TRUE(app.until([&] { return !flow().busy; }));
+    EXPECT_TRUE(vm->errorText().startsWith("Authentication failed: ")) << vm->errorText().toStdString();
+}
+
+TEST(AccountSwitch, AnotherLoginFindsNothingOfThePreviousOneAndTheSameLoginKeepsEverything)
+{
+    const struct {
+        const char* name;
+        QByteArray first;  // empty: the demo
+        QByteArray second;
+        bool cleared;
+    } cases[] = {
+        {"another login", "ghp_octocat1", "ghp_hubot", true},
+        {"the same login with a new token", "ghp_octocat1", "ghp_octocat2", false},
+        {"the demo, then a GitHub login", "", "ghp_octocat1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Accounts accounts;
+        auto& app = accounts.app;
+        if (c.first.isEmpty()) {
+            accounts.startDemo();
+            async::waitFor(app.store->write(ProductboardSyncService::_tokenKey(demo_seeds::kWorkspaceId), "pb-secret"));
+            // Leaving the demo the way workspace setup does.
+            async::waitFor(app.container().notifier(authStateProvider)->signOut());
+            ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
+        } else {
+            accounts.signIn(c.first);
+            accounts.makeData();
+            accounts.revoke(c.first);
+        }
+        const QStringList before = app.tablesWithRows();
+        ASSERT_FALSE(before.isEmpty());
+
+        accounts.signIn(c.second);
+        if (c.cleared) {
+            EXPECT_EQ(app.tablesWithRows(), QStringList());
+            EXPECT_FALSE(accounts.holdsProductboardKey());
+            EXPECT_FALSE(app.container().read(selectedWorkspaceIdProvider).has_value());
+        } else {
+            EXPECT_EQ(app.tablesWithRows(), before);
+            EXPECT_TRUE(accounts.holdsProductboardKey());
+        }
+        EXPECT_EQ(app.store->entries().value("local_data_owner").toLower(), accounts.logins.at(c.second).toLower());
     }
 }
 

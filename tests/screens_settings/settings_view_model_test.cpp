@@ -5,6 +5,8 @@
 #include "features/demo/presentation/demo_provider.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/productboard/data/productboard_sync_service.h"
+#include "features/repository/presentation/repository_activity_providers.h"
+#include "features/scoring/presentation/health_provider.h"
 #include "features/settings/data/disconnect_controller.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/settings/presentation/settings_view_model.h"
@@ -34,18 +36,7 @@ protected:
         return async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace(name));
     }
     void generateDemo() { async::waitFor(app.container().notifier(demoProvider)->generateDemoData()); }
-    QStringList tablesWithRows()
-    {
-        QStringList found;
-        const auto tables = async::waitFor(app.database->selectRaw(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-        for (const SqlRow& row : tables) {
-            const QString table = std::get<QString>(row.values().at(0));
-            if (app.count(table) > 0)
-                found << table;
-        }
-        return found;
-    }
+    QStringList tablesWithRows() { return app.tablesWithRows(); }
 
     ScreenContainer app;
 };
@@ -215,6 +206,27 @@ TEST_F(SettingsTest, DisconnectEmptiesEveryTableAndTheProductboardKeysAndLandsOn
     EXPECT_FALSE(app.container().read(selectedWorkspaceIdProvider).has_value());
     EXPECT_FALSE(app.container().read(authStateProvider).valueOrPrevious()->isAuthenticated());
     EXPECT_FALSE(app.container().read(demoProvider).hasDemoData());
+}
+
+TEST_F(SettingsTest, AfterDisconnectANewDemoShowsNoValueLoadedBeforeIt)
+{
+    app.signedInAs("ghp_SettingsToken");
+    generateDemo();
+    async::waitFor(app.container().notifier(syncProvider)->syncWorkspace(demo_seeds::kWorkspaceId));
+    const auto ids = async::waitFor(app.database->selectRaw("SELECT id FROM repositories ORDER BY id LIMIT 1"));
+    const QString repository = std::get<QString>(ids.at(0).values().at(0));
+    ProviderContainer& c = app.container();
+    // What the tiles and the repository page loaded.
+    ASSERT_TRUE(async::waitFor(c.future(repositoryHealthProvider(repository))).has_value());
+    async::waitFor(c.future(repositoryContributorsProvider(repository)));
+    async::waitFor(c.future(repositoryCommitsProvider(repository)));
+
+    async::waitFor(c.notifier(disconnectControllerProvider)->disconnect());
+    EXPECT_TRUE(async::waitFor(c.future(repositoryContributorsProvider(repository))).empty());
+    EXPECT_TRUE(async::waitFor(c.future(repositoryCommitsProvider(repository))).empty());
+    generateDemo();
+    ASSERT_EQ(app.count("repository_scores"), 0);
+    EXPECT_FALSE(async::waitFor(c.future(repositoryHealthProvider(repository))).has_value());
 }
 
 // A sync that runs until the test lets it end.

@@ -190,7 +190,8 @@ TEST_F(WorkspaceSetupTest, WithoutAWorkspaceTheBackArrowAsksToSignOut)
     vm->signOut();
     EXPECT_FALSE(vm->confirmingSignOut());
     ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
-    EXPECT_TRUE(app.store->entries().isEmpty());
+    // The GitHub keys go; the login the kept local data belongs to stays.
+    EXPECT_EQ(app.store->entries().keys(), QStringList{"local_data_owner"});
 }
 
 TEST_F(WorkspaceSetupTest, WithAWorkspaceTheCloseButtonGoesHome)

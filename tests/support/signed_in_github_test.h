@@ -33,7 +33,9 @@ protected:
             return it != answers.end() ? it->second
                                        : FakeResponse::json(404, nlohmann::ordered_json{{"message", "Not Found"}});
         });
+        // Signed in as onboarding leaves it: the token stored and GitHub's login for it recorded.
         async::waitFor(container.notifier(authStateProvider)->signInWithToken(token_));
+        async::waitFor(container.notifier(authStateProvider)->updateUserInfo(QStringLiteral("octocat")));
     }
     void TearDown() override { EXPECT_NO_SECRET_IN_LOG(capture, token_); }
 

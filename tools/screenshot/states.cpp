@@ -564,7 +564,49 @@ void repository(AppRuntime& runtime)
 
 // The demo milestone with the most slippage risks, its risk list open; `scrollTo` names an item
 // of the page to scroll to the top of the window (empty: none).
-void milestoneDetail(AppRuntime& runtime, const QString& scrollTo)
+// Renames the first two people of the issue activity (of one milestone's issues, or of all) as
+// outside data may name them: a 2,000-character login, and a name holding a line break.
+void awkwardActors(AppRuntime& runtime, const QString& milestoneId = QString())
+{
+    const QString scope = milestoneId.isEmpty() ? QString()
+                                                : QStringLiteral(" WHERE issue_reference_id IN "
+                                                                 "(SELECT id FROM issue_references WHERE milestone_id = ?)");
+    std::vector<SqlValue> arguments;
+    if (!milestoneId.isEmpty())
+        arguments.push_back(milestoneId);
+    const auto actors = async::waitFor(runtime.database->selectRaw(
+        QStringLiteral("SELECT DISTINCT actor_login FROM issue_activities") + scope
+            + QStringLiteral(" ORDER BY actor_login LIMIT 2"),
+        arguments));
+    const QString names[] = {QStringLiteral("a-very-long-login-").repeated(112).left(2000),
+                             QStringLiteral("Ada\nLovelace")};
+    for (std::size_t i = 0; i < actors.size() && i < std::size(names); ++i)
+        async::waitFor(runtime.database->runRaw(
+            QStringLiteral("UPDATE issue_activities SET actor_login = ? WHERE actor_login = ?"),
+            {names[i], std::get<QString>(actors[i].values().front())}));
+}
+
+// The team tab's discovery over the demo, with half of its team gone so that it has people to
+// propose.
+void discovery(AppRuntime& runtime, bool awkwardNames)
+{
+    auto service = runtime.container->read(capacityServiceProvider);
+    const QString workspace = demo_seeds::kWorkspaceId;
+    CapacitySettingsViewModel* screen = capacity(runtime, 0);
+    const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(workspace));
+    for (qsizetype i = 0; i < members.size(); i += 2)
+        async::waitFor(service->deleteTeamMember(members[i].id()));
+    if (awkwardNames)
+        awkwardActors(runtime);
+    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
+    if (!team)
+        return;
+    async::waitFor(team->loadMembers());
+    team->discover();
+    settle(300);
+}
+
+void milestoneDetail(AppRuntime& runtime, const QString& scrollTo, bool awkwardNames = false)
 {
     demoWorkspace(runtime);
     const auto rows = async::waitFor(runtime.database->selectRaw(QStringLiteral(
@@ -572,6 +614,8 @@ void milestoneDetail(AppRuntime& runtime, const QString& scrollTo)
     if (rows.empty())
         return;
     const QString id = std::get<QString>(rows.front().values().front());
+    if (awkwardNames)
+        awkwardActors(runtime, id);
     runtime.app->router()->push(QStringLiteral("/planning/milestone/") + id);
     settle(800);
     auto* page = qobject_cast<MilestoneDetailViewModel*>(runtime.app->router()->top()->viewModel());
@@ -927,26 +971,14 @@ const std::vector<State>& states()
         {QStringLiteral("capacity-team"), signedIn, [](AppRuntime& r) { capacity(r, 0); }},
         {QStringLiteral("capacity-workstreams"), signedIn, [](AppRuntime& r) { capacity(r, 1); }},
         {QStringLiteral("capacity-config"), signedIn, [](AppRuntime& r) { capacity(r, 2); }},
-        {QStringLiteral("discovery"), signedIn,
-         [](AppRuntime& r) {
-             // Half of the demo team leaves, so discovery has people to propose.
-             auto service = r.container->read(capacityServiceProvider);
-             const QString workspace = demo_seeds::kWorkspaceId;
-             CapacitySettingsViewModel* screen = capacity(r, 0);
-             const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(workspace));
-             for (qsizetype i = 0; i < members.size(); i += 2)
-                 async::waitFor(service->deleteTeamMember(members[i].id()));
-             auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
-             if (!team)
-                 return;
-             async::waitFor(team->loadMembers());
-             team->discover();
-             settle(300);
-         }},
+        {QStringLiteral("discovery"), signedIn, [](AppRuntime& r) { discovery(r, false); }},
+        {QStringLiteral("discovery-names"), signedIn, [](AppRuntime& r) { discovery(r, true); }},
         {QStringLiteral("repository"), signedIn, repository},
         {QStringLiteral("milestone-detail"), signedIn, [](AppRuntime& r) { milestoneDetail(r, QString()); }},
         {QStringLiteral("milestone-detail-contributors"), signedIn,
          [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors")); }},
+        {QStringLiteral("milestone-detail-contributors-names"), signedIn,
+         [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors"), true); }},
         {QStringLiteral("push-form"), withCannedProductboard, [](AppRuntime& r) { pushDialog(r); }},
         {QStringLiteral("push-results"), withCannedProductboard,
          [](AppRuntime& r) {

@@ -26,17 +26,35 @@ QCoro::Task<AuthState> AuthNotifier::build(Ref ref)
     log::console(QStringLiteral("AuthNotifier.build() - Loading stored auth state..."));
     try {
         const auto storage = ref.read(tokenStorageProvider);
-        const auto token = co_await storage->read(tokenKey);
+        // A keychain that cannot be read is not one without a token: the user is told.
+        const auto token = co_await storage->readOrFail(tokenKey);
         const auto login = co_await storage->read(userKey);
         if (token) {
             log::console(QStringLiteral("AuthNotifier.build() - Found stored token"));
+            co_await _recordDataOwner(*storage, *token, login);
             co_return AuthState({.token = token, .login = login});
         }
         log::console(QStringLiteral("AuthNotifier.build() - No stored token found"));
     } catch (...) {
         logFailure(QStringLiteral("Error loading stored auth state: "), std::current_exception());
+        co_return AuthState({.signOutReason = SignOutReason::keychainUnavailable});
     }
     co_return AuthState();
+}
+
+QCoro::Task<> AuthNotifier::_recordDataOwner(TokenStorage& storage, QString token, std::optional<QString> login)
+{
+    // The local data of a run signed in before its owner was recorded is the signed-in user's.
+    const QString ownerKey = QString::fromLatin1(TokenStorage::localDataOwnerKey);
+    const std::optional<QString> owner =
+        token == QLatin1String(demoToken) ? std::optional<QString>(QString::fromLatin1(demoLogin)) : login;
+    if (!owner || (co_await storage.read(ownerKey)))
+        co_return;
+    try {
+        co_await storage.write(ownerKey, *owner);
+    } catch (...) {
+        // Logged by the storage; the next sign-in then treats the data as someone else's.
+    }
 }
 
 QCoro::Task<> AuthNotifier::signInWithToken(QString token)
@@ -48,7 +66,7 @@ QCoro::Task<> AuthNotifier::signInWithToken(QString token)
         const auto storage = ref().read(tokenStorageProvider);
         co_await storage->write(tokenKey, token);
         log::console(QStringLiteral("Token stored successfully"));
-        setData(AuthState({.token = token}));
+        setData(AuthState({.token = token, .checking = true}));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -92,11 +110,16 @@ QCoro::Task<> AuthNotifier::updateUserInfo(QString login, std::optional<QString>
     // Read after the write: another operation may have replaced the state meanwhile.
     const AsyncValue<AuthState> current = state();
     const auto& held = current.valueOrPrevious();
-    setData(held ? held->copyWith(login, std::move(avatarUrl))
-                 : AuthState({.login = login, .avatarUrl = std::move(avatarUrl)}));
+    if (!held) {
+        setData(AuthState({.login = login, .avatarUrl = std::move(avatarUrl)}));
+        co_return;
+    }
+    // GitHub named the token's user: the token is confirmed, and the user signed in.
+    const AuthState updated = held->copyWith(login, std::move(avatarUrl));
+    setData(AuthState({.token = updated.token(), .login = updated.login(), .avatarUrl = updated.avatarUrl()}));
 }
 
-QCoro::Task<> AuthNotifier::signOut()
+QCoro::Task<> AuthNotifier::signOut(SignOutReason reason)
 {
     const auto keep = keepAlive();
     try {
@@ -106,7 +129,7 @@ QCoro::Task<> AuthNotifier::signOut()
     } catch (...) {
         logFailure(QStringLiteral("Error during sign out: "), std::current_exception());
     }
-    setData(AuthState());
+    setData(AuthState({.signOutReason = reason}));
 }
 
 }  // namespace kestrune

@@ -13,6 +13,8 @@
 
 namespace kestrune {
 
+class TokenStorage;
+
 class AuthNotifier : public AsyncNotifier<AuthState> {
 public:
     // The token and login stored while the demo mode runs.
@@ -22,17 +24,24 @@ public:
     // The stored token and login, or the empty state; never an error.
     QCoro::Task<AuthState> build(Ref ref) override;
 
-    // Stores the token and publishes a state holding only it. A failure to store ends in the
-    // error state and is raised.
+    // Stores the token and publishes a state holding only it, still being checked: requests carry
+    // it, but the user is not signed in until updateUserInfo records GitHub's login for it. A
+    // failure to store ends in the error state and is raised.
     QCoro::Task<> signInWithToken(QString token);
     // Stores the demo token and login and publishes them. A failure ends in the error state and is
     // raised.
     QCoro::Task<> signInAsDemo();
     // Stores the login (a failure there is only logged) and publishes it with the avatar; a null
-    // avatar keeps the one already held.
+    // avatar keeps the one already held. The login is GitHub's answer for the token, so a token
+    // still being checked now counts as signed in.
     QCoro::Task<> updateUserInfo(QString login, std::optional<QString> avatarUrl = std::nullopt);
-    // Forgets the stored token and login and publishes the empty state; always ends signed out.
-    QCoro::Task<> signOut();
+    // Forgets the stored token and login and publishes the empty state, with `reason` when the
+    // user did not ask for it; always ends signed out.
+    QCoro::Task<> signOut(SignOutReason reason = SignOutReason::none);
+
+private:
+    // Records the signed-in user as the owner of the local data when no owner is recorded yet.
+    QCoro::Task<> _recordDataOwner(TokenStorage& storage, QString token, std::optional<QString> login);
 };
 
 inline const AsyncNotifierProvider<AuthNotifier> authStateProvider{"authStateProvider"};

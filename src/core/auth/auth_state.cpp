@@ -4,7 +4,7 @@
 
 namespace kestrune {
 
-bool AuthState::isAuthenticated() const { return token_.has_value(); }
+bool AuthState::isAuthenticated() const { return token_.has_value() && !checking_; }
 
 AuthState AuthState::copyWith(std::optional<QString> login, std::optional<QString> avatarUrl) const
 {
@@ -12,6 +12,7 @@ AuthState AuthState::copyWith(std::optional<QString> login, std::optional<QStrin
         .token = token_,
         .login = std::move(login),
         .avatarUrl = avatarUrl ? std::move(avatarUrl) : avatarUrl_,
+        .checking = checking_,
     });
 }
 

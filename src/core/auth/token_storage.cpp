@@ -22,14 +22,28 @@ TokenStorage::TokenStorage(std::shared_ptr<SecureStore> store) : store_(std::mov
 
 QCoro::Task<std::optional<QString>> TokenStorage::read(QString key)
 {
+    try {
+        co_return co_await readOrFail(key);
+    } catch (...) {
+        // Already logged by readOrFail.
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> TokenStorage::readOrFail(QString key)
+{
     // Our own reference: the store must outlive the call even if this object goes meanwhile.
     const auto store = store_;
     std::optional<QString> value;
+    std::exception_ptr failure;
     try {
         value = co_await store->read(key);
     } catch (...) {
-        log::console(prefix("read", key) + QStringLiteral(" error: ") + async::describe(std::current_exception()));
-        co_return std::nullopt;
+        failure = std::current_exception();
+    }
+    if (failure) {
+        log::console(prefix("read", key) + QStringLiteral(" error: ") + async::describe(failure));
+        std::rethrow_exception(failure);
     }
     log::console(prefix("read", key) + (value ? QStringLiteral(": found") : QStringLiteral(": null")));
     co_return value;

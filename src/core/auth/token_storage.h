@@ -18,12 +18,18 @@ class TokenStorage {
 public:
     static constexpr auto githubTokenKey = "github_token";
     static constexpr auto githubUserKey = "github_user";
+    // The GitHub login (or the demo login) the local data was made under. Kept apart from
+    // "github_user", which leaves with every sign-out while the data stays.
+    static constexpr auto localDataOwnerKey = "local_data_owner";
 
     explicit TokenStorage(std::shared_ptr<SecureStore> store);
 
     // The text stored under `key`, or null when the key holds nothing. Never fails: a store that
     // cannot be read is logged and gives null, so the user is simply asked to sign in again.
     QCoro::Task<std::optional<QString>> read(QString key);
+    // Like read, but a store that cannot be read is logged and raised to the caller: where a
+    // failed read must not pass for an empty key.
+    QCoro::Task<std::optional<QString>> readOrFail(QString key);
     // Stores `value` under `key`; a failure is logged and raised to the caller.
     QCoro::Task<> write(QString key, QString value);
     // Forgets `key` (TokenStorage.delete in the console). A key that holds nothing is deleted

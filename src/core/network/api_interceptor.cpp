@@ -121,7 +121,7 @@ QCoro::Task<HttpStep> AuthInterceptor::onError(HttpError& error)
     if (error.response() && error.response()->status == 401) {
         try {
             if (refusedCurrentToken(error))
-                async::startDetached(ref_.notifier(authStateProvider)->signOut(),
+                async::startDetached(ref_.notifier(authStateProvider)->signOut(SignOutReason::tokenRejected),
                                      QStringLiteral("[GitHub API] Sign-out after 401 failed"));
         } catch (...) {
             // The container is going away; there is no sign-in left to end.
@@ -141,6 +141,9 @@ bool AuthInterceptor::refusedCurrentToken(const HttpError& error)
         return false;
     const auto& held = state.valueOrPrevious();
     if (!held || !held->token())
+        return false;
+    // A token still being checked is no sign-in yet: the sign-in that checks it reports the refusal.
+    if (held->checking())
         return false;
     // The demo marker is no GitHub token: GitHub always refuses it, and that must not end the demo.
     if (*held->token() == QLatin1String(AuthNotifier::demoToken))

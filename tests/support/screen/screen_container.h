@@ -78,6 +78,19 @@ public:
         const auto rows = async::waitFor(database->selectRaw(QStringLiteral("SELECT COUNT(*) FROM ") + table));
         return std::get<qint64>(rows.at(0).values().at(0));
     }
+    // The tables of the database file that hold at least one row.
+    QStringList tablesWithRows()
+    {
+        QStringList found;
+        const auto tables = async::waitFor(database->selectRaw(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+        for (const SqlRow& row : tables) {
+            const QString table = std::get<QString>(row.values().at(0));
+            if (count(table) > 0)
+                found << table;
+        }
+        return found;
+    }
 
     TempDocuments documents;
     LogCapture capture;

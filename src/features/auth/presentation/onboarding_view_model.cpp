@@ -1,5 +1,6 @@
 #include "features/auth/presentation/onboarding_view_model.h"
 
+#include "core/auth/auth_provider.h"
 #include "platform/async/task.h"
 #include "platform/providers/container.h"
 #include "platform/ui/clipboard.h"
@@ -23,6 +24,34 @@ OnboardingViewModel::OnboardingViewModel(ProviderContainer& container, routing::
         flow_ = state;
         emit flowChanged();
     });
+    const auto reasonOf = [](const AsyncValue<AuthState>& state) {
+        const auto& held = state.valueOrPrevious();
+        return held ? held->signOutReason() : SignOutReason(SignOutReason::none);
+    };
+    signOutReason_ = reasonOf(container_.read(authStateProvider));
+    authSubscription_ = container_.listen(authStateProvider, [this, reasonOf](const AsyncValue<AuthState>& state) {
+        signOutReason_ = reasonOf(state);
+        emit flowChanged();
+    });
+}
+
+QString OnboardingViewModel::errorText() const
+{
+    if (flow_.error)
+        return *flow_.error;
+    // A new attempt replaces the old reason.
+    if (flow_.busy)
+        return QString();
+    switch (signOutReason_) {
+    case SignOutReason::tokenRejected:
+        return QStringLiteral("GitHub rejected your token, so you were signed out. Sign in again.");
+    case SignOutReason::keychainUnavailable:
+        return QStringLiteral("The keychain could not be reached, so your sign-in could not be restored. "
+                              "Sign in again.");
+    case SignOutReason::none:
+        break;
+    }
+    return QString();
 }
 
 void OnboardingViewModel::setToken(const QString& token)

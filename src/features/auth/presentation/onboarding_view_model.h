@@ -3,6 +3,7 @@
 // token page and paste actions. The sign-in and the demo start run in SignInFlow, whose busy flag
 // and error this page shows, because they replace the router (and this page) while they run.
 
+#include "core/auth/auth_state.h"
 #include "features/auth/presentation/sign_in_flow.h"
 #include "platform/routing/router.h"
 
@@ -62,8 +63,9 @@ public:
     QString token() const { return token_; }
     void setToken(const QString& token);
     bool busy() const { return flow_.busy; }
-    // The field's error line; empty when there is none.
-    QString errorText() const { return flow_.error.value_or(QString()); }
+    // The field's error line: the last sign-in's failure, else why the user was signed out without
+    // asking (a refused token, an unreachable keychain); empty when there is none.
+    QString errorText() const;
 
     // "Connect" and Enter in the field.
     Q_INVOKABLE void signIn();
@@ -80,8 +82,10 @@ private:
     ProviderContainer& container_;
     QPointer<routing::Router> router_;
     SignInFlowState flow_;
+    SignOutReason signOutReason_ = SignOutReason::none;
     QString token_;
     Subscription subscription_;
+    Subscription authSubscription_;
 };
 
 }  // namespace kestrune

@@ -5,6 +5,7 @@
 #include "core/routing/router_provider.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/settings/data/local_data_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"
@@ -80,7 +81,10 @@ QCoro::Task<> SignInFlow::signIn(QString typed)
         std::optional<QString> avatar;
         if (const auto a = user.find("avatar_url"); a != user.end() && a->is_string())
             avatar = QString::fromStdString(a->get<std::string>());
-        co_await auth->updateUserInfo(QString::fromStdString(login->get<std::string>()), std::move(avatar));
+        const QString verified = QString::fromStdString(login->get<std::string>());
+        // Still on this page: another login's data goes before the user is let in.
+        co_await ref().notifier(localDataControllerProvider)->claimFor(verified);
+        co_await auth->updateUserInfo(verified, std::move(avatar));
         go(QString::fromLatin1(setupLocation));
     } catch (...) {
         failure = withoutSecret(async::describe(std::current_exception()), token);
@@ -111,6 +115,8 @@ QCoro::Task<> SignInFlow::tryDemo()
     publish(true, std::nullopt, typed);
     std::optional<QString> failure;
     try {
+        // The demo user is someone else to the data of a GitHub login.
+        co_await ref().notifier(localDataControllerProvider)->claimFor(QString::fromLatin1(AuthNotifier::demoLogin));
         const std::shared_ptr<DemoNotifier> demo = ref().notifier(demoProvider);
         co_await demo->generateDemoData();
         // The generator keeps its failure in its state; the demo start goes on regardless.

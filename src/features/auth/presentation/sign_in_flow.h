@@ -29,14 +29,16 @@ public:
 
     SignInFlowState build(Ref&) override { return {}; }
 
-    // Signs in with the trimmed token: stores it, asks GitHub for its user, records the login and
-    // goes to the workspace setup. A blank token only sets "Please enter a GitHub token". Any
+    // Signs in with the trimmed token: stores it, asks GitHub for its user, clears the local data
+    // when it was made under another login, records the login (only now is the user signed in)
+    // and goes to the workspace setup. A blank token only sets "Please enter a GitHub token". Any
     // failure signs out again (nothing of the token stays in the keychain) and ends with
     // "Authentication failed: " and the error. Ignored while busy.
     QCoro::Task<> signIn(QString typed);
-    // Generates the demo data, signs in as the demo user, selects the demo workspace and goes to
-    // "/". A failed generation does not stop it; its error is shown in the message bar once there.
-    // A failed demo sign-in ends with "Failed to load demo: " and the error. Ignored while busy.
+    // Clears the local data when it was made under a GitHub login, generates the demo data, signs
+    // in as the demo user, selects the demo workspace and goes to "/". A failed generation does
+    // not stop it; its error is shown in the message bar once there. A failed demo sign-in ends
+    // with "Failed to load demo: " and the error. Ignored while busy.
     QCoro::Task<> tryDemo();
 
 private:

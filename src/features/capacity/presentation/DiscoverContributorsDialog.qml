@@ -53,7 +53,7 @@ ModalDialog {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { textFormat: Text.PlainText; text: modelData.login; color: theme.onSurface; font.pixelSize: 15 }
+                        Label { objectName: "discovery.login" + index; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: modelData.title; color: theme.onSurface; font.pixelSize: 15 }
                         Label { textFormat: Text.PlainText; text: modelData.activity; color: theme.onSurfaceVariant }
                         RowLayout {
                             Label { textFormat: Text.PlainText; text: modelData.fte; color: theme.onSurfaceVariant }

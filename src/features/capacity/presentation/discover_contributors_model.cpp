@@ -2,6 +2,7 @@
 
 #include "features/capacity/presentation/capacity_texts.h"
 #include "features/planning/data/capacity_service.h"
+#include "platform/base/single_line.h"
 #include "platform/ui/external_links.h"
 
 #include <QUrl>
@@ -45,6 +46,7 @@ DiscoverContributorsModel::DiscoverContributorsModel(const QList<ContributorInfo
         const QUrl avatar(c.avatarUrl().value_or(QString()));
         QVariantMap row;
         row.insert("login", c.login());
+        row.insert("title", singleLine(c.login()));
         row.insert("initial", c.login().isEmpty() ? QString() : c.login().left(1).toUpper());
         row.insert("avatarUrl", ui::isSafeOutsideUrl(avatar) ? avatar.toString() : QString());
         row.insert("activity", capacity::activityCountsText(c));

@@ -33,8 +33,8 @@ public:
     bool hasNewContributors() const { return !newContributors_.isEmpty(); }
     QString foundText() const;
     QString allOnTeamText() const { return QStringLiteral("All discovered contributors are already on the team!"); }
-    // One map per new contributor: login, initial, avatarUrl (https only), activity, fte, confidence,
-    // confidenceText.
+    // One map per new contributor: login (the selection's key), title (the login on one line),
+    // initial, avatarUrl (https only), activity, fte, confidence, confidenceText.
     QVariantList rows() const { return rows_; }
     QString addText() const;
     bool canAdd() const { return !selected_.isEmpty(); }

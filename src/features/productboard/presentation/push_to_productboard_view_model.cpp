@@ -3,6 +3,7 @@
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
+#include "platform/base/single_line.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -122,7 +123,7 @@ QVariantList PushToProductboardViewModel::milestoneRows() const
         const bool linked = _isLinked(milestone.id());
         rows << QVariantMap{
             {QStringLiteral("id"), milestone.id()},
-            {QStringLiteral("title"), milestone.title()},
+            {QStringLiteral("title"), singleLine(milestone.title())},
             {QStringLiteral("ticked"), selectedMilestoneIds_.contains(milestone.id())},
             {QStringLiteral("linked"), linked},
             {QStringLiteral("actionText"), linked ? QStringLiteral("Update existing") : QStringLiteral("Create new")},
@@ -189,7 +190,7 @@ QVariantList PushToProductboardViewModel::resultRows() const
         else
             text = result.error().value_or(QStringLiteral("Unknown error"));
         rows << QVariantMap{
-            {QStringLiteral("title"), i < resultTitles_.size() ? resultTitles_.at(i) : QString()},
+            {QStringLiteral("title"), i < resultTitles_.size() ? singleLine(resultTitles_.at(i)) : QString()},
             {QStringLiteral("success"), result.success()},
             {QStringLiteral("text"), text},
         };

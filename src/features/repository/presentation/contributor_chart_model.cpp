@@ -2,6 +2,7 @@
 
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/repository/presentation/repository_detail_texts.h"
+#include "platform/base/single_line.h"
 
 #include <QVariantMap>
 
@@ -61,7 +62,7 @@ void ContributorChartModel::refresh()
     for (qsizetype i = 0; i < top; ++i) {
         const ContributorDistribution& c = list.at(i);
         const QColor colour = positionColours[i];
-        rows_.append(QVariantMap{{"name", c.login()},
+        rows_.append(QVariantMap{{"name", singleLine(c.login())},
                                  {"contributions", QString::number(c.contributions())},
                                  {"percentage", repository::percentageText(c.percentage())},
                                  {"color", colour}});

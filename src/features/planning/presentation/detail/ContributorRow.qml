@@ -59,6 +59,11 @@ Item {
                 spacing: 6
                 Label {
                     objectName: item.namePrefix + ".login"
+                    // Takes what the chips leave, and no more than it needs (whole pixels: a width
+                    // rounded below the text's own elides it).
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: Math.ceil(implicitWidth)
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     textFormat: Text.PlainText
                     text: item.row.login ?? ""
                     font.pixelSize: 14; font.weight: Font.Medium

@@ -2,6 +2,7 @@
 
 #include "features/planning/presentation/detail/milestone_detail_texts.h"
 #include "features/planning/presentation/milestone_contributors_provider.h"
+#include "platform/base/single_line.h"
 #include "platform/ui/external_links.h"
 
 #include <QColor>
@@ -77,7 +78,7 @@ QVariantMap rowOf(const ContributorInfo& c)
     const QString percent = QString::number(codePercent(ratio)) + QLatin1Char('%');
     const qint64 discussions = c.comments() + c.reviews() + c.approvals() + c.changesRequested();
     return QVariantMap{
-        {QStringLiteral("login"), c.login()},
+        {QStringLiteral("login"), singleLine(c.login())},
         {QStringLiteral("avatarUrl"), ui::isSafeOutsideUrl(avatar) ? avatar.toString() : QString()},
         {QStringLiteral("letter"), avatarLetter(c.login())},
         {QStringLiteral("roleLabel"), role.label},

@@ -9,6 +9,7 @@
 #include "features/planning/presentation/detail/milestone_contributors_card_view_model.h"
 #include "features/planning/presentation/detail/slippage_risk_list_view_model.h"
 #include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
+#include "platform/base/single_line.h"
 #include "platform/providers/providers.h"
 #include "platform/routing/router.h"
 
@@ -75,7 +76,8 @@ public:
     QString errorText() const;
     // The milestone shown, when there is one.
     const std::optional<MilestoneEntity>& milestone() const { return milestone_; }
-    QString title() const { return milestone_ ? milestone_->title() : QString(); }
+    // The app bar's one line.
+    QString title() const { return milestone_ ? singleLine(milestone_->title()) : QString(); }
     bool canOpenInGitHub() const { return milestone_ && repoInfo_ && issuePageUrl(); }
 
     double progress() const;
