@@ -61,7 +61,7 @@ Rectangle {
                     color: destination.selected ? theme.onSurface : theme.onSurfaceVariant
                 }
 
-                MouseArea {
+                TapArea {
                     anchors.fill: parent
                     onClicked: bar.tapped(destination.index)
                 }

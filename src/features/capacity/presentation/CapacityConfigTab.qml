@@ -169,17 +169,20 @@ Item {
         title: "Add Done Status"
         width: 360
         onAboutToShow: statusField.text = ""
+        onOpened: statusField.forceActiveFocus()
         TextField {
             id: statusField
             objectName: "capacity.config.statusDialog.input"
             anchors.left: parent.left
             anchors.right: parent.right
             placeholderText: "e.g., Done, Closed, Completed"
+            onAccepted: if (statusDialog.opened) addButton.clicked()
             Label { text: "Status"; font.pixelSize: 11; color: theme.onSurfaceVariant; y: -14 }
         }
         footer: DialogButtonBox {
             Button { objectName: "capacity.config.statusDialog.cancel"; text: "Cancel"; flat: true; onClicked: statusDialog.close() }
             FilledButton {
+                id: addButton
                 objectName: "capacity.config.statusDialog.add"
                 text: "Add"
                 onClicked: { tab.viewModel.addDoneStatus(statusField.text); statusDialog.close() }

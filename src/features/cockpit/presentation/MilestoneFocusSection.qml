@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../../workspace/presentation/widgets"
 import "../../planning/presentation/widgets"
+import "../../../shared/widgets"
 
 ColumnLayout {
     id: section
@@ -135,7 +136,8 @@ ColumnLayout {
             implicitHeight: atRiskRow.implicitHeight + 24
             radius: 12
             color: Qt.rgba(section.orange.r, section.orange.g, section.orange.b, 0.15)
-            MouseArea {
+            TapArea {
+                ringRadius: 12
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: section.viewModel?.openAtRisk()

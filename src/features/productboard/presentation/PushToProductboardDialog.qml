@@ -69,6 +69,7 @@ Item {
         checkable: true
         implicitWidth: 40
         implicitHeight: 40
+        FocusRing { shown: tick.visualFocus; cornerRadius: 20 }
         contentItem: MaterialIcon {
             icon: tick.checked ? "\ue834" : "\ue835"
             size: 24
@@ -88,6 +89,7 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
         onClosed: if (!root.closing) root.viewModel?.close()
+        onOpened: if (parentBox.visible) parentBox.forceActiveFocus()
         background: Rectangle {
             radius: 28
             color: theme.surfaceContainerHigh
@@ -161,6 +163,8 @@ Item {
                         }
                         DropDown {
                             id: parentBox
+                            // The form shows once the features are loaded, maybe after the dialog.
+                            onVisibleChanged: if (visible && dialog.opened) forceActiveFocus()
                             objectName: "pushToProductboard.parent"
                             hint: "Select a feature"
                             shown: root.viewModel?.parentText ?? ""

@@ -28,6 +28,8 @@ Rectangle {
             id: tileRow
             objectName: card.objectName + ".tile"
             background: RowBackground { control: tileRow }
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             Layout.fillWidth: true
             onClicked: card.expanded = !card.expanded
             contentItem: RowLayout {

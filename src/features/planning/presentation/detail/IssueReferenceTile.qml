@@ -81,7 +81,8 @@ Card {
             onClicked: tile.open(tile.issue.url ?? "")
         }
     }
-    MouseArea {
+    TapArea {
+        ringInside: true
         objectName: tile.namePrefix + ".tap"
         anchors.fill: parent
         anchors.rightMargin: 56

@@ -100,7 +100,8 @@ Rectangle {
                     }
                 }
             }
-            MouseArea {
+            TapArea {
+                ringInside: true
                 objectName: "contributors.toggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

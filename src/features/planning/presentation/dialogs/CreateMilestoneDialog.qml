@@ -42,6 +42,7 @@ Item {
         // The scrim of the theme: Material's dark default is a light veil.
         Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
         onClosed: if (!root.closing) root.viewModel?.close()
+        onOpened: titleField.input.forceActiveFocus()
         background: Rectangle {
             radius: 28
             color: theme.surfaceContainerHigh
@@ -153,6 +154,7 @@ Item {
                         text: root.viewModel?.errorText ?? ""
                     }
                     MilestoneTextField {
+                        id: titleField
                         Layout.fillWidth: true
                         namePrefix: "createMilestone.title"
                         label: "Title *"
@@ -162,6 +164,7 @@ Item {
                         fieldEnabled: !(root.viewModel?.loading ?? false)
                         text: root.viewModel?.title ?? ""
                         onEdited: (text) => root.viewModel.title = text
+                        onAccepted: if (createButton.enabled) createButton.clicked()
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -237,6 +240,7 @@ Item {
                         fieldEnabled: !(root.viewModel?.loading ?? false)
                         text: root.viewModel?.owner ?? ""
                         onEdited: (text) => root.viewModel.owner = text
+                        onAccepted: if (createButton.enabled) createButton.clicked()
                     }
                     RowLayout {
                         Layout.fillWidth: true

@@ -42,6 +42,7 @@ Item {
         // The scrim of the theme: Material's dark default is a light veil.
         Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
         onClosed: if (!root.closing) root.viewModel?.close()
+        onOpened: titleField.input.forceActiveFocus()
         background: Rectangle {
             radius: 28
             color: theme.surfaceContainerHigh
@@ -100,6 +101,7 @@ Item {
                     spacing: 16
 
                     MilestoneTextField {
+                        id: titleField
                         Layout.fillWidth: true
                         namePrefix: "editMilestone.title"
                         label: "Title"
@@ -107,6 +109,7 @@ Item {
                         errorText: root.viewModel?.titleError ?? ""
                         text: root.viewModel?.title ?? ""
                         onEdited: (text) => root.viewModel.title = text
+                        onAccepted: if (saveButton.enabled) saveButton.clicked()
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -173,6 +176,7 @@ Item {
                         prefix: "@"
                         text: root.viewModel?.owner ?? ""
                         onEdited: (text) => root.viewModel.owner = text
+                        onAccepted: if (saveButton.enabled) saveButton.clicked()
                     }
                     IssuePicker {
                         Layout.fillWidth: true

@@ -113,6 +113,8 @@ Rectangle {
             id: addRow
             objectName: section.namePrefix + ".add"
             background: RowBackground { control: addRow }
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             visible: section.editable
             Layout.fillWidth: true
             implicitHeight: 44

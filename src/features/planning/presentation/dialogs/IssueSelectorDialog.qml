@@ -26,6 +26,7 @@ Dialog {
     // The scrim of the theme: Material's dark default is a light veil.
     Overlay.modal: Rectangle { color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4) }
     title: selector?.title ?? ""
+    onOpened: repositoryBox.forceActiveFocus()
     onClosed: {
         if (selector)
             selector.cancel();
@@ -88,6 +89,7 @@ Dialog {
                 color: theme.onSurfaceVariant
             }
             ComboBox {
+                id: repositoryBox
                 objectName: "issueSelector.repository"
                 Layout.fillWidth: true
                 model: dialog.selector?.repositoryNames ?? []
@@ -185,6 +187,8 @@ Dialog {
                     enabled: !alreadySelected
                     onClicked: dialog.selector.pick(index)
                     background: RowBackground { control: issueRow }
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     contentItem: RowLayout {
                         spacing: 12
                         Label {

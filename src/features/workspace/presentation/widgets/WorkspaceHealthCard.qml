@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../../shared/widgets"
 
 Item {
     id: card
@@ -32,7 +33,8 @@ Item {
         clip: true
         color: card.tone((theme.dark ? card.viewModel?.darkBackground : card.viewModel?.lightBackground) ?? "surface")
 
-        MouseArea {
+        TapArea {
+            ringInside: true
             objectName: card.namePrefix + ".tap"
             anchors.fill: parent
             enabled: card.hasEvidence
