@@ -109,6 +109,40 @@ TEST_F(MilestoneListQmlTest, TilesShowEachMilestoneAndATapOpensIt)
     EXPECT_FALSE(screen.isShown("milestoneList.milestone.0"));
 }
 
+TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestone("m1", "p1", "Going", MilestoneState::active, localTime(2024, 7, 1));
+    routing::RouterConfig routes;
+    const routing::PageBuilder page = [&](const routing::RouteState& s) {
+        return new routing::Page(s.pageKey, QUrl(), nullptr, s.location);
+    };
+    routes.routes = {routing::Route{"/", page}, routing::Route{"/planning/milestone/:id", page}};
+    routing::Router router(std::move(routes));
+    MilestoneListViewModel viewModel(*container, &router);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.0"); }));
+
+    // Space on the "Completed" chip filters, Enter on "All" brings the tile back.
+    ASSERT_TRUE(screen.tabTo("milestoneList.chip.3"));
+    EXPECT_TRUE(screen.isShown("milestoneList.chip.3.focusRing"));
+    screen.press(Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.empty"); }));
+    for (int i = 0; i < 3; ++i)
+        screen.press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(screen.focused(), "milestoneList.chip.0");
+    EXPECT_FALSE(screen.isShown("milestoneList.chip.3.focusRing"));
+    screen.press(Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.0"); }));
+
+    // The tile: in the Tab chain after the chips, with its ring; Enter opens it.
+    ASSERT_TRUE(screen.tabTo("milestoneList.milestone.0.tap"));
+    EXPECT_TRUE(screen.isShown("milestoneList.milestone.0.tap.focusRing"));
+    screen.press(Qt::Key_Return);
+    EXPECT_TRUE(screen.waitUntil([&] { return router.location() == "/planning/milestone/m1"; }));
+}
+
 TEST_F(MilestoneListQmlTest, TheRegisteredScreenOpensTheCreateDialogOverItsWindow)
 {
     registerScreens();

@@ -171,7 +171,11 @@ Dialog {
                     border.width: !cell.chosen && dialog.picker
                         && dialog.picker.isToday(cell.model.year, cell.model.month + 1, cell.model.day) ? 1 : 0
                     border.color: theme.primary
-                    FocusRing { shown: cell.chosen && grid.activeFocus && grid.keyboardUsed; cornerRadius: 18 }
+                    FocusRing {
+                        objectName: cell.objectName.length > 0 ? cell.objectName + ".focusRing" : ""
+                        shown: cell.chosen && grid.activeFocus && grid.keyboardUsed
+                        cornerRadius: 18
+                    }
                 }
                 Label {
                     anchors.centerIn: parent
