@@ -178,7 +178,7 @@ TEST_F(MilestoneDialogsQmlTest, TheTitleHasTheFocusAndEnterCreatesOnce)
     ASSERT_TRUE(ui.loadScreen(kCreateSource, vm.get()));
     ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "createMilestone.title"; }));
     // Typed straight away, without a click.
-    QTest::keyClicks(ui.window(), "v2");
+    ui.typeHere("v2");
     EXPECT_EQ(vm->title(), "v2");
     github.answer(kCreateRequest, Json{{"number", 9}}, 201);
     github.hold(kCreateRequest);
@@ -221,6 +221,8 @@ TEST_F(MilestoneDialogsQmlTest, TheDatePickerFromTheKeyboard)
     auto vm = makeCreate();
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(kCreateSource, vm.get()));
+    // Open, as a user finds it: its title field has the focus.
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "createMilestone.title"; }));
     ui.click("createMilestone.commitDate");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "datePicker.grid"; }));
     EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 24");

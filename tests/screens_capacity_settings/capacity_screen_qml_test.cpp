@@ -150,7 +150,7 @@ TEST_F(CapacityScreenTest, DialogsFocusTheirFieldAndEnterSubmitsOnce)
     ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.memberDialog.login"; }));
     ui.press(Qt::Key_Return);
     EXPECT_TRUE(ui.isShown("capacity.memberDialog.save"));
-    QTest::keyClicks(ui.window(), "alee");
+    ui.typeHere("alee");
     ui.press(Qt::Key_Return);
     ui.press(Qt::Key_Return);
     ASSERT_TRUE(gone(ui, "capacity.memberDialog.save"));
@@ -163,7 +163,7 @@ TEST_F(CapacityScreenTest, DialogsFocusTheirFieldAndEnterSubmitsOnce)
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.section1.add"); }));
     ui.click("capacity.section1.add");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.addRepoDialog.input"; }));
-    QTest::keyClicks(ui.window(), "acme/web");
+    ui.typeHere("acme/web");
     ui.press(Qt::Key_Return);
     ASSERT_TRUE(gone(ui, "capacity.addRepoDialog.add"));
     ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.section1.chip0.label") == "acme/web"; }));
@@ -174,7 +174,7 @@ TEST_F(CapacityScreenTest, DialogsFocusTheirFieldAndEnterSubmitsOnce)
     const QString before = async::waitFor(service->getPlanningConfig("w1")).doneStatuses();
     ui.click("capacity.config.addStatus");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.config.statusDialog.input"; }));
-    QTest::keyClicks(ui.window(), "Shipped");
+    ui.typeHere("Shipped");
     ui.press(Qt::Key_Return);
     ui.press(Qt::Key_Return);
     ASSERT_TRUE(gone(ui, "capacity.config.statusDialog.add"));

@@ -788,6 +788,9 @@ void riskList(AppRuntime& runtime)
 // Keyboard focus: Tab through the window, as a user would, until `name` has the focus.
 void tabTo(AppRuntime& runtime, const QString& name)
 {
+    // Only an active window has a focused item (Xvfb has no window manager to activate it).
+    runtime.window()->requestActivate();
+    until([&] { return runtime.window()->isActive(); }, 2000);
     for (int i = 0; i < 80; ++i) {
         const QQuickItem* focused = runtime.window()->activeFocusItem();
         if (focused && focused->objectName() == name)

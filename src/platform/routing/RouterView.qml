@@ -1,6 +1,7 @@
 // The pages of a router as a stack: follows the router's resets, pushes and pops. Each page's
-// component gets its view model as the property `viewModel`. Alt+Left, Backspace outside a text
-// field and the mouse's back button leave a pushed page as its back arrow does.
+// component gets its view model as the property `viewModel`. Alt+Left and Backspace outside a
+// text field leave a pushed page as its back arrow does (goBack(), also for the mouse's back
+// button).
 import QtQuick
 import QtQuick.Controls
 
@@ -50,10 +51,6 @@ StackView {
         sequences: ["Alt+Left", "Backspace", "Back"]
         enabled: view.depth > 1
         onActivated: view.goBack()
-    }
-    TapHandler {
-        acceptedButtons: Qt.BackButton
-        onTapped: view.goBack()
     }
 
     onRouterChanged: reset(false)

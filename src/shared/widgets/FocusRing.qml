@@ -10,7 +10,7 @@ Rectangle {
     // The parent's corner radius; the ring follows it at its own distance.
     property real cornerRadius: 0
     property bool inside: false
-    readonly property real gap: inside ? 0 : -4
+    readonly property real gap: inside ? 0 : -5
 
     objectName: parent && parent.objectName.length > 0 ? parent.objectName + ".focusRing" : ""
     anchors.fill: parent
@@ -19,7 +19,7 @@ Rectangle {
     visible: shown
     color: "transparent"
     radius: cornerRadius > 0 ? cornerRadius - gap : 0
-    border.width: inside ? 3 : 2
+    border.width: 3
     border.color: theme.primary
 
     onShownChanged: if (shown) revealParent()

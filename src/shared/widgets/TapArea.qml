@@ -8,6 +8,8 @@ MouseArea {
 
     property real ringRadius: 0
     property bool ringInside: false
+    // Off for a target that draws the ring around a part of itself.
+    property bool drawsRing: true
 
     activeFocusOnTab: enabled && visible
     Keys.onPressed: (event) => {
@@ -19,7 +21,7 @@ MouseArea {
     }
 
     FocusRing {
-        shown: area.activeFocus
+        shown: area.activeFocus && area.drawsRing
         cornerRadius: area.ringRadius
         inside: area.ringInside
     }

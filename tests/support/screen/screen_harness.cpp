@@ -121,6 +121,11 @@ void ScreenHarness::type(const QString& objectName, const QString& text)
         return;
     }
     item->forceActiveFocus();
+    typeHere(text);
+}
+
+void ScreenHarness::typeHere(const QString& text)
+{
     // Each character as its own key press carrying that text, so any character can be typed.
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, window_, Qt::Key_unknown, QString(c), Qt::NoModifier);

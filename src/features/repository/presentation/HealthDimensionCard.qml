@@ -28,6 +28,7 @@ Rectangle {
             id: tileRow
             objectName: card.objectName + ".tile"
             background: RowBackground { control: tileRow }
+            focusPolicy: Qt.StrongFocus
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             Layout.fillWidth: true

@@ -15,6 +15,7 @@ ItemDelegate {
     leftPadding: 0
     rightPadding: 0
     onClicked: tile.tapped()
+    focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     FocusRing { shown: tile.visualFocus; inside: true }

@@ -122,6 +122,7 @@ Card {
                 leftPadding: 4
                 rightPadding: 4
                 onClicked: card.viewModel.selectWorkspace(index)
+                focusPolicy: Qt.StrongFocus
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 FocusRing { shown: row.visualFocus; inside: true; cornerRadius: 8 }

@@ -113,6 +113,7 @@ Rectangle {
             id: addRow
             objectName: section.namePrefix + ".add"
             background: RowBackground { control: addRow }
+            focusPolicy: Qt.StrongFocus
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             visible: section.editable

@@ -187,6 +187,7 @@ Dialog {
                     enabled: !alreadySelected
                     onClicked: dialog.selector.pick(index)
                     background: RowBackground { control: issueRow }
+                    focusPolicy: Qt.StrongFocus
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     contentItem: RowLayout {

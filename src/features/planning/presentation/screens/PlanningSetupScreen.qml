@@ -236,6 +236,7 @@ Page {
                         highlighted: modelData.selected
                         onClicked: screen.viewModel.selectRepo(modelData.fullName)
                         background: RowBackground { control: repoRow }
+                        focusPolicy: Qt.StrongFocus
                         Keys.onReturnPressed: clicked()
                         Keys.onEnterPressed: clicked()
                         contentItem: RowLayout {
