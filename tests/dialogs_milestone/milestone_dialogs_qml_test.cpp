@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gmock/gmock.h>
 
+#include <stdexcept>
+
 namespace kestrune::test {
 namespace {
 
@@ -30,6 +32,20 @@ protected:
     std::unique_ptr<CreateMilestoneViewModel> makeCreate()
     {
         return std::make_unique<CreateMilestoneViewModel>(container(), [this] { ++syncs; });
+    }
+
+    // The milestone "Launch" (issue 7 of the planning repository), stored and read back.
+    MilestoneEntity storedLaunch()
+    {
+        async::waitFor(container().read(planningDataRepositoryProvider)
+                           ->upsertMilestone(QStringLiteral("m1"), "p1", 7, "Launch", QStringLiteral("Ship"),
+                                             std::nullopt, localTime(2026, 4, 1), std::nullopt, QStringLiteral("bob"),
+                                             MilestoneState::active, {}));
+        const QList<MilestoneEntity> stored =
+            async::waitFor(container().read(planningDataRepositoryProvider)->getMilestonesByPlanningRepo("p1"));
+        if (stored.size() != 1)
+            throw std::runtime_error("the milestone was not stored");
+        return stored.first();
     }
 
     // A popup is gone once its exit transition has ended: until then its modal shade takes clicks.
@@ -131,14 +147,7 @@ TEST_F(MilestoneDialogsQmlTest, CreateFailureAndNotConfigured)
 
 TEST_F(MilestoneDialogsQmlTest, EditShowsTheMilestoneAndCloses)
 {
-    async::waitFor(container().read(planningDataRepositoryProvider)
-                       ->upsertMilestone(QStringLiteral("m1"), "p1", 7, "Launch", QStringLiteral("Ship"),
-                                         std::nullopt, localTime(2026, 4, 1), std::nullopt, QStringLiteral("bob"),
-                                         MilestoneState::active, {}));
-    const QList<MilestoneEntity> stored =
-        async::waitFor(container().read(planningDataRepositoryProvider)->getMilestonesByPlanningRepo("p1"));
-    ASSERT_EQ(stored.size(), 1);
-    EditMilestoneViewModel vm(container(), stored.first(), [this] { ++syncs; });
+    EditMilestoneViewModel vm(container(), storedLaunch(), [this] { ++syncs; });
     QSignalSpy finished(&vm, &EditMilestoneViewModel::finished);
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(kEditSource, &vm));
@@ -193,13 +202,7 @@ TEST_F(MilestoneDialogsQmlTest, TheTitleHasTheFocusAndEnterCreatesOnce)
 
 TEST_F(MilestoneDialogsQmlTest, EditFocusesTheTitleAndEnterSavesOnce)
 {
-    async::waitFor(container().read(planningDataRepositoryProvider)
-                       ->upsertMilestone(QStringLiteral("m1"), "p1", 7, "Launch", std::nullopt, std::nullopt,
-                                         std::nullopt, std::nullopt, std::nullopt, MilestoneState::active, {}));
-    const QList<MilestoneEntity> stored =
-        async::waitFor(container().read(planningDataRepositoryProvider)->getMilestonesByPlanningRepo("p1"));
-    ASSERT_EQ(stored.size(), 1);
-    EditMilestoneViewModel vm(container(), stored.first(), [this] { ++syncs; });
+    EditMilestoneViewModel vm(container(), storedLaunch(), [this] { ++syncs; });
     QSignalSpy finished(&vm, &EditMilestoneViewModel::finished);
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(kEditSource, &vm));

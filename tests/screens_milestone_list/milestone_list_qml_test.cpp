@@ -29,6 +29,17 @@ protected:
         storeWorkspace("w1");
         select("w1");
     }
+    // A router with the list's page and the milestone page, both empty.
+    static std::unique_ptr<routing::Router> milestoneRouter()
+    {
+        routing::RouterConfig routes;
+        const routing::PageBuilder page = [](const routing::RouteState& s) {
+            return new routing::Page(s.pageKey, QUrl(), nullptr, s.location);
+        };
+        routes.routes = {routing::Route{"/", page}, routing::Route{"/planning/milestone/:id", page}};
+        return std::make_unique<routing::Router>(std::move(routes));
+    }
+
     std::shared_ptr<SettableSyncNotifier> syncNotifier = std::make_shared<SettableSyncNotifier>();
 };
 
@@ -73,15 +84,8 @@ TEST_F(MilestoneListQmlTest, TilesShowEachMilestoneAndATapOpensIt)
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "Later", MilestoneState::active, localTime(2024, 7, 1));
     storeMilestone("m2", "p1", "Sooner", MilestoneState::atRisk, localTime(2024, 6, 1));
-    QStringList opened;
-    routing::RouterConfig routes;
-    const routing::PageBuilder page = [&](const routing::RouteState& s) {
-        opened << s.location;
-        return new routing::Page(s.pageKey, QUrl(), nullptr, s.location);
-    };
-    routes.routes = {routing::Route{"/", page}, routing::Route{"/planning/milestone/:id", page}};
-    routing::Router router(std::move(routes));
-    MilestoneListViewModel viewModel(*container, &router);
+    const std::unique_ptr<routing::Router> router = milestoneRouter();
+    MilestoneListViewModel viewModel(*container, router.get());
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.1"); }));
@@ -101,7 +105,7 @@ TEST_F(MilestoneListQmlTest, TilesShowEachMilestoneAndATapOpensIt)
     EXPECT_EQ(screen.find("milestoneList.milestone.1"), tile);
 
     screen.click("milestoneList.milestone.1.tap");
-    ASSERT_TRUE(screen.waitUntil([&] { return router.location() == "/planning/milestone/m1"; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return router->location() == "/planning/milestone/m1"; }));
 
     screen.click("milestoneList.chip.3");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.empty"); }));
@@ -113,13 +117,8 @@ TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "Going", MilestoneState::active, localTime(2024, 7, 1));
-    routing::RouterConfig routes;
-    const routing::PageBuilder page = [&](const routing::RouteState& s) {
-        return new routing::Page(s.pageKey, QUrl(), nullptr, s.location);
-    };
-    routes.routes = {routing::Route{"/", page}, routing::Route{"/planning/milestone/:id", page}};
-    routing::Router router(std::move(routes));
-    MilestoneListViewModel viewModel(*container, &router);
+    const std::unique_ptr<routing::Router> router = milestoneRouter();
+    MilestoneListViewModel viewModel(*container, router.get());
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.0"); }));
@@ -140,7 +139,7 @@ TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)
     ASSERT_TRUE(screen.tabTo("milestoneList.milestone.0.tap"));
     EXPECT_TRUE(screen.isShown("milestoneList.milestone.0.tap.focusRing"));
     screen.press(Qt::Key_Return);
-    EXPECT_TRUE(screen.waitUntil([&] { return router.location() == "/planning/milestone/m1"; }));
+    EXPECT_TRUE(screen.waitUntil([&] { return router->location() == "/planning/milestone/m1"; }));
 }
 
 TEST_F(MilestoneListQmlTest, TheRegisteredScreenOpensTheCreateDialogOverItsWindow)

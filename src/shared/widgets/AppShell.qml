@@ -12,8 +12,6 @@ Page {
 
     objectName: "shell"
     background: Rectangle { color: theme.surface }
-    // Tab reads the page before the navigation bar below it.
-    Component.onCompleted: if (footer && contentItem) footer.stackAfter(contentItem)
 
     StackView {
         id: tabs
