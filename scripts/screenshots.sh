@@ -14,6 +14,7 @@ tool=build/default/tools/screenshot/kestrune_screenshot
 states="shell milestones not-found onboarding onboarding-error workspace-setup settings message cockpit-focus milestone-tiles create-milestone create-milestone-date issue-selector edit-milestone milestones-demo planning-setup capacity-team capacity-workstreams capacity-config discovery repository cockpit-sync cockpit-welcome risks"
 states="$states push-form push-results"
 states="$states milestones-demo-at-risk planning-setup-error cockpit-demo"
+states="$states focus-button focus-field focus-tile"
 for state in $states; do
   for theme in light dark; do
     QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24" "$tool" "$state" "$theme" "$out/$state-$theme.png"

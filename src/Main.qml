@@ -28,6 +28,13 @@ ApplicationWindow {
         anchors.fill: parent
         router: app.router
     }
+    // The mouse's back button, above the pages (which take every press of their own); the other
+    // buttons pass through.
+    MouseArea {
+        anchors.fill: pages
+        acceptedButtons: Qt.BackButton
+        onClicked: pages.goBack()
+    }
 
     Rectangle {
         objectName: "app.messageBar"

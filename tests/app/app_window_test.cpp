@@ -1,5 +1,6 @@
 // The application window offscreen: start-up without touching the database, the shell and its
-// navigation bar, pushed pages covering the bar, the page for unmatched locations, the message bar.
+// navigation bar, pushed pages covering the bar, the page for unmatched locations, the message bar,
+// and the keyboard's and mouse's back.
 #include "app.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QFileInfo>
+#include <QTest>
 #include <QQuickWindow>
 
 using namespace kestrune;
@@ -97,6 +101,57 @@ TEST_F(AppWindowTest, APushedRepositoryPageHidesTheBarAndPoppingReturnsToTheDash
     ASSERT_TRUE(at("/"));
     EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
     EXPECT_EQ(selectedTab(), 0);
+}
+
+TEST_F(AppWindowTest, AltLeftBackspaceAndTheMouseBackButtonLeaveAPushedPage)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
+    struct Back {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Back backs[] = {
+        {"Alt+Left", [&] { ui_.press(Qt::Key_Left, Qt::AltModifier); }},
+        {"Backspace", [&] { ui_.press(Qt::Key_Backspace); }},
+        {"mouse back", [&] { QTest::mouseClick(runtime_->window(), Qt::BackButton, {}, QPoint(400, 400)); }},
+    };
+    for (const Back& back : backs) {
+        for (const QString& location : {QStringLiteral("/repository/x"), QStringLiteral("/planning/milestone/x")}) {
+            router().push(location);
+            ASSERT_TRUE(at(location)) << back.name;
+            ASSERT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("shell.navigationBar"); })) << back.name;
+            back.press();
+            EXPECT_TRUE(at("/")) << back.name << " " << location.toStdString();
+            ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); })) << back.name;
+        }
+        // With nothing to go back to, nothing happens.
+        router().go("/settings");
+        ASSERT_TRUE(at("/settings"));
+        back.press();
+        QTest::qWait(50);
+        EXPECT_EQ(router().location(), "/settings") << back.name;
+        router().go("/");
+        ASSERT_TRUE(at("/"));
+    }
+}
+
+TEST_F(AppWindowTest, BackspaceInATextFieldEditsTheText)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    router().push("/workspace/setup");
+    ASSERT_TRUE(at("/workspace/setup"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("workspaceSetup.name.input"); }));
+    ui_.type("workspaceSetup.name.input", "Team");
+    ui_.press(Qt::Key_Backspace);
+    EXPECT_EQ(ui_.text("workspaceSetup.name.input"), "Tea");
+    EXPECT_EQ(router().location(), "/workspace/setup");
+    // Outside the field it is back again (a workspace-less user is asked first, as by the arrow).
+    ui_.find("workspaceSetup.name.input")->setFocus(false);
+    ui_.press(Qt::Key_Backspace);
+    EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("workspaceSetup.signOut") || router().location() == "/"; }));
 }
 
 TEST_F(AppWindowTest, AnUnmatchedLocationShowsItsPageAndGoHomeReturns)

@@ -1,5 +1,6 @@
 // The milestone dialogs' QML over their view models, offscreen: the main path through the form,
-// the date picker and the issue selector, the failure box, and the busy state.
+// the date picker and the issue selector, the failure box, and the busy state; from the keyboard:
+// the first field focused, Enter creating or saving once, and the date picker's keys.
 
 #include "dialogs_milestone/dialog_fixture.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
@@ -8,7 +9,10 @@
 #include "support/screen/screen_harness.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gmock/gmock.h>
+
+#include <stdexcept>
 
 namespace kestrune::test {
 namespace {
@@ -28,6 +32,20 @@ protected:
     std::unique_ptr<CreateMilestoneViewModel> makeCreate()
     {
         return std::make_unique<CreateMilestoneViewModel>(container(), [this] { ++syncs; });
+    }
+
+    // The milestone "Launch" (issue 7 of the planning repository), stored and read back.
+    MilestoneEntity storedLaunch()
+    {
+        async::waitFor(container().read(planningDataRepositoryProvider)
+                           ->upsertMilestone(QStringLiteral("m1"), "p1", 7, "Launch", QStringLiteral("Ship"),
+                                             std::nullopt, localTime(2026, 4, 1), std::nullopt, QStringLiteral("bob"),
+                                             MilestoneState::active, {}));
+        const QList<MilestoneEntity> stored =
+            async::waitFor(container().read(planningDataRepositoryProvider)->getMilestonesByPlanningRepo("p1"));
+        if (stored.size() != 1)
+            throw std::runtime_error("the milestone was not stored");
+        return stored.first();
     }
 
     // A popup is gone once its exit transition has ended: until then its modal shade takes clicks.
@@ -129,14 +147,7 @@ TEST_F(MilestoneDialogsQmlTest, CreateFailureAndNotConfigured)
 
 TEST_F(MilestoneDialogsQmlTest, EditShowsTheMilestoneAndCloses)
 {
-    async::waitFor(container().read(planningDataRepositoryProvider)
-                       ->upsertMilestone(QStringLiteral("m1"), "p1", 7, "Launch", QStringLiteral("Ship"),
-                                         std::nullopt, localTime(2026, 4, 1), std::nullopt, QStringLiteral("bob"),
-                                         MilestoneState::active, {}));
-    const QList<MilestoneEntity> stored =
-        async::waitFor(container().read(planningDataRepositoryProvider)->getMilestonesByPlanningRepo("p1"));
-    ASSERT_EQ(stored.size(), 1);
-    EditMilestoneViewModel vm(container(), stored.first(), [this] { ++syncs; });
+    EditMilestoneViewModel vm(container(), storedLaunch(), [this] { ++syncs; });
     QSignalSpy finished(&vm, &EditMilestoneViewModel::finished);
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(kEditSource, &vm));
@@ -166,6 +177,96 @@ TEST_F(MilestoneDialogsQmlTest, EditShowsTheMilestoneAndCloses)
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
     EXPECT_EQ(syncs, 1);
+}
+
+TEST_F(MilestoneDialogsQmlTest, TheTitleHasTheFocusAndEnterCreatesOnce)
+{
+    auto vm = makeCreate();
+    QSignalSpy finished(vm.get(), &CreateMilestoneViewModel::finished);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kCreateSource, vm.get()));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "createMilestone.title"; }));
+    // Typed straight away, without a click.
+    ui.typeHere("v2");
+    EXPECT_EQ(vm->title(), "v2");
+    github.answer(kCreateRequest, Json{{"number", 9}}, 201);
+    github.hold(kCreateRequest);
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.spinner"); }));
+    ui.press(Qt::Key_Return);
+    ui.press(Qt::Key_Enter);
+    github.release();
+    ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(github.count(kCreateRequest), 1);
+}
+
+TEST_F(MilestoneDialogsQmlTest, EditFocusesTheTitleAndEnterSavesOnce)
+{
+    EditMilestoneViewModel vm(container(), storedLaunch(), [this] { ++syncs; });
+    QSignalSpy finished(&vm, &EditMilestoneViewModel::finished);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kEditSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "editMilestone.title"; }));
+    const QString patch = QStringLiteral("PATCH /repos/acme/plan/issues/7");
+    github.answer("GET /repos/acme/plan/issues/7", Json{{"number", 7}, {"body", ""}});
+    github.answer(patch, Json{{"number", 7}});
+    github.hold(patch);
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.spinner"); }));
+    ui.press(Qt::Key_Return);
+    github.release();
+    ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(github.count(patch), 1);
+}
+
+TEST_F(MilestoneDialogsQmlTest, TheDatePickerFromTheKeyboard)
+{
+    auto vm = makeCreate();
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kCreateSource, vm.get()));
+    // Open, as a user finds it: its title field has the focus.
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "createMilestone.title"; }));
+    ui.click("createMilestone.commitDate");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "datePicker.grid"; }));
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 24");
+    EXPECT_FALSE(ui.isShown("datePicker.day24.focusRing"));  // opened by a click
+
+    // Across the month's end and back: End to Saturday, Down into April, Page Down into May.
+    ui.press(Qt::Key_End);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Sat, Mar 28");
+    EXPECT_TRUE(ui.isShown("datePicker.day28.focusRing"));
+    ui.press(Qt::Key_Down);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Sat, Apr 4");
+    EXPECT_EQ(ui.text("datePicker.month"), "April 2026");
+    ui.press(Qt::Key_PageDown);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Mon, May 4");
+    EXPECT_EQ(ui.text("datePicker.month"), "May 2026");
+    ui.press(Qt::Key_Home);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Sun, May 3");
+    ui.press(Qt::Key_Right);
+    ui.press(Qt::Key_Up);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Mon, Apr 27");
+
+    // Today (Mar 10) is the first day of the range: moves before it stop on it.
+    ui.press(Qt::Key_PageUp);
+    ui.press(Qt::Key_PageUp);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 10");
+    ui.press(Qt::Key_Left);
+    ui.press(Qt::Key_Home);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 10");
+    EXPECT_EQ(ui.text("datePicker.month"), "March 2026");
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return vm->commitDate() == QDate(2026, 3, 10); }));
+    ASSERT_TRUE(popupGone(ui, "datePicker.ok"));
+
+    // Escape cancels: the target date stays unset.
+    ui.click("createMilestone.targetDate");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "datePicker.grid"; }));
+    ui.press(Qt::Key_Right);
+    ui.press(Qt::Key_Escape);
+    ASSERT_TRUE(popupGone(ui, "datePicker.ok"));
+    EXPECT_FALSE(vm->targetDate().has_value());
+    EXPECT_TRUE(ui.text("createMilestone.targetDate").endsWith("Optional"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The capacity settings screen loaded offscreen with its view model: switching tabs, adding a
 // member through the dialog, refusing an empty login, a done status chip removed and one added
-// through its dialog, and contributors added through the discovery dialog.
+// through its dialog, and contributors added through the discovery dialog; each dialog's field has
+// the focus when it opens, and Enter in it runs the dialog's main action once.
 #include "capacity_fixture.h"
 
 #include "app.h"
@@ -12,6 +13,7 @@
 #include "support/screen/screen_harness.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -140,6 +142,52 @@ TEST_F(CapacityScreenTest, TheDoneStatusDialogAddsATrimmedStatus)
     const int shipped = int(before.split(',').size());
     EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown(QStringLiteral("capacity.config.status%1").arg(shipped)); }));
     EXPECT_FALSE(ui.find(QStringLiteral("capacity.config.status%1").arg(shipped + 1)));
+}
+
+TEST_F(CapacityScreenTest, DialogsFocusTheirFieldAndEnterSubmitsOnce)
+{
+    CapacitySettingsViewModel screen(container, "w1", nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &screen));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.team.count") == "0 team members"; }));
+
+    // The member dialog: Enter does nothing while "Save" is disabled, then saves one member.
+    ui.click("capacity.team.add");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.memberDialog.login"; }));
+    ui.press(Qt::Key_Return);
+    EXPECT_TRUE(ui.isShown("capacity.memberDialog.save"));
+    ui.typeHere("alee");
+    ui.press(Qt::Key_Return);
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(gone(ui, "capacity.memberDialog.save"));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.team.count") == "1 team member"; }));
+    QTest::qWait(50);
+    EXPECT_EQ(stored("w1").size(), 1);
+
+    // "Add Repository".
+    ui.click("capacity.segment1");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.section1.add"); }));
+    ui.click("capacity.section1.add");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.addRepoDialog.input"; }));
+    ui.typeHere("acme/web");
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(gone(ui, "capacity.addRepoDialog.add"));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.section1.chip0.label") == "acme/web"; }));
+
+    // "Add Done Status": a second Enter adds no second status.
+    ui.click("capacity.segment2");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.addStatus"); }));
+    const QString before = async::waitFor(service->getPlanningConfig("w1")).doneStatuses();
+    ui.click("capacity.config.addStatus");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.config.statusDialog.input"; }));
+    ui.typeHere("Shipped");
+    ui.press(Qt::Key_Return);
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(gone(ui, "capacity.config.statusDialog.add"));
+    ASSERT_TRUE(ui.waitUntil(
+        [&] { return async::waitFor(service->getPlanningConfig("w1")).doneStatuses() == before + ",Shipped"; }));
+    QTest::qWait(50);
+    EXPECT_EQ(async::waitFor(service->getPlanningConfig("w1")).doneStatuses(), before + ",Shipped");
 }
 
 TEST_F(CapacityScreenTest, TheDiscoveryDialogAddsTheChosenContributors)

@@ -45,6 +45,17 @@ protected:
         storeWorkspace("w1");
         select("w1");
     }
+    // A router with the list's page and the milestone page, both empty.
+    static std::unique_ptr<routing::Router> milestoneRouter()
+    {
+        routing::RouterConfig routes;
+        const routing::PageBuilder page = [](const routing::RouteState& s) {
+            return new routing::Page(s.pageKey, QUrl(), nullptr, s.location);
+        };
+        routes.routes = {routing::Route{"/", page}, routing::Route{"/planning/milestone/:id", page}};
+        return std::make_unique<routing::Router>(std::move(routes));
+    }
+
     std::shared_ptr<SettableSyncNotifier> syncNotifier = std::make_shared<SettableSyncNotifier>();
 };
 
@@ -89,15 +100,8 @@ TEST_F(MilestoneListQmlTest, TilesShowEachMilestoneAndATapOpensIt)
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "Later", MilestoneState::active, localTime(2024, 7, 1));
     storeMilestone("m2", "p1", "Sooner", MilestoneState::atRisk, localTime(2024, 6, 1));
-    QStringList opened;
-    routing::RouterConfig routes;
-    const routing::PageBuilder page = [&](const routing::RouteState& s) {
-        opened << s.location;
-        return new routing::Page(s.pageKey, QUrl(), nullptr, s.location);
-    };
-    routes.routes = {routing::Route{"/", page}, routing::Route{"/planning/milestone/:id", page}};
-    routing::Router router(std::move(routes));
-    MilestoneListViewModel viewModel(*container, &router);
+    const std::unique_ptr<routing::Router> router = milestoneRouter();
+    MilestoneListViewModel viewModel(*container, router.get());
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.1"); }));
@@ -117,7 +121,7 @@ TEST_F(MilestoneListQmlTest, TilesShowEachMilestoneAndATapOpensIt)
     EXPECT_EQ(screen.find("milestoneList.milestone.1"), tile);
 
     screen.click("milestoneList.milestone.1.tap");
-    ASSERT_TRUE(screen.waitUntil([&] { return router.location() == "/planning/milestone/m1"; }));
+    ASSERT_TRUE(screen.waitUntil([&] { return router->location() == "/planning/milestone/m1"; }));
 
     screen.click("milestoneList.chip.3");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.empty"); }));
@@ -173,6 +177,35 @@ TEST_F(MilestoneListQmlTest, APlanningSyncKeepsTheRowsAndTheScrollPosition)
     EXPECT_EQ(contentY(), scrolled);
     EXPECT_EQ(screen.find("milestoneList.milestone.8"), shownTile);
     EXPECT_FALSE(screen.isShown("milestoneList.loading"));
+}
+
+TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestone("m1", "p1", "Going", MilestoneState::active, localTime(2024, 7, 1));
+    const std::unique_ptr<routing::Router> router = milestoneRouter();
+    MilestoneListViewModel viewModel(*container, router.get());
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.0"); }));
+
+    // Space on the "Completed" chip filters, Enter on "All" brings the tile back.
+    ASSERT_TRUE(screen.tabTo("milestoneList.chip.3"));
+    EXPECT_TRUE(screen.isShown("milestoneList.chip.3.focusRing"));
+    screen.press(Qt::Key_Space);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.empty"); }));
+    for (int i = 0; i < 3; ++i)
+        screen.press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(screen.focused(), "milestoneList.chip.0");
+    EXPECT_FALSE(screen.isShown("milestoneList.chip.3.focusRing"));
+    screen.press(Qt::Key_Return);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.0"); }));
+
+    // The tile: in the Tab chain after the chips, with its ring; Enter opens it.
+    ASSERT_TRUE(screen.tabTo("milestoneList.milestone.0.tap"));
+    EXPECT_TRUE(screen.isShown("milestoneList.milestone.0.tap.focusRing"));
+    screen.press(Qt::Key_Return);
+    EXPECT_TRUE(screen.waitUntil([&] { return router->location() == "/planning/milestone/m1"; }));
 }
 
 TEST_F(MilestoneListQmlTest, TheRegisteredScreenOpensTheCreateDialogOverItsWindow)

@@ -1,6 +1,7 @@
 // The onboarding screen's QML over its view model, offscreen: a refused token shows its error under
 // the field, Enter in the field signs in, and while a sign-in runs the field and both buttons are
-// locked but paste is not.
+// locked but paste is not; Tab goes through the controls in reading order, and the focus ring shows
+// for the keyboard's focus only.
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "support/screen/screen_container.h"
 #include "support/screen/screen_harness.h"
@@ -59,6 +60,44 @@ TEST_F(OnboardingScreenTest, BusyLocksTheFieldConnectAndTryDemoButNotPaste)
     app.clipboard->setText("ghp_pastedWhileBusy");
     ui.click("onboarding.paste");
     EXPECT_TRUE(ui.waitUntil([&] { return ui.text("onboarding.token.input") == "ghp_pastedWhileBusy"; }));
+}
+
+TEST_F(OnboardingScreenTest, TabWalksTheControlsInReadingOrderAndTheRingShowsOnlyForTheKeyboard)
+{
+    const QStringList order = {"onboarding.createToken", "onboarding.token.input", "onboarding.paste",
+                               "onboarding.connect", "onboarding.tryDemo"};
+    for (const QString& name : order) {
+        ui.press(Qt::Key_Tab);
+        EXPECT_EQ(ui.focused(), name);
+    }
+    EXPECT_TRUE(ui.isShown("onboarding.tryDemo.focusRing"));
+    EXPECT_FALSE(ui.isShown("onboarding.connect.focusRing"));
+    for (int i = order.size() - 2; i >= 0; --i) {
+        ui.press(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(ui.focused(), order.at(i));
+    }
+    EXPECT_TRUE(ui.isShown("onboarding.createToken.focusRing"));
+    EXPECT_FALSE(ui.isShown("onboarding.tryDemo.focusRing"));
+
+    // A click focuses the button too, but draws no ring.
+    ui.click("onboarding.connect");
+    EXPECT_EQ(ui.focused(), "onboarding.connect");
+    EXPECT_FALSE(ui.isShown("onboarding.connect.focusRing"));
+    EXPECT_FALSE(ui.isShown("onboarding.createToken.focusRing"));
+    ui.press(Qt::Key_Tab);
+    EXPECT_EQ(ui.focused(), "onboarding.tryDemo");
+    EXPECT_TRUE(ui.isShown("onboarding.tryDemo.focusRing"));
+}
+
+TEST_F(OnboardingScreenTest, EnterOnAFocusedButtonPressesIt)
+{
+    // Connect with an empty field: its check shows under the field.
+    for (int i = 0; i < 4; ++i)
+        ui.press(Qt::Key_Tab);
+    ASSERT_EQ(ui.focused(), "onboarding.connect");
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("onboarding.token.error"); }));
+    EXPECT_EQ(ui.text("onboarding.token.error"), "Please enter a GitHub token");
 }
 
 }  // namespace

@@ -45,6 +45,7 @@
 #include <QDeadlineTimer>
 #include <cstdio>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlApplicationEngine>
@@ -890,6 +891,39 @@ void riskList(AppRuntime& runtime)
 
 }  // namespace
 
+// Keyboard focus: Tab through the window, as a user would, until `name` has the focus.
+void tabTo(AppRuntime& runtime, const QString& name)
+{
+    // Only an active window has a focused item (Xvfb has no window manager to activate it).
+    runtime.window()->requestActivate();
+    until([&] { return runtime.window()->isActive(); }, 2000);
+    for (int i = 0; i < 80; ++i) {
+        const QQuickItem* focused = runtime.window()->activeFocusItem();
+        if (focused && focused->objectName() == name)
+            break;
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(runtime.window(), &down);
+        QCoreApplication::sendEvent(runtime.window(), &up);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    settle(400);
+}
+
+void focusOnboarding(AppRuntime& runtime, const QString& name)
+{
+    untilAt(runtime, QStringLiteral("/onboarding"));
+    settle(300);
+    tabTo(runtime, name);
+}
+
+void focusRepositoryTile(AppRuntime& runtime)
+{
+    demoWorkspace(runtime);
+    settle(800);
+    tabTo(runtime, QStringLiteral("tile.tap"));
+}
+
 const std::vector<State>& states()
 {
     static const std::vector<State> all{
@@ -1017,6 +1051,11 @@ const std::vector<State>& states()
              until([&] { return !vm->loading(); });
              settle(400);
          }},
+        {QStringLiteral("focus-button"), signedOut,
+         [](AppRuntime& r) { focusOnboarding(r, QStringLiteral("onboarding.connect")); }},
+        {QStringLiteral("focus-field"), signedOut,
+         [](AppRuntime& r) { focusOnboarding(r, QStringLiteral("onboarding.token.input")); }},
+        {QStringLiteral("focus-tile"), signedIn, focusRepositoryTile},
     };
     return all;
 }

@@ -1,5 +1,7 @@
 // The pages of a router as a stack: follows the router's resets, pushes and pops. Each page's
-// component gets its view model as the property `viewModel`.
+// component gets its view model as the property `viewModel`. Alt+Left and Backspace outside a
+// text field leave a pushed page as its back arrow does (goBack(), also for the mouse's back
+// button).
 import QtQuick
 import QtQuick.Controls
 
@@ -27,6 +29,28 @@ StackView {
         }
         for (let i = 1; i < pages.length; ++i)
             view.push(pages[i].source, properties(pages[i]), StackView.Immediate)
+    }
+
+    // What the top page's back arrow does: the page's own goBack() when it has one, else its view
+    // model's back(), else a pop. Nothing on the bottom page, with nothing to go back to.
+    function goBack() {
+        if (view.depth < 2)
+            return
+        const page = view.currentItem
+        if (page && typeof page.goBack === "function")
+            page.goBack()
+        else if (page && page.viewModel && typeof page.viewModel.back === "function")
+            page.viewModel.back()
+        else if (view.router)
+            view.router.pop()
+    }
+
+    // A shortcut, so it works wherever the focus is; a text field keeps its Backspace, and a
+    // modal dialog blocks it.
+    Shortcut {
+        sequences: ["Alt+Left", "Backspace", "Back"]
+        enabled: view.depth > 1
+        onActivated: view.goBack()
     }
 
     onRouterChanged: reset(false)

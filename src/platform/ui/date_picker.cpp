@@ -2,6 +2,8 @@
 
 #include "platform/base/clock.h"
 
+#include <algorithm>
+
 namespace kestrune::ui {
 
 namespace {
@@ -98,6 +100,56 @@ void DatePicker::choose(int year, int month, int day)
         return;
     chosen_ = QDate(year, month, day);
     emit chosenChanged();
+}
+
+bool DatePicker::chooseStart()
+{
+    if (chosen_.isValid())
+        return false;
+    QDate start = today_;
+    if (start < first_ || start > last_ || monthOf(start) != shown_)
+        start = std::max(shown_, first_);
+    moveTo(start);
+    return true;
+}
+
+void DatePicker::moveTo(QDate date)
+{
+    if (!date.isValid() || first_ > last_)
+        return;
+    date = std::clamp(date, first_, last_);
+    if (date != chosen_) {
+        chosen_ = date;
+        emit chosenChanged();
+    }
+    if (monthOf(date) != shown_) {
+        shown_ = monthOf(date);
+        emit shownChanged();
+    }
+}
+
+void DatePicker::moveDays(int days)
+{
+    if (!chooseStart())
+        moveTo(chosen_.addDays(days));
+}
+
+void DatePicker::moveMonths(int months)
+{
+    if (!chooseStart())
+        moveTo(chosen_.addMonths(months));
+}
+
+void DatePicker::moveToWeekStart()
+{
+    if (!chooseStart())
+        moveTo(chosen_.addDays(-(chosen_.dayOfWeek() % 7)));
+}
+
+void DatePicker::moveToWeekEnd()
+{
+    if (!chooseStart())
+        moveTo(chosen_.addDays(6 - chosen_.dayOfWeek() % 7));
 }
 
 void DatePicker::accept()

@@ -54,6 +54,13 @@ public:
     Q_INVOKABLE bool isToday(int year, int month, int day) const;
     // Ignored outside the range.
     Q_INVOKABLE void choose(int year, int month, int day);
+    // Keyboard moves of the chosen day, shown with its month. A move never leaves the range: past
+    // an end it stops there. Without a chosen day, the first move only chooses where it starts:
+    // today, or the first selectable day of the month shown.
+    Q_INVOKABLE void moveDays(int days);
+    Q_INVOKABLE void moveMonths(int months);  // the same day, or the month's last when it is shorter
+    Q_INVOKABLE void moveToWeekStart();       // weeks run Sunday to Saturday, as the grid shows them
+    Q_INVOKABLE void moveToWeekEnd();
     // Hands the chosen day over (nothing happens without one) and says the picker is done.
     Q_INVOKABLE void accept();
     Q_INVOKABLE void cancel();
@@ -64,6 +71,11 @@ signals:
     void finished();
 
 private:
+    // Chooses `date` moved into the range and shows its month.
+    void moveTo(QDate date);
+    // Chooses the start day when nothing is chosen yet; true when it did.
+    bool chooseStart();
+
     QString helpText_;
     QDate first_;
     QDate last_;

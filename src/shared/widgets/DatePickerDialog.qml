@@ -1,6 +1,7 @@
 // Our date picker: a modal dialog with a help text, the chosen day, a month grid and month
 // stepping inside the picker's range, and Cancel / OK. Everything it knows comes from its
-// `picker` (a ui::DatePicker); open it with openWith(picker).
+// `picker` (a ui::DatePicker); open it with openWith(picker). From the keyboard: arrows move the
+// day, Page Up / Page Down the month, Home / End to the week's ends, Enter picks, Escape cancels.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -25,6 +26,11 @@ Dialog {
     width: 360
     padding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    focus: true
+    onOpened: {
+        grid.keyboardUsed = false;
+        grid.forceActiveFocus();
+    }
     Overlay.modal: DialogScrim {}
     onClosed: {
         if (picker)
@@ -103,7 +109,39 @@ Dialog {
         }
         MonthGrid {
             id: grid
+
+            // The day's focus ring shows once the keyboard moved it, not for a click.
+            property bool keyboardUsed: false
+
+            objectName: dialog.namePrefix + ".grid"
             Layout.fillWidth: true
+            focus: true
+            Keys.onPressed: (event) => {
+                const picker = dialog.picker;
+                if (!picker)
+                    return;
+                switch (event.key) {
+                case Qt.Key_Left: picker.moveDays(-1); break;
+                case Qt.Key_Right: picker.moveDays(1); break;
+                case Qt.Key_Up: picker.moveDays(-7); break;
+                case Qt.Key_Down: picker.moveDays(7); break;
+                case Qt.Key_PageUp: picker.moveMonths(-1); break;
+                case Qt.Key_PageDown: picker.moveMonths(1); break;
+                case Qt.Key_Home: picker.moveToWeekStart(); break;
+                case Qt.Key_End: picker.moveToWeekEnd(); break;
+                case Qt.Key_Return:
+                case Qt.Key_Enter:
+                    if (picker.hasChoice) {
+                        picker.accept();
+                        dialog.close();
+                    }
+                    break;
+                default:
+                    return;
+                }
+                grid.keyboardUsed = true;
+                event.accepted = true;
+            }
             locale: Qt.locale("en_US")
             year: dialog.picker?.shownYear ?? 2000
             month: (dialog.picker?.shownMonth ?? 1) - 1  // the grid counts months from 0
@@ -129,6 +167,11 @@ Dialog {
                     border.width: !cell.chosen && dialog.picker
                         && dialog.picker.isToday(cell.model.year, cell.model.month + 1, cell.model.day) ? 1 : 0
                     border.color: theme.primary
+                    FocusRing {
+                        objectName: cell.objectName.length > 0 ? cell.objectName + ".focusRing" : ""
+                        shown: cell.chosen && grid.activeFocus && grid.keyboardUsed
+                        cornerRadius: 18
+                    }
                 }
                 Label {
                     anchors.centerIn: parent

@@ -20,6 +20,11 @@ Button {
     font.weight: Font.Medium
     font.capitalization: Font.MixedCase
 
+    // Enter runs a focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    FocusRing { shown: button.visualFocus; cornerRadius: button.height / 2 }
+
     contentItem: Item {
         implicitWidth: button.showProgress ? 20 : label.implicitWidth + (icon.visible ? icon.implicitWidth + 8 : 0)
         implicitHeight: label.implicitHeight

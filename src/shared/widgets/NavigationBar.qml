@@ -38,6 +38,7 @@ Rectangle {
                     height: 32
                     radius: 16
                     color: destination.selected ? theme.secondaryContainer : "transparent"
+                    FocusRing { shown: tap.activeFocus; cornerRadius: indicator.radius }
 
                     Text {
                         anchors.centerIn: parent
@@ -61,7 +62,9 @@ Rectangle {
                     color: destination.selected ? theme.onSurface : theme.onSurfaceVariant
                 }
 
-                MouseArea {
+                TapArea {
+                    id: tap
+                    drawsRing: false
                     anchors.fill: parent
                     onClicked: bar.tapped(destination.index)
                 }

@@ -51,6 +51,7 @@ ColumnLayout {
             TextInput {
                 id: input
                 objectName: field.namePrefix + ".input"
+                activeFocusOnTab: true
                 Layout.fillWidth: true
                 clip: true
                 font.pixelSize: 16

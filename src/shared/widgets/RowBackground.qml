@@ -47,4 +47,6 @@ Rectangle {
             color: background.control.Material.rippleColor
         }
     }
+
+    FocusRing { shown: background.control.visualFocus; inside: true }
 }

@@ -19,6 +19,11 @@ Button {
     font.capitalization: Font.MixedCase
     flat: true
 
+    // Enter runs a focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    FocusRing { shown: button.visualFocus; cornerRadius: button.height / 2 }
+
     contentItem: RowLayout {
         spacing: 8
         opacity: button.enabled ? 1 : 0.38

@@ -121,9 +121,32 @@ void ScreenHarness::type(const QString& objectName, const QString& text)
         return;
     }
     item->forceActiveFocus();
+    typeHere(text);
+}
+
+void ScreenHarness::typeHere(const QString& text)
+{
     // Each character as its own key press carrying that text, so any character can be typed.
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, window_, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void ScreenHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window_, key, modifiers);
+}
+
+QString ScreenHarness::focused() const
+{
+    const QQuickItem* item = window_ ? window_->activeFocusItem() : nullptr;
+    return item ? item->objectName() : QString();
+}
+
+bool ScreenHarness::tabTo(const QString& objectName, int maxPresses)
+{
+    for (int i = 0; i < maxPresses && focused() != objectName; ++i)
+        press(Qt::Key_Tab);
+    return focused() == objectName;
 }
 
 bool ScreenHarness::waitUntil(const std::function<bool()>& condition, int timeoutMs)

@@ -47,6 +47,14 @@ public:
     void click(const QString& objectName);
     // Focuses the item and types `text` into it.
     void type(const QString& objectName, const QString& text);
+    // Types `text` into whatever has the focus.
+    void typeHere(const QString& text);
+    // One key press and release, to whatever has the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The object name of the item with the active focus (empty when it has none or there is none).
+    QString focused() const;
+    // Presses Tab until the item of that name has the focus; false when it never comes.
+    bool tabTo(const QString& objectName, int maxPresses = 60);
     // Runs the event loop until `condition` holds or `timeoutMs` passes; the condition's last answer.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -16,6 +16,7 @@ ModalDialog {
     width: 380
     onWantedChanged: { if (wanted) { field.text = ""; open() } else close() }
     onClosed: Qt.callLater(function() { if (dialog.wanted) dialog.cancel() })
+    onOpened: field.forceActiveFocus()
 
     TextField {
         id: field
@@ -23,6 +24,7 @@ ModalDialog {
         anchors.left: parent.left
         anchors.right: parent.right
         placeholderText: "owner/repo"
+        onAccepted: if (dialog.opened) dialog.submit(field.text)
         Label { text: "Repository"; font.pixelSize: 11; color: theme.onSurfaceVariant; y: -14 }
     }
     footer: DialogButtons {

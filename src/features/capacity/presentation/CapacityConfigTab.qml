@@ -155,17 +155,20 @@ Item {
         onWantedChanged: wanted ? open() : close()
         onClosed: if (wanted) tab.viewModel.closeStatusDialog()
         onAboutToShow: statusField.text = ""
+        onOpened: statusField.forceActiveFocus()
         TextField {
             id: statusField
             objectName: "capacity.config.statusDialog.input"
             anchors.left: parent.left
             anchors.right: parent.right
             placeholderText: "e.g., Done, Closed, Completed"
+            onAccepted: if (statusDialog.opened) addButton.clicked()
             Label { text: "Status"; font.pixelSize: 11; color: theme.onSurfaceVariant; y: -14 }
         }
         footer: DialogButtons {
             TextButton { objectName: "capacity.config.statusDialog.cancel"; text: "Cancel"; onClicked: tab.viewModel.closeStatusDialog() }
             FilledButton {
+                id: addButton
                 objectName: "capacity.config.statusDialog.add"
                 text: "Add"
                 onClicked: tab.viewModel.addDoneStatus(statusField.text)

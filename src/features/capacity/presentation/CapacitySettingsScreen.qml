@@ -43,6 +43,9 @@ Page {
                     required property string modelData
                     readonly property bool selected: (screen.viewModel?.tabIndex ?? 0) === index
                     objectName: "capacity.segment" + index
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    FocusRing { shown: segment.visualFocus; inside: true; cornerRadius: segment.index === 1 ? 0 : segment.height / 2 }
                     implicitWidth: segmentRow.implicitWidth + 32
                     implicitHeight: 40
                     text: modelData

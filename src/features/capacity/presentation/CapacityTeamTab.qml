@@ -104,6 +104,7 @@ Item {
         objectName: "capacity.deleteDialog"
         anchors.centerIn: parent
         modal: true
+        focus: true
         title: "Delete Team Member"
         width: 360
         property bool wanted: tab.viewModel?.deleteOpen ?? false

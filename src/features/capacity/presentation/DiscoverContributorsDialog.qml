@@ -10,6 +10,7 @@ ModalDialog {
 
     anchors.centerIn: Overlay.overlay
     modal: true
+    focus: true
     onModelChanged: model !== null ? open() : close()
     onClosed: Qt.callLater(function() { if (dialog.model !== null) dialog.rejected() })
     title: model?.title ?? ""

@@ -8,23 +8,32 @@ ModalDialog {
     id: dialog
     property QtObject model
 
+    // Enter in a field is "Save" while it is enabled; a closing dialog takes no second one.
+    function saveFromKeyboard() {
+        if (saveButton.enabled && dialog.opened)
+            dialog.accept();
+    }
+
     anchors.centerIn: Overlay.overlay
     modal: true
     onModelChanged: model !== null ? open() : close()
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     title: model?.title ?? ""
     width: 420
+    onOpened: loginField.forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
         TextField {
+            id: loginField
             objectName: "capacity.memberDialog.login"
             Layout.fillWidth: true
             placeholderText: "GitHub Username"
             leftPadding: 28
             text: dialog.model?.login ?? ""
             onTextEdited: dialog.model.login = text
+            onAccepted: dialog.saveFromKeyboard()
             Label { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "@"; color: theme.onSurfaceVariant }
         }
         TextField {
@@ -33,6 +42,7 @@ ModalDialog {
             placeholderText: "Display Name (optional)"
             text: dialog.model?.displayName ?? ""
             onTextEdited: dialog.model.displayName = text
+            onAccepted: dialog.saveFromKeyboard()
         }
         RowLayout {
             Label { text: "FTE: "; color: theme.onSurface }
@@ -56,6 +66,7 @@ ModalDialog {
     footer: DialogButtons {
         TextButton { objectName: "capacity.memberDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
         FilledButton {
+            id: saveButton
             objectName: "capacity.memberDialog.save"
             text: "Save"
             enabled: dialog.model?.canSave ?? false

@@ -17,6 +17,8 @@ ItemDelegate {
     objectName: "capacity.member" + index
     height: 64
     background: RowBackground { control: tile }
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     contentItem: Item {
         Rectangle {
             id: avatarCircle

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 
 Rectangle {
     id: card
@@ -20,7 +21,8 @@ Rectangle {
     color: theme.errorContainer
     implicitHeight: column.implicitHeight + 32
 
-    MouseArea {
+    TapArea {
+        ringRadius: card.radius
         objectName: card.namePrefix + ".tap"
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor

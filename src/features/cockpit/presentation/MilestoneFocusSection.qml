@@ -6,6 +6,7 @@ import QtQuick.Layouts
 import "../../../shared/widgets"
 import "../../workspace/presentation/widgets"
 import "../../planning/presentation/widgets"
+import "../../../shared/widgets"
 
 ColumnLayout {
     id: section
@@ -143,7 +144,8 @@ ColumnLayout {
             border.color: theme.cardBorder
             border.width: theme.cardBorderWidth
             color: Qt.rgba(section.orange.r, section.orange.g, section.orange.b, 0.15)
-            MouseArea {
+            TapArea {
+                ringRadius: 12
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: section.viewModel?.openAtRisk()

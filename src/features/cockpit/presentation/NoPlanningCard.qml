@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../shared/widgets"
 
 Rectangle {
     id: card
@@ -16,7 +17,8 @@ Rectangle {
     color: theme.surfaceContainerLow
     implicitHeight: row.implicitHeight + 40
 
-    MouseArea {
+    TapArea {
+        ringRadius: card.radius
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: card.tapped()

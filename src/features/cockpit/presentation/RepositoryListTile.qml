@@ -91,5 +91,12 @@ Card {
             MaterialIcon { anchors.centerIn: parent; size: 20; icon: tile.syncStatus === "syncing" ? "\ue627" : "\ue88b" }
         }
     }
-    MouseArea { anchors.fill: parent; onClicked: tile.tapped() }
+    TapArea {
+        objectName: "tile.tap"
+        anchors.fill: parent
+        anchors.margins: -tile.padding
+        ringInside: true
+        ringRadius: tile.radius
+        onClicked: tile.tapped()
+    }
 }

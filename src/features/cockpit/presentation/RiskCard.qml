@@ -48,7 +48,14 @@ Card {
             }
         }
     }
-    MouseArea { anchors.fill: parent; enabled: card.hasLink; onClicked: card.tapped() }
+    TapArea {
+        anchors.fill: parent
+        anchors.margins: -card.padding
+        ringInside: true
+        ringRadius: card.radius
+        enabled: card.hasLink
+        onClicked: card.tapped()
+    }
     IconButton {
         objectName: card.objectName + ".dismiss"
         anchors.top: parent.top

@@ -34,6 +34,7 @@ Item {
         checkable: true
         implicitWidth: 40
         implicitHeight: 40
+        FocusRing { shown: tick.visualFocus; cornerRadius: 20 }
         contentItem: MaterialIcon {
             icon: tick.checked ? "\ue834" : "\ue835"
             size: 24
@@ -53,6 +54,7 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: DialogScrim {}
         onClosed: if (!root.closing) root.viewModel?.close()
+        onOpened: if (parentBox.visible) parentBox.forceActiveFocus()
         background: ElevatedSurface {}
 
         contentItem: ColumnLayout {
@@ -124,6 +126,8 @@ Item {
                         DropDown {
                             id: parentBox
                             Layout.fillWidth: true
+                            // The form shows once the features are loaded, maybe after the dialog.
+                            onVisibleChanged: if (visible && dialog.opened) forceActiveFocus()
                             objectName: "pushToProductboard.parent"
                             hint: "Select a feature"
                             displayText: root.viewModel?.parentText ?? ""

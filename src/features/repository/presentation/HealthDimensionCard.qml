@@ -29,6 +29,9 @@ Rectangle {
             id: tileRow
             objectName: card.objectName + ".tile"
             background: RowBackground { control: tileRow }
+            focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             Layout.fillWidth: true
             onClicked: card.expanded = !card.expanded
             contentItem: RowLayout {

@@ -15,6 +15,10 @@ ItemDelegate {
     leftPadding: 0
     rightPadding: 0
     onClicked: tile.tapped()
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    FocusRing { shown: tile.visualFocus; inside: true }
     background: Rectangle { color: tile.down || tile.hovered ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.06) : "transparent" }
     contentItem: RowLayout {
         spacing: 16

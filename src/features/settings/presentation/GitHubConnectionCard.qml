@@ -145,6 +145,7 @@ Card {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true
         width: Math.min(400, (parent ? parent.width : 400) - 48)
         title: card.viewModel?.disconnectTitle ?? ""
         onClosed: if (card.viewModel) card.viewModel.cancelDisconnect()

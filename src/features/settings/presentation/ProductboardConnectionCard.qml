@@ -70,7 +70,8 @@ Card {
                     size: 24
                 }
             }
-            MouseArea {
+            TapArea {
+                ringRadius: 8
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: card.viewModel.toggleExpanded()

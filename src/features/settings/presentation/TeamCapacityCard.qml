@@ -42,7 +42,8 @@ Card {
         }
         MaterialIcon { icon: "\ue5cc"; size: 24 }
     }
-    MouseArea {
+    TapArea {
+        ringRadius: theme.cardRadius
         objectName: "settings.teamCapacity"
         anchors.fill: parent
         anchors.margins: -card.padding

@@ -122,6 +122,10 @@ Card {
                 leftPadding: 4
                 rightPadding: 4
                 onClicked: card.viewModel.selectWorkspace(index)
+                focusPolicy: Qt.StrongFocus
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                FocusRing { shown: row.visualFocus; inside: true; cornerRadius: 8 }
                 background: Rectangle {
                     radius: 8
                     color: row.down || row.hovered ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.06) : "transparent"

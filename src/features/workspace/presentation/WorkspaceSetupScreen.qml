@@ -14,6 +14,9 @@ Page {
     objectName: "workspaceSetup"
     background: Rectangle { color: theme.surface }
 
+    // The keyboard's and mouse's back, as the leading button.
+    function goBack() { screen.viewModel?.handleClose() }
+
     header: ToolBar {
         height: 64
         background: Rectangle { color: theme.surface }
@@ -218,7 +221,9 @@ Page {
                             size: 20
                         }
                     }
-                    MouseArea {
+                    TapArea {
+                        ringInside: true
+                        ringRadius: theme.cardRadius
                         anchors.fill: parent
                         anchors.margins: -row.padding
                         enabled: !screen.creating
@@ -244,6 +249,7 @@ Page {
         objectName: "workspaceSetup.signOutDialog"
         anchors.centerIn: parent
         modal: true
+        focus: true
         width: Math.min(400, screen.width - 48)
         title: screen.viewModel?.signOutTitle ?? ""
         onClosed: if (screen.viewModel) screen.viewModel.stay()

@@ -78,10 +78,13 @@ Card {
         ToolButton {
             objectName: tile.namePrefix + ".open"
             font.family: "Material Icons"; font.pixelSize: 18; text: "\ue89e"
+            // The row itself takes the keyboard and opens the same issue.
+            focusPolicy: Qt.NoFocus
             onClicked: tile.open(tile.issue.url ?? "")
         }
     }
-    MouseArea {
+    TapArea {
+        ringInside: true
         objectName: tile.namePrefix + ".tap"
         anchors.fill: parent
         anchors.rightMargin: 56

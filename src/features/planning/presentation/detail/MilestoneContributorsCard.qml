@@ -101,7 +101,8 @@ Rectangle {
                     }
                 }
             }
-            MouseArea {
+            TapArea {
+                ringInside: true
                 objectName: "contributors.toggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

@@ -42,7 +42,8 @@ Rectangle {
                 }
                 MaterialIcon { icon: card.expanded ? "\ue5ce" : "\ue5cf"; size: 20 }
             }
-            MouseArea {
+            TapArea {
+                ringInside: true
                 objectName: "milestoneDetail.warnings.toggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

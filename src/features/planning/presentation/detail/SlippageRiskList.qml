@@ -45,7 +45,8 @@ Item {
                 }
                 MaterialIcon { icon: list.expanded ? "\ue5ce" : "\ue5cf"; size: 24 }
             }
-            MouseArea {
+            TapArea {
+                ringRadius: 8
                 objectName: "riskList.toggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

@@ -41,6 +41,7 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: DialogScrim {}
         onClosed: if (!root.closing) root.viewModel?.close()
+        onOpened: titleField.input.forceActiveFocus()
         background: ElevatedSurface {}
 
         header: RowLayout {
@@ -153,6 +154,7 @@ Item {
                         notice: root.viewModel?.signInNotice ?? null
                     }
                     MilestoneTextField {
+                        id: titleField
                         Layout.fillWidth: true
                         namePrefix: "createMilestone.title"
                         label: "Title *"
@@ -162,6 +164,7 @@ Item {
                         fieldEnabled: !(root.viewModel?.loading ?? false)
                         text: root.viewModel?.title ?? ""
                         onEdited: (text) => root.viewModel.title = text
+                        onAccepted: if (createButton.enabled) createButton.clicked()
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -230,6 +233,7 @@ Item {
                         fieldEnabled: !(root.viewModel?.loading ?? false)
                         text: root.viewModel?.owner ?? ""
                         onEdited: (text) => root.viewModel.owner = text
+                        onAccepted: if (createButton.enabled) createButton.clicked()
                     }
                     RowLayout {
                         Layout.fillWidth: true

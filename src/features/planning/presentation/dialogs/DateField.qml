@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../../shared/widgets"
 
 ColumnLayout {
     id: field
@@ -31,7 +32,8 @@ ColumnLayout {
         color: "transparent"
         border.width: 1
         border.color: theme.outline
-        MouseArea {
+        TapArea {
+            ringRadius: theme.inputRadius
             objectName: field.namePrefix
             anchors.fill: parent
             onClicked: field.openPicker()

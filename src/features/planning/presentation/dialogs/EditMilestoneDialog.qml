@@ -41,6 +41,7 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: DialogScrim {}
         onClosed: if (!root.closing) root.viewModel?.close()
+        onOpened: titleField.input.forceActiveFocus()
         background: ElevatedSurface {}
 
         header: RowLayout {
@@ -103,6 +104,7 @@ Item {
                     spacing: 16
 
                     MilestoneTextField {
+                        id: titleField
                         Layout.fillWidth: true
                         namePrefix: "editMilestone.title"
                         label: "Title"
@@ -110,6 +112,7 @@ Item {
                         errorText: root.viewModel?.titleError ?? ""
                         text: root.viewModel?.title ?? ""
                         onEdited: (text) => root.viewModel.title = text
+                        onAccepted: if (saveButton.enabled) saveButton.clicked()
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -176,6 +179,7 @@ Item {
                         prefix: "@"
                         text: root.viewModel?.owner ?? ""
                         onEdited: (text) => root.viewModel.owner = text
+                        onAccepted: if (saveButton.enabled) saveButton.clicked()
                     }
                     IssuePicker {
                         Layout.fillWidth: true

@@ -114,6 +114,9 @@ Rectangle {
             id: addRow
             objectName: section.namePrefix + ".add"
             background: RowBackground { control: addRow }
+            focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             visible: section.editable
             Layout.fillWidth: true
             implicitHeight: 44

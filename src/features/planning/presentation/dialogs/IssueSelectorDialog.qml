@@ -25,6 +25,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: DialogScrim {}
     title: selector?.title ?? ""
+    onOpened: repositoryBox.forceActiveFocus()
     onClosed: {
         if (selector)
             selector.cancel();
@@ -84,6 +85,7 @@ Dialog {
                 color: theme.onSurfaceVariant
             }
             DropDown {
+                id: repositoryBox
                 objectName: "issueSelector.repository"
                 Layout.fillWidth: true
                 model: dialog.selector?.repositoryNames ?? []
@@ -187,6 +189,9 @@ Dialog {
                     enabled: !alreadySelected
                     onClicked: dialog.selector.pick(index)
                     background: RowBackground { control: issueRow }
+                    focusPolicy: Qt.StrongFocus
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     contentItem: RowLayout {
                         spacing: 12
                         Label {

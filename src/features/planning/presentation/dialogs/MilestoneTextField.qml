@@ -15,8 +15,10 @@ ColumnLayout {
     property string errorText
     property alias text: input.text
     property bool fieldEnabled: true
+    readonly property alias input: input
 
     signal edited(string text)
+    signal accepted()
 
     spacing: 4
 
@@ -34,6 +36,7 @@ ColumnLayout {
         placeholderText: field.hint
         leftPadding: (field.icon !== "" ? 40 : 12) + prefixLabel.implicitWidth
         onTextEdited: field.edited(text)
+        onAccepted: field.accepted()
         Label {
             x: 12
             anchors.verticalCenter: parent.verticalCenter

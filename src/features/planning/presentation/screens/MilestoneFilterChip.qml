@@ -1,6 +1,7 @@
 // One chip of the milestone filter row: the label and a count badge.
 import QtQuick
 import QtQuick.Controls
+import "../../../../shared/widgets"
 
 AbstractButton {
     id: chip
@@ -16,6 +17,10 @@ AbstractButton {
     implicitHeight: 32
     implicitWidth: row.implicitWidth + 24
     onClicked: chip.tapped()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    FocusRing { shown: chip.visualFocus; cornerRadius: 8 }
 
     background: Rectangle {
         radius: 8

@@ -14,6 +14,10 @@ Page {
 
     objectName: "planningSetup"
     background: Rectangle { color: theme.surface }
+
+    // The keyboard's and mouse's back, as the leading button.
+    function goBack() { screen.viewModel?.close() }
+
     header: ToolBar {
         height: 64
         background: Rectangle { color: theme.surface }
@@ -59,6 +63,9 @@ Page {
         property bool chosen
         Layout.fillWidth: true
         implicitHeight: 80
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        FocusRing { shown: parent.visualFocus; cornerRadius: theme.cardRadius }
         background: Rectangle {
             radius: theme.cardRadius
             color: theme.surfaceContainerLow
@@ -236,6 +243,9 @@ Page {
                         highlighted: modelData.selected
                         onClicked: screen.viewModel.selectRepo(modelData.fullName)
                         background: RowBackground { control: repoRow }
+                        focusPolicy: Qt.StrongFocus
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
                         contentItem: RowLayout {
                             spacing: 12
                             Label {

@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../../shared/widgets"
 
 Item {
     id: tile
@@ -77,7 +78,9 @@ Item {
                 width: parent.width
                 height: mainRow.implicitHeight + 32
 
-                MouseArea {
+                TapArea {
+                    ringInside: true
+                    ringRadius: 12
                     objectName: tile.namePrefix + ".tap"
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

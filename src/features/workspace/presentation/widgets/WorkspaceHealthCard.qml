@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../../../../shared/widgets"
 
 Item {
     id: card
@@ -36,7 +37,8 @@ Item {
         border.width: theme.cardBorderWidth
         color: card.background
 
-        MouseArea {
+        TapArea {
+            ringInside: true
             objectName: card.namePrefix + ".tap"
             anchors.fill: parent
             enabled: card.hasEvidence

@@ -1,0 +1,42 @@
+// The keyboard focus mark of our own controls: a ring just outside its parent (or just inside, for
+// a parent that clips), in the primary colour, while `shown`. A plain bordered rectangle, so every
+// scene-graph backend draws it. When it appears it scrolls its parent into the nearest view.
+import QtQuick
+
+Rectangle {
+    id: ring
+
+    property bool shown: false
+    // The parent's corner radius; the ring follows it at its own distance.
+    property real cornerRadius: 0
+    property bool inside: false
+    readonly property real gap: inside ? 0 : -5
+
+    objectName: parent && parent.objectName.length > 0 ? parent.objectName + ".focusRing" : ""
+    anchors.fill: parent
+    anchors.margins: gap
+    z: 100
+    visible: shown
+    color: "transparent"
+    radius: cornerRadius > 0 ? cornerRadius - gap : 0
+    border.width: 3
+    border.color: theme.primary
+
+    onShownChanged: if (shown) revealParent()
+
+    // Scrolls the first Flickable around the parent so that the parent is in its view.
+    function revealParent() {
+        const item = ring.parent;
+        for (let view = item ? item.parent : null; view; view = view.parent) {
+            if (view.contentItem === undefined || view.contentY === undefined || view.flickableDirection === undefined)
+                continue;
+            const top = item.mapToItem(view.contentItem, 0, 0).y - 8;
+            const bottom = top + item.height + 16;
+            if (top < view.contentY)
+                view.contentY = top;
+            else if (bottom > view.contentY + view.height)
+                view.contentY = Math.min(bottom - view.height, top);
+            return;
+        }
+    }
+}

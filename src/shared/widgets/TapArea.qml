@@ -1,0 +1,28 @@
+// A tap target that the keyboard reaches too: in the Tab chain, Enter, Return and Space run
+// `clicked` as a click does, and the focus ring shows around it while it has the focus (a click
+// gives it none, so the ring means the keyboard). `ringRadius` and `ringInside` shape the ring.
+import QtQuick
+
+MouseArea {
+    id: area
+
+    property real ringRadius: 0
+    property bool ringInside: false
+    // Off for a target that draws the ring around a part of itself.
+    property bool drawsRing: true
+
+    activeFocusOnTab: enabled && visible
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            if (!event.isAutoRepeat)
+                area.clicked(null);
+            event.accepted = true;
+        }
+    }
+
+    FocusRing {
+        shown: area.activeFocus && area.drawsRing
+        cornerRadius: area.ringRadius
+        inside: area.ringInside
+    }
+}
