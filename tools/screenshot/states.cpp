@@ -42,6 +42,7 @@
 
 #include <QDeadlineTimer>
 #include <cstdio>
+#include <stdexcept>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -49,6 +50,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QMouseEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -782,6 +784,82 @@ void riskList(AppRuntime& runtime)
     settle(800);
 }
 
+
+// The dialogs and drop-down lists, opened as a user opens them. A script that cannot find what it
+// acts on fails its state: the picture would not show what it is named after.
+
+QQuickItem* itemNamed(AppRuntime& runtime, const QString& name)
+{
+    QQuickItem* item = findItem(runtime.window()->contentItem(), name);
+    if (!item)
+        throw std::runtime_error("no visible item named " + name.toStdString());
+    return item;
+}
+
+// A left click at the item's centre, as the mouse gives it.
+void click(AppRuntime& runtime, const QString& name)
+{
+    QQuickItem* item = itemNamed(runtime, name);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = runtime.window()->mapToGlobal(centre.toPoint());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, centre, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(runtime.window(), &event);
+    }
+    settle(500);
+}
+
+// The drop-down list of the ComboBox `name` opened by a click, and shown once it is open.
+void openDropDown(AppRuntime& runtime, const QString& name)
+{
+    click(runtime, name);
+    auto* popup = itemNamed(runtime, name)->property("popup").value<QObject*>();
+    until([&] { return popup && popup->property("opened").toBool(); });
+    if (!popup || !popup->property("opened").toBool())
+        throw std::runtime_error("the drop-down of " + name.toStdString() + " did not open");
+    settle(300);
+}
+
+// Planning set-up once its repositories and projects are listed.
+void planningSetup(AppRuntime& runtime)
+{
+    go(runtime, QStringLiteral("/planning/setup"));
+    settle(1500);
+}
+
+// The capacity settings' team tab with half of the demo team gone, so that discovery has people
+// to propose.
+TeamTabViewModel* thinnedTeam(AppRuntime& runtime)
+{
+    auto service = runtime.container->read(capacityServiceProvider);
+    CapacitySettingsViewModel* screen = capacity(runtime, 0);
+    const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(demo_seeds::kWorkspaceId));
+    for (qsizetype i = 0; i < members.size(); i += 2)
+        async::waitFor(service->deleteTeamMember(members[i].id()));
+    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
+    if (!team)
+        throw std::runtime_error("the capacity settings show no team tab");
+    async::waitFor(team->loadMembers());
+    settle(300);
+    return team;
+}
+
+// The issue selector of the create dialog's must-have section with acme/api chosen.
+IssueSelectorViewModel* issueSelector(AppRuntime& runtime)
+{
+    CreateMilestoneViewModel* vm = createDialog(runtime);
+    if (!vm)
+        throw std::runtime_error("the create dialog did not open");
+    press(runtime, QStringLiteral("createMilestone.issues.must.add"));
+    const auto selectors = vm->picker().findChildren<IssueSelectorViewModel*>();
+    if (selectors.isEmpty())
+        throw std::runtime_error("the issue selector did not open");
+    selectors.first()->chooseRepository(QStringLiteral("acme/api"));
+    settle(500);
+    return selectors.first();
+}
+
 }  // namespace
 
 const std::vector<State>& states()
@@ -791,11 +869,7 @@ const std::vector<State>& states()
         {QStringLiteral("milestones"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/planning")); }},
         {QStringLiteral("milestones-demo"), signedIn, demoMilestones},
         {QStringLiteral("milestones-demo-at-risk"), signedIn, demoMilestonesAtRisk},
-        {QStringLiteral("planning-setup"), signedInWithGitHub,
-         [](AppRuntime& r) {
-             go(r, QStringLiteral("/planning/setup"));
-             settle(1500);
-         }},
+        {QStringLiteral("planning-setup"), signedInWithGitHub, planningSetup},
         {QStringLiteral("not-found"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/nope")); }},
         {QStringLiteral("onboarding"), signedOut, [](AppRuntime& r) { untilAt(r, QStringLiteral("/onboarding")); }},
         {QStringLiteral("onboarding-error"), [] { return withGitHub<CannedGitHub>(signedOut()); },
@@ -840,41 +914,22 @@ const std::vector<State>& states()
              if (createDialog(r))
                  press(r, QStringLiteral("createMilestone.commitDate"));
          }},
-        {QStringLiteral("issue-selector"), planning,
-         [](AppRuntime& r) {
-             CreateMilestoneViewModel* vm = createDialog(r);
-             if (!vm)
-                 return;
-             press(r, QStringLiteral("createMilestone.issues.must.add"));
-             const auto selectors = vm->picker().findChildren<IssueSelectorViewModel*>();
-             if (!selectors.isEmpty())
-                 selectors.first()->chooseRepository(QStringLiteral("acme/api"));
-             settle(500);
-         }},
+        {QStringLiteral("issue-selector"), planning, [](AppRuntime& r) { issueSelector(r); }},
         {QStringLiteral("edit-milestone"), planning, [](AppRuntime& r) { editDialog(r); }},
         {QStringLiteral("capacity-team"), signedIn, [](AppRuntime& r) { capacity(r, 0); }},
         {QStringLiteral("capacity-workstreams"), signedIn, [](AppRuntime& r) { capacity(r, 1); }},
         {QStringLiteral("capacity-config"), signedIn, [](AppRuntime& r) { capacity(r, 2); }},
         {QStringLiteral("discovery"), signedIn,
          [](AppRuntime& r) {
-             // Half of the demo team leaves, so discovery has people to propose.
-             auto service = r.container->read(capacityServiceProvider);
-             const QString workspace = demo_seeds::kWorkspaceId;
-             CapacitySettingsViewModel* screen = capacity(r, 0);
-             const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(workspace));
-             for (qsizetype i = 0; i < members.size(); i += 2)
-                 async::waitFor(service->deleteTeamMember(members[i].id()));
-             auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
-             if (!team)
-                 return;
-             async::waitFor(team->loadMembers());
-             team->discover();
+             thinnedTeam(r)->discover();
              settle(300);
          }},
         {QStringLiteral("repository"), signedIn, repository},
-        {QStringLiteral("milestone-detail"), signedIn, [](AppRuntime& r) { milestoneDetail(r, QString()); }},
+        // The milestone detail page, taller than the others so that the open risks fit.
+        {QStringLiteral("milestone-detail"), signedIn, [](AppRuntime& r) { milestoneDetail(r, QString()); },
+         QSize(1280, 1000)},
         {QStringLiteral("milestone-detail-contributors"), signedIn,
-         [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors")); }},
+         [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors")); }, QSize(1280, 1000)},
         {QStringLiteral("push-form"), withCannedProductboard, [](AppRuntime& r) { pushDialog(r); }},
         {QStringLiteral("push-results"), withCannedProductboard,
          [](AppRuntime& r) {
@@ -892,6 +947,69 @@ const std::vector<State>& states()
              settle(500);
          }},
         {QStringLiteral("risks"), signedIn, riskList},
+
+        // Each dialog and drop-down list open.
+        {QStringLiteral("planning-setup-projects"), signedInWithGitHub,
+         [](AppRuntime& r) {
+             planningSetup(r);
+             openDropDown(r, QStringLiteral("planningSetup.project"));
+         }},
+        {QStringLiteral("push-form-features"), withCannedProductboard,
+         [](AppRuntime& r) {
+             pushDialog(r);
+             openDropDown(r, QStringLiteral("pushToProductboard.parent"));
+         }},
+        {QStringLiteral("push-form-statuses"), withCannedProductboard,
+         [](AppRuntime& r) {
+             pushDialog(r);
+             openDropDown(r, QStringLiteral("pushToProductboard.status"));
+         }},
+        {QStringLiteral("issue-selector-repositories"), planning,
+         [](AppRuntime& r) {
+             issueSelector(r);
+             openDropDown(r, QStringLiteral("issueSelector.repository"));
+         }},
+        {QStringLiteral("capacity-config-sprint-length"), signedIn,
+         [](AppRuntime& r) {
+             capacity(r, 2);
+             settle(500);
+             openDropDown(r, QStringLiteral("capacity.config.sprintLength"));
+         }},
+        {QStringLiteral("capacity-config-velocity-window"), signedIn,
+         [](AppRuntime& r) {
+             capacity(r, 2);
+             settle(500);
+             openDropDown(r, QStringLiteral("capacity.config.velocityWindow"));
+         }},
+        {QStringLiteral("capacity-done-status"), signedIn,
+         [](AppRuntime& r) {
+             capacity(r, 2);
+             settle(500);
+             click(r, QStringLiteral("capacity.config.addStatus"));
+         }},
+        {QStringLiteral("capacity-member"), signedIn,
+         [](AppRuntime& r) {
+             thinnedTeam(r);
+             click(r, QStringLiteral("capacity.member0.edit"));
+         }},
+        {QStringLiteral("capacity-delete-member"), signedIn,
+         [](AppRuntime& r) {
+             thinnedTeam(r);
+             click(r, QStringLiteral("capacity.member0.delete"));
+         }},
+        {QStringLiteral("capacity-add-repository"), signedIn,
+         [](AppRuntime& r) {
+             capacity(r, 1);
+             settle(500);
+             click(r, QStringLiteral("capacity.section0.add"));
+         }},
+        {QStringLiteral("settings-disconnect"), signedIn,
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/"));
+             r.app->router()->go(QStringLiteral("/settings"));
+             settle(800);
+             click(r, QStringLiteral("settings.disconnect"));
+         }},
     };
     return all;
 }

@@ -4,6 +4,7 @@
 
 #include "app.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,8 @@ struct State {
     QString name;
     std::function<std::vector<ProviderOverride>()> overrides;
     std::function<void(AppRuntime&)> script;
+    // The window's size for the picture.
+    QSize size{1280, 800};
 };
 
 const std::vector<State>& states();
