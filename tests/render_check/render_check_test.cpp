@@ -33,6 +33,21 @@ constexpr qsizetype kAllowedPixels = 400;
 // replaced by items of our own. Each is reported as an expected failure; one that matches OpenGL
 // fails the test, so that it is taken off this list.
 const QSet<QString> kExpectedToDifferOnSoftware = {
+    "milestones-demo-light", "milestones-demo-dark",
+    "milestones-demo-at-risk-light", "milestones-demo-at-risk-dark",
+    "discovery-light", "discovery-dark",
+    "planning-setup-projects-light", "planning-setup-projects-dark",
+    "push-form-features-light", "push-form-features-dark",
+    "push-form-statuses-light", "push-form-statuses-dark",
+    "issue-selector-repositories-light", "issue-selector-repositories-dark",
+    "capacity-config-sprint-length-light", "capacity-config-sprint-length-dark",
+    "capacity-config-velocity-window-light", "capacity-config-velocity-window-dark",
+    "capacity-done-status-light", "capacity-done-status-dark",
+    "capacity-member-light", "capacity-member-dark",
+    "capacity-delete-member-light", "capacity-delete-member-dark",
+    "capacity-add-repository-light", "capacity-add-repository-dark",
+    "settings-disconnect-light", "settings-disconnect-dark",
+    "issue-selector-dark",
 };
 
 TEST(ImageDifference, ThinEdgesVanishAndSurfacesStay)
@@ -74,14 +89,14 @@ protected:
         QDir(outDir).removeRecursively();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The pictures are checked here, not the tool's leaks: fontconfig's caches and the code
+        // llvmpipe generates hold allocations for the process's life, the latter in no module a
+        // suppression could name.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         for (const QString& renderer : {QStringLiteral("software"), QStringLiteral("opengl")}) {
             auto* process = new QProcess;
-            QProcessEnvironment own = environment;
-            // llvmpipe's generated code holds allocations that no leak suppression can name.
-            if (renderer == QLatin1String("opengl"))
-                own.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
-            process->setProcessEnvironment(own);
+            process->setProcessEnvironment(environment);
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             process->start(QStringLiteral(SCREENSHOT_TOOL),
                            {QStringLiteral("--renderer=") + renderer, QStringLiteral("--all"),

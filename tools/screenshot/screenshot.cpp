@@ -15,11 +15,12 @@
 #include "platform/base/paths.h"
 #include "platform/ui/renderer.h"
 
-#include <QDeadlineTimer>
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 
@@ -28,15 +29,9 @@
 
 using namespace kestrune;
 
-namespace {
+using screenshot::settle;
 
-// Lets the event loop run for `ms` so that transitions finish and the frame is drawn.
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+namespace {
 
 int usage()
 {
@@ -55,6 +50,21 @@ QSGRendererInterface::GraphicsApi graphicsApiOf(ui::Renderer renderer)
     return renderer == ui::Renderer::software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL;
 }
 
+// The window once two pictures 200 ms apart agree (at most a few tries: a spinner never rests), so
+// that a slow machine gets the same picture as a fast one.
+QImage steadyPicture(QQuickWindow* window)
+{
+    QImage last = window->grabWindow();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        settle(200);
+        QImage next = window->grabWindow();
+        if (next == last)
+            break;
+        last = std::move(next);
+    }
+    return last;
+}
+
 struct Picture {
     bool dark;
     QString path;
@@ -68,6 +78,8 @@ bool render(const screenshot::State& state, ui::Renderer renderer, QSize size, c
     // Nothing of the user's: a temporary documents folder and an in-memory keychain.
     QTemporaryDir documents;
     paths::overrideDocumentsDirectory(documents.path());
+    // The pointer away from the window: what it hovers would differ from one picture to the next.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
     auto runtime = startApp(state.overrides(), false);
     QQuickWindow* window = runtime->window();
     if (!window) {
@@ -89,14 +101,15 @@ bool render(const screenshot::State& state, ui::Renderer renderer, QSize size, c
         std::fprintf(stderr, "kestrune_screenshot: %s: %s\n", qPrintable(state.name), error.what());
         return false;
     }
-    settle(900);
+    settle(500);
+    screenshot::untilAtRest(*runtime);
     bool saved = true;
     for (const Picture& picture : pictures) {
         if (picture.dark != runtime->theme->isDark()) {
             runtime->theme->setDark(picture.dark, false);
-            settle(400);
+            settle(300);
         }
-        const QImage image = window->grabWindow();
+        const QImage image = steadyPicture(window);
         if (image.isNull() || !image.save(picture.path)) {
             std::fprintf(stderr, "kestrune_screenshot: could not write %s\n", qPrintable(picture.path));
             saved = false;
@@ -155,13 +168,13 @@ int main(int argc, char** argv)
         ui::chooseRenderer();
     }
 
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
     if (args.value(0) == QLatin1String("--list")) {
         for (const auto& state : screenshot::states())
             std::printf("%s\n", qPrintable(state.name));
         return 0;
     }
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
     if (args.value(0) == QLatin1String("--all") && args.size() >= 2)
         return renderAll(renderer, args[1], args.mid(2));
 

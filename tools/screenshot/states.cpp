@@ -41,6 +41,9 @@
 #include "platform/ui/message_bar.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <stdexcept>
 #include <QGuiApplication>
@@ -146,21 +149,19 @@ std::vector<ProviderOverride> withGitHub(std::vector<ProviderOverride> overrides
     return overrides;
 }
 
-// Runs the event loop until `done` holds (at most five seconds).
+// Runs the event loop until `done` holds (at most five seconds), looking every 10 ms.
 void until(const std::function<bool()>& done, int ms = 5000)
 {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired() && !done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle(10);
 }
 
 // Waits (running the event loop) until the stored token has been read and the router is the
 // signed-in one.
 void untilAt(AppRuntime& runtime, const QString& location)
 {
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && !(runtime.app->router() && runtime.app->router()->location() == location))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    until([&] { return runtime.app->router() && runtime.app->router()->location() == location; });
 }
 
 void go(AppRuntime& runtime, const QString& location)
@@ -210,9 +211,7 @@ void cockpitFocus(AppRuntime& runtime)
     demoWorkspace(runtime);
     auto* viewModel = new MilestoneFocusViewModel(*runtime.container, runtime.app->router());
     // The milestones arrive from the database after a moment; unfold the evidence once it is there.
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && !viewModel->healthCardViewModel()->hasEvidence())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    until([&] { return viewModel->healthCardViewModel()->hasEvidence(); });
     viewModel->healthCardViewModel()->toggle();
     overlay(runtime, QStringLiteral("MilestoneFocusSection { Layout.fillWidth: true; viewModel: root.viewModel }"),
             viewModel);
@@ -339,14 +338,6 @@ std::vector<ProviderOverride> planning()
                                                          screenshotRepository("acme/web")});
     }));
     return overrides;
-}
-
-// Runs the event loop for a while, so that values arriving through streams are shown.
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 QQuickItem* findItem(QQuickItem* item, const QString& name)
@@ -788,9 +779,21 @@ void riskList(AppRuntime& runtime)
 // The dialogs and drop-down lists, opened as a user opens them. A script that cannot find what it
 // acts on fails its state: the picture would not show what it is named after.
 
+// Some page stack at or below `item` is moving pages.
+bool movingPages(const QQuickItem* item)
+{
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool())
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return movingPages(child); });
+}
+
+// The visible item `name` once no page moves, as a person waits for it before clicking.
 QQuickItem* itemNamed(AppRuntime& runtime, const QString& name)
 {
-    QQuickItem* item = findItem(runtime.window()->contentItem(), name);
+    untilAtRest(runtime);
+    QQuickItem* item = nullptr;
+    until([&] { return (item = findItem(runtime.window()->contentItem(), name)) != nullptr; });
     if (!item)
         throw std::runtime_error("no visible item named " + name.toStdString());
     return item;
@@ -1012,6 +1015,19 @@ const std::vector<State>& states()
          }},
     };
     return all;
+}
+
+void untilAtRest(AppRuntime& runtime)
+{
+    until([&] { return !movingPages(runtime.window()->contentItem()); });
+}
+
+void settle(int ms)
+{
+    // A loop that sleeps until the next event, not one that spins: many pictures are taken in a row.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 const State* find(const QString& name)

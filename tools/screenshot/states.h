@@ -23,4 +23,11 @@ struct State {
 const std::vector<State>& states();
 const State* find(const QString& name);
 
+// Runs the event loop until no page of the window is moving in or out (at most five seconds).
+void untilAtRest(AppRuntime& runtime);
+
+// Runs the event loop for `ms`, so that transitions finish and values arriving through streams
+// are shown.
+void settle(int ms);
+
 }  // namespace kestrune::screenshot
