@@ -775,7 +775,6 @@ void riskList(AppRuntime& runtime)
     settle(800);
 }
 
-
 // The dialogs and drop-down lists, opened as a user opens them. A script that cannot find what it
 // acts on fails its state: the picture would not show what it is named after.
 
