@@ -1,7 +1,8 @@
 #include "host.h"
 
+#include "platform/ui/renderer.h"
+
 #include <QDesktopServices>
-#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQuickWindow>
@@ -38,20 +39,7 @@ void registerUrlOpening()
     // QDesktopServices hands addresses to the desktop's default handlers; nothing to register.
 }
 
-// Without a GPU render node Mesa draws OpenGL on the CPU (llvmpipe), which for these screens costs
-// more start-up time and about 90 MB more memory than Qt Quick's own software renderer.
-bool hasGpuRenderNode()
-{
-    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
-}
-
 }  // namespace
-
-void chooseRenderer()
-{
-    if (!hasGpuRenderNode())
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-}
 
 void registerPlugins()
 {
@@ -63,7 +51,7 @@ void registerPlugins()
 
 std::unique_ptr<AppRuntime> openMainWindow()
 {
-    chooseRenderer();
+    ui::chooseRenderer();
     auto runtime = kestruneMain();
     QQuickWindow* window = runtime->window();
     if (!window)

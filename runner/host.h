@@ -12,10 +12,6 @@ namespace kestrune::host {
 // services, in that order. Null when the window could not be made.
 std::unique_ptr<AppRuntime> openMainWindow();
 
-// Qt Quick's software renderer on a machine without a GPU render node, the default (OpenGL)
-// otherwise. Before the first window.
-void chooseRenderer();
-
 // The platform services App relies on, in this order: secure storage, preferences, the SQLite
 // library, URL opening.
 void registerPlugins();

@@ -13,6 +13,8 @@ packages=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev lld
   xvfb xauth fonts-dejavu-core fonts-material-design-icons-iconfont
+  # OpenGL without a GPU (Mesa's llvmpipe) for the renderer comparison under Xvfb
+  libgl1-mesa-dri libglx-mesa0
   dbus gnome-keyring
 )
 

@@ -1,80 +1,193 @@
-// Renders the application in a scripted state, light or dark, to a PNG. Run under Xvfb with
-// QT_QPA_PLATFORM=xcb (scripts/screenshots.sh does): offscreen rendering leaves out Material's
-// elevation layers.
+// Renders the application in scripted states, light and dark, to PNG files. Run under Xvfb with
+// QT_QPA_PLATFORM=xcb (scripts/screenshots.sh does): offscreen rendering has no OpenGL.
 //
-// Usage: kestrune_screenshot STATE light|dark OUT.png [WIDTHxHEIGHT]
-// States are listed in states.cpp.
+// Usage: kestrune_screenshot [--renderer=software|opengl] STATE light|dark OUT.png [WIDTHxHEIGHT]
+//        kestrune_screenshot [--renderer=software|opengl] --all OUT_DIR [STATE...]
+//        kestrune_screenshot --list
+// Without --renderer the windows are drawn by the renderer the application itself would choose on
+// this machine. --all renders every state (or the ones named) in one process, each to
+// OUT_DIR/STATE-light.png and OUT_DIR/STATE-dark.png. States are listed in states.cpp.
 
 #include "states.h"
 
 #include "app.h"
 #include "core/theme/theme.h"
 #include "platform/base/paths.h"
+#include "platform/ui/renderer.h"
 
-#include <QDeadlineTimer>
+#include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QSGRendererInterface>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <exception>
 
 using namespace kestrune;
 
-namespace {
+using screenshot::settle;
 
-// Lets the event loop run for `ms` so that transitions finish and the frame is drawn.
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+namespace {
 
 int usage()
 {
-    std::fputs("usage: kestrune_screenshot STATE light|dark OUT.png [WIDTHxHEIGHT]\nstates:", stderr);
+    std::fputs("usage: kestrune_screenshot [--renderer=software|opengl] STATE light|dark OUT.png [WIDTHxHEIGHT]\n"
+               "       kestrune_screenshot [--renderer=software|opengl] --all OUT_DIR [STATE...]\n"
+               "       kestrune_screenshot --list\nstates:",
+               stderr);
     for (const auto& state : screenshot::states())
         std::fprintf(stderr, " %s", qPrintable(state.name));
     std::fputs("\n", stderr);
     return 2;
 }
 
+QSGRendererInterface::GraphicsApi graphicsApiOf(ui::Renderer renderer)
+{
+    return renderer == ui::Renderer::software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL;
+}
+
+// The window once two pictures 200 ms apart agree (at most a few tries: a spinner never rests), so
+// that a slow machine gets the same picture as a fast one.
+QImage steadyPicture(QQuickWindow* window)
+{
+    QImage last = window->grabWindow();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        settle(200);
+        QImage next = window->grabWindow();
+        if (next == last)
+            break;
+        last = std::move(next);
+    }
+    return last;
+}
+
+struct Picture {
+    bool dark;
+    QString path;
+};
+
+// Starts the application with the state's fakes in the first picture's theme, runs its script and
+// takes the pictures in turn, switching the theme as the system's appearance would. The
+// application is closed again before it returns.
+bool render(const screenshot::State& state, ui::Renderer renderer, QSize size, const std::vector<Picture>& pictures)
+{
+    // Nothing of the user's: a temporary documents folder and an in-memory keychain.
+    QTemporaryDir documents;
+    paths::overrideDocumentsDirectory(documents.path());
+    // The pointer away from the window: what it hovers would differ from one picture to the next.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+    auto runtime = startApp(state.overrides(), false);
+    QQuickWindow* window = runtime->window();
+    if (!window) {
+        std::fprintf(stderr, "kestrune_screenshot: %s: the window could not be made\n", qPrintable(state.name));
+        return false;
+    }
+    runtime->theme->setDark(pictures.front().dark, false);
+    window->resize(size);
+    settle(300);
+    // Qt falls back to another renderer when the chosen one cannot start; the picture would lie.
+    if (window->rendererInterface()->graphicsApi() != graphicsApiOf(renderer)) {
+        std::fprintf(stderr, "kestrune_screenshot: %s: not drawn by the %s renderer\n", qPrintable(state.name),
+                     qPrintable(ui::rendererName(renderer)));
+        return false;
+    }
+    try {
+        state.script(*runtime);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kestrune_screenshot: %s: %s\n", qPrintable(state.name), error.what());
+        return false;
+    }
+    settle(500);
+    screenshot::untilAtRest(*runtime);
+    bool saved = true;
+    for (const Picture& picture : pictures) {
+        if (picture.dark != runtime->theme->isDark()) {
+            runtime->theme->setDark(picture.dark, false);
+            settle(300);
+        }
+        const QImage image = steadyPicture(window);
+        if (image.isNull() || !image.save(picture.path)) {
+            std::fprintf(stderr, "kestrune_screenshot: could not write %s\n", qPrintable(picture.path));
+            saved = false;
+            continue;
+        }
+        std::printf("%s\n", qPrintable(picture.path));
+        std::fflush(stdout);
+    }
+    return saved;
+}
+
+// Every state named in `names` (all of them when empty), light then dark, into `directory`.
+int renderAll(ui::Renderer renderer, const QString& directory, const QStringList& names)
+{
+    std::vector<const screenshot::State*> chosen;
+    if (names.isEmpty()) {
+        for (const auto& state : screenshot::states())
+            chosen.push_back(&state);
+    }
+    for (const QString& name : names) {
+        const screenshot::State* state = screenshot::find(name);
+        if (!state)
+            return usage();
+        chosen.push_back(state);
+    }
+    if (!QDir().mkpath(directory)) {
+        std::fprintf(stderr, "kestrune_screenshot: could not make %s\n", qPrintable(directory));
+        return 1;
+    }
+    const QDir out(directory);
+    bool allSaved = true;
+    for (const screenshot::State* state : chosen) {
+        const QString stem = out.filePath(state->name);
+        allSaved &= render(*state, renderer, state->size, {{false, stem + QStringLiteral("-light.png")},
+                                                 {true, stem + QStringLiteral("-dark.png")}});
+    }
+    return allSaved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    // The renderer is chosen before the application object, as the host does.
+    ui::Renderer renderer = ui::hostRenderer();
+    if (!args.isEmpty() && args.front().startsWith(QLatin1String("--renderer="))) {
+        const std::optional<ui::Renderer> named = ui::rendererNamed(args.takeFirst().section(QLatin1Char('='), 1));
+        if (!named)
+            return usage();
+        renderer = *named;
+        ui::useRenderer(renderer);
+    } else {
+        ui::chooseRenderer();
+    }
+
+    if (args.value(0) == QLatin1String("--list")) {
+        for (const auto& state : screenshot::states())
+            std::printf("%s\n", qPrintable(state.name));
+        return 0;
+    }
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
-    const QStringList args = QGuiApplication::arguments();
-    if (args.size() < 4 || (args[2] != QLatin1String("light") && args[2] != QLatin1String("dark")))
+    if (args.value(0) == QLatin1String("--all") && args.size() >= 2)
+        return renderAll(renderer, args[1], args.mid(2));
+
+    if (args.size() < 3 || (args[1] != QLatin1String("light") && args[1] != QLatin1String("dark")))
         return usage();
-    const screenshot::State* state = screenshot::find(args[1]);
+    const screenshot::State* state = screenshot::find(args[0]);
     if (!state)
         return usage();
-    QSize size(1280, 800);
-    if (args.size() > 4) {
-        const QStringList parts = args[4].split(QLatin1Char('x'));
+    QSize size = state->size;
+    if (args.size() > 3) {
+        const QStringList parts = args[3].split(QLatin1Char('x'));
         if (parts.size() == 2)
             size = QSize(parts[0].toInt(), parts[1].toInt());
     }
-
-    // Nothing of the user's: a temporary documents folder and an in-memory keychain.
-    QTemporaryDir documents;
-    paths::overrideDocumentsDirectory(documents.path());
-    auto runtime = startApp(state->overrides(), false);
-    QQuickWindow* window = runtime->window();
-    if (!window)
-        return 1;
-    runtime->theme->setDark(args[2] == QLatin1String("dark"), false);
-    window->resize(size);
-    settle(300);
-    state->script(*runtime);
-    settle(900);
-    const QImage image = window->grabWindow();
-    if (image.isNull() || !image.save(args[3])) {
-        std::fprintf(stderr, "kestrune_screenshot: could not write %s\n", qPrintable(args[3]));
-        return 1;
-    }
-    return 0;
+    return render(*state, renderer, size, {{args[1] == QLatin1String("dark"), args[2]}}) ? 0 : 1;
 }

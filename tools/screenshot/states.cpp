@@ -43,7 +43,11 @@
 #include "platform/ui/message_bar.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
+#include <stdexcept>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
@@ -52,6 +56,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QMouseEvent>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -174,21 +179,19 @@ std::vector<ProviderOverride> withGitHub(std::vector<ProviderOverride> overrides
     return overrides;
 }
 
-// Runs the event loop until `done` holds (at most five seconds).
+// Runs the event loop until `done` holds (at most five seconds), looking every 10 ms.
 void until(const std::function<bool()>& done, int ms = 5000)
 {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired() && !done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle(10);
 }
 
 // Waits (running the event loop) until the stored token has been read and the router is the
 // signed-in one.
 void untilAt(AppRuntime& runtime, const QString& location)
 {
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && !(runtime.app->router() && runtime.app->router()->location() == location))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    until([&] { return runtime.app->router() && runtime.app->router()->location() == location; });
 }
 
 void go(AppRuntime& runtime, const QString& location)
@@ -238,9 +241,7 @@ void cockpitFocus(AppRuntime& runtime)
     demoWorkspace(runtime);
     auto* viewModel = new MilestoneFocusViewModel(*runtime.container, runtime.app->router());
     // The milestones arrive from the database after a moment; unfold the evidence once it is there.
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && !viewModel->healthCardViewModel()->hasEvidence())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    until([&] { return viewModel->healthCardViewModel()->hasEvidence(); });
     viewModel->healthCardViewModel()->toggle();
     overlay(runtime, QStringLiteral("MilestoneFocusSection { Layout.fillWidth: true; viewModel: root.viewModel }"),
             viewModel);
@@ -367,14 +368,6 @@ std::vector<ProviderOverride> planning()
                                                          screenshotRepository("acme/web")});
     }));
     return overrides;
-}
-
-// Runs the event loop for a while, so that values arriving through streams are shown.
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 QQuickItem* findItem(QQuickItem* item, const QString& name)
@@ -589,20 +582,13 @@ void awkwardActors(AppRuntime& runtime, const QString& milestoneId = QString())
 
 // The team tab's discovery over the demo, with half of its team gone so that it has people to
 // propose.
+TeamTabViewModel* thinnedTeam(AppRuntime& runtime);
+
 void discovery(AppRuntime& runtime, bool awkwardNames)
 {
-    auto service = runtime.container->read(capacityServiceProvider);
-    const QString workspace = demo_seeds::kWorkspaceId;
-    CapacitySettingsViewModel* screen = capacity(runtime, 0);
-    const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(workspace));
-    for (qsizetype i = 0; i < members.size(); i += 2)
-        async::waitFor(service->deleteTeamMember(members[i].id()));
+    TeamTabViewModel* team = thinnedTeam(runtime);
     if (awkwardNames)
         awkwardActors(runtime);
-    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
-    if (!team)
-        return;
-    async::waitFor(team->loadMembers());
     team->discover();
     settle(300);
 }
@@ -889,6 +875,93 @@ void riskList(AppRuntime& runtime)
     settle(800);
 }
 
+// The dialogs and drop-down lists, opened as a user opens them. A script that cannot find what it
+// acts on fails its state: the picture would not show what it is named after.
+
+// Some page stack at or below `item` is moving pages.
+bool movingPages(const QQuickItem* item)
+{
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool())
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return movingPages(child); });
+}
+
+// The visible item `name` once no page moves, as a person waits for it before clicking.
+QQuickItem* itemNamed(AppRuntime& runtime, const QString& name)
+{
+    untilAtRest(runtime);
+    QQuickItem* item = nullptr;
+    until([&] { return (item = findItem(runtime.window()->contentItem(), name)) != nullptr; });
+    if (!item)
+        throw std::runtime_error("no visible item named " + name.toStdString());
+    return item;
+}
+
+// A left click at the item's centre, as the mouse gives it.
+void click(AppRuntime& runtime, const QString& name)
+{
+    QQuickItem* item = itemNamed(runtime, name);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = runtime.window()->mapToGlobal(centre.toPoint());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, centre, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(runtime.window(), &event);
+    }
+    settle(500);
+}
+
+// The drop-down list of the ComboBox `name` opened by a click, and shown once it is open.
+void openDropDown(AppRuntime& runtime, const QString& name)
+{
+    click(runtime, name);
+    auto* popup = itemNamed(runtime, name)->property("popup").value<QObject*>();
+    until([&] { return popup && popup->property("opened").toBool(); });
+    if (!popup || !popup->property("opened").toBool())
+        throw std::runtime_error("the drop-down of " + name.toStdString() + " did not open");
+    settle(300);
+}
+
+// Planning set-up once its repositories and projects are listed.
+void planningSetup(AppRuntime& runtime)
+{
+    go(runtime, QStringLiteral("/planning/setup"));
+    settle(1500);
+}
+
+// The capacity settings' team tab with half of the demo team gone, so that discovery has people
+// to propose.
+TeamTabViewModel* thinnedTeam(AppRuntime& runtime)
+{
+    auto service = runtime.container->read(capacityServiceProvider);
+    CapacitySettingsViewModel* screen = capacity(runtime, 0);
+    const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(demo_seeds::kWorkspaceId));
+    for (qsizetype i = 0; i < members.size(); i += 2)
+        async::waitFor(service->deleteTeamMember(members[i].id()));
+    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
+    if (!team)
+        throw std::runtime_error("the capacity settings show no team tab");
+    async::waitFor(team->loadMembers());
+    settle(300);
+    return team;
+}
+
+// The issue selector of the create dialog's must-have section with acme/api chosen.
+IssueSelectorViewModel* issueSelector(AppRuntime& runtime)
+{
+    CreateMilestoneViewModel* vm = createDialog(runtime);
+    if (!vm)
+        throw std::runtime_error("the create dialog did not open");
+    press(runtime, QStringLiteral("createMilestone.issues.must.add"));
+    const auto selectors = vm->picker().findChildren<IssueSelectorViewModel*>();
+    if (selectors.isEmpty())
+        throw std::runtime_error("the issue selector did not open");
+    selectors.first()->chooseRepository(QStringLiteral("acme/api"));
+    settle(500);
+    return selectors.first();
+}
+
 }  // namespace
 
 // Keyboard focus: Tab through the window, as a user would, until `name` has the focus.
@@ -931,16 +1004,8 @@ const std::vector<State>& states()
         {QStringLiteral("milestones"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/planning")); }},
         {QStringLiteral("milestones-demo"), signedIn, demoMilestones},
         {QStringLiteral("milestones-demo-at-risk"), signedIn, demoMilestonesAtRisk},
-        {QStringLiteral("planning-setup"), signedInWithGitHub,
-         [](AppRuntime& r) {
-             go(r, QStringLiteral("/planning/setup"));
-             settle(1500);
-         }},
-        {QStringLiteral("planning-setup-error"), [] { return withGitHub<FailingSetupGitHub>(signedIn()); },
-         [](AppRuntime& r) {
-             go(r, QStringLiteral("/planning/setup"));
-             settle(1500);
-         }},
+        {QStringLiteral("planning-setup"), signedInWithGitHub, planningSetup},
+        {QStringLiteral("planning-setup-error"), [] { return withGitHub<FailingSetupGitHub>(signedIn()); }, planningSetup},
         {QStringLiteral("not-found"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/nope")); }},
         {QStringLiteral("onboarding"), signedOut, [](AppRuntime& r) { untilAt(r, QStringLiteral("/onboarding")); }},
         {QStringLiteral("onboarding-error"), [] { return withGitHub<CannedGitHub>(signedOut()); },
@@ -990,17 +1055,7 @@ const std::vector<State>& states()
              if (createDialog(r))
                  press(r, QStringLiteral("createMilestone.commitDate"));
          }},
-        {QStringLiteral("issue-selector"), planning,
-         [](AppRuntime& r) {
-             CreateMilestoneViewModel* vm = createDialog(r);
-             if (!vm)
-                 return;
-             press(r, QStringLiteral("createMilestone.issues.must.add"));
-             const auto selectors = vm->picker().findChildren<IssueSelectorViewModel*>();
-             if (!selectors.isEmpty())
-                 selectors.first()->chooseRepository(QStringLiteral("acme/api"));
-             settle(500);
-         }},
+        {QStringLiteral("issue-selector"), planning, [](AppRuntime& r) { issueSelector(r); }},
         {QStringLiteral("edit-milestone"), planning, [](AppRuntime& r) { editDialog(r); }},
         {QStringLiteral("capacity-team"), signedIn, [](AppRuntime& r) { capacity(r, 0); }},
         {QStringLiteral("capacity-workstreams"), signedIn, [](AppRuntime& r) { capacity(r, 1); }},
@@ -1008,11 +1063,13 @@ const std::vector<State>& states()
         {QStringLiteral("discovery"), signedIn, [](AppRuntime& r) { discovery(r, false); }},
         {QStringLiteral("discovery-names"), signedIn, [](AppRuntime& r) { discovery(r, true); }},
         {QStringLiteral("repository"), signedIn, repository},
-        {QStringLiteral("milestone-detail"), signedIn, [](AppRuntime& r) { milestoneDetail(r, QString()); }},
+        // The milestone detail page, taller than the others so that the open risks fit.
+        {QStringLiteral("milestone-detail"), signedIn, [](AppRuntime& r) { milestoneDetail(r, QString()); },
+         QSize(1280, 1000)},
         {QStringLiteral("milestone-detail-contributors"), signedIn,
-         [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors")); }},
+         [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors")); }, QSize(1280, 1000)},
         {QStringLiteral("milestone-detail-contributors-names"), signedIn,
-         [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors"), true); }},
+         [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors"), true); }, QSize(1280, 1000)},
         {QStringLiteral("push-form"), withCannedProductboard, [](AppRuntime& r) { pushDialog(r); }},
         {QStringLiteral("push-results"), withCannedProductboard,
          [](AppRuntime& r) {
@@ -1056,8 +1113,84 @@ const std::vector<State>& states()
         {QStringLiteral("focus-field"), signedOut,
          [](AppRuntime& r) { focusOnboarding(r, QStringLiteral("onboarding.token.input")); }},
         {QStringLiteral("focus-tile"), signedIn, focusRepositoryTile},
+
+        // Each dialog and drop-down list open.
+        {QStringLiteral("planning-setup-projects"), signedInWithGitHub,
+         [](AppRuntime& r) {
+             planningSetup(r);
+             openDropDown(r, QStringLiteral("planningSetup.project"));
+         }},
+        {QStringLiteral("push-form-features"), withCannedProductboard,
+         [](AppRuntime& r) {
+             pushDialog(r);
+             openDropDown(r, QStringLiteral("pushToProductboard.parent"));
+         }},
+        {QStringLiteral("push-form-statuses"), withCannedProductboard,
+         [](AppRuntime& r) {
+             pushDialog(r);
+             openDropDown(r, QStringLiteral("pushToProductboard.status"));
+         }},
+        {QStringLiteral("issue-selector-repositories"), planning,
+         [](AppRuntime& r) {
+             issueSelector(r);
+             openDropDown(r, QStringLiteral("issueSelector.repository"));
+         }},
+        {QStringLiteral("capacity-config-sprint-length"), signedIn,
+         [](AppRuntime& r) {
+             capacity(r, 2);
+             settle(500);
+             openDropDown(r, QStringLiteral("capacity.config.sprintLength"));
+         }},
+        {QStringLiteral("capacity-config-velocity-window"), signedIn,
+         [](AppRuntime& r) {
+             capacity(r, 2);
+             settle(500);
+             openDropDown(r, QStringLiteral("capacity.config.velocityWindow"));
+         }},
+        {QStringLiteral("capacity-done-status"), signedIn,
+         [](AppRuntime& r) {
+             capacity(r, 2);
+             settle(500);
+             click(r, QStringLiteral("capacity.config.addStatus"));
+         }},
+        {QStringLiteral("capacity-member"), signedIn,
+         [](AppRuntime& r) {
+             thinnedTeam(r);
+             click(r, QStringLiteral("capacity.member0.edit"));
+         }},
+        {QStringLiteral("capacity-delete-member"), signedIn,
+         [](AppRuntime& r) {
+             thinnedTeam(r);
+             click(r, QStringLiteral("capacity.member0.delete"));
+         }},
+        {QStringLiteral("capacity-add-repository"), signedIn,
+         [](AppRuntime& r) {
+             capacity(r, 1);
+             settle(500);
+             click(r, QStringLiteral("capacity.section0.add"));
+         }},
+        {QStringLiteral("settings-disconnect"), signedIn,
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/"));
+             r.app->router()->go(QStringLiteral("/settings"));
+             settle(800);
+             click(r, QStringLiteral("settings.disconnect"));
+         }},
     };
     return all;
+}
+
+void untilAtRest(AppRuntime& runtime)
+{
+    until([&] { return !movingPages(runtime.window()->contentItem()); });
+}
+
+void settle(int ms)
+{
+    // A loop that sleeps until the next event, not one that spins: many pictures are taken in a row.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 const State* find(const QString& name)

@@ -4,6 +4,7 @@
 
 #include "app.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -15,9 +16,18 @@ struct State {
     QString name;
     std::function<std::vector<ProviderOverride>()> overrides;
     std::function<void(AppRuntime&)> script;
+    // The window's size for the picture.
+    QSize size{1280, 800};
 };
 
 const std::vector<State>& states();
 const State* find(const QString& name);
+
+// Runs the event loop until no page of the window is moving in or out (at most five seconds).
+void untilAtRest(AppRuntime& runtime);
+
+// Runs the event loop for `ms`, so that transitions finish and values arriving through streams
+// are shown.
+void settle(int ms);
 
 }  // namespace kestrune::screenshot
