@@ -27,10 +27,10 @@ public:
 // the planning providers that ends every successful run.
 class EmptyStepsSyncNotifier : public PlanningSyncNotifier {
 protected:
-    QCoro::Task<> runMilestoneSync(PlanningSyncService::ProgressCallback, QString, QString, QString,
-                                   std::optional<QString>) override
+    QCoro::Task<qint64> runMilestoneSync(PlanningSyncService::ProgressCallback, QString, QString, QString,
+                                         std::optional<QString>) override
     {
-        co_return;
+        co_return 0;
     }
     QCoro::Task<> runVelocitySync(QString, QString) override { co_return; }
     QCoro::Task<> runBaselineCapture(QString) override { co_return; }
