@@ -49,8 +49,12 @@ TEST(AppTheme, LightAndDarkDifferInBrightnessAndCardBorderAndCarryTheSameAppColo
     EXPECT_TRUE(dark.dark);
     EXPECT_EQ(light.colors.error, 0xFFDC2626u);
     EXPECT_EQ(dark.colors.error, 0xFFDC2626u);
-    EXPECT_EQ(light.colors.primary, ui::MaterialScheme::tonalSpot(0xFF2563EB, false).primary);
-    EXPECT_EQ(dark.colors.primary, ui::MaterialScheme::tonalSpot(0xFF2563EB, true).primary);
+    // The schemes stored at build time are the ones the colour code computes now.
+    for (const bool isDark : {false, true}) {
+        ui::MaterialScheme expected = ui::MaterialScheme::tonalSpot(0xFF2563EB, isDark);
+        expected.error = 0xFFDC2626;
+        EXPECT_EQ((isDark ? dark : light).colors, expected) << (isDark ? "dark" : "light");
+    }
     EXPECT_EQ(light.cardBorderColor, 0xFFEEEEEEu);
     EXPECT_EQ(dark.cardBorderColor, 0xFF424242u);
     EXPECT_EQ(light.cardRadius, 12);

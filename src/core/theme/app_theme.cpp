@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/app_schemes.g.h"
+
 #include <stdexcept>
 
 namespace kestrune {
@@ -12,12 +14,10 @@ constexpr ui::Argb grey800 = 0xFF424242;
 
 ThemeData build(bool dark)
 {
-    // The scheme is the same for every call: make each once.
-    static const ui::MaterialScheme lightScheme = ui::MaterialScheme::tonalSpot(AppTheme::seedColor, false);
-    static const ui::MaterialScheme darkScheme = ui::MaterialScheme::tonalSpot(AppTheme::seedColor, true);
+    // The schemes of the fixed seed were computed when the library was built.
     ThemeData theme;
     theme.dark = dark;
-    theme.colors = dark ? darkScheme : lightScheme;
+    theme.colors = dark ? generated::darkScheme : generated::lightScheme;
     theme.colors.error = AppTheme::errorColor;
     theme.cardBorderColor = dark ? grey800 : grey200;
     theme.extensions.push_back(std::make_shared<AppColors>(AppColors::standard()));
