@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -81,27 +82,36 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
     std::vector<double> frameMs;
     std::vector<double> workMs;
     for (auto _ : state) {
-        // Time until the list's first frame.
+        // Time until the list's first frame: the frame that starts (after polish) with the full
+        // list and a tile in the tree is the first that shows them.
+        std::atomic<bool> ready = false;
+        std::atomic<qint64> firstFrameAt = -1;
+        const QMetaObject::Connection check = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+            if (ready)
+                return;
+            QQuickItem* shownList = visibleItem(window, "cockpit.list");
+            ready = shownList && shownList->property("count").toInt() == kRepositories &&
+                    visibleItem(window, "cockpit.tile.0");
+        }, Qt::DirectConnection);
+        const QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (ready && firstFrameAt < 0)
+                firstFrameAt = frames.now();
+        }, Qt::DirectConnection);
         frames.take();
         const qint64 started = frames.now();
         router->go(QStringLiteral("/"));
-        QQuickItem* list = nullptr;
-        const bool shown = until([&] {
-            list = visibleItem(window, "cockpit.list");
-            if (!list || list->property("count").toInt() != kRepositories || !visibleItem(window, "cockpit.tile.0"))
-                return false;
-            // The next frame is the first that has the list in it.
-            const size_t before = frames.swapCount();
-            return until([&] { return frames.swapCount() > before; }, 2000);
-        });
-        if (!shown) {
+        const bool shown = until([&] { return firstFrameAt >= 0; });
+        QObject::disconnect(check);
+        QObject::disconnect(swapped);
+        QQuickItem* list = visibleItem(window, "cockpit.list");
+        if (!shown || !list) {
             std::fprintf(stderr, "list %p count %d tile %p at %s\n", static_cast<void*>(list),
                          list ? list->property("count").toInt() : -1,
                          static_cast<void*>(visibleItem(window, "cockpit.tile.0")), qPrintable(router->location()));
             state.SkipWithError("the list did not appear");
             return;
         }
-        firstFrameMs = static_cast<double>(frames.take().swaps.back() - started) / 1e6;
+        firstFrameMs = static_cast<double>(firstFrameAt - started) / 1e6;
         settle(800);  // the page transition and the first health lookups end
 
         // Scroll from top to bottom, one step per frame.
