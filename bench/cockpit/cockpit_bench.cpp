@@ -115,17 +115,12 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
         settle(800);  // the page transition and the first health lookups end
 
         // Scroll from top to bottom, one step per frame.
-        const double end = list->property("contentHeight").toDouble() - list->height();
         frames.take();
-        double y = 0;
-        list->setProperty("contentY", y);
-        QMetaObject::Connection step = QObject::connect(window, &QQuickWindow::afterAnimating, list, [&] {
-            y = std::min(end, y + kStepPx);
-            list->setProperty("contentY", y);
-        });
-        until([&] { return y >= end; }, 120000);
+        if (!scrollToEnd(window, list, kStepPx)) {
+            state.SkipWithError("the list did not scroll to its end");
+            return;
+        }
         settle(100);
-        QObject::disconnect(step);
         const FrameRecorder::Frames scrolled = frames.take();
         for (size_t i = 1; i < scrolled.swaps.size(); ++i)
             frameMs.push_back(static_cast<double>(scrolled.swaps[i] - scrolled.swaps[i - 1]) / 1e6);

@@ -125,26 +125,22 @@ int runChild(int argc, char** argv)
     }, Qt::DirectConnection);
     const qint64 started = frames.now();
     router->go(QStringLiteral("/planning"));
-    if (!until([&] { return firstFrameAt >= 0; }))
+    if (!until([&] { return firstFrameAt >= 0; })) {
+        std::fputs("milestones: the list showed no tile\n", stderr);
         return 1;
+    }
     const double firstFrameMs = static_cast<double>(firstFrameAt - started) / 1e6;
     settle(800);  // the page transition ends
 
     QQuickItem* list = visibleItem(window, "milestoneList.content");
     if (!list)
         return 1;
-    const double end = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
     frames.take();
-    double y = 0;
-    const QMetaObject::Connection step = QObject::connect(window, &QQuickWindow::afterAnimating, list, [&] {
-        y = std::min(end, y + kStepPx);
-        list->setProperty("contentY", y);
-    });
-    list->setProperty("contentY", 0.0);
-    window->requestUpdate();
-    until([&] { return y >= end; }, 120000);
+    if (!scrollToEnd(window, list, kStepPx)) {
+        std::fputs("milestones: the list did not scroll to its end\n", stderr);
+        return 1;
+    }
     settle(100);
-    QObject::disconnect(step);
     const FrameRecorder::Frames scrolled = frames.take();
     std::vector<double> frameMs;
     std::vector<double> workMs;

@@ -136,6 +136,29 @@ private:
     std::vector<qint64> work_;
 };
 
+// Scrolls the list (a Flickable) from its top to its end by `stepPx` a frame: each frame's swap
+// moves it on and asks for the next frame. False when the end was not reached within `timeoutMs`.
+inline bool scrollToEnd(QQuickWindow* window, QQuickItem* list, double stepPx, int timeoutMs = 120000)
+{
+    const double end = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
+    double y = 0;
+    list->setProperty("contentY", y);
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (y >= end) {
+            loop.quit();
+            return;
+        }
+        y = std::min(end, y + stepPx);
+        list->setProperty("contentY", y);
+        window->update();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+    return y >= end;
+}
+
 inline double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
