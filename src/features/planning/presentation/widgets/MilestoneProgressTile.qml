@@ -19,7 +19,9 @@ Item {
 
     objectName: namePrefix
     implicitWidth: 400
-    implicitHeight: column.implicitHeight
+    // The column's own height comes only when it is positioned, a polish later; a list would make
+    // far more tiles than it shows for the frame in which they all seem empty.
+    implicitHeight: banner.height + main.height
 
     Rectangle {
         id: card
@@ -32,6 +34,7 @@ Item {
             width: parent.width
 
             Loader {
+                id: banner
                 active: tile.alert !== "none"
                 width: parent.width
                 sourceComponent: Rectangle {
