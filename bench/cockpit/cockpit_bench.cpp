@@ -3,70 +3,35 @@
 // going to the cockpit until the first frame that shows its repository list with tiles. Then the
 // list is scrolled from top to bottom by a fixed step per frame; "frames", "p50_frame_ms",
 // "p95_frame_ms", "max_frame_ms" and "within_16_7ms" (share of frames) describe the intervals
-// between the window's frames while scrolling.
+// between the window's frames while scrolling, "p50_work_ms" and "p95_work_ms" each frame's own
+// work (polish, sync, render, swap). The window renders as the host chooses; the label names it.
 #include "app.h"
 #include "core/database/database.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
 #include "support/signed_in_app.h"
+#include "support/window_bench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <functional>
-#include <mutex>
-#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace kestrune;
+using namespace kestrune::bench;
 
 constexpr int kRepositories = 500;
 constexpr double kStepPx = 24;  // per frame: about 1400 px/s at 60 frames a second
-
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool until(const std::function<bool()>& done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired() && !done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-// Pages made by a StackView have no QObject parent in the window: walk the item tree.
-QQuickItem* findVisible(QQuickItem* item, const QString& name)
-{
-    if (!item->isVisible())
-        return nullptr;
-    if (item->objectName() == name && item->width() > 0)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findVisible(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem* visibleItem(QQuickWindow* window, const char* name)
-{
-    return findVisible(window->contentItem(), QString::fromLatin1(name));
-}
 
 // A workspace of kRepositories repositories with four stored scores each, written in two
 // statements (raw writes tell no watch: the cockpit is sent there afterwards).
@@ -86,15 +51,6 @@ void fillWorkspace(AppDatabase& database)
         "SELECT r.id, d.name, ((r.github_id * 37 + length(d.name) * 11) % 100) / 100.0, NULL, 1 FROM repositories r, "
         "(SELECT 'activity' AS name UNION ALL SELECT 'risk' UNION ALL SELECT 'structure' UNION ALL "
         "SELECT 'ownership') d WHERE r.sync_status != 'pending'")));
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5));
-    return values[at];
 }
 
 void BM_CockpitWith500Repositories(benchmark::State& state)
@@ -120,76 +76,65 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
     router->go(QStringLiteral("/settings"));
     settle(600);
 
-    // Frames are swapped on the render thread, which may not be this one.
-    QElapsedTimer clock;
-    std::mutex swapsLock;
-    std::vector<qint64> swapTimes;
-    const auto swapCount = [&] {
-        std::lock_guard lock(swapsLock);
-        return swapTimes.size();
-    };
-    const auto takeSwaps = [&] {
-        std::lock_guard lock(swapsLock);
-        return std::exchange(swapTimes, {});
-    };
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&] {
-            std::lock_guard lock(swapsLock);
-            swapTimes.push_back(clock.nsecsElapsed());
-        },
-        Qt::DirectConnection);
+    FrameRecorder frames(window);
 
     double firstFrameMs = 0;
     std::vector<double> frameMs;
+    std::vector<double> workMs;
     for (auto _ : state) {
-        // Time until the list's first frame.
-        clock.start();
-        takeSwaps();
+        // Time until the list's first frame: the frame that starts (after polish) with the full
+        // list and a tile in the tree is the first that shows them.
+        std::atomic<bool> ready = false;
+        std::atomic<qint64> firstFrameAt = -1;
+        const QMetaObject::Connection check = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+            if (ready)
+                return;
+            QQuickItem* shownList = visibleItem(window, "cockpit.list");
+            ready = shownList && shownList->property("count").toInt() == kRepositories &&
+                    visibleItem(window, "cockpit.tile.0");
+        }, Qt::DirectConnection);
+        const QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            if (ready && firstFrameAt < 0)
+                firstFrameAt = frames.now();
+        }, Qt::DirectConnection);
+        frames.take();
+        const qint64 started = frames.now();
         router->go(QStringLiteral("/"));
-        QQuickItem* list = nullptr;
-        const bool shown = until([&] {
-            list = visibleItem(window, "cockpit.list");
-            if (!list || list->property("count").toInt() != kRepositories || !visibleItem(window, "cockpit.tile.0"))
-                return false;
-            const qint64 ready = clock.nsecsElapsed();
-            const size_t before = swapCount();
-            // The next frame is the first that has the list in it.
-            while (swapCount() == before && clock.nsecsElapsed() - ready < 2'000'000'000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            return swapCount() > before;
-        });
-        if (!shown) {
+        const bool shown = until([&] { return firstFrameAt >= 0; });
+        QObject::disconnect(check);
+        QObject::disconnect(swapped);
+        QQuickItem* list = visibleItem(window, "cockpit.list");
+        if (!shown || !list) {
             std::fprintf(stderr, "list %p count %d tile %p at %s\n", static_cast<void*>(list),
                          list ? list->property("count").toInt() : -1,
                          static_cast<void*>(visibleItem(window, "cockpit.tile.0")), qPrintable(router->location()));
             state.SkipWithError("the list did not appear");
             return;
         }
-        firstFrameMs = static_cast<double>(takeSwaps().back()) / 1e6;
+        firstFrameMs = static_cast<double>(firstFrameAt - started) / 1e6;
         settle(800);  // the page transition and the first health lookups end
 
         // Scroll from top to bottom, one step per frame.
-        const double end = list->property("contentHeight").toDouble() - list->height();
-        takeSwaps();
-        double y = 0;
-        list->setProperty("contentY", y);
-        QMetaObject::Connection step = QObject::connect(window, &QQuickWindow::afterAnimating, list, [&] {
-            y = std::min(end, y + kStepPx);
-            list->setProperty("contentY", y);
-        });
-        until([&] { return y >= end; }, 120000);
+        frames.take();
+        if (!scrollToEnd(window, list, kStepPx)) {
+            state.SkipWithError("the list did not scroll to its end");
+            return;
+        }
         settle(100);
-        QObject::disconnect(step);
-        const std::vector<qint64> swaps = takeSwaps();
-        for (size_t i = 1; i < swaps.size(); ++i)
-            frameMs.push_back(static_cast<double>(swaps[i] - swaps[i - 1]) / 1e6);
+        const FrameRecorder::Frames scrolled = frames.take();
+        for (size_t i = 1; i < scrolled.swaps.size(); ++i)
+            frameMs.push_back(static_cast<double>(scrolled.swaps[i] - scrolled.swaps[i - 1]) / 1e6);
+        for (const qint64 ns : scrolled.work)
+            workMs.push_back(static_cast<double>(ns) / 1e6);
     }
+    state.SetLabel(rendererName(window));
     const auto within = std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms <= 16.7; });
     state.counters["first_frame_ms"] = firstFrameMs;
     state.counters["frames"] = static_cast<double>(frameMs.size());
     state.counters["p50_frame_ms"] = percentile(frameMs, 0.5);
     state.counters["p95_frame_ms"] = percentile(frameMs, 0.95);
+    state.counters["p50_work_ms"] = percentile(workMs, 0.5);
+    state.counters["p95_work_ms"] = percentile(workMs, 0.95);
     state.counters["max_frame_ms"] = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
     const auto within20 = std::count_if(frameMs.begin(), frameMs.end(), [](double ms) { return ms <= 20.0; });
     state.counters["p90_frame_ms"] = percentile(frameMs, 0.90);

@@ -2,9 +2,9 @@
 // role, which starts the application signed in (in-memory keychain, temporary documents folder),
 // fills the demo workspace, shows every screen once (the shell's tabs, the capacity settings with
 // each of its tabs, every demo repository, the risk list, every demo milestone) and reports its
-// peak resident memory. "peak_rss_mb" is the median over the iterations. The first run renders as
-// Qt chooses (OpenGL; under Xvfb Mesa's llvmpipe), the second with Qt Quick's software renderer,
-// which the host picks on a machine without a GPU render node.
+// peak resident memory. In turn with it, a bare Qt Quick window (same Qt, style and renderer) reports
+// its peak at its first frame. "peak_rss_mb", "bare_mb" and "memory_ratio" are medians over the
+// iterations. The window renders as the host chooses for this machine; the label names it.
 #include "app.h"
 #include "core/database/database.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
@@ -12,14 +12,14 @@
 #include "features/demo/data/demo_seeds.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
+#include "support/child_process.h"
 #include "support/signed_in_app.h"
+#include "support/window_bench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -34,16 +34,9 @@
 namespace {
 
 using namespace kestrune;
+using namespace kestrune::bench;
 
 constexpr const char* childFlag = "--screens-child";
-constexpr const char* softwareFlag = "--software";
-
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 // Resident memory now, its peak so far and the shares of /proc/self/smaps_rollup, in MB, when
 // KESTRUNE_BENCH_STAGES is set: where the peak comes from, stage by stage (stderr).
@@ -124,8 +117,6 @@ void visitEveryScreen(AppRuntime& runtime)
 
 int runChild(int argc, char** argv)
 {
-    if (argc > 2 && std::strcmp(argv[2], softwareFlag) == 0)
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication application(argc, argv);
     reportStage("application");
     QTemporaryDir documents;
@@ -135,9 +126,7 @@ int runChild(int argc, char** argv)
         return 1;
     reportStage("engine and window");
     runtime->window()->resize(1280, 800);
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && !(runtime->app->router() && runtime->app->router()->location() == "/"))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    until([&] { return runtime->app->router() && runtime->app->router()->location() == "/"; }, 10000);
     settle(200);
     reportStage("first frame");
     DemoDataGenerator generator(*runtime->database);
@@ -148,7 +137,7 @@ int runChild(int argc, char** argv)
     reportStage("end");
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak-rss %ld\n", usage.ru_maxrss);
+    std::printf("peak-rss %ld %s\n", usage.ru_maxrss, rendererName(runtime->window()));
     std::fflush(stdout);
     runtime.reset();
     return 0;
@@ -156,39 +145,34 @@ int runChild(int argc, char** argv)
 
 void BM_PeakMemoryAfterEveryScreen(benchmark::State& state)
 {
-    const QString self = QString::fromLocal8Bit(program_invocation_name);
     std::vector<double> rssMb;
+    std::vector<double> bareMb;
     for (auto _ : state) {
-        QTemporaryDir home;
-        QProcess child;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList arguments{QString::fromLatin1(childFlag)};
-        if (state.range(0) == 1)
-            arguments << QString::fromLatin1(softwareFlag);
-        child.start(self, arguments);
-        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
-            state.SkipWithError("the child did not finish");
+        // The bare window in turn with the application, for the ratio.
+        const std::optional<ChildReport> bare = runChildProcess({QString::fromLatin1(bareWindowFlag)});
+        const std::optional<QByteArray> output = runChildOutput({QString::fromLatin1(childFlag)}, 120000);
+        if (!bare || !output) {
+            state.SkipWithError(bare ? "the child did not finish" : "the bare window reported no frame");
             return;
         }
-        const QByteArray output = child.readAllStandardOutput();
-        const qsizetype at = output.lastIndexOf("peak-rss ");
+        const qsizetype at = output->lastIndexOf("peak-rss ");
         long rssKb = 0;
-        if (at < 0 || std::sscanf(output.constData() + at, "peak-rss %ld", &rssKb) != 1) {
+        char renderer[16] = {};
+        if (at < 0 || std::sscanf(output->constData() + at, "peak-rss %ld %15s", &rssKb, renderer) != 2) {
             state.SkipWithError("the child reported nothing");
             return;
         }
+        state.SetLabel(renderer);
         rssMb.push_back(static_cast<double>(rssKb) / 1024.0);
+        bareMb.push_back(bare->peakRssMb);
     }
     if (!rssMb.empty()) {
-        std::sort(rssMb.begin(), rssMb.end());
-        state.counters["peak_rss_mb"] = rssMb[rssMb.size() / 2];
+        state.counters["peak_rss_mb"] = median(rssMb);
+        state.counters["bare_mb"] = median(bareMb);
+        state.counters["memory_ratio"] = median(rssMb) / median(bareMb);
     }
 }
-// Argument: 0 renders as Qt chooses, 1 with the software renderer.
-BENCHMARK(BM_PeakMemoryAfterEveryScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PeakMemoryAfterEveryScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -196,6 +180,8 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], childFlag) == 0)
         return runChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], bareWindowFlag) == 0)
+        return runBareWindow(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,104 +1,167 @@
-// Start-up: each iteration starts a fresh process of this program in its child role, which opens
-// the host's main window and reports the monotonic time of the window's first frame and its peak
-// resident memory. The iteration's time is from just before the process was started to that
-// frame; "first_frame_median_ms" and "peak_rss_mb" are the medians over the iterations.
+// Start-up against a bare Qt Quick window: each round starts fresh processes of this program in
+// its child roles, in turn: the bare window (an empty Material ApplicationWindow on the same
+// renderer), the application signed out (the host's start-up; its first frame) and the
+// application signed in over the demo workspace (until the first frame that shows the cockpit's
+// repository tiles). Each reports the monotonic time of its frame and its peak resident memory.
+// Counters, medians over the rounds: "bare_ms", "app_ms", "bare_mb", "app_mb" and the ratios
+// "frame_ratio" and "memory_ratio"; the label names the renderer.
+#include "app.h"
+#include "core/database/database.h"
+#include "features/demo/data/demo_data_generator.h"
+#include "features/demo/data/demo_seeds.h"
+#include "features/workspace/presentation/workspace_providers.h"
 #include "host.h"
+#include "platform/async/task.h"
+#include "platform/base/paths.h"
+#include "support/child_process.h"
+#include "support/signed_in_app.h"
+#include "support/window_bench.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <cstdio>
+#include <atomic>
 #include <cstring>
-#include <ctime>
+#include <optional>
 #include <vector>
 
 namespace {
 
-constexpr const char* childFlag = "--startup-child";
+using namespace kestrune;
+using namespace kestrune::bench;
 
-double monotonicSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+constexpr const char* signedOutFlag = "--signed-out";
+constexpr const char* signedInFlag = "--signed-in";
+constexpr const char* prepareFlag = "--prepare-demo";
+constexpr int kRounds = 9;
 
-// The child: the host's start-up, then one line "first-frame <monotonic time> <peak RSS in KiB>".
-int runChild(int argc, char** argv)
+// The host's start-up, signed out (a fresh home has no keychain entry); reports at the first frame.
+int runSignedOut(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
-    auto runtime = kestrune::host::openMainWindow();
+    auto runtime = host::openMainWindow();
     if (!runtime)
         return 1;
-    QObject::connect(runtime->window(), &QQuickWindow::frameSwapped, &application, [] {
-        const double at = monotonicSeconds();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("first-frame %.6f %ld\n", at, usage.ru_maxrss);
-        std::fflush(stdout);
+    QQuickWindow* window = runtime->window();
+    QObject::connect(window, &QQuickWindow::frameSwapped, &application, [window] {
+        reportFromChild(window);
         QCoreApplication::exit(0);
     }, Qt::SingleShotConnection);
     return QGuiApplication::exec();
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state)
+// Signed in over the demo workspace stored in the documents folder `argv[2]`; reports at the
+// first frame that shows the cockpit's tiles.
+int runSignedIn(int argc, char** argv)
 {
-    const QString self = QString::fromLocal8Bit(program_invocation_name);
-    std::vector<double> rssMb;
-    std::vector<double> frameMs;
-    for (auto _ : state) {
-        // A fresh home each time: no keychain, settings or caches carried between runs.
-        QTemporaryDir home;
-        QProcess child;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const double started = monotonicSeconds();
-        child.start(self, {QString::fromLatin1(childFlag)});
-        if (!child.waitForFinished(30000) || child.exitCode() != 0) {
-            state.SkipWithError("the child did not show a frame");
-            return;
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
+    paths::overrideDocumentsDirectory(QString::fromLocal8Bit(argv[2]));
+    auto runtime = startSignedInApp();
+    QQuickWindow* window = runtime->window();
+    if (!window)
+        return 1;
+    runtime->container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(demo_seeds::kWorkspaceId));
+    // After polish, before the scene is synchronised (the item tree holds still then, also on a
+    // render thread): the frame that starts with a tile is the first that shows one.
+    std::atomic<bool> tiles = false;
+    std::atomic<bool> reported = false;
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        if (!tiles)
+            tiles = visibleItem(window, "cockpit.tile.0") != nullptr;
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (tiles && !reported.exchange(true)) {
+            reportFromChild(window);
+            QMetaObject::invokeMethod(&application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         }
-        double frameAt = 0;
-        long rssKb = 0;
-        // The application writes its console lines to the same output: find the report among them.
-        const QByteArray output = child.readAllStandardOutput();
-        const qsizetype at = output.lastIndexOf("first-frame ");
-        if (at < 0 || std::sscanf(output.constData() + at, "first-frame %lf %ld", &frameAt, &rssKb) != 2) {
-            state.SkipWithError("the child reported nothing");
-            return;
-        }
-        state.SetIterationTime(frameAt - started);
-        frameMs.push_back((frameAt - started) * 1000.0);
-        rssMb.push_back(static_cast<double>(rssKb) / 1024.0);
-    }
-    if (!rssMb.empty()) {
-        std::sort(rssMb.begin(), rssMb.end());
-        std::sort(frameMs.begin(), frameMs.end());
-        state.counters["peak_rss_mb"] = rssMb[rssMb.size() / 2];
-        state.counters["first_frame_median_ms"] = frameMs[frameMs.size() / 2];
-    }
+    }, Qt::DirectConnection);
+    QTimer::singleShot(30000, &application, [] { QCoreApplication::exit(1); });
+    return QGuiApplication::exec();
 }
-BENCHMARK(BM_StartupToFirstFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(9);
+
+// Writes the demo workspace into the documents folder `argv[2]`.
+int prepareDemo(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    paths::overrideDocumentsDirectory(QString::fromLocal8Bit(argv[2]));
+    AppDatabase database;
+    DemoDataGenerator generator(database);
+    async::waitFor(generator.generateAll());
+    return 0;
+}
+
+// A fresh copy of the prepared documents folder for each signed-in start.
+bool copyFolder(const QString& from, const QString& to)
+{
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+            return false;
+    return true;
+}
+
+void BM_Startup(benchmark::State& state)
+{
+    const bool signedIn = state.range(0) == 1;
+    QTemporaryDir demo;
+    if (signedIn && !runChildOutput({QString::fromLatin1(prepareFlag), demo.path()}, 120000)) {
+        state.SkipWithError("the demo workspace could not be written");
+        return;
+    }
+    std::vector<double> bareMs, appMs, bareMb, appMb;
+    std::string renderer;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            const std::optional<ChildReport> bare = runChildProcess({QString::fromLatin1(bareWindowFlag)});
+            std::optional<ChildReport> app;
+            if (signedIn) {
+                QTemporaryDir documents;
+                if (copyFolder(demo.path(), documents.path()))
+                    app = runChildProcess({QString::fromLatin1(signedInFlag), documents.path()});
+            } else {
+                app = runChildProcess({QString::fromLatin1(signedOutFlag)});
+            }
+            if (!bare || !app) {
+                state.SkipWithError(bare ? "the application reported no frame" : "the bare window reported no frame");
+                return;
+            }
+            bareMs.push_back(bare->seconds * 1000.0);
+            appMs.push_back(app->seconds * 1000.0);
+            bareMb.push_back(bare->peakRssMb);
+            appMb.push_back(app->peakRssMb);
+            renderer = app->renderer == bare->renderer ? app->renderer : app->renderer + "/" + bare->renderer;
+        }
+    }
+    state.SetLabel(renderer);
+    state.counters["bare_ms"] = median(bareMs);
+    state.counters["app_ms"] = median(appMs);
+    state.counters["frame_ratio"] = median(appMs) / median(bareMs);
+    state.counters["bare_mb"] = median(bareMb);
+    state.counters["app_mb"] = median(appMb);
+    state.counters["memory_ratio"] = median(appMb) / median(bareMb);
+}
+// Argument: 0 signed out, 1 signed in over the demo workspace.
+BENCHMARK(BM_Startup)->ArgName("signed_in")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], childFlag) == 0)
-        return runChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], bareWindowFlag) == 0)
+        return runBareWindow(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], signedOutFlag) == 0)
+        return runSignedOut(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], signedInFlag) == 0)
+        return runSignedIn(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], prepareFlag) == 0)
+        return prepareDemo(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -57,8 +57,17 @@ TEST(AppTheme, LightAndDarkDifferInBrightnessAndCardBorderAndCarryTheSameAppColo
         EXPECT_NEAR(hct.hue, red.hue, 2.0);
         EXPECT_NEAR(hct.tone, tone, 0.6);
     }
-    EXPECT_EQ(light.colors.primary, ui::MaterialScheme::tonalSpot(0xFF2563EB, false).primary);
-    EXPECT_EQ(dark.colors.primary, ui::MaterialScheme::tonalSpot(0xFF2563EB, true).primary);
+    // The schemes stored at build time are the ones the colour code computes now; the error roles
+    // are set apart above.
+    for (const bool isDark : {false, true}) {
+        const ui::MaterialScheme expected = ui::MaterialScheme::tonalSpot(0xFF2563EB, isDark);
+        ui::MaterialScheme stored = (isDark ? dark : light).colors;
+        stored.error = expected.error;
+        stored.onError = expected.onError;
+        stored.errorContainer = expected.errorContainer;
+        stored.onErrorContainer = expected.onErrorContainer;
+        EXPECT_EQ(stored, expected) << (isDark ? "dark" : "light");
+    }
     EXPECT_EQ(light.cardBorderColor, 0xFFEEEEEEu);
     EXPECT_EQ(dark.cardBorderColor, 0xFF424242u);
     EXPECT_EQ(light.cardRadius, 12);

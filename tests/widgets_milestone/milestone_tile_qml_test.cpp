@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace kestrune {
@@ -96,6 +99,30 @@ TEST_F(MilestoneTileQml, CriticalAndWarningTilesCarryABorderAndABanner)
     ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.title"); }));
     EXPECT_FALSE(screen_.isShown("milestoneTile.banner"));
     EXPECT_FALSE(screen_.isShown("milestoneTile.border"));
+}
+
+// A list sizes each row from its tile as soon as it is made: a tile that reads as empty until it is
+// positioned makes the list fill its view with far more tiles than it shows.
+TEST_F(MilestoneTileQml, ATileKnowsItsHeightWhenItIsMade)
+{
+    for (const QList<SlippageRiskEntity>& risks :
+         {QList<SlippageRiskEntity>{}, QList{riskOf(SlippageRiskSeverity::error, "Over capacity by 12 points")}}) {
+        MilestoneProgressTileViewModel vm(milestoneOf("m1", "Tile", MilestoneState::active, {}, {}, risks), nullptr, {});
+        ASSERT_TRUE(screen_.loadScreen(kTile, &vm, QSize(480, 200)));
+        QQuickItem* shown = screen_.find("milestoneTile");
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.title"); }));
+        const double settled = shown->implicitHeight();
+        EXPECT_GT(settled, 60);
+
+        QQmlComponent component(qmlEngine(shown), kTile);
+        std::unique_ptr<QObject> made(component.beginCreate(qmlContext(shown)));
+        ASSERT_TRUE(made) << component.errorString().toStdString();
+        made->setProperty("viewModel", QVariant::fromValue<QObject*>(&vm));
+        made->setProperty("width", 480);
+        component.completeCreate();
+        EXPECT_EQ(made->property("implicitHeight").toDouble(), settled);
+    }
 }
 
 TEST_F(MilestoneTileQml, OnlyTheMainRowIsATapTarget)

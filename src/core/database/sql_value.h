@@ -67,8 +67,15 @@ public:
     void add(QString column, SqlValue value) { entries_.emplace_back(std::move(column), std::move(value)); }
 
     const std::vector<Entry>& entries() const { return entries_; }
-    // Hands the entries over, leaving the map empty.
-    std::vector<Entry> takeEntries() { return std::exchange(entries_, {}); }
+    // Hands the values over in column order; the names stay, beside values that were moved from.
+    std::vector<SqlValue> takeValues()
+    {
+        std::vector<SqlValue> values;
+        values.reserve(entries_.size());
+        for (Entry& entry : entries_)
+            values.push_back(std::move(entry.second));
+        return values;
+    }
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
     bool contains(QStringView column) const { return find(column) != nullptr; }

@@ -13,15 +13,12 @@ namespace {
 // Prepared statements kept per connection; beyond this many, the cache starts afresh.
 constexpr qsizetype kStatementCacheLimit = 128;
 
-// Leaves a cached statement ready for its next use whatever happens while it runs.
+// Leaves a cached statement ready for its next use whatever happens while it runs. Its bindings
+// stay: every run binds each of its parameters again before it steps.
 class ResetOnExit {
 public:
     explicit ResetOnExit(sqlite3_stmt* stmt) : stmt_(stmt) {}
-    ~ResetOnExit()
-    {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
+    ~ResetOnExit() { sqlite3_reset(stmt_); }
     ResetOnExit(const ResetOnExit&) = delete;
     ResetOnExit& operator=(const ResetOnExit&) = delete;
 
@@ -148,7 +145,7 @@ StatementResult SqliteFile::execute(const SqlStatement& statement)
 
     // Texts are bound as UTF-8, the file's encoding, so SQLite need not convert them again. They
     // are encoded into one buffer kept by the connection, sized first so that it never moves while
-    // bindings point into it; the bindings are cleared before it is used again.
+    // bindings point into it; no statement steps again before it has bound its own values anew.
     QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     qsizetype space = 0;
     for (const SqlValue& value : statement.arguments)

@@ -109,6 +109,19 @@ quint64 presenceMask(const TableInfo& table, const ColumnMap& columns)
     return mask;
 }
 
+// Whether two maps name the same columns in the same order through the same string data.
+bool sameNames(const ColumnMap& a, const ColumnMap& b)
+{
+    const auto& x = a.entries();
+    const auto& y = b.entries();
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i].first.constData() != y[i].first.constData() || x[i].first.size() != y[i].first.size())
+            return false;
+    return true;
+}
+
 }  // namespace
 
 SqlStatement insertStatement(const TableInfo& table, const ColumnMap& columns)
@@ -153,20 +166,25 @@ std::vector<SqlStatement> upsertStatements(const TableInfo& table, std::vector<C
     std::vector<SqlStatement> statements;
     statements.reserve(rows.size());
     QHash<quint64, QString> texts;
+    // Rows of one batch mostly name the same columns with the very same strings; those take the
+    // previous row's text without comparing names again.
+    const ColumnMap* previous = nullptr;
+    QString previousText;
     for (ColumnMap& columns : rows) {
         if (columns.empty()) {
             statements.push_back(upsertStatement(table, columns, excludedAlias, false));
+            previous = nullptr;
             continue;
         }
-        const quint64 mask = presenceMask(table, columns);
-        auto it = texts.find(mask);
-        if (it == texts.end())
-            it = texts.insert(mask, upsertText(table, columns, excludedAlias, false));
-        std::vector<SqlValue> values;
-        values.reserve(columns.size());
-        for (auto& entry : columns.takeEntries())
-            values.push_back(std::move(entry.second));
-        statements.emplace_back(*it, std::move(values));
+        if (!previous || !sameNames(*previous, columns)) {
+            const quint64 mask = presenceMask(table, columns);
+            auto it = texts.find(mask);
+            if (it == texts.end())
+                it = texts.insert(mask, upsertText(table, columns, excludedAlias, false));
+            previousText = *it;
+        }
+        previous = &columns;
+        statements.emplace_back(previousText, columns.takeValues());
     }
     return statements;
 }

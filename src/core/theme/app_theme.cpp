@@ -1,5 +1,6 @@
 #include "core/theme/app_theme.h"
 
+#include "core/theme/app_schemes.g.h"
 #include "platform/ui/tonal_palette.h"
 
 #include <stdexcept>
@@ -14,12 +15,10 @@ constexpr ui::Argb grey800 = 0xFF424242;
 
 ThemeData build(bool dark)
 {
-    // The scheme is the same for every call: make each once.
-    static const ui::MaterialScheme lightScheme = ui::MaterialScheme::tonalSpot(AppTheme::seedColor, false);
-    static const ui::MaterialScheme darkScheme = ui::MaterialScheme::tonalSpot(AppTheme::seedColor, true);
+    // The schemes of the fixed seed were computed when the library was built.
     ThemeData theme;
     theme.dark = dark;
-    theme.colors = dark ? darkScheme : lightScheme;
+    theme.colors = dark ? generated::darkScheme : generated::lightScheme;
     // The error roles come from the error colour's own hue and chroma at the scheme's tones: the
     // colour itself is too light for text on the error container (and too dark on the dark
     // surface), and the tones keep every error text readable in both themes.

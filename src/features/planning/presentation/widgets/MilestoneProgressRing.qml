@@ -17,18 +17,13 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    ProgressRingPainter {
-        objectName: ring.namePrefix + ".track"
-        anchors.fill: parent
-        progress: 1
-        color: theme.surfaceContainerHighest
-        strokeWidth: ring.strokeWidth
-    }
+    // The track and the arc in one painted item.
     ProgressRingPainter {
         objectName: ring.namePrefix + ".arc"
         anchors.fill: parent
         progress: ring.progress
         color: ring.ringColor
+        trackColor: theme.surfaceContainerHighest
         strokeWidth: ring.strokeWidth
     }
     Label {

@@ -1,6 +1,7 @@
 // The milestone card of the milestone list and the cockpit: a risk banner when the milestone is
 // in trouble, then the ring, title, date line, progress line and compact capacity indicator as
-// one tap target.
+// one tap target. What most tiles do not show (the banner and border, the blocked count, the scope
+// badges, the capacity indicator) is only made for the tiles that show it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -19,55 +20,59 @@ Item {
 
     objectName: namePrefix
     implicitWidth: 400
-    implicitHeight: column.implicitHeight
+    // The column's own height comes only when it is positioned, a polish later; a list would make
+    // far more tiles than it shows for the frame in which they all seem empty.
+    implicitHeight: banner.height + main.height
 
     Rectangle {
         id: card
         anchors.fill: parent
         radius: 12
         color: theme.surfaceContainerLow
-        clip: true
 
         Column {
             id: column
             width: parent.width
 
-            Rectangle {
-                objectName: tile.namePrefix + ".banner"
-                visible: tile.alert !== "none"
+            Loader {
+                id: banner
+                active: tile.alert !== "none"
                 width: parent.width
-                height: bannerRow.implicitHeight + 20
-                radius: 12
-                color: tile.alert === "critical" ? theme.error : tile.orange
-                // Square lower corners: only the card's top is rounded.
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: 12
-                    color: parent.color
-                }
-                RowLayout {
-                    id: bannerRow
-                    anchors.fill: parent
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    spacing: 8
-                    Label {
-                        font.family: "Material Icons"
-                        font.pixelSize: 18
-                        textFormat: Text.PlainText
-                        text: tile.alert === "critical" ? "\ue002" : "\ue88f"
-                        color: theme.textOn("#FFFFFFFF", tile.alert === "critical" ? theme.error : tile.orange)
+                sourceComponent: Rectangle {
+                    objectName: tile.namePrefix + ".banner"
+                    height: bannerRow.implicitHeight + 20
+                    radius: 12
+                    color: tile.alert === "critical" ? theme.error : tile.orange
+                    // Square lower corners: only the card's top is rounded.
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 12
+                        color: parent.color
                     }
-                    Label {
-                        objectName: tile.namePrefix + ".bannerText"
-                        Layout.fillWidth: true
-                        textFormat: Text.PlainText
-                        text: tile.viewModel?.bannerText ?? ""
-                        font.pixelSize: 14
-                        font.weight: Font.DemiBold
-                        color: theme.textOn("#FFFFFFFF", tile.alert === "critical" ? theme.error : tile.orange)
-                        elide: Text.ElideRight
+                    RowLayout {
+                        id: bannerRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
+                        spacing: 8
+                        Text {
+                            font.family: "Material Icons"
+                            font.pixelSize: 18
+                            textFormat: Text.PlainText
+                            text: tile.alert === "critical" ? "\ue002" : "\ue88f"
+                            color: theme.textOn("#FFFFFFFF", tile.alert === "critical" ? theme.error : tile.orange)
+                        }
+                        Label {
+                            objectName: tile.namePrefix + ".bannerText"
+                            Layout.fillWidth: true
+                            textFormat: Text.PlainText
+                            text: tile.viewModel?.bannerText ?? ""
+                            font.pixelSize: 14
+                            font.weight: Font.DemiBold
+                            color: theme.textOn("#FFFFFFFF", tile.alert === "critical" ? theme.error : tile.orange)
+                            elide: Text.ElideRight
+                        }
                     }
                 }
             }
@@ -121,7 +126,7 @@ Item {
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 4
-                            Label {
+                            Text {
                                 font.family: "Material Icons"
                                 font.pixelSize: 14
                                 text: "\ue935"
@@ -168,52 +173,64 @@ Item {
                                 font.pixelSize: 12
                                 color: theme.onSurfaceVariant
                             }
-                            Row {
-                                objectName: tile.namePrefix + ".blocked"
-                                visible: (tile.viewModel?.blockedCount ?? 0) > 0
-                                spacing: 2
-                                Label {
-                                    font.family: "Material Icons"
-                                    font.pixelSize: 14
-                                    text: "\ue14b"
-                                    color: tile.orange
-                                }
-                                Label {
-                                    textFormat: Text.PlainText
-                                    text: String(tile.viewModel?.blockedCount ?? 0)
-                                    font.pixelSize: 12
-                                    color: theme.textOn(tile.orange, theme.surfaceContainerLow)
+                            Loader {
+                                active: (tile.viewModel?.blockedCount ?? 0) > 0
+                                visible: active
+                                sourceComponent: Row {
+                                    objectName: tile.namePrefix + ".blocked"
+                                    spacing: 2
+                                    Text {
+                                        font.family: "Material Icons"
+                                        font.pixelSize: 14
+                                        text: "\ue14b"
+                                        color: tile.orange
+                                    }
+                                    Label {
+                                        textFormat: Text.PlainText
+                                        text: String(tile.viewModel?.blockedCount ?? 0)
+                                        font.pixelSize: 12
+                                        color: theme.textOn(tile.orange, theme.surfaceContainerLow)
+                                    }
                                 }
                             }
-                            ScopeBadge {
-                                objectName: tile.namePrefix + ".creep"
-                                visible: tile.viewModel?.showCreep ?? false
-                                text: tile.viewModel?.creepText ?? ""
-                                foreground: tile.viewModel?.badgeForeground(tile.viewModel.creepPalette, theme.dark) ?? "transparent"
-                                background: tile.viewModel?.badgeBackground(tile.viewModel.creepPalette, theme.dark) ?? "transparent"
+                            Loader {
+                                active: tile.viewModel?.showCreep ?? false
+                                visible: active
+                                sourceComponent: ScopeBadge {
+                                    objectName: tile.namePrefix + ".creep"
+                                    text: tile.viewModel?.creepText ?? ""
+                                    foreground: tile.viewModel?.badgeForeground(tile.viewModel.creepPalette, theme.dark) ?? "transparent"
+                                    background: tile.viewModel?.badgeBackground(tile.viewModel.creepPalette, theme.dark) ?? "transparent"
+                                }
                             }
-                            ScopeBadge {
-                                objectName: tile.namePrefix + ".reduction"
-                                visible: tile.viewModel?.showReduction ?? false
-                                reduction: true
-                                text: tile.viewModel?.reductionText ?? ""
-                                foreground: tile.viewModel?.badgeForeground("blue", theme.dark) ?? "transparent"
-                                background: tile.viewModel?.badgeBackground("blue", theme.dark) ?? "transparent"
+                            Loader {
+                                active: tile.viewModel?.showReduction ?? false
+                                visible: active
+                                sourceComponent: ScopeBadge {
+                                    objectName: tile.namePrefix + ".reduction"
+                                    reduction: true
+                                    text: tile.viewModel?.reductionText ?? ""
+                                    foreground: tile.viewModel?.badgeForeground("blue", theme.dark) ?? "transparent"
+                                    background: tile.viewModel?.badgeBackground("blue", theme.dark) ?? "transparent"
+                                }
                             }
                         }
                         Item {
                             visible: capacity.visible
                             implicitHeight: 6
                         }
-                        MilestoneCapacityIndicator {
+                        Loader {
                             id: capacity
-                            namePrefix: tile.namePrefix + ".capacity"
-                            visible: tile.viewModel?.capacity != null && form !== "nothing"
-                            viewModel: tile.viewModel?.capacity ?? null
+                            active: tile.viewModel?.capacity != null
+                            visible: active && item !== null && item.form !== "nothing"
+                            sourceComponent: MilestoneCapacityIndicator {
+                                namePrefix: tile.namePrefix + ".capacity"
+                                viewModel: tile.viewModel?.capacity ?? null
+                            }
                         }
                     }
                     Item { implicitWidth: 8 }
-                    Label {
+                    Text {
                         font.family: "Material Icons"
                         font.pixelSize: 24
                         text: "\ue5cc"
@@ -224,13 +241,15 @@ Item {
         }
     }
     // The border above the banner, so that the banner does not hide it.
-    Rectangle {
-        objectName: tile.namePrefix + ".border"
+    Loader {
         anchors.fill: parent
-        radius: 12
-        color: "transparent"
-        visible: tile.alert !== "none"
-        border.width: 2
-        border.color: tile.alert === "critical" ? theme.error : tile.orange
+        active: tile.alert !== "none"
+        sourceComponent: Rectangle {
+            objectName: tile.namePrefix + ".border"
+            radius: 12
+            color: "transparent"
+            border.width: 2
+            border.color: tile.alert === "critical" ? theme.error : tile.orange
+        }
     }
 }

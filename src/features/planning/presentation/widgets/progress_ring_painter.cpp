@@ -28,7 +28,21 @@ void ProgressRingPainter::paint(QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing);
     QPen pen(color(), strokeWidth());
     pen.setCapStyle(Qt::RoundCap);
+    if (trackColor_.alpha() > 0) {
+        QPen track = pen;
+        track.setColor(trackColor_);
+        drawShare(painter, circle, 1.0, track);
+    }
     drawShare(painter, circle, progress_, pen);
+}
+
+void ProgressRingPainter::setTrackColor(const QColor& color)
+{
+    if (color == trackColor_)
+        return;
+    trackColor_ = color;
+    emit trackColorChanged();
+    update();
 }
 
 void ProgressRingPainter::setProgress(double progress)

@@ -1,8 +1,8 @@
 #pragma once
 // One arc of a progress ring, painted: from twelve o'clock clockwise by progress x 360 degrees, with
-// round caps, on the circle that fits the item less the stroke. The milestone ring draws two (the
-// full track, then the progress) under its label. Known to QML as ProgressRingPainter in
-// "Kestrune.Widgets".
+// round caps, on the circle that fits the item less the stroke, over the full circle in the track
+// colour when that is not transparent (one painted item, one image, per ring). The milestone ring
+// draws it under its label. Known to QML as ProgressRingPainter in "Kestrune.Widgets".
 
 #include "shared/widgets/painted_ring.h"
 
@@ -11,6 +11,7 @@ namespace kestrune {
 class ProgressRingPainter : public PaintedRing {
     Q_OBJECT
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
+    Q_PROPERTY(QColor trackColor READ trackColor WRITE setTrackColor NOTIFY trackColorChanged)
 
 public:
     explicit ProgressRingPainter(QQuickItem* parent = nullptr);
@@ -20,12 +21,16 @@ public:
     double progress() const { return progress_; }
     // Repaints only when the value differs.
     void setProgress(double progress);
+    QColor trackColor() const { return trackColor_; }
+    void setTrackColor(const QColor& color);
 
 signals:
     void progressChanged();
+    void trackColorChanged();
 
 private:
     double progress_ = 0;
+    QColor trackColor_ = Qt::transparent;
 };
 
 }  // namespace kestrune

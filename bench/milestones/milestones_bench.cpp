@@ -1,0 +1,218 @@
+// The milestone list over 6, 50 and 200 milestones of the demo workspace (the six demo milestones
+// with their issue references, slippage risks and the team's capacity, copied as often as needed).
+// Each run is a fresh process of this program in its child role: signed in on the cockpit, it goes
+// to the planning tab and reports "first_frame_ms", from going there until the first frame that
+// shows the first milestone tile; then it scrolls the list from top to bottom by a fixed step per
+// frame: "p50_frame_ms", "p95_frame_ms" and "max_frame_ms" are the intervals between frames,
+// "p50_work_ms" and "p95_work_ms" each frame's own work (polish, sync, render, swap); "peak_rss_mb"
+// is the process's peak resident memory at the end. Medians over the runs; the window renders as
+// the host chooses, and the label names the renderer.
+#include "app.h"
+#include "core/database/database.h"
+#include "features/demo/data/demo_data_generator.h"
+#include "features/demo/data/demo_seeds.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/async/task.h"
+#include "platform/base/paths.h"
+#include "support/child_process.h"
+#include "support/signed_in_app.h"
+#include "support/window_bench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace kestrune;
+using namespace kestrune::bench;
+
+constexpr const char* childFlag = "--milestones-child";
+constexpr const char* prepareFlag = "--prepare";
+constexpr double kStepPx = 24;  // per frame: about 1400 px/s at 60 frames a second
+constexpr int kRuns = 3;
+
+// The demo workspace with its six milestones copied (with their references and risks) until there
+// are `count`, in the documents folder `folder`.
+void prepare(const QString& folder, int count)
+{
+    paths::overrideDocumentsDirectory(folder);
+    AppDatabase database;
+    DemoDataGenerator generator(database);
+    async::waitFor(generator.generateAll());
+    const int copies = std::max(0, count - 6);
+    if (copies == 0)
+        return;
+    async::waitFor(database.runRaw(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO milestones (id, planning_repo_id, issue_number, title, description, estimated_start_date,"
+            " commit_date, target_date, owner, state, parse_warnings, initial_must_count, initial_must_points,"
+            " baseline_captured_at) "
+            "SELECT id || '-copy-' || i, planning_repo_id, issue_number + 1000 * i, title || ' ' || i, description,"
+            " estimated_start_date, commit_date, target_date, owner, state, parse_warnings, initial_must_count,"
+            " initial_must_points, baseline_captured_at "
+            "FROM (SELECT m.*, n.i AS i, row_number() OVER (ORDER BY n.i, m.id) AS r FROM milestones m, n) "
+            "WHERE r <= %2")
+            .arg(copies / 6 + 1)
+            .arg(copies)));
+    // A copy's id is its original's followed by "-copy-<i>".
+    const QString copyOf = QStringLiteral(
+        "JOIN milestones c ON substr(c.id, 1, length(x.milestone_id) + 6) = x.milestone_id || '-copy-'");
+    async::waitFor(database.runRaw(
+        QStringLiteral("INSERT INTO issue_references (id, milestone_id, section, repo_owner, repo_name, issue_number,"
+                       " state, title, story_points, is_blocked) "
+                       "SELECT x.id || substr(c.id, length(x.milestone_id) + 1), c.id, x.section, x.repo_owner,"
+                       " x.repo_name, x.issue_number, x.state, x.title, x.story_points, x.is_blocked "
+                       "FROM issue_references x ") +
+        copyOf));
+    async::waitFor(database.runRaw(
+        QStringLiteral("INSERT INTO slippage_risks (id, milestone_id, risk_type, severity, title, explanation,"
+                       " evidence, detected_at) "
+                       "SELECT x.id || substr(c.id, length(x.milestone_id) + 1), c.id, x.risk_type, x.severity,"
+                       " x.title, x.explanation, x.evidence, x.detected_at FROM slippage_risks x ") +
+        copyOf));
+}
+
+int runPrepare(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    prepare(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+    return 0;
+}
+
+// The child: the application over the documents folder `argv[2]`; one line "milestones <first
+// frame ms> <p50> <p95> <max> <work p50> <work p95> <frames> <peak RSS MB> <renderer>".
+int runChild(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    paths::overrideDocumentsDirectory(QString::fromLocal8Bit(argv[2]));
+    auto runtime = startSignedInApp();
+    QQuickWindow* window = runtime->window();
+    if (!window)
+        return 1;
+    window->resize(1280, 800);
+    runtime->container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(demo_seeds::kWorkspaceId));
+    if (!until([&] { return runtime->app->router() && runtime->app->router()->location() == "/"; }))
+        return 1;
+    routing::Router* router = runtime->app->router();
+    settle(800);
+
+    // The frame that starts with a tile in the tree (after polish) is the first that shows it.
+    FrameRecorder frames(window);
+    std::atomic<bool> tileShown = false;
+    std::atomic<qint64> firstFrameAt = -1;
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        if (!tileShown)
+            tileShown = visibleItem(window, "milestoneList.milestone.0") != nullptr;
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (tileShown && firstFrameAt < 0)
+            firstFrameAt = frames.now();
+    }, Qt::DirectConnection);
+    const qint64 started = frames.now();
+    router->go(QStringLiteral("/planning"));
+    if (!until([&] { return firstFrameAt >= 0; })) {
+        std::fputs("milestones: the list showed no tile\n", stderr);
+        return 1;
+    }
+    const double firstFrameMs = static_cast<double>(firstFrameAt - started) / 1e6;
+    settle(800);  // the page transition ends
+
+    QQuickItem* list = visibleItem(window, "milestoneList.content");
+    if (!list)
+        return 1;
+    frames.take();
+    if (!scrollToEnd(window, list, kStepPx)) {
+        std::fputs("milestones: the list did not scroll to its end\n", stderr);
+        return 1;
+    }
+    settle(100);
+    const FrameRecorder::Frames scrolled = frames.take();
+    std::vector<double> frameMs;
+    std::vector<double> workMs;
+    for (size_t i = 1; i < scrolled.swaps.size(); ++i)
+        frameMs.push_back(static_cast<double>(scrolled.swaps[i] - scrolled.swaps[i - 1]) / 1e6);
+    for (const qint64 ns : scrolled.work)
+        workMs.push_back(static_cast<double>(ns) / 1e6);
+    std::printf("milestones %.3f %.3f %.3f %.3f %.3f %.3f %zu %.1f %s\n", firstFrameMs, percentile(frameMs, 0.5),
+                percentile(frameMs, 0.95), frameMs.empty() ? 0.0 : *std::max_element(frameMs.begin(), frameMs.end()),
+                percentile(workMs, 0.5), percentile(workMs, 0.95), frameMs.size(), peakRssMb(), rendererName(window));
+    std::fflush(stdout);
+    runtime.reset();
+    return 0;
+}
+
+bool copyFolder(const QString& from, const QString& to)
+{
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+            return false;
+    return true;
+}
+
+void BM_MilestoneList(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QTemporaryDir prepared;
+    if (!runChildOutput({QString::fromLatin1(prepareFlag), prepared.path(), QString::number(count)}, 120000)) {
+        state.SkipWithError("the milestones could not be written");
+        return;
+    }
+    constexpr int kFields = 8;
+    std::vector<double> values[kFields];
+    char renderer[16] = {};
+    for (auto _ : state) {
+        for (int run = 0; run < kRuns; ++run) {
+            QTemporaryDir documents;
+            if (!copyFolder(prepared.path(), documents.path())) {
+                state.SkipWithError("the documents folder could not be copied");
+                return;
+            }
+            const std::optional<QByteArray> output =
+                runChildOutput({QString::fromLatin1(childFlag), documents.path()}, 180000);
+            const qsizetype at = output ? output->lastIndexOf("milestones ") : -1;
+            double v[kFields] = {};
+            if (at < 0 || std::sscanf(output->constData() + at, "milestones %lf %lf %lf %lf %lf %lf %lf %lf %15s",
+                                      &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], renderer) != 9) {
+                state.SkipWithError("the child reported nothing");
+                return;
+            }
+            for (int i = 0; i < kFields; ++i)
+                values[i].push_back(v[i]);
+        }
+    }
+    state.SetLabel(renderer);
+    const char* names[kFields] = {"first_frame_ms", "p50_frame_ms", "p95_frame_ms", "max_frame_ms",
+                                  "p50_work_ms",    "p95_work_ms",  "frames",       "peak_rss_mb"};
+    for (int i = 0; i < kFields; ++i)
+        state.counters[names[i]] = median(values[i]);
+}
+BENCHMARK(BM_MilestoneList)->ArgName("milestones")->Arg(6)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && std::strcmp(argv[1], childFlag) == 0)
+        return runChild(argc, argv);
+    if (argc > 3 && std::strcmp(argv[1], prepareFlag) == 0)
+        return runPrepare(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

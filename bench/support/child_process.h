@@ -1,0 +1,106 @@
+#pragma once
+// Benchmarks that measure a fresh process start this same program in a child role, which reports
+// one line "report <monotonic seconds> <peak RSS in KiB> <renderer>" on its standard output. The
+// bare Qt Quick window is one such role, for comparison with the application: the same Qt, style
+// and renderer and nothing else.
+
+#include "host.h"
+#include "platform/ui/renderer.h"
+#include "support/window_bench.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <ctime>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace kestrune::bench {
+
+inline constexpr const char* bareWindowFlag = "--bare-window";
+
+inline double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Writes the child's report line: now, the peak memory so far and the window's renderer.
+inline void reportFromChild(QQuickWindow* window)
+{
+    const double at = monotonicSeconds();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("report %.6f %ld %s\n", at, usage.ru_maxrss, rendererName(window));
+    std::fflush(stdout);
+}
+
+// The bare window's child role: an empty Material ApplicationWindow of the application's size on
+// the host's renderer; reports at its first frame and ends.
+inline int runBareWindow(int argc, char** argv)
+{
+    QGuiApplication application(argc, argv);
+    ui::chooseRenderer();
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nimport QtQuick.Controls\n"
+                    "ApplicationWindow { width: 1280; height: 800; visible: true; title: \"Bare\" }\n");
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &application, [window] {
+        reportFromChild(window);
+        QCoreApplication::exit(0);
+    }, Qt::SingleShotConnection);
+    return QGuiApplication::exec();
+}
+
+struct ChildReport {
+    double seconds = 0;  // from just before the start to the report
+    double peakRssMb = 0;
+    std::string renderer;
+};
+
+// Starts this program with `arguments` in a fresh home (no keychain, settings or caches carried
+// between runs) and gives its standard output, when it ended well; `started` is set to the
+// monotonic time just before the start.
+inline std::optional<QByteArray> runChildOutput(const QStringList& arguments, int timeoutMs, double* started = nullptr)
+{
+    QTemporaryDir home;
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (started)
+        *started = monotonicSeconds();
+    child.start(QString::fromLocal8Bit(program_invocation_name), arguments);
+    if (!child.waitForFinished(timeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    return child.readAllStandardOutput();
+}
+
+// The same for a child that reports; nothing when it failed or reported nothing.
+inline std::optional<ChildReport> runChildProcess(const QStringList& arguments, int timeoutMs = 60000)
+{
+    double started = 0;
+    const std::optional<QByteArray> output = runChildOutput(arguments, timeoutMs, &started);
+    if (!output)
+        return std::nullopt;
+    // The application writes its console lines to the same output: find the report among them.
+    const qsizetype at = output->lastIndexOf("report ");
+    double reportedAt = 0;
+    long rssKb = 0;
+    char renderer[16] = {};
+    if (at < 0 || std::sscanf(output->constData() + at, "report %lf %ld %15s", &reportedAt, &rssKb, renderer) != 3)
+        return std::nullopt;
+    return ChildReport{reportedAt - started, static_cast<double>(rssKb) / 1024.0, renderer};
+}
+
+}  // namespace kestrune::bench
