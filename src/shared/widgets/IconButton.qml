@@ -1,5 +1,6 @@
 // A tool button that shows one glyph of the icon font (its `text`, a Material Icons code point)
-// as plain text, with an optional tool tip (`tip`).
+// as plain text, with an optional tool tip (`tip`). Its hover and press circle is our own: the
+// style's unclipped ripple is drawn at the window's corner by the software renderer.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -19,6 +20,18 @@ ToolButton {
         color: button.enabled ? button.Material.foreground : button.Material.hintTextColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+    background: ButtonBackground {
+        control: button
+        implicitWidth: button.Material.touchTarget
+        implicitHeight: button.Material.touchTarget
+        // A 40 px circle in the middle of the touch target.
+        width: 40
+        height: 40
+        x: (button.width - width) / 2
+        y: (button.height - height) / 2
+        stateColor: theme.onSurfaceVariant
+        FocusRing { shown: button.visualFocus; cornerRadius: 20 }
     }
     PlainToolTip {
         visible: button.hovered && button.tip !== ""
