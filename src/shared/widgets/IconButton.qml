@@ -25,13 +25,13 @@ ToolButton {
         control: button
         implicitWidth: button.Material.touchTarget
         implicitHeight: button.Material.touchTarget
-        // A 40 px circle in the middle of the touch target.
-        width: 40
-        height: 40
+        // A circle of at most 40 px in the middle of the touch target.
+        width: Math.min(40, button.width, button.height)
+        height: width
         x: (button.width - width) / 2
         y: (button.height - height) / 2
         stateColor: theme.onSurfaceVariant
-        FocusRing { shown: button.visualFocus; cornerRadius: 20 }
+        FocusRing { shown: button.visualFocus; cornerRadius: parent.radius }
     }
     PlainToolTip {
         visible: button.hovered && button.tip !== ""
