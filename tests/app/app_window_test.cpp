@@ -91,8 +91,6 @@ TEST_F(AppWindowTest, TabsOfTheBarGoToTheirPages)
 
 TEST_F(AppWindowTest, TabReachesThePageBeforeTheNavigationBar)
 {
-    start(true);
-    ASSERT_TRUE(at("/"));
     const auto focusedIn = [&](const char* ancestor) {
         const QQuickItem* outer = ui_.find(ancestor);
         for (const QQuickItem* item = runtime_->window()->activeFocusItem(); item; item = item->parentItem())
@@ -105,19 +103,20 @@ TEST_F(AppWindowTest, TabReachesThePageBeforeTheNavigationBar)
         const char* page;
     } tabs[] = {{"/", "cockpit"}, {"/planning", "milestoneList"}, {"/settings", "settings"}};
     for (const auto& tab : tabs) {
+        // A fresh window on each tab, as a user starts pressing Tab there.
+        start(true);
+        ASSERT_TRUE(at("/"));
         router().go(tab.location);
         ASSERT_TRUE(at(tab.location));
         ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown(tab.page); })) << tab.location;
-        runtime_->window()->contentItem()->forceActiveFocus();
         // The page first, in reading order, and the bar at the bottom after it.
         ui_.press(Qt::Key_Tab);
         EXPECT_TRUE(focusedIn("shell.tabs")) << tab.location << ": " << ui_.focused().toStdString();
-        int presses = 1;
-        while (presses < 60 && !focusedIn("shell.navigationBar") && focusedIn("shell.tabs")) {
+        for (int presses = 1; presses < 60 && focusedIn("shell.tabs"); ++presses)
             ui_.press(Qt::Key_Tab);
-            ++presses;
-        }
         EXPECT_TRUE(focusedIn("shell.navigationBar")) << tab.location << ": " << ui_.focused().toStdString();
+        runtime_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app.h"
 #include "core/database/database.h"
 #include "core/database/database_provider.h"
+#include "core/theme/theme.h"
 #include "features/demo/data/demo_data_generator.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
 #include "features/repository/presentation/repository_sync_failures.h"
