@@ -13,6 +13,16 @@ ToolButton {
     font.family: "Material Icons"
     font.pixelSize: 24
 
+    // The circle (at most 40 px) sits in the middle of the touch target; the insets place it, as
+    // the control would override the background's own position. The size leaves them out.
+    readonly property real circle: Math.min(40, width, height)
+    implicitWidth: Math.max(Material.touchTarget, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(Material.touchTarget, implicitContentHeight + topPadding + bottomPadding)
+    leftInset: (width - circle) / 2
+    rightInset: (width - circle) / 2
+    topInset: (height - circle) / 2
+    bottomInset: (height - circle) / 2
+
     contentItem: Text {
         textFormat: Text.PlainText
         text: button.text
@@ -23,13 +33,6 @@ ToolButton {
     }
     background: ButtonBackground {
         control: button
-        implicitWidth: button.Material.touchTarget
-        implicitHeight: button.Material.touchTarget
-        // A circle of at most 40 px in the middle of the touch target.
-        width: Math.min(40, button.width, button.height)
-        height: width
-        x: (button.width - width) / 2
-        y: (button.height - height) / 2
         stateColor: theme.onSurfaceVariant
         FocusRing { shown: button.visualFocus; cornerRadius: parent.radius }
     }
