@@ -1030,6 +1030,7 @@ const std::vector<State>& states()
         {QStringLiteral("repository-hover"), signedIn,
          [](AppRuntime& r) {
              repository(r);
+             settle(800);
              hover(r, QStringLiteral("repository.openOnGitHub"));
          }},
         {QStringLiteral("milestone-detail"), signedIn, [](AppRuntime& r) { milestoneDetail(r, QString()); }},
