@@ -1,6 +1,6 @@
 // The application window offscreen: start-up without touching the database, the shell and its
-// navigation bar, pushed pages covering the bar, the page for unmatched locations, the message bar,
-// and the keyboard's and mouse's back.
+// navigation bar (Tab reaches it after the page), pushed pages covering the bar, the page for
+// unmatched locations, the message bar, and the keyboard's and mouse's back.
 #include "app.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
@@ -87,6 +87,37 @@ TEST_F(AppWindowTest, TabsOfTheBarGoToTheirPages)
     ui_.click("shell.destination2");
     ASSERT_TRUE(at("/settings"));
     EXPECT_TRUE(ui_.waitUntil([&] { return selectedTab() == 2 && ui_.isShown("settings.githubCard"); }));
+}
+
+TEST_F(AppWindowTest, TabReachesThePageBeforeTheNavigationBar)
+{
+    const auto focusedIn = [&](const char* ancestor) {
+        const QQuickItem* outer = ui_.find(ancestor);
+        for (const QQuickItem* item = runtime_->window()->activeFocusItem(); item; item = item->parentItem())
+            if (item == outer)
+                return true;
+        return false;
+    };
+    const struct {
+        const char* location;
+        const char* page;
+    } tabs[] = {{"/", "cockpit"}, {"/planning", "milestoneList"}, {"/settings", "settings"}};
+    for (const auto& tab : tabs) {
+        // A fresh window on each tab, as a user starts pressing Tab there.
+        start(true);
+        ASSERT_TRUE(at("/"));
+        router().go(tab.location);
+        ASSERT_TRUE(at(tab.location));
+        ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown(tab.page); })) << tab.location;
+        // The page first, in reading order, and the bar at the bottom after it.
+        ui_.press(Qt::Key_Tab);
+        EXPECT_TRUE(focusedIn("shell.tabs")) << tab.location << ": " << ui_.focused().toStdString();
+        for (int presses = 1; presses < 60 && focusedIn("shell.tabs"); ++presses)
+            ui_.press(Qt::Key_Tab);
+        EXPECT_TRUE(focusedIn("shell.navigationBar")) << tab.location << ": " << ui_.focused().toStdString();
+        runtime_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(AppWindowTest, APushedRepositoryPageHidesTheBarAndPoppingReturnsToTheDashboard)

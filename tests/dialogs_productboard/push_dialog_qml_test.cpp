@@ -27,9 +27,14 @@ TEST_F(PushDialogTest, TheFormLeadsToTheResults)
     EXPECT_FALSE(screen.isShown("pushToProductboard.milestones"));
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
     EXPECT_EQ(screen.text("pushToProductboard.close"), "Cancel");
+    const auto cancelX = [&] { return screen.find("pushToProductboard.close")->mapToScene(QPointF(0, 0)).x(); };
+    const qreal cancelBefore = cancelX();
 
     vm->selectParentFeature(0);
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.push"); }));
+    // Cancel stays where it was, left of the button that has just appeared.
+    EXPECT_EQ(cancelX(), cancelBefore);
+    EXPECT_LT(cancelX(), screen.find("pushToProductboard.push")->mapToScene(QPointF(0, 0)).x());
     EXPECT_TRUE(screen.isShown("pushToProductboard.milestones"));
     EXPECT_EQ(screen.text("pushToProductboard.action.0"), "Create new");
     EXPECT_EQ(screen.text("pushToProductboard.push"), "Push 2 Milestones");

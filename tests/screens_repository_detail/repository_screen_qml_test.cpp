@@ -1,8 +1,10 @@
 // The repository screen over the demo workspace offscreen: a repository without scores, its
-// commits and contributors on the two cards, the GitHub action, and an unknown id.
+// commits and contributors on the two cards, the GitHub action, the toolbar's hover circles, and
+// an unknown id.
 #include "app.h"
 #include "core/database/database.h"
 #include "core/database/database_provider.h"
+#include "core/theme/theme.h"
 #include "features/demo/data/demo_data_generator.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
 #include "features/repository/presentation/repository_sync_failures.h"
@@ -16,7 +18,10 @@
 #include "support/screen/screen_harness.h"
 #include "support/temp_documents.h"
 
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +123,33 @@ TEST_F(RepositoryScreenTest, ShowsTheRepositoryWithItsCards)
     ASSERT_EQ(QUrl(vm.url()).host(), "github.com");
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_EQ(opener->opened.front().toString(), vm.url());
+}
+
+// Under the software renderer, as on a machine without a GPU: the hover circle of each toolbar
+// button is drawn around that button, and nothing appears in the window's corner.
+TEST_F(RepositoryScreenTest, TheToolbarHoverCircleSitsOnItsButton)
+{
+    const QSGRendererInterface::GraphicsApi api = QQuickWindow::graphicsApi();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    RepositoryDetailViewModel vm(container, repositoryId, nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.openOnGitHub"); }));
+    const QRgb surface = ui.theme().value("surface").value<QColor>().rgb();
+    for (const char* name : {"repository.back", "repository.openOnGitHub"}) {
+        QQuickItem* button = ui.find(name);
+        button->setProperty("hoverEnabled", true);
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseMove(ui.window(), centre.toPoint());
+        ASSERT_TRUE(ui.waitUntil([&] { return button->property("hovered").toBool(); })) << name;
+        QTest::qWait(400);
+        const QImage image = ui.window()->grabWindow();
+        // Below the glyph, inside the circle.
+        EXPECT_NE(image.pixel(centre.toPoint() + QPoint(0, 16)), surface) << name;
+        EXPECT_EQ(image.pixel(2, 2), surface) << name;
+        QTest::mouseMove(ui.window(), QPoint(500, 500));
+    }
+    QQuickWindow::setGraphicsApi(api);
 }
 
 TEST_F(RepositoryScreenTest, AnUnknownIdIsNotFound)

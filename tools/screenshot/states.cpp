@@ -50,6 +50,7 @@
 #include <stdexcept>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlApplicationEngine>
@@ -388,6 +389,19 @@ void press(AppRuntime& runtime, const QString& name)
     if (QQuickItem* item = findItem(runtime.window()->contentItem(), name))
         QMetaObject::invokeMethod(item, "clicked");
     settle(400);
+}
+
+// Moves the mouse onto the middle of an item, as a user pointing at it would.
+void hover(AppRuntime& runtime, const QString& name)
+{
+    QQuickItem* item = findItem(runtime.window()->contentItem(), name);
+    if (!item)
+        return;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QMouseEvent move(QEvent::MouseMove, centre, centre, runtime.window()->mapToGlobal(centre.toPoint()), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(runtime.window(), &move);
+    settle(500);
 }
 
 CreateMilestoneViewModel* createDialog(AppRuntime& runtime)
@@ -1050,6 +1064,11 @@ const std::vector<State>& states()
         {QStringLiteral("cockpit-focus"), signedIn, cockpitFocus},
         {QStringLiteral("milestone-tiles"), signedIn, milestoneTiles},
         {QStringLiteral("create-milestone"), planning, [](AppRuntime& r) { createDialog(r); }},
+        {QStringLiteral("create-milestone-hover"), planning,
+         [](AppRuntime& r) {
+             if (createDialog(r))
+                 hover(r, QStringLiteral("createMilestone.close"));
+         }},
         {QStringLiteral("create-milestone-date"), planning,
          [](AppRuntime& r) {
              if (createDialog(r))
@@ -1063,6 +1082,12 @@ const std::vector<State>& states()
         {QStringLiteral("discovery"), signedIn, [](AppRuntime& r) { discovery(r, false); }},
         {QStringLiteral("discovery-names"), signedIn, [](AppRuntime& r) { discovery(r, true); }},
         {QStringLiteral("repository"), signedIn, repository},
+        {QStringLiteral("repository-hover"), signedIn,
+         [](AppRuntime& r) {
+             repository(r);
+             settle(800);
+             hover(r, QStringLiteral("repository.openOnGitHub"));
+         }},
         // The milestone detail page, taller than the others so that the open risks fit.
         {QStringLiteral("milestone-detail"), signedIn, [](AppRuntime& r) { milestoneDetail(r, QString()); },
          QSize(1280, 1000)},

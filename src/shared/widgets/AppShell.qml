@@ -8,7 +8,7 @@ Page {
 
     property QtObject viewModel
     // The message bar stays above the navigation bar.
-    readonly property int messageInset: footer ? footer.height : 0
+    readonly property int messageInset: navigationBar.height
 
     objectName: "shell"
     background: Rectangle { color: theme.surface }
@@ -30,7 +30,10 @@ Page {
         }
 
         objectName: "shell.tabs"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: navigationBar.top
         clip: true
         replaceEnter: Transition {
             XAnimator {
@@ -52,8 +55,14 @@ Page {
         }
     }
 
-    footer: NavigationBar {
+    // After the pages, not the page's footer: Tab follows the order of the items, and a footer
+    // comes before the content, so the bar would take the focus ahead of the page.
+    NavigationBar {
+        id: navigationBar
         objectName: "shell.navigationBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
         namePrefix: "shell"
         destinations: shell.viewModel ? shell.viewModel.destinations : []
         currentIndex: shell.viewModel ? shell.viewModel.currentIndex : 0

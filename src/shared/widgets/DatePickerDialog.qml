@@ -79,7 +79,7 @@ Dialog {
                 font.weight: Font.Medium
                 color: theme.onSurfaceVariant
             }
-            ToolButton {
+            IconButton {
                 objectName: dialog.namePrefix + ".previous"
                 enabled: dialog.picker?.canGoBack ?? false
                 font.family: "Material Icons"
@@ -87,7 +87,7 @@ Dialog {
                 text: "\ue5cb"
                 onClicked: dialog.picker.previousMonth()
             }
-            ToolButton {
+            IconButton {
                 objectName: dialog.namePrefix + ".next"
                 enabled: dialog.picker?.canGoForward ?? false
                 font.family: "Material Icons"

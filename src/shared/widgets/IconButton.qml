@@ -1,5 +1,6 @@
 // A tool button that shows one glyph of the icon font (its `text`, a Material Icons code point)
-// as plain text, with an optional tool tip (`tip`).
+// as plain text, with an optional tool tip (`tip`). Its hover and press circle is our own: the
+// style's unclipped ripple is drawn at the window's corner by the software renderer.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -12,6 +13,16 @@ ToolButton {
     font.family: "Material Icons"
     font.pixelSize: 24
 
+    // The circle (at most 40 px) sits in the middle of the touch target; the insets place it, as
+    // the control would override the background's own position. The size leaves them out.
+    readonly property real circle: Math.min(40, width, height)
+    implicitWidth: Math.max(Material.touchTarget, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(Material.touchTarget, implicitContentHeight + topPadding + bottomPadding)
+    leftInset: (width - circle) / 2
+    rightInset: (width - circle) / 2
+    topInset: (height - circle) / 2
+    bottomInset: (height - circle) / 2
+
     contentItem: Text {
         textFormat: Text.PlainText
         text: button.text
@@ -19,6 +30,11 @@ ToolButton {
         color: button.enabled ? button.Material.foreground : button.Material.hintTextColor
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+    background: ButtonBackground {
+        control: button
+        stateColor: theme.onSurfaceVariant
+        FocusRing { shown: button.visualFocus; cornerRadius: parent.radius }
     }
     PlainToolTip {
         visible: button.hovered && button.tip !== ""

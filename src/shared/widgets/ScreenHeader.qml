@@ -20,7 +20,7 @@ ToolBar {
         anchors.rightMargin: 16
         spacing: 4
 
-        ToolButton {
+        IconButton {
             objectName: header.namePrefix + ".back"
             visible: header.showBack
             font.family: "Material Icons"

@@ -125,7 +125,7 @@ Item {
                                     anchors.centerIn: parent
                                     spacing: 6
                                     Label { textFormat: Text.PlainText; text: modelData; color: theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
-                                    ToolButton {
+                                    IconButton {
                                         objectName: "capacity.config.status" + index + ".remove"
                                         width: 24; height: 24; padding: 0
                                         font.family: "Material Icons"; font.pixelSize: 16; text: "\ue5cd"

@@ -61,8 +61,8 @@ ItemDelegate {
                 color: theme.onSurfaceVariant
                 background: Rectangle { radius: 8; border.color: theme.outline; color: "transparent" }
             }
-            ToolButton { objectName: tile.objectName + ".edit"; font.family: "Material Icons"; font.pixelSize: 20; text: "\ue3c9"; onClicked: tile.edit() }
-            ToolButton { objectName: tile.objectName + ".delete"; font.family: "Material Icons"; font.pixelSize: 20; text: "\ue872"; onClicked: tile.remove() }
+            IconButton { objectName: tile.objectName + ".edit"; font.family: "Material Icons"; font.pixelSize: 20; text: "\ue3c9"; onClicked: tile.edit() }
+            IconButton { objectName: tile.objectName + ".delete"; font.family: "Material Icons"; font.pixelSize: 20; text: "\ue872"; onClicked: tile.remove() }
         }
     }
 }

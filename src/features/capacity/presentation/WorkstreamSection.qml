@@ -55,7 +55,7 @@ Rectangle {
                         anchors.centerIn: parent
                         spacing: 6
                         Label { objectName: card.objectName + ".chip" + index + ".label"; textFormat: Text.PlainText; text: modelData.fullName; color: theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
-                        ToolButton {
+                        IconButton {
                             objectName: card.objectName + ".chip" + index + ".remove"
                             width: 24; height: 24; padding: 0
                             font.family: "Material Icons"; font.pixelSize: 16; text: "\ue5cd"

@@ -19,7 +19,7 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 16
-            ToolButton { objectName: "risks.back"; font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"; onClicked: screen.viewModel.back() }
+            IconButton { objectName: "risks.back"; font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"; onClicked: screen.viewModel.back() }
             Label { Layout.fillWidth: true; text: "All Risks"; font.pixelSize: 22; color: theme.onSurface }
             Rectangle {
                 objectName: "risks.countChip"

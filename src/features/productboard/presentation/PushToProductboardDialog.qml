@@ -377,14 +377,23 @@ Item {
                     text: root.viewModel?.closeLabel ?? "Cancel"
                     onClicked: root.viewModel.close()
                 }
-                FilledButton {
-                    objectName: "pushToProductboard.push"
-                    glyph: "\uf09b"
-                    visible: root.viewModel?.showPushButton ?? false
-                    enabled: !(root.viewModel?.pushing ?? false)
-                    showProgress: root.viewModel?.pushing ?? false
-                    text: root.viewModel?.pushLabel ?? ""
-                    onClicked: root.viewModel.push()
+                // The push button's place stays taken while the form shows, so that Cancel does not
+                // jump aside when the button appears with the chosen parent feature.
+                Item {
+                    visible: root.body === "form" || (root.viewModel?.showPushButton ?? false)
+                    implicitWidth: pushButton.implicitWidth
+                    implicitHeight: pushButton.implicitHeight
+                    FilledButton {
+                        id: pushButton
+                        objectName: "pushToProductboard.push"
+                        anchors.fill: parent
+                        glyph: "\uf09b"
+                        visible: root.viewModel?.showPushButton ?? false
+                        enabled: !(root.viewModel?.pushing ?? false)
+                        showProgress: root.viewModel?.pushing ?? false
+                        text: root.viewModel?.pushLabel ?? ""
+                        onClicked: root.viewModel.push()
+                    }
                 }
             }
         }

@@ -75,7 +75,7 @@ Card {
                 Item { Layout.fillWidth: true }
             }
         }
-        ToolButton {
+        IconButton {
             objectName: tile.namePrefix + ".open"
             font.family: "Material Icons"; font.pixelSize: 18; text: "\ue89e"
             // The row itself takes the keyboard and opens the same issue.

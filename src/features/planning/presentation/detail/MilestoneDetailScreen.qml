@@ -27,7 +27,7 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 8
-            ToolButton {
+            IconButton {
                 objectName: "milestoneDetail.back"
                 font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"
                 onClicked: screen.viewModel.back()

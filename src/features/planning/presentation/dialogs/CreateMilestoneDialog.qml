@@ -46,7 +46,7 @@ Item {
 
         header: RowLayout {
             spacing: 8
-            ToolButton {
+            IconButton {
                 objectName: "createMilestone.close"
                 Layout.leftMargin: 8
                 Layout.topMargin: 8
@@ -210,7 +210,7 @@ Item {
                                                                        ? root.viewModel.selectCommitDate()
                                                                        : root.viewModel.selectTargetDate())
                                     }
-                                    ToolButton {
+                                    IconButton {
                                         objectName: "createMilestone.clear" + (dateColumn.isCommit ? "Commit" : "Target")
                                         visible: dateColumn.hasDate
                                         font.family: "Material Icons"

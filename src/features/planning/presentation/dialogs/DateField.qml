@@ -58,7 +58,7 @@ ColumnLayout {
             text: "\ue935"
             color: theme.onSurfaceVariant
         }
-        ToolButton {
+        IconButton {
             objectName: field.namePrefix + ".clear"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

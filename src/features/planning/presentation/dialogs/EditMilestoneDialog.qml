@@ -62,7 +62,7 @@ Item {
                 font.pixelSize: 22
                 color: theme.onSurface
             }
-            ToolButton {
+            IconButton {
                 objectName: "editMilestone.close"
                 Layout.rightMargin: 8
                 Layout.topMargin: 16

@@ -25,7 +25,7 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 16
-            ToolButton {
+            IconButton {
                 objectName: "planningSetup.close"
                 font.family: "Material Icons"
                 font.pixelSize: 24
@@ -214,7 +214,7 @@ Page {
                         text: screen.viewModel?.search ?? ""
                         onTextEdited: screen.viewModel.search = text
                     }
-                    ToolButton {
+                    IconButton {
                         objectName: "planningSetup.refresh"
                         enabled: !(screen.viewModel?.reposLoading ?? true)
                         font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5d5"
