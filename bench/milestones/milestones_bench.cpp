@@ -156,14 +156,6 @@ int runChild(int argc, char** argv)
     return 0;
 }
 
-bool copyFolder(const QString& from, const QString& to)
-{
-    for (const QString& name : QDir(from).entryList(QDir::Files))
-        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
-            return false;
-    return true;
-}
-
 void BM_MilestoneList(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));

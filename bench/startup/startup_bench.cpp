@@ -98,15 +98,6 @@ int prepareDemo(int argc, char** argv)
     return 0;
 }
 
-// A fresh copy of the prepared documents folder for each signed-in start.
-bool copyFolder(const QString& from, const QString& to)
-{
-    for (const QString& name : QDir(from).entryList(QDir::Files))
-        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
-            return false;
-    return true;
-}
-
 void BM_Startup(benchmark::State& state)
 {
     const bool signedIn = state.range(0) == 1;

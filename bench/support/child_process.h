@@ -8,6 +8,8 @@
 #include "platform/ui/renderer.h"
 #include "support/window_bench.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -23,6 +25,15 @@
 namespace kestrune::bench {
 
 inline constexpr const char* bareWindowFlag = "--bare-window";
+
+// Copies the files of a prepared documents folder, so that each child starts from the same data.
+inline bool copyFolder(const QString& from, const QString& to)
+{
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+            return false;
+    return true;
+}
 
 inline double monotonicSeconds()
 {
