@@ -146,6 +146,18 @@ protected:
 
     routing::Router& router() { return *runtime_->app->router(); }
 
+    // Every text and text-edit item in the window now.
+    QList<QQuickItem*> textItems() const
+    {
+        QList<QQuickItem*> items;
+        collect(runtime_->window()->contentItem(), items);
+        QList<QQuickItem*> texts;
+        for (QQuickItem* item : items)
+            if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit"))
+                texts << item;
+        return texts;
+    }
+
     // Waits until each of `wanted` is shown by some text item of the window (popups included),
     // then expects every text item that holds one of the strings to draw it as plain text.
     void expectShownPlain(const char* where, const QStringList& wanted)
@@ -154,11 +166,7 @@ protected:
         std::map<QString, bool> shown;
         const auto look = [&] {
             shown.clear();
-            QList<QQuickItem*> items;
-            collect(runtime_->window()->contentItem(), items);
-            for (QQuickItem* item : items) {
-                if (!item->inherits("QQuickText") && !item->inherits("QQuickTextEdit"))
-                    continue;
+            for (QQuickItem* item : textItems()) {
                 const QString text = item->property("text").toString();
                 for (const QString& hostile : kHostile) {
                     if (text.contains(hostile))
@@ -175,11 +183,7 @@ protected:
             EXPECT_TRUE(shown[want]) << "not shown: " << shortly(want);
         if (!allShown)
             return;
-        QList<QQuickItem*> items;
-        collect(runtime_->window()->contentItem(), items);
-        for (QQuickItem* item : items) {
-            if (!item->inherits("QQuickText") && !item->inherits("QQuickTextEdit"))
-                continue;
+        for (QQuickItem* item : textItems()) {
             const QString text = item->property("text").toString();
             for (const QString& hostile : kHostile) {
                 if (text.contains(hostile)) {
