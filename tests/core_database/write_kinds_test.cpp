@@ -325,6 +325,74 @@ TEST(Batch, EachBatchWriterUpsertsOnItsOwnKey)
     EXPECT_EQ(activities[0].details, std::nullopt);
 }
 
+TEST(Batch, EachRowWritesExactlyItsOwnPresentColumns)
+{
+    TempDocuments docs;
+    AppDatabase db;
+    const auto member = [](const char* id) {
+        return TeamMembersCompanion{.id = QString(id), .workspaceId = QString("w1"), .githubLogin = QString(id)};
+    };
+    auto stored = member("t1");
+    stored.displayName = QString("Ada");
+    stored.avatarUrl = QString("ada.png");
+    stored.defaultFtePerDay = 0.5;
+    stored.isActive = false;
+    run(db.upsertTeamMember(stored));
+
+    // Rows that give different columns, in turn and again: a value must never land in a neighbour's
+    // column, an absent one keeps the stored value (or takes the default), a present null clears.
+    auto avatarOnly = member("t1");
+    avatarOnly.avatarUrl = QString("new.png");
+    auto nameAndFte = member("t2");
+    nameAndFte.displayName = QString("Bob");
+    nameAndFte.defaultFtePerDay = 0.25;
+    auto nullNameInactive = member("t3");
+    nullNameInactive.displayName = std::optional<QString>();
+    nullNameInactive.avatarUrl = QString("c.png");
+    nullNameInactive.isActive = false;
+    auto clearName = member("t1");
+    clearName.displayName = std::optional<QString>();
+    auto avatarAgain = member("t4");
+    avatarAgain.avatarUrl = QString("d.png");
+    run(db.upsertAll(db.teamMembers(), {avatarOnly, nameAndFte, nullNameInactive, clearName, avatarAgain}));
+
+    const std::vector<TeamMember> expected{
+        {"t1", "w1", "t1", std::nullopt, QString("new.png"), 0.5, false},
+        {"t2", "w1", "t2", QString("Bob"), std::nullopt, 0.25, true},
+        {"t3", "w1", "t3", std::nullopt, QString("c.png"), 1.0, false},
+        {"t4", "w1", "t4", std::nullopt, QString("d.png"), 1.0, true},
+    };
+    EXPECT_EQ(mapRows(db.teamMembers(), run(db.selectRaw("SELECT * FROM team_members ORDER BY id"))), expected);
+}
+
+TEST(Batch, BindsEachRowWithTheTextAndValuesOfItsSingleUpsert)
+{
+    AppDatabase db;
+    const auto& table = db.teamMembers();
+    std::vector<TeamMembersCompanion> companions{
+        {.id = QString("t1"), .workspaceId = QString("w1"), .githubLogin = QString("ada")},
+        {.id = QString("t1"), .avatarUrl = std::optional<QString>(), .isActive = true},
+        {.githubLogin = QString("ada"), .displayName = QString("Ada"), .defaultFtePerDay = 0.5},
+        {.id = QString("t1"), .workspaceId = QString("w1"), .githubLogin = QString("ada")},
+        {},
+    };
+    UpsertTexts texts(table.info(), "excluded");
+    for (TeamMembersCompanion& companion : companions) {
+        SCOPED_TRACE(companion.toString().toStdString());
+        const SqlStatement single = upsertStatement(table.info(), companion.toColumns(), "excluded", false);
+        const quint64 present = companion.presentColumns();
+        EXPECT_EQ(texts.text(present), single.sql);
+        std::vector<SqlValue> values;
+        std::move(companion).appendValues(values);
+        EXPECT_EQ(values, single.arguments);
+    }
+    EXPECT_EQ(texts.text(0), "INSERT INTO \"team_members\" DEFAULT VALUES");
+    EXPECT_EQ(texts.text(0b1001001),
+              "INSERT INTO \"team_members\" (\"id\", \"display_name\", \"is_active\") VALUES (?, ?, ?) "
+              "ON CONFLICT (\"id\") DO UPDATE SET \"id\" = \"excluded\".\"id\", "
+              "\"display_name\" = \"excluded\".\"display_name\", \"is_active\" = \"excluded\".\"is_active\"");
+}
+
 TEST(Replace, AMilestonesReferencesAreReplacedAtomicallyWithOneNotice)
 {
     TempDocuments docs;

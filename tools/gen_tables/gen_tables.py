@@ -44,10 +44,12 @@ CPP_KEYWORDS = {
 RESERVED_MEMBERS = {
     "toColumns", "toJson", "toString", "rowid", "info", "actualTableName", "aliasedName", "columns",
     "primaryKey", "uniqueKeys", "createStatement", "validateColumns", "validateIntegrity", "map",
-    "createAlias", "tableInfo",
+    "createAlias", "tableInfo", "presentColumns", "nullColumns", "appendValues", "validatePresence",
 }
 
 IDENTIFIER = re.compile(r"^[a-z][a-z0-9_]*$")
+
+MAX_COLUMNS = 64
 
 
 class DeclarationError(Exception):
@@ -180,6 +182,9 @@ def parse(paths):
             raise DeclarationError(f"{t.where}: table {t.sql_name} has no key")
         if not t.columns:
             raise DeclarationError(f"{t.where}: table {t.sql_name} has no columns")
+        if len(t.columns) > MAX_COLUMNS:
+            # Sets of columns travel as the bits of one 64-bit word.
+            raise DeclarationError(f"{t.where}: table {t.sql_name} has more than {MAX_COLUMNS} columns")
         if t.sql_name in seen:
             raise DeclarationError(f"{t.where}: table {t.sql_name} declared twice")
         seen.add(t.sql_name)
@@ -242,6 +247,12 @@ def header(tables, inputs):
         w("")
         w("    // SQL column name to value for every present value (null included); never rowid.")
         w("    ColumnMap toColumns() const;")
+        w("    // The same as sets of columns in column order (bit i: column i): those with a present")
+        w("    // value, and those whose present value is null.")
+        w("    quint64 presentColumns() const;")
+        w("    quint64 nullColumns() const;")
+        w("    // Appends the present values in column order, moved out: what a batch binds.")
+        w("    void appendValues(std::vector<SqlValue>& values) &&;")
         w("    QString toString() const;")
         w(f"    friend bool operator==(const {t.companion}& a, const {t.companion}& b)")
         w("    {")
@@ -268,7 +279,7 @@ def header(tables, inputs):
         w(f"    {t.row} map(const SqlRow& row) const;")
         w(f"    std::vector<IntegrityRefusal> validateIntegrity(const {t.companion}& companion, bool isInserting) const")
         w("    {")
-        w("        return validateColumns(companion.toColumns(), isInserting);")
+        w("        return validatePresence(companion.presentColumns(), companion.nullColumns(), isInserting);")
         w("    }")
         w("};")
     w("")
@@ -383,6 +394,28 @@ def source(tables, inputs, header_include):
             w(f"    if ({c.field}.present())")
             w(f"        m.add({cpp_string(c.sql_name)}, toSqlValue({c.field}.value()));")
         w("    return m;")
+        w("}")
+        w("")
+        w(f"quint64 {t.companion}::presentColumns() const")
+        w("{")
+        w("    return " + "\n        | ".join(f"(quint64({c.field}.present()) << {i})" for i, c in enumerate(t.columns)) + ";")
+        w("}")
+        w("")
+        w(f"quint64 {t.companion}::nullColumns() const")
+        w("{")
+        nullable = [(i, c) for i, c in enumerate(t.columns) if c.nullable]
+        if nullable:
+            w("    return " + "\n        | ".join(f"(quint64({c.field}.present() && !{c.field}.value()) << {i})"
+                                                  for i, c in nullable) + ";")
+        else:
+            w("    return 0;  // no column of this table is nullable")
+        w("}")
+        w("")
+        w(f"void {t.companion}::appendValues(std::vector<SqlValue>& values) &&")
+        w("{")
+        for c in t.columns:
+            w(f"    if ({c.field}.present())")
+            w(f"        values.push_back(toSqlValue(std::move({c.field}).value()));")
         w("}")
         w("")
         w(f"QString {t.companion}::toString() const")

@@ -102,4 +102,10 @@ QCoro::Task<std::vector<StatementResult>> DatabaseExecutor::runInTransaction(std
         [statements = std::move(statements)](SqliteFile& file) { return file.executeInTransaction(statements); });
 }
 
+QCoro::Task<std::vector<qint64>> DatabaseExecutor::runBatch(SqlBatch batch)
+{
+    return submit<std::vector<qint64>>(
+        [batch = std::move(batch)](SqliteFile& file) { return file.executeBatch(batch); });
+}
+
 }  // namespace kestrune

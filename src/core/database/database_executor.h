@@ -47,6 +47,9 @@ public:
     QCoro::Task<StatementResult> run(SqlStatement statement);
     // Statements in order inside one transaction; all or nothing.
     QCoro::Task<std::vector<StatementResult>> runInTransaction(std::vector<SqlStatement> statements);
+    // The runs of a batch in order inside one transaction; all or nothing. Gives each run's count
+    // of changed rows.
+    QCoro::Task<std::vector<qint64>> runBatch(SqlBatch batch);
 
     // Blocks until the queued work has run and hands its results to their callers, so that no
     // awaiting coroutine is left suspended for ever when the database goes. Work that those callers

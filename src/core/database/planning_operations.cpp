@@ -229,28 +229,21 @@ QCoro::Task<> AppDatabase::replaceIssueReferencesByMilestone(const QString& mile
     if (!kept.isEmpty())
         sql += QStringLiteral(" AND %1 NOT IN (%2)").arg(referenceId, kept.join(QStringLiteral(", ")));
 
-    std::vector<ColumnMap> rows;
-    rows.reserve(companions.size());
-    for (const IssueReferencesCompanion& companion : companions)
-        rows.push_back(companion.toColumns());
-    std::vector<SqlStatement> statements;
-    statements.emplace_back(std::move(sql), std::move(arguments));
-    statements.push_back(deleteStatement(references.info(), Filter().equals(references.milestoneId(), milestoneId)));
-    std::vector<SqlStatement> upserts =
-        upsertStatements(references.info(), std::move(rows), references.createAlias(excludedAlias()).aliasedName());
-    std::move(upserts.begin(), upserts.end(), std::back_inserter(statements));
+    SqlBatch statements;
+    statements.add(SqlStatement(std::move(sql), std::move(arguments)));
+    statements.add(deleteStatement(references.info(), Filter().equals(references.milestoneId(), milestoneId)));
+    addUpserts(references, companions, checkUpserts(references, companions), statements);
     const QString activityTable = activities.actualTableName();
     const QString referenceTable = references.actualTableName();
-    std::vector<SqlStatement>().swap(upserts);
     std::vector<IssueReferencesCompanion>().swap(companions);
 
-    const std::vector<StatementResult> results = co_await executor().runInTransaction(std::move(statements));
+    const std::vector<qint64> results = co_await executor().runBatch(std::move(statements));
     QStringList changed;
-    if (!results.empty() && results.front().changes > 0)
+    if (!results.empty() && results.front() > 0)
         changed << activityTable;
     qint64 referenceChanges = 0;
     for (std::size_t i = 1; i < results.size(); ++i)
-        referenceChanges += results[i].changes;
+        referenceChanges += results[i];
     if (referenceChanges > 0)
         changed << referenceTable;
     if (!changed.isEmpty())

@@ -67,15 +67,6 @@ public:
     void add(QString column, SqlValue value) { entries_.emplace_back(std::move(column), std::move(value)); }
 
     const std::vector<Entry>& entries() const { return entries_; }
-    // Hands the values over in column order; the names stay, beside values that were moved from.
-    std::vector<SqlValue> takeValues()
-    {
-        std::vector<SqlValue> values;
-        values.reserve(entries_.size());
-        for (Entry& entry : entries_)
-            values.push_back(std::move(entry.second));
-        return values;
-    }
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
     bool contains(QStringView column) const { return find(column) != nullptr; }
@@ -91,6 +82,7 @@ size_t qHash(const ColumnMap& map, size_t seed = 0);
 
 // Field values to SQL values.
 inline SqlValue toSqlValue(const QString& v) { return v; }
+inline SqlValue toSqlValue(QString&& v) { return std::move(v); }
 inline SqlValue toSqlValue(qint64 v) { return v; }
 inline SqlValue toSqlValue(double v) { return v; }
 inline SqlValue toSqlValue(bool v) { return qint64(v ? 1 : 0); }
@@ -98,6 +90,11 @@ template <typename T>
 SqlValue toSqlValue(const std::optional<T>& v)
 {
     return v ? toSqlValue(*v) : SqlValue{};
+}
+template <typename T>
+SqlValue toSqlValue(std::optional<T>&& v)
+{
+    return v ? toSqlValue(std::move(*v)) : SqlValue{};
 }
 
 // Shortest text that reads back as the same double, always with a fraction or exponent:

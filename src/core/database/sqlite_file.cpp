@@ -128,34 +128,26 @@ sqlite3_stmt* SqliteFile::prepare(const QString& sql)
     return stmt;
 }
 
-StatementResult SqliteFile::execute(const SqlStatement& statement)
+void SqliteFile::bindValues(sqlite3_stmt* stmt, const QString& sql, const SqlValue* values, std::size_t count)
 {
-    StatementResult result;
-    sqlite3_stmt* stmt = prepare(statement.sql);
-    if (!stmt)
-        return result;
-    ResetOnExit reset(stmt);
-
     const int expected = sqlite3_bind_parameter_count(stmt);
-    if (static_cast<std::size_t>(expected) != statement.arguments.size())
-        throw DatabaseError(QStringLiteral("Statement takes %1 values but %2 were given: %3")
-                                .arg(expected)
-                                .arg(statement.arguments.size())
-                                .arg(statement.sql));
+    if (static_cast<std::size_t>(expected) != count)
+        throw DatabaseError(
+            QStringLiteral("Statement takes %1 values but %2 were given: %3").arg(expected).arg(count).arg(sql));
 
     // Texts are bound as UTF-8, the file's encoding, so SQLite need not convert them again. They
     // are encoded into one buffer kept by the connection, sized first so that it never moves while
     // bindings point into it; no statement steps again before it has bound its own values anew.
     QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     qsizetype space = 0;
-    for (const SqlValue& value : statement.arguments)
-        if (const auto* s = std::get_if<QString>(&value))
+    for (std::size_t i = 0; i < count; ++i)
+        if (const auto* s = std::get_if<QString>(&values[i]))
             space += utf8.requiredSpace(s->size());
     textBuffer_.resize(static_cast<std::size_t>(space) + 1);
     char* nextText = textBuffer_.data();
 
     for (int i = 0; i < expected; ++i) {
-        const SqlValue& value = statement.arguments[static_cast<std::size_t>(i)];
+        const SqlValue& value = values[i];
         const int index = i + 1;
         int code = SQLITE_OK;
         if (const auto* n = std::get_if<qint64>(&value)) {
@@ -174,10 +166,37 @@ StatementResult SqliteFile::execute(const SqlStatement& statement)
             code = sqlite3_bind_null(stmt, index);
         }
         if (code != SQLITE_OK)
-            throwError(statement.sql, code);
+            throwError(sql, code);
     }
+}
 
+template <typename OnRow>
+qint64 SqliteFile::stepToEnd(sqlite3_stmt* stmt, const QString& sql, OnRow&& onRow)
+{
     const qint64 totalBefore = sqlite3_total_changes64(db_);
+    for (;;) {
+        const int code = sqlite3_step(stmt);
+        if (code == SQLITE_DONE)
+            break;
+        if (code != SQLITE_ROW)
+            throwError(sql, code);
+        onRow();
+    }
+    // sqlite3_changes keeps the count of the last writing statement; a read or a statement that
+    // changed nothing must not report it.
+    const bool wrote = !sqlite3_stmt_readonly(stmt) && sqlite3_total_changes64(db_) != totalBefore;
+    return wrote ? sqlite3_changes64(db_) : 0;
+}
+
+StatementResult SqliteFile::execute(const SqlStatement& statement)
+{
+    StatementResult result;
+    sqlite3_stmt* stmt = prepare(statement.sql);
+    if (!stmt)
+        return result;
+    ResetOnExit reset(stmt);
+    bindValues(stmt, statement.sql, statement.arguments.data(), statement.arguments.size());
+
     const int columns = sqlite3_column_count(stmt);
     std::shared_ptr<const QStringList> names;
     if (columns > 0) {
@@ -187,39 +206,25 @@ StatementResult SqliteFile::execute(const SqlStatement& statement)
             list << QString::fromUtf8(sqlite3_column_name(stmt, i));
         names = std::make_shared<const QStringList>(std::move(list));
     }
-
-    for (;;) {
-        const int code = sqlite3_step(stmt);
-        if (code == SQLITE_DONE)
-            break;
-        if (code != SQLITE_ROW)
-            throwError(statement.sql, code);
+    result.changes = stepToEnd(stmt, statement.sql, [&] {
         std::vector<SqlValue> values;
         values.reserve(static_cast<std::size_t>(columns));
         for (int i = 0; i < columns; ++i)
             values.push_back(columnValue(stmt, i));
         result.rows.emplace_back(names, std::move(values));
-    }
-
-    // sqlite3_changes keeps the count of the last writing statement; a read or a statement that
-    // changed nothing must not report it.
-    const bool wrote = !sqlite3_stmt_readonly(stmt) && sqlite3_total_changes64(db_) != totalBefore;
-    result.changes = wrote ? sqlite3_changes64(db_) : 0;
+    });
     result.lastInsertRowid = sqlite3_last_insert_rowid(db_);
     return result;
 }
 
-std::vector<StatementResult> SqliteFile::executeInTransaction(const std::vector<SqlStatement>& statements)
+template <typename Body>
+auto SqliteFile::inTransaction(Body&& body)
 {
-    std::vector<StatementResult> results;
-    if (statements.empty())
-        return results;
-    results.reserve(statements.size());
     execute(QStringLiteral("BEGIN"));
     try {
-        for (const SqlStatement& statement : statements)
-            results.push_back(execute(statement));
+        auto results = body();
         execute(QStringLiteral("COMMIT"));
+        return results;
     } catch (...) {
         // Some errors end the transaction by themselves; roll back only what is still open.
         if (!sqlite3_get_autocommit(db_)) {
@@ -231,7 +236,44 @@ std::vector<StatementResult> SqliteFile::executeInTransaction(const std::vector<
         }
         throw;
     }
-    return results;
+}
+
+std::vector<StatementResult> SqliteFile::executeInTransaction(const std::vector<SqlStatement>& statements)
+{
+    if (statements.empty())
+        return {};
+    return inTransaction([&] {
+        std::vector<StatementResult> results;
+        results.reserve(statements.size());
+        for (const SqlStatement& statement : statements)
+            results.push_back(execute(statement));
+        return results;
+    });
+}
+
+std::vector<qint64> SqliteFile::executeBatch(const SqlBatch& batch)
+{
+    if (batch.empty())
+        return {};
+    return inTransaction([&] {
+        std::vector<qint64> changes;
+        changes.reserve(batch.runs().size());
+        const SqlValue* values = batch.values().data();
+        std::size_t next = 0;
+        for (const SqlBatch::Run& run : batch.runs()) {
+            sqlite3_stmt* stmt = prepare(run.sql);
+            if (!stmt) {
+                changes.push_back(0);
+                next = run.valuesEnd;
+                continue;
+            }
+            ResetOnExit reset(stmt);
+            bindValues(stmt, run.sql, values + next, run.valuesEnd - next);
+            next = run.valuesEnd;
+            changes.push_back(stepToEnd(stmt, run.sql, [] {}));
+        }
+        return changes;
+    });
 }
 
 bool SqliteFile::useWriteAheadJournal()

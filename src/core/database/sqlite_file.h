@@ -28,6 +28,41 @@ struct SqlStatement {
     std::vector<SqlValue> arguments;
 };
 
+// Statements run one after another, their values kept in one list: a batch of thousands of rows
+// then makes no list per row. Each run binds the values appended since the run before it.
+class SqlBatch {
+public:
+    struct Run {
+        QString sql;
+        std::size_t valuesEnd;  // one past the run's last value in values()
+    };
+
+    void reserve(std::size_t runs, std::size_t values)
+    {
+        runs_.reserve(runs);
+        values_.reserve(values);
+    }
+    // A statement of its own, its values moved over.
+    void add(SqlStatement statement)
+    {
+        for (SqlValue& value : statement.arguments)
+            values_.push_back(std::move(value));
+        endRun(std::move(statement.sql));
+    }
+    // Where the values of the next run are appended.
+    std::vector<SqlValue>& values() { return values_; }
+    const std::vector<SqlValue>& values() const { return values_; }
+    // Ends a run of `sql` over the values appended since the previous run.
+    void endRun(QString sql) { runs_.push_back({std::move(sql), values_.size()}); }
+
+    const std::vector<Run>& runs() const { return runs_; }
+    bool empty() const { return runs_.empty(); }
+
+private:
+    std::vector<Run> runs_;
+    std::vector<SqlValue> values_;
+};
+
 // What one statement gave: its result rows (a SELECT, or RETURNING), the number of rows it
 // changed (0 for a read) and SQLite's last insert rowid after it.
 struct StatementResult {
@@ -54,6 +89,9 @@ public:
     // Runs every statement in order inside one transaction. When one fails the transaction is
     // rolled back, nothing of the group remains, and its error is thrown.
     std::vector<StatementResult> executeInTransaction(const std::vector<SqlStatement>& statements);
+    // The runs of a batch in order inside one transaction, the same way; rows a run gives are not
+    // kept. Gives the number of rows each run changed.
+    std::vector<qint64> executeBatch(const SqlBatch& batch);
 
     // Write-ahead journaling with synchronous NORMAL: a commit appends to the write-ahead file and
     // waits for no disk sync (checkpoints do). The file stays consistent after a crash; a power cut
@@ -77,6 +115,15 @@ public:
 private:
     SqliteFile(sqlite3* db, QString path);
     sqlite3_stmt* prepare(const QString& sql);
+    // Binds `count` values to every parameter of `stmt`, which must take exactly that many.
+    void bindValues(sqlite3_stmt* stmt, const QString& sql, const SqlValue* values, std::size_t count);
+    // Steps a bound statement to its end, handing each result row to `onRow`; gives the number of
+    // rows it changed.
+    template <typename OnRow>
+    qint64 stepToEnd(sqlite3_stmt* stmt, const QString& sql, OnRow&& onRow);
+    // Runs `body` between BEGIN and COMMIT; a failure rolls back what is still open and is thrown.
+    template <typename Body>
+    auto inTransaction(Body&& body);
     [[noreturn]] void throwError(const QString& sql, int code) const;
 
     sqlite3* db_;

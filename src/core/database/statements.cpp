@@ -1,6 +1,5 @@
 #include "core/database/statements.h"
 
-#include <QHash>
 #include <QStringList>
 
 namespace kestrune {
@@ -50,15 +49,16 @@ QString whereClause(const TableInfo& table, const Filter& filter, std::vector<Sq
     return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-QString upsertText(const TableInfo& table, const ColumnMap& columns, const QString& excludedAlias,
-                   bool returningRowid)
+// The upsert of `columns` (declared columns of `table`, in the order the values come).
+QString upsertText(const TableInfo& table, const std::vector<const ColumnInfo*>& columns,
+                   const QString& excludedAlias, bool returningRowid)
 {
     QStringList names;
     QStringList marks;
     QStringList assignments;
     const QString excluded = quoteIdentifier(excludedAlias);
-    for (const auto& entry : columns.entries()) {
-        const QString name = quoteIdentifier(declaredColumn(table, entry.first).sqlName);
+    for (const ColumnInfo* column : columns) {
+        const QString name = quoteIdentifier(column->sqlName);
         names << name;
         marks << QStringLiteral("?");
         assignments << name + QStringLiteral(" = ") + excluded + u'.' + name;
@@ -82,44 +82,6 @@ std::vector<SqlValue> valuesOf(const ColumnMap& columns)
     for (const auto& entry : columns.entries())
         values.push_back(entry.second);
     return values;
-}
-
-// Which declared columns a map holds, one bit per column in column order.
-quint64 presenceMask(const TableInfo& table, const ColumnMap& columns)
-{
-    const auto& declared = table.columns();
-    quint64 mask = 0;
-    std::size_t next = 0;  // maps hold their entries in column order, so the scan rarely goes round
-    for (const auto& entry : columns.entries()) {
-        std::size_t found = declared.size();
-        for (std::size_t i = 0; i < declared.size(); ++i) {
-            std::size_t index = next + i;
-            if (index >= declared.size())
-                index -= declared.size();
-            if (declared[index].sqlName == entry.first) {
-                found = index;
-                break;
-            }
-        }
-        if (found == declared.size())
-            declaredColumn(table, entry.first);  // throws
-        mask |= quint64(1) << found;
-        next = found + 1;
-    }
-    return mask;
-}
-
-// Whether two maps name the same columns in the same order through the same string data.
-bool sameNames(const ColumnMap& a, const ColumnMap& b)
-{
-    const auto& x = a.entries();
-    const auto& y = b.entries();
-    if (x.size() != y.size())
-        return false;
-    for (std::size_t i = 0; i < x.size(); ++i)
-        if (x[i].first.constData() != y[i].first.constData() || x[i].first.size() != y[i].first.size())
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -155,38 +117,36 @@ SqlStatement upsertStatement(const TableInfo& table, const ColumnMap& columns, c
             statement.sql += QStringLiteral(" RETURNING rowid");
         return statement;
     }
-    return SqlStatement(upsertText(table, columns, excludedAlias, returningRowid), valuesOf(columns));
+    std::vector<const ColumnInfo*> declared;
+    declared.reserve(columns.size());
+    for (const auto& entry : columns.entries())
+        declared.push_back(&declaredColumn(table, entry.first));
+    return SqlStatement(upsertText(table, declared, excludedAlias, returningRowid), valuesOf(columns));
 }
 
-std::vector<SqlStatement> upsertStatements(const TableInfo& table, std::vector<ColumnMap> rows,
-                                           const QString& excludedAlias)
+QString UpsertTexts::text(quint64 present)
 {
-    if (table.columns().size() > 64)
-        throw DatabaseError(QStringLiteral("Table \"%1\" has too many columns for a batch").arg(table.tableName()));
-    std::vector<SqlStatement> statements;
-    statements.reserve(rows.size());
-    QHash<quint64, QString> texts;
-    // Rows of one batch mostly name the same columns with the very same strings; those take the
-    // previous row's text without comparing names again.
-    const ColumnMap* previous = nullptr;
-    QString previousText;
-    for (ColumnMap& columns : rows) {
-        if (columns.empty()) {
-            statements.push_back(upsertStatement(table, columns, excludedAlias, false));
-            previous = nullptr;
-            continue;
+    if (present == lastPresent_ && !lastText_.isNull())
+        return lastText_;
+    auto it = texts_.find(present);
+    if (it == texts_.end()) {
+        QString text;
+        if (present == 0) {
+            // Nothing to compare on conflict; SQLite takes no upsert clause after DEFAULT VALUES.
+            text = insertStatement(table_, ColumnMap()).sql;
+        } else {
+            std::vector<const ColumnInfo*> columns;
+            const auto& declared = table_.columns();
+            for (std::size_t i = 0; i < declared.size(); ++i)
+                if (present & (quint64(1) << i))
+                    columns.push_back(&declared[i]);
+            text = upsertText(table_, columns, excludedAlias_, false);
         }
-        if (!previous || !sameNames(*previous, columns)) {
-            const quint64 mask = presenceMask(table, columns);
-            auto it = texts.find(mask);
-            if (it == texts.end())
-                it = texts.insert(mask, upsertText(table, columns, excludedAlias, false));
-            previousText = *it;
-        }
-        previous = &columns;
-        statements.emplace_back(previousText, columns.takeValues());
+        it = texts_.emplace(present, std::move(text)).first;
     }
-    return statements;
+    lastPresent_ = present;
+    lastText_ = it->second;
+    return lastText_;
 }
 
 SqlStatement selectStatement(const TableInfo& table, const Query& query)

@@ -6,6 +6,7 @@
 #include "core/database/table_descriptor.h"
 
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,10 +73,24 @@ SqlStatement insertStatement(const TableInfo& table, const ColumnMap& columns);
 SqlStatement upsertStatement(const TableInfo& table, const ColumnMap& columns, const QString& excludedAlias,
                              bool returningRowid);
 
-// One upsert per column map, in order, without RETURNING. Maps with the same present columns share
-// one SQL text, so the worker prepares it once for the whole batch.
-std::vector<SqlStatement> upsertStatements(const TableInfo& table, std::vector<ColumnMap> rows,
-                                           const QString& excludedAlias);
+// The upsert texts of a batch, without RETURNING: one per set of present columns (bits in column
+// order, as companions give them), made once. Rows with the same columns share one text object, so
+// the worker prepares it once for the whole batch.
+class UpsertTexts {
+public:
+    UpsertTexts(const TableInfo& table, QString excludedAlias) : table_(table), excludedAlias_(std::move(excludedAlias))
+    {
+    }
+    // The upsert of the columns in `present`, or the insert of DEFAULT VALUES when it is empty.
+    QString text(quint64 present);
+
+private:
+    const TableInfo& table_;
+    QString excludedAlias_;
+    std::unordered_map<quint64, QString> texts_;
+    quint64 lastPresent_ = 0;
+    QString lastText_;
+};
 
 // SELECT every declared column WHERE the conditions, then ORDER BY and LIMIT when given.
 SqlStatement selectStatement(const TableInfo& table, const Query& query);

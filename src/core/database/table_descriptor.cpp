@@ -51,6 +51,14 @@ TableInfo::TableInfo(Names names, std::vector<ColumnInfo> columns, std::vector<i
                      std::vector<std::vector<int>> uniqueKeys)
     : names_(std::move(names)), columns_(std::move(columns))
 {
+    if (columns_.size() > kMaxColumns)
+        throw DatabaseError(QStringLiteral("Table \"%1\" has more than %2 columns").arg(names_.table).arg(kMaxColumns));
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].requiredOnInsert())
+            requiredOnInsert_ |= quint64(1) << i;
+        if (!columns_[i].nullable)
+            notNull_ |= quint64(1) << i;
+    }
     for (int index : primaryKey)
         primaryKey_.push_back(&column(index));
     for (const auto& key : uniqueKeys) {
@@ -104,6 +112,25 @@ std::vector<IntegrityRefusal> TableDescriptor::validateColumns(const ColumnMap& 
         } else if (isInserting && c.requiredOnInsert()) {
             refusals.push_back({c.fieldName, QString::fromUtf16(kRequiredReason)});
         }
+    }
+    return refusals;
+}
+
+std::vector<IntegrityRefusal> TableDescriptor::validatePresence(quint64 present, quint64 nulls,
+                                                                bool isInserting) const
+{
+    const quint64 refusedNulls = nulls & present & info().notNullColumns();
+    const quint64 missing = isInserting ? info().requiredOnInsertColumns() & ~present : 0;
+    std::vector<IntegrityRefusal> refusals;
+    if ((refusedNulls | missing) == 0)
+        return refusals;
+    const auto& declared = columns();
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+        const quint64 bit = quint64(1) << i;
+        if (refusedNulls & bit)
+            refusals.push_back({declared[i].fieldName, QString::fromUtf16(kNotNullableReason)});
+        else if (missing & bit)
+            refusals.push_back({declared[i].fieldName, QString::fromUtf16(kRequiredReason)});
     }
     return refusals;
 }

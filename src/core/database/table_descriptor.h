@@ -60,6 +60,12 @@ public:
     // A column holds a credential (flag "secret"): writes to the table leave no old copy behind.
     bool holdsSecrets() const;
 
+    // Sets of columns as bits in column order (bit i: column i); a table has at most 64 columns.
+    static constexpr std::size_t kMaxColumns = 64;
+    // The columns an insert must be given, and those that never hold null.
+    quint64 requiredOnInsertColumns() const { return requiredOnInsert_; }
+    quint64 notNullColumns() const { return notNull_; }
+
     // CREATE TABLE IF NOT EXISTS with every column, the primary key and the unique keys.
     const QString& createStatement() const { return createStatement_; }
 
@@ -69,6 +75,8 @@ private:
     std::vector<const ColumnInfo*> primaryKey_;
     std::vector<std::vector<const ColumnInfo*>> uniqueKeys_;
     QString createStatement_;
+    quint64 requiredOnInsert_ = 0;
+    quint64 notNull_ = 0;
 };
 
 // One refusal of the integrity check.
@@ -100,6 +108,9 @@ public:
     // (insert, upsert, whole-row update) an absent required column is refused as well.
     // Refusals come in column order.
     std::vector<IntegrityRefusal> validateColumns(const ColumnMap& columns, bool isInserting) const;
+    // The same check on which columns a companion gives (`present`) and which of those hold null
+    // (`nulls`), as bits in column order.
+    std::vector<IntegrityRefusal> validatePresence(quint64 present, quint64 nulls, bool isInserting) const;
 
     // Same table and same aliased name.
     friend bool operator==(const TableDescriptor& a, const TableDescriptor& b)

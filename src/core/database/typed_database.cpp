@@ -28,14 +28,14 @@ QCoro::Task<std::vector<SqlRow>> TypedDatabase::selectRaw(QString sql, std::vect
     co_return std::move(result.rows);
 }
 
-QCoro::Task<> TypedDatabase::runBatch(QString table, std::vector<SqlStatement> statements)
+QCoro::Task<> TypedDatabase::runBatch(QString table, SqlBatch batch)
 {
-    if (statements.empty())
+    if (batch.empty())
         co_return;
-    const std::vector<StatementResult> results = co_await executor().runInTransaction(std::move(statements));
+    const std::vector<qint64> results = co_await executor().runBatch(std::move(batch));
     qint64 changes = 0;
-    for (const StatementResult& result : results)
-        changes += result.changes;
+    for (const qint64 changed : results)
+        changes += changed;
     if (changes > 0)
         notifyTables({table});
 }

@@ -18,6 +18,7 @@
 
 #include <QCoroTask>
 
+#include <bit>
 #include <memory>
 #include <optional>
 #include <typeindex>
@@ -118,17 +119,24 @@ protected:
 
     static QString excludedAlias() { return QStringLiteral("excluded"); }
 
-private:
+    // The integrity check of every companion of a batch upsert, in list order: the first one
+    // refused throws IntegrityError. Gives the number of values they bind.
     template <typename Table>
-    static std::vector<ColumnMap> checkedColumns(const Table& table,
-                                                 const std::vector<typename Table::Companion>& companions);
+    static std::size_t checkUpserts(const Table& table, const std::vector<typename Table::Companion>& companions);
+    // Adds one upsert per checked companion to `batch`, in list order, each binding the companion's
+    // present values in column order (moved out of it).
+    template <typename Table>
+    static void addUpserts(const Table& table, std::vector<typename Table::Companion>& companions,
+                           std::size_t values, SqlBatch& batch);
+
+private:
     template <typename Table>
     QCoro::Task<std::vector<typename Table::Row>> fetchRows(Table table, SqlStatement statement);
     template <typename Table>
     QCoro::Task<std::optional<typename Table::Row>> fetchSingle(Table table, SqlStatement statement, bool watchForm);
-    // Runs the statements in one transaction; the table is named once after the commit when they
+    // Runs the batch in one transaction; the table is named once after the commit when its runs
     // changed anything.
-    QCoro::Task<> runBatch(QString table, std::vector<SqlStatement> statements);
+    QCoro::Task<> runBatch(QString table, SqlBatch batch);
     // Runs an update or delete; the table is named when it changed a row. Gives the count.
     QCoro::Task<qint64> runCountingWrite(QString table, SqlStatement statement);
     // After a write to a table that holds secrets: no page with the value it replaced may stay in
@@ -142,19 +150,30 @@ private:
 // ---- templates
 
 template <typename Table>
-std::vector<ColumnMap> TypedDatabase::checkedColumns(const Table& table,
-                                                     const std::vector<typename Table::Companion>& companions)
+std::size_t TypedDatabase::checkUpserts(const Table& table, const std::vector<typename Table::Companion>& companions)
 {
-    std::vector<ColumnMap> rows;
-    rows.reserve(companions.size());
+    std::size_t values = 0;
     for (const auto& companion : companions) {
-        ColumnMap columns = companion.toColumns();
-        const auto refusals = table.validateColumns(columns, true);
+        const quint64 present = companion.presentColumns();
+        const auto refusals = table.validatePresence(present, companion.nullColumns(), true);
         if (!refusals.empty())
             throw IntegrityError(integrityErrorMessage(companion.toString(), refusals));
-        rows.push_back(std::move(columns));
+        values += static_cast<std::size_t>(std::popcount(present));
     }
-    return rows;
+    return values;
+}
+
+template <typename Table>
+void TypedDatabase::addUpserts(const Table& table, std::vector<typename Table::Companion>& companions,
+                               std::size_t values, SqlBatch& batch)
+{
+    UpsertTexts texts(table.info(), table.createAlias(excludedAlias()).aliasedName());
+    batch.reserve(batch.runs().size() + companions.size(), batch.values().size() + values);
+    for (auto& companion : companions) {
+        const quint64 present = companion.presentColumns();
+        std::move(companion).appendValues(batch.values());
+        batch.endRun(texts.text(present));
+    }
 }
 
 template <typename Table>
@@ -264,16 +283,15 @@ QCoro::Task<qint64> TypedDatabase::upsertInto(const Table& table, typename Table
 template <typename Table>
 QCoro::Task<> TypedDatabase::upsertAll(const Table& table, std::vector<typename Table::Companion> companions)
 {
-    // Every companion is checked before any statement runs.
-    std::vector<ColumnMap> rows = checkedColumns(table, companions);
-    if (rows.empty())
+    const std::size_t values = checkUpserts(table, companions);
+    SqlBatch upserts;
+    addUpserts(table, companions, values, upserts);
+    if (upserts.empty())
         co_return;
-    const Table excluded = table.createAlias(excludedAlias());
-    std::vector<SqlStatement> statements = upsertStatements(table.info(), std::move(rows), excluded.aliasedName());
     const QString name = table.actualTableName();
     const bool secrets = table.info().holdsSecrets();
     // The batch is queued at once; the companions are let go of while the worker writes.
-    QCoro::Task<> batch = runBatch(name, std::move(statements));
+    QCoro::Task<> batch = runBatch(name, std::move(upserts));
     std::vector<typename Table::Companion>().swap(companions);
     co_await std::move(batch);
     co_await clearWriteAheadFileAfter(secrets);
@@ -283,10 +301,10 @@ template <typename Table>
 QCoro::Task<> TypedDatabase::replaceWhere(const Table& table, Filter filter,
                                           std::vector<typename Table::Companion> companions)
 {
-    std::vector<ColumnMap> rows = checkedColumns(table, companions);
-    const Table excluded = table.createAlias(excludedAlias());
-    std::vector<SqlStatement> statements = upsertStatements(table.info(), std::move(rows), excluded.aliasedName());
-    statements.insert(statements.begin(), deleteStatement(table.info(), filter));
+    const std::size_t values = checkUpserts(table, companions);
+    SqlBatch statements;
+    statements.add(deleteStatement(table.info(), filter));
+    addUpserts(table, companions, values, statements);
     const QString name = table.actualTableName();
     const bool secrets = table.info().holdsSecrets();
     QCoro::Task<> batch = runBatch(name, std::move(statements));

@@ -27,7 +27,9 @@ public:
     static Value absent() { return Value(); }
 
     bool present() const { return value_.has_value(); }
-    const T& value() const { return *value_; }
+    const T& value() const& { return *value_; }
+    // The value moved out of an expiring slot (a batch hands its companions' values on).
+    T&& value() && { return std::move(*value_); }
     T valueOr(T fallback) const { return value_ ? *value_ : std::move(fallback); }
 
     friend bool operator==(const Value& a, const Value& b) { return a.value_ == b.value_; }
