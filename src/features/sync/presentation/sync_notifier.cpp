@@ -20,22 +20,6 @@
 
 namespace kestrune {
 
-namespace {
-
-// Releases the notifier's guard however the call ends.
-class SyncGuard {
-public:
-    explicit SyncGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~SyncGuard() { flag_ = false; }
-    SyncGuard(const SyncGuard&) = delete;
-    SyncGuard& operator=(const SyncGuard&) = delete;
-
-private:
-    bool& flag_;
-};
-
-}  // namespace
-
 WorkspaceSyncState SyncNotifier::build(Ref&)
 {
     return WorkspaceSyncState();
@@ -43,23 +27,19 @@ WorkspaceSyncState SyncNotifier::build(Ref&)
 
 QCoro::Task<> SyncNotifier::syncWorkspace(QString workspaceId)
 {
-    if (running_)
+    if (!runs_.isIdle())
         co_return;
-    // The container may be disposed while this runs; the object must outlast the guard below.
+    // The container may be disposed while this runs; the object must outlast the run below.
     const std::shared_ptr<NotifierBase> keep = keepAlive();
-    {
-        const SyncGuard guard(running_);
-        co_await _runGuarded(workspaceId);
-    }
-    // Those waiting for the end resume only once the guard is released, so that they see it idle.
-    idleWaiters_.resumeAll();
+    // Those waiting for the end resume as it ends, so that they see it idle.
+    const async::Activity::Run run = runs_.begin();
+    co_await _runGuarded(workspaceId);
 }
 
 QCoro::Task<> SyncNotifier::idle()
 {
     const std::shared_ptr<NotifierBase> keep = keepAlive();
-    while (running_)
-        co_await idleWaiters_.wait();
+    co_await runs_.idle();
 }
 
 QCoro::Task<> SyncNotifier::_runGuarded(QString workspaceId)
