@@ -3,11 +3,10 @@
 #include "features/demo/presentation/demo_provider.h"
 #include "features/insights/data/insight_engine_provider.h"
 #include "features/planning/data/planning_data_repository_provider.h"
-#include "features/repository/presentation/repository_activity_providers.h"
 #include "features/repository/presentation/repository_sync_failures.h"
 #include "features/scoring/data/scoring_service.h"
-#include "features/scoring/presentation/health_provider.h"
 #include "features/sync/data/sync_service.h"
+#include "features/sync/presentation/follows_repository_sync.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
@@ -53,7 +52,8 @@ QCoro::Task<> SyncNotifier::_runGuarded(QString workspaceId)
     }
 
     try {
-        // Only now may the screens read the repository list again, with its new statuses.
+        // The list already follows its rows live (each status as the sync writes it); it is read
+        // once more as the sync ends, so that the screens start again from what the sync left.
         if (published_)
             ref().invalidate(workspaceRepositoriesProvider);
     } catch (...) {
@@ -153,12 +153,7 @@ SyncProgress SyncNotifier::_entry(const RepositoryEntity& repository, SyncStage 
 
 void SyncNotifier::_invalidateRepository(const QString& repositoryId)
 {
-    ref().invalidate(repositoryHealthProvider(repositoryId));
-    ref().invalidate(repositoryCommitsProvider(repositoryId));
-    ref().invalidate(repositoryActivitySummaryProvider(repositoryId));
-    ref().invalidate(repositoryContributorsProvider(repositoryId));
-    ref().invalidate(contributorDistributionProvider(repositoryId));
-    ref().invalidate(busFunctionProvider(repositoryId));
+    ref().invalidate(followsRepositorySync, repositoryId);
 }
 
 }  // namespace kestrune

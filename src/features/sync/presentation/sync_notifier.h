@@ -40,7 +40,8 @@ private:
     void _publishEntry(const SyncProgress& progress);
     static SyncProgress _entry(const RepositoryEntity& repository, SyncStage stage,
                                std::optional<QString> error = std::nullopt);
-    // The repository's screens load their values once; after a sync they must load again.
+    // The repository's values that follow its sync (followsRepositorySync) load once; after its
+    // sync they must load again.
     void _invalidateRepository(const QString& repositoryId);
 
     // Begun at the guard check, before anything is published, and ended with the call.
