@@ -60,7 +60,7 @@ Page {
                 font.pixelSize: 24
                 text: "\ue2c6"
                 tip: "Push to Productboard"
-                onClicked: screen.viewModel.pushToProductboard()
+                onClicked: screen.viewModel.pushToProductboard(screen.Window.window)
             }
         }
     }
