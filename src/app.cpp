@@ -63,19 +63,6 @@ QQuickWindow* AppRuntime::window() const
     return qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
 }
 
-namespace {
-
-// The window the pages are shown in, for the dialogs a page opens over it.
-QQuickWindow* pageWindow()
-{
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isVisible())
-            return quick;
-    return nullptr;
-}
-
-}  // namespace
-
 void registerScreens()
 {
     // Each screen adds itself here as it is built: ScreenRegistry::instance().add("CockpitScreen", ...).
@@ -95,8 +82,8 @@ void registerScreens()
          [](const ScreenContext& c) {
              MilestoneListDialogs dialogs;
              ProviderContainer* container = c.container;
-             dialogs.pushToProductboard = [container](const QList<MilestoneEntity>& milestones) {
-                 showPushToProductboardDialog(pageWindow(), *container, milestones);
+             dialogs.pushToProductboard = [container](QQuickWindow* window, const QList<MilestoneEntity>& milestones) {
+                 showPushToProductboardDialog(window, *container, milestones);
              };
              dialogs.createMilestone = [container](QQuickWindow* window) { showCreateMilestoneDialog(window, *container); };
              return new MilestoneListViewModel(*c.container, c.router, std::move(dialogs));
@@ -121,12 +108,12 @@ void registerScreens()
                      ProviderContainer* container = c.container;
                      MilestoneDetailDialogs dialogs{
                          .pushToProductboard =
-                             [container](const QList<MilestoneEntity>& milestones) {
-                                 showPushToProductboardDialog(pageWindow(), *container, milestones);
+                             [container](QQuickWindow* window, const QList<MilestoneEntity>& milestones) {
+                                 showPushToProductboardDialog(window, *container, milestones);
                              },
                          .editMilestone =
-                             [container](const MilestoneEntity& milestone) {
-                                 showEditMilestoneDialog(pageWindow(), *container, milestone);
+                             [container](QQuickWindow* window, const MilestoneEntity& milestone) {
+                                 showEditMilestoneDialog(window, *container, milestone);
                              },
                      };
                      return new MilestoneDetailViewModel(*c.container, c.route.params.value("id"), c.router,

@@ -288,6 +288,15 @@ TEST_F(PlanningSyncNotifierTest, AFailedReadOfThePlanningRepositoryIsReportedAsI
     EXPECT_TRUE(recorder->calls.isEmpty());
 }
 
+// sync() is the one way to start a run: the run itself cannot be called from outside, where it
+// would start beside a run already under way.
+template <typename N>
+concept StartsARunBesideSync = requires(N& notifier) {
+    notifier.syncPlanning(QString(), QString(), QString(), std::optional<QString>());
+};
+static_assert(!StartsARunBesideSync<PlanningSyncNotifier>);
+static_assert(!StartsARunBesideSync<RecordingPlanningSync>);
+
 TEST_F(PlanningSyncNotifierTest, ASyncAskedForDuringARunGivesExactlyOneMoreRun)
 {
     storePlan();

@@ -6,6 +6,7 @@
 #include "features/demo/data/demo_seeds.h"
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/scoring/presentation/health_provider.h"
+#include "features/sync/presentation/follows_repository_sync.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_providers.h"
@@ -252,6 +253,24 @@ TEST_F(SyncNotifierTest, TheDemoWorkspaceIsScoredFromItsStoredRowsWithoutAskingG
     EXPECT_TRUE(container.read(authStateProvider).requireValue().isAuthenticated());
 }
 
+// A family of this test's own that says where it is declared that it follows a repository's
+// sync, as a new one in the application would: the notifier is not told of it.
+const Family<FutureProvider<int>> testFollowerProvider{
+    "testFollowerProvider", [](Ref, QString) -> QCoro::Task<int> { co_return 0; }, followsRepositorySync};
+
+using Builds = std::map<std::string, int>;
+
+// The family's body replaced by one that counts its builds per id under `label`, giving `value`.
+template <typename T>
+ProviderOverride countingBuilds(const Family<FutureProvider<T>>& family, std::string label,
+                                std::shared_ptr<Builds> builds, T value)
+{
+    return family.overrideWith([label, builds, value](Ref, QString id) -> QCoro::Task<T> {
+        ++(*builds)[label + " " + id.toStdString()];
+        co_return value;
+    });
+}
+
 // Counts the builds of the providers a sync could refresh, each replaced by a counting body.
 TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreLoadedAgain)
 {
@@ -261,7 +280,9 @@ TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreL
     FakeHttpServer github;
     github.setHandler([](const RecordedRequest&) { return FakeResponse::json(500, Json{{"message", "down"}}); });
     auto database = std::make_shared<AppDatabase>();
-    auto builds = std::make_shared<std::map<std::string, int>>();
+    auto builds = std::make_shared<Builds>();
+    // Every family that follows a repository's sync: each is loaded again for each synced
+    // repository, and for no other.
     ProviderContainer container{{
         secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
         gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
@@ -274,19 +295,14 @@ TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreL
             ++(*builds)["workspaces"];
             return singleValueStream(QList<WorkspaceEntity>());
         }),
-        repositoryHealthProvider.overrideWith(
-            [builds](Ref, QString id) -> QCoro::Task<std::optional<RepositoryHealthSummary>> {
-                ++(*builds)["health " + id.toStdString()];
-                co_return std::nullopt;
-            }),
-        repositoryCommitsProvider.overrideWith([builds](Ref, QString id) -> QCoro::Task<std::vector<Commit>> {
-            ++(*builds)["commits " + id.toStdString()];
-            co_return std::vector<Commit>();
-        }),
-        busFunctionProvider.overrideWith([builds](Ref, QString id) -> QCoro::Task<int> {
-            ++(*builds)["bus factor " + id.toStdString()];
-            co_return 0;
-        }),
+        countingBuilds(repositoryHealthProvider, "health", builds, std::optional<RepositoryHealthSummary>()),
+        countingBuilds(repositoryCommitsProvider, "commits", builds, std::vector<Commit>()),
+        countingBuilds(repositoryActivitySummaryProvider, "activity", builds,
+                       activitySummaryOf({}, clock.now())),
+        countingBuilds(repositoryContributorsProvider, "contributors", builds, std::vector<Contributor>()),
+        countingBuilds(contributorDistributionProvider, "distribution", builds, QList<ContributorDistribution>()),
+        countingBuilds(busFunctionProvider, "bus factor", builds, 0),
+        countingBuilds(testFollowerProvider, "test follower", builds, 0),
     }};
     WorkspacesCompanion workspace{.id = QString("w1"), .name = QString("Acme"), .createdAt = qint64(1)};
     async::waitFor(database->insertWorkspace(std::move(workspace)));
@@ -296,30 +312,31 @@ TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreL
                                   .defaultBranch = QString("main"), .syncStatus = QString("pending")};
         async::waitFor(database->insertRepository(std::move(row)));
     }
+    const char* const repositories[] = {"r1", "r2", "r3"};
     const auto readAll = [&] {
         container.read(workspaceRepositoriesProvider);
         container.read(workspacesProvider);
-        for (const char* id : {"r1", "r2", "r3"}) {
+        for (const char* id : repositories) {
             container.read(repositoryHealthProvider(id));
             container.read(repositoryCommitsProvider(id));
+            container.read(repositoryActivitySummaryProvider(id));
+            container.read(repositoryContributorsProvider(id));
+            container.read(contributorDistributionProvider(id));
             container.read(busFunctionProvider(id));
+            container.read(testFollowerProvider(id));
         }
     };
     readAll();
     async::waitFor(container.notifier(syncProvider)->syncWorkspace("w1"));
     readAll();
 
-    EXPECT_EQ(*builds, (std::map<std::string, int>{{"workspaceRepositories", 2},
-                                                   {"workspaces", 1},
-                                                   {"health r1", 2},
-                                                   {"health r2", 2},
-                                                   {"health r3", 1},
-                                                   {"commits r1", 2},
-                                                   {"commits r2", 2},
-                                                   {"commits r3", 1},
-                                                   {"bus factor r1", 2},
-                                                   {"bus factor r2", 2},
-                                                   {"bus factor r3", 1}}));
+    Builds expected{{"workspaceRepositories", 2}, {"workspaces", 1}};
+    for (const char* family :
+         {"health", "commits", "activity", "contributors", "distribution", "bus factor", "test follower"}) {
+        for (const char* id : repositories)
+            expected[std::string(family) + " " + id] = std::string(id) == "r3" ? 1 : 2;
+    }
+    EXPECT_EQ(*builds, expected);
 }
 
 }  // namespace

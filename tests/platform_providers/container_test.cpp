@@ -168,6 +168,50 @@ TEST(ProviderContainer, FamilyMembersAreIndependent)
     }
 }
 
+TEST(ProviderContainer, AGroupInvalidatesTheIdsMemberOfEachFamilyThatJoinedIt)
+{
+    const FamilyGroup group{"group"};
+    std::map<QString, int> builds;
+    const Family<Provider<int>> counted{"counted", [&](Ref&, const QString& id) { return ++builds["counted " + id]; },
+                                        group};
+    const Family<StateProvider<QString>> state{"state",
+                                               [&](Ref&, const QString& id) {
+                                                   ++builds["state " + id];
+                                                   return QStringLiteral("initial");
+                                               },
+                                               group};
+    const Family<Provider<int>> outside{"outside", [&](Ref&, const QString& id) { return ++builds["outside " + id]; }};
+    ProviderContainer container;
+    // A watcher of a member in the group is made again with it.
+    int watcherBuilds = 0;
+    const Provider<int> watcher{"watcher", [&](Ref& ref) {
+                                    ++watcherBuilds;
+                                    return ref.watch(counted("a"));
+                                }};
+    Subscription listening = container.listen(watcher, [](const int&) {});
+    for (const QString id : {"a", "b"}) {
+        container.read(counted(id));
+        container.notifier(state(id))->set("changed");
+        container.read(outside(id));
+    }
+
+    container.invalidate(group, "a");
+    // An id that no member was made for is passed over.
+    container.invalidate(group, "none");
+
+    EXPECT_EQ(watcherBuilds, 2);
+    EXPECT_EQ(container.read(state("a")), "initial");
+    EXPECT_EQ(container.read(state("b")), "changed");
+    for (const QString id : {"a", "b"})
+        container.read(outside(id));
+    EXPECT_EQ(builds, (std::map<QString, int>{{"counted a", 2},
+                                              {"counted b", 1},
+                                              {"state a", 2},
+                                              {"state b", 1},
+                                              {"outside a", 1},
+                                              {"outside b", 1}}));
+}
+
 TEST(ProviderContainer, OverridesReplaceBodiesInThatContainerOnly)
 {
     const Provider<QString> databaseProvider{"databaseProvider", [](Ref&) -> QString {

@@ -149,14 +149,25 @@ TEST_F(DetailTest, ActionsCallTheHooksAndOpenOnlyGitHubPages)
     storeMilestoneWith("m1", MilestoneState::active, std::nullopt);
     QList<MilestoneEntity> pushed;
     std::optional<MilestoneEntity> edited;
-    auto page = open("m1", {.pushToProductboard = [&](const QList<MilestoneEntity>& list) { pushed = list; },
-                            .editMilestone = [&](const MilestoneEntity& m) { edited = m; }});
-    page->pushToProductboard();
+    QList<QQuickWindow*> over;
+    QQuickWindow window;
+    auto page = open("m1", {.pushToProductboard =
+                                [&](QQuickWindow* w, const QList<MilestoneEntity>& list) {
+                                    over << w;
+                                    pushed = list;
+                                },
+                            .editMilestone =
+                                [&](QQuickWindow* w, const MilestoneEntity& m) {
+                                    over << w;
+                                    edited = m;
+                                }});
+    page->pushToProductboard(&window);
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_EQ(pushed.first().id(), "m1");
-    page->editMilestone();
+    page->editMilestone(&window);
     ASSERT_TRUE(edited);
     EXPECT_EQ(edited->id(), "m1");
+    EXPECT_EQ(over, (QList<QQuickWindow*>{&window, &window}));
 
     ASSERT_TRUE(page->canOpenInGitHub());
     page->openInGitHub();

@@ -208,26 +208,47 @@ TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)
     EXPECT_TRUE(screen.waitUntil([&] { return router->location() == "/planning/milestone/m1"; }));
 }
 
-TEST_F(MilestoneListQmlTest, TheRegisteredScreenOpensTheCreateDialogOverItsWindow)
+TEST_F(MilestoneListQmlTest, TheRegisteredScreensOpenEachDialogOverTheirOwnWindow)
 {
     registerScreens();
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
-    const std::optional<ScreenEntry> entry = ScreenRegistry::instance().find("MilestoneListScreen");
-    ASSERT_TRUE(entry);
-    ScreenContext context;
-    context.container = container.get();
-    std::unique_ptr<QObject> viewModel(entry->makeViewModel(context));
-    ScreenHarness screen;
-    ASSERT_TRUE(screen.loadScreen(entry->source, viewModel.get()));
-    // The application's window comes from QML, and the dialog is made in its engine; the harness's
-    // view is made in C++, so tell it its engine.
-    QQmlEngine::setContextForObject(screen.window(), qmlEngine(screen.find("milestoneList"))->rootContext());
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.create"); }));
-    screen.click("milestoneList.create");
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("createMilestone.close"); }));
-    EXPECT_EQ(screen.find("createMilestone")->window(), screen.window());
-    screen.click("createMilestone.close");
-    EXPECT_TRUE(screen.waitUntil([&] { return !screen.find("createMilestone"); }));
+    storeMilestone("m1", "p1", "First", MilestoneState::active, localTime(2024, 6, 1));
+    // Another window, shown before the page's: a dialog must not open over it.
+    QQuickWindow other;
+    other.show();
+    const struct {
+        const char* screen;
+        QString milestoneId;
+        QString button;
+        QString dialog;
+    } cases[] = {
+        {"MilestoneListScreen", "", "milestoneList.create", "createMilestone"},
+        {"MilestoneListScreen", "", "milestoneList.push", "pushToProductboard"},
+        {"MilestoneDetailScreen", "m1", "milestoneDetail.push", "pushToProductboard"},
+        {"MilestoneDetailScreen", "m1", "milestoneDetail.edit", "editMilestone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button.toStdString());
+        const std::optional<ScreenEntry> entry = ScreenRegistry::instance().find(c.screen);
+        ASSERT_TRUE(entry);
+        ScreenContext context;
+        context.container = container.get();
+        if (!c.milestoneId.isEmpty())
+            context.route.params.insert(QStringLiteral("id"), c.milestoneId);
+        std::unique_ptr<QObject> viewModel(entry->makeViewModel(context));
+        ScreenHarness screen;
+        ASSERT_TRUE(screen.loadScreen(entry->source, viewModel.get()));
+        // The application's window comes from QML, and the dialog is made in its engine; the
+        // harness's view is made in C++, so tell it its engine.
+        const QString page = c.button.section('.', 0, 0);
+        QQmlEngine::setContextForObject(screen.window(), qmlEngine(screen.find(page))->rootContext());
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown(c.button) && screen.find(c.button)->isEnabled(); }));
+        screen.click(c.button);
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown(c.dialog + ".close"); }));
+        EXPECT_EQ(screen.find(c.dialog)->window(), screen.window());
+        screen.click(c.dialog + ".close");
+        EXPECT_TRUE(screen.waitUntil([&] { return !screen.find(c.dialog); }));
+    }
 }
 
 }  // namespace

@@ -137,11 +137,19 @@ TEST_F(MilestoneListTest, PushTakesEveryMilestoneWhateverTheFilter)
     storeMilestone("m1", "p1", "Done", MilestoneState::completed, std::nullopt);
     storeMilestone("m2", "p1", "Going", MilestoneState::active, std::nullopt);
     QList<MilestoneEntity> pushed;
-    auto list = open({.pushToProductboard = [&](const QList<MilestoneEntity>& all) { pushed = all; }, .createMilestone = {}});
+    QQuickWindow* pushedOver = nullptr;
+    QQuickWindow window;
+    auto list = open({.pushToProductboard =
+                          [&](QQuickWindow* w, const QList<MilestoneEntity>& all) {
+                              pushedOver = w;
+                              pushed = all;
+                          },
+                      .createMilestone = {}});
     ASSERT_TRUE(spinUntil([&] { return list->showPush(); }));
     list->selectFilter(3);
-    list->pushToProductboard();
+    list->pushToProductboard(&window);
     EXPECT_EQ(pushed.size(), 2);
+    EXPECT_EQ(pushedOver, &window);
 }
 
 TEST_F(MilestoneListTest, TheSyncControlFollowsIsSyncing)

@@ -308,10 +308,19 @@ TEST(SettingsDisconnect, ARunningPlanningSyncEndsBeforeTheTablesAreEmptied)
     auto held = std::make_shared<HeldPlanningSync>();
     ScreenContainer app({planningSyncProvider.overrideWith([held] { return held; })});
     app.signedInAs("ghp_SettingsToken");
-    async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("Busy"));
+    const WorkspaceEntity busy =
+        async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("Busy"));
+    PlanningRepositoriesCompanion plan{.id = QString("p1"),
+                                       .workspaceId = busy.id(),
+                                       .owner = std::optional<QString>("acme"),
+                                       .name = std::optional<QString>("plan"),
+                                       .fullName = std::optional<QString>("acme/plan"),
+                                       .repositoryId = std::optional<QString>("")};
+    async::waitFor(app.database->insertPlanningRepository(std::move(plan)));
+    app.container().notifier(selectedWorkspaceIdProvider)->set(busy.id());
     auto planning = app.container().notifier(planningSyncProvider);
-    async::startDetached(planning->syncPlanning("acme", "plan", "p1", std::nullopt), "planning sync");
-    ASSERT_TRUE(held->gate.isAwaited());
+    async::startDetached(planning->sync(), "planning sync");
+    ASSERT_TRUE(app.until([&] { return held->gate.isAwaited(); }));
     EXPECT_FALSE(planning->isIdle());
 
     async::startDetached(app.container().notifier(disconnectControllerProvider)->disconnect(), "disconnect");

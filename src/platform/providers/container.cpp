@@ -87,6 +87,16 @@ void ProviderContainer::flush()
     queue_.clear();
 }
 
+void ProviderContainer::invalidate(const FamilyGroup& group, const QString& id)
+{
+    for (const void* family : group.families_) {
+        if (ElementBase* existing = find({family, id})) {
+            existing->invalidate();
+            flush();
+        }
+    }
+}
+
 ElementBase* ProviderContainer::find(const provider_detail::ProviderKey& key) const
 {
     auto it = elements_.find(key);

@@ -41,6 +41,9 @@ public:
 
     template <typename P>
     void invalidate(const P& provider);
+    // Invalidates the `id` member of every family in the group, one after another in the order
+    // they joined, as invalidate() would each.
+    void invalidate(const FamilyGroup& group, const QString& id);
 
     // The notifier object of a notifier, asynchronous-notifier or state provider.
     template <typename P>
@@ -174,6 +177,11 @@ template <typename P>
 void Ref::invalidate(const P& provider)
 {
     self().container().invalidate(provider);
+}
+
+inline void Ref::invalidate(const FamilyGroup& group, const QString& id)
+{
+    self().container().invalidate(group, id);
 }
 
 }  // namespace kestrune

@@ -8,6 +8,7 @@
 
 #include "platform/async/stream.h"
 #include "platform/providers/element.h"
+#include "platform/providers/family_group.h"
 #include "platform/providers/notifier.h"
 #include "platform/providers/ref.h"
 
@@ -195,6 +196,8 @@ public:
     using Body = typename P::FamilyBody;
 
     Family(const char* name, Body body) : name_(name), body_(std::make_shared<const Body>(std::move(body))) {}
+    // A family that joins `group` (family_group.h).
+    Family(const char* name, Body body, const FamilyGroup& group) : Family(name, std::move(body)) { group.join(this); }
     Family(const Family&) = delete;
     Family& operator=(const Family&) = delete;
 

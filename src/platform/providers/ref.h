@@ -5,6 +5,7 @@
 // ProviderDisposedError instead of reaching freed state, so a coroutine may keep its copy.
 
 #include <QCoroTask>
+#include <QString>
 
 #include <exception>
 #include <functional>
@@ -13,6 +14,7 @@
 
 namespace kestrune {
 
+class FamilyGroup;
 class ProviderContainer;
 
 namespace provider_detail {
@@ -56,6 +58,7 @@ public:
 
     template <typename P>
     void invalidate(const P& provider);
+    void invalidate(const FamilyGroup& group, const QString& id);
     void invalidateSelf();
 
     // Runs when this build ends: before a rebuild, and when the container is disposed. Callbacks

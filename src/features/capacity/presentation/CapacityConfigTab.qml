@@ -29,17 +29,11 @@ Item {
             width: parent.width
             spacing: 16
 
-            Rectangle {
+            Card {
                 Layout.fillWidth: true
-                implicitHeight: sprint.implicitHeight + 32
-                radius: theme.cardRadius
-                color: theme.surfaceContainerLow
-                border.color: theme.cardBorder
-                border.width: theme.cardBorderWidth
                 ColumnLayout {
                     id: sprint
                     anchors.fill: parent
-                    anchors.margins: 16
                     spacing: 12
                     Label { text: "Sprint Settings"; font.pixelSize: 16; color: theme.onSurface }
                     RowLayout {
@@ -92,17 +86,11 @@ Item {
                 }
             }
 
-            Rectangle {
+            Card {
                 Layout.fillWidth: true
-                implicitHeight: done.implicitHeight + 32
-                radius: theme.cardRadius
-                color: theme.surfaceContainerLow
-                border.color: theme.cardBorder
-                border.width: theme.cardBorderWidth
                 ColumnLayout {
                     id: done
                     anchors.fill: parent
-                    anchors.margins: 16
                     spacing: 8
                     Label { text: "Done Statuses"; font.pixelSize: 16; color: theme.onSurface }
                     Label { text: "Issue statuses considered complete"; color: theme.onSurfaceVariant }

@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../../../shared/widgets"
 
-Rectangle {
+Card {
     id: card
     required property int index
     required property var modelData
@@ -13,16 +13,10 @@ Rectangle {
     signal removeRepo(string id)
 
     objectName: "capacity.section" + index
-    implicitHeight: column.implicitHeight + 32
-    radius: theme.cardRadius
-    color: theme.surfaceContainerLow
-    border.color: theme.cardBorder
-    border.width: theme.cardBorderWidth
 
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 16
         spacing: 8
         RowLayout {
             Text { font.family: "Material Icons"; font.pixelSize: 22; textFormat: Text.PlainText; text: card.section.icon; color: card.section.color }

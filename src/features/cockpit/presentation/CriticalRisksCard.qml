@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../../../shared/widgets"
 
-Rectangle {
+Card {
     id: card
 
     property string countText
@@ -15,23 +15,20 @@ Rectangle {
     signal tapped()
 
     objectName: namePrefix
-    radius: 12
-    border.color: theme.cardBorder
-    border.width: theme.cardBorderWidth
     color: theme.errorContainer
-    implicitHeight: column.implicitHeight + 32
+    implicitHeight: column.implicitHeight + 2 * padding
 
     TapArea {
         ringRadius: card.radius
         objectName: card.namePrefix + ".tap"
         anchors.fill: parent
+        anchors.margins: -card.padding
         cursorShape: Qt.PointingHandCursor
         onClicked: card.tapped()
     }
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 16
         spacing: 8
 
         RowLayout {

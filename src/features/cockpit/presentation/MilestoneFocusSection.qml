@@ -43,30 +43,20 @@ ColumnLayout {
     }
     Item { implicitHeight: 8 }
 
-    Rectangle {
+    Card {
         objectName: "focus.loading"
         visible: section.block === "loading"
         Layout.fillWidth: true
         implicitHeight: 36 + 48
-        radius: 12
-        border.color: theme.cardBorder
-        border.width: theme.cardBorderWidth
-        color: theme.surfaceContainerLow
         BusyIndicator { anchors.centerIn: parent; running: parent.visible }
     }
-    Rectangle {
+    Card {
         visible: section.block === "error"
         Layout.fillWidth: true
-        implicitHeight: errorText.implicitHeight + 32
-        radius: 12
-        border.color: theme.cardBorder
-        border.width: theme.cardBorderWidth
-        color: theme.surfaceContainerLow
         Label {
             id: errorText
             objectName: "focus.error"
             anchors.fill: parent
-            anchors.margins: 16
             textFormat: Text.PlainText
             text: section.viewModel?.errorText ?? ""
             color: theme.onSurface
@@ -78,19 +68,13 @@ ColumnLayout {
         Layout.fillWidth: true
         onTapped: section.viewModel?.setUpPlanning()
     }
-    Rectangle {
+    Card {
         objectName: "focus.noActive"
         visible: section.block === "noActive"
         Layout.fillWidth: true
-        implicitHeight: emptyColumn.implicitHeight + 32
-        radius: 12
-        border.color: theme.cardBorder
-        border.width: theme.cardBorderWidth
-        color: theme.surfaceContainerLow
         ColumnLayout {
             id: emptyColumn
             anchors.fill: parent
-            anchors.margins: 16
             spacing: 0
             Label {
                 Layout.alignment: Qt.AlignHCenter
@@ -134,15 +118,13 @@ ColumnLayout {
             detailText: section.viewModel?.criticalText ?? ""
             onTapped: section.viewModel?.openCriticalRisk()
         }
-        Rectangle {
+        Card {
             objectName: "focus.atRisk"
             visible: section.viewModel?.showAtRisk ?? false
             Layout.fillWidth: true
             Layout.bottomMargin: 8
             implicitHeight: atRiskRow.implicitHeight + 24
-            radius: 12
-            border.color: theme.cardBorder
-            border.width: theme.cardBorderWidth
+            padding: 0
             color: Qt.rgba(section.orange.r, section.orange.g, section.orange.b, 0.15)
             TapArea {
                 ringRadius: 12

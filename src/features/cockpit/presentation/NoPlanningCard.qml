@@ -4,29 +4,26 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../../../shared/widgets"
 
-Rectangle {
+Card {
     id: card
 
     property string namePrefix: "focus.noPlanning"
     signal tapped()
 
     objectName: namePrefix
-    radius: 12
-    border.color: theme.cardBorder
-    border.width: theme.cardBorderWidth
-    color: theme.surfaceContainerLow
-    implicitHeight: row.implicitHeight + 40
+    padding: 20
+    implicitHeight: row.implicitHeight + 2 * padding
 
     TapArea {
         ringRadius: card.radius
         anchors.fill: parent
+        anchors.margins: -card.padding
         cursorShape: Qt.PointingHandCursor
         onClicked: card.tapped()
     }
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.margins: 20
         spacing: 16
         Label {
             font.family: "Material Icons"

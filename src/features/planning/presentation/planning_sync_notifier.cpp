@@ -25,13 +25,15 @@ const QString kPlanningSyncLogPrefix = QStringLiteral("[Planning Sync] ");
 QCoro::Task<> PlanningSyncNotifier::sync()
 {
     auto keep = keepAlive();
-    if (running_) {
+    if (!runs_.isIdle()) {
         // Two runs side by side would each delete and insert the same references and risks.
         rerunWanted_ = true;
-        co_await RunsEnded(&waiters_);
+        co_await runs_.idle();
         co_return;
     }
-    running_ = true;
+    // Those waiting resume as it ends; each holds the notifier alive itself, and may start a
+    // sync of its own.
+    const async::Activity::Run run = runs_.begin();
     try {
         do {
             rerunWanted_ = false;
@@ -42,25 +44,12 @@ QCoro::Task<> PlanningSyncNotifier::sync()
         log::console(kPlanningSyncLogPrefix + QStringLiteral("Planning sync failed: ")
                      + async::describe(std::current_exception()));
     }
-    running_ = false;
-    // Each waiter holds the notifier alive itself, and may start a sync of its own.
-    for (std::coroutine_handle<> waiter : std::exchange(waiters_, {}))
-        waiter.resume();
-    _resumeIdleWaiters();
 }
 
 QCoro::Task<> PlanningSyncNotifier::idle()
 {
     auto keep = keepAlive();
-    while (!isIdle())
-        co_await idleWaiters_.wait();
-}
-
-void PlanningSyncNotifier::_resumeIdleWaiters()
-{
-    // A waiter checks again and parks once more when another run has started meanwhile.
-    if (isIdle())
-        idleWaiters_.resumeAll();
+    co_await runs_.idle();
 }
 
 QCoro::Task<> PlanningSyncNotifier::_syncStoredRepository()
@@ -102,22 +91,6 @@ QCoro::Task<> PlanningSyncNotifier::_syncStoredRepository()
 }
 
 QCoro::Task<> PlanningSyncNotifier::syncPlanning(QString owner, QString repo, QString planningRepoId,
-                                                 std::optional<QString> projectId)
-{
-    auto keep = keepAlive();
-    ++activeRuns_;
-    try {
-        co_await _runPlanning(std::move(owner), std::move(repo), std::move(planningRepoId), std::move(projectId));
-    } catch (...) {
-        // The run reports its own failures; should one escape, the count must still drop.
-        log::console(kPlanningSyncLogPrefix + QStringLiteral("Planning sync failed: ")
-                     + async::describe(std::current_exception()));
-    }
-    --activeRuns_;
-    _resumeIdleWaiters();
-}
-
-QCoro::Task<> PlanningSyncNotifier::_runPlanning(QString owner, QString repo, QString planningRepoId,
                                                  std::optional<QString> projectId)
 {
     setState(state().copyWith({.isSyncing = true, .unrefreshedReferences = 0}));

@@ -5,15 +5,13 @@
 
 #include "features/planning/data/planning_sync_service.h"
 #include "features/planning/presentation/planning_sync_state.h"
-#include "platform/async/wait_list.h"
+#include "platform/async/activity.h"
 #include "platform/providers/providers.h"
 
 #include <QCoroTask>
 #include <QString>
 
-#include <coroutine>
 #include <optional>
-#include <vector>
 
 namespace kestrune {
 
@@ -26,24 +24,16 @@ public:
 
     // Runs a planning sync of the selected workspace's planning repository, read from the database
     // as the run starts (so a row or project written just before is used; the owner and name rules
-    // are planningRepoInfoProvider's). Without one only the error becomes kNotConfigured. Runs
-    // never overlap: a call made during a run only asks for one more run, which starts when the
-    // current one ends (one however many calls asked); such a call completes when that run has
-    // ended. Never fails.
+    // are planningRepoInfoProvider's). Without one only the error becomes kNotConfigured. The only
+    // way to start a run, so runs never overlap: a call made during a run only asks for one more
+    // run, which starts when the current one ends (one however many calls asked); such a call
+    // completes once no run is left. Never fails.
     QCoro::Task<> sync();
-
-    // The run itself: milestone sync (the state then carries how many references it could not
-    // refresh), velocity when there is a project (its failure is logged and passed over), baseline
-    // capture, then in every workspace the slippage analysis; the demo workspace runs only the
-    // analysis. Then the root planning providers are invalidated. A failure ends the run with its
-    // text as the error, keeps the progress and invalidates nothing. Never fails. Does not look at
-    // other runs: the screens start runs through sync().
-    QCoro::Task<> syncPlanning(QString owner, QString repo, QString planningRepoId, std::optional<QString> projectId);
 
     // Completes once no run is active or asked for: at once when idle, else when the last run has
     // ended (a run started from a waiter's resumption is waited for too). Never fails.
     QCoro::Task<> idle();
-    bool isIdle() const { return !running_ && activeRuns_ == 0; }
+    bool isIdle() const { return runs_.isIdle(); }
 
 protected:
     // The steps of a run, each over its service from the container. Virtual so that a test can
@@ -57,31 +47,17 @@ protected:
     virtual QCoro::Task<> runSlippageAnalysis(QString planningRepoId);
 
 private:
-    // Suspends a call made during a run until the runs end. Not an aggregate: g++ 12 destroys an
-    // aggregate temporary in `co_await T{...}` twice.
-    class RunsEnded {
-    public:
-        explicit RunsEnded(std::vector<std::coroutine_handle<>>* waiters) : waiters_(waiters) {}
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { waiters_->push_back(handle); }
-        void await_resume() const noexcept {}
-
-    private:
-        std::vector<std::coroutine_handle<>>* waiters_;
-    };
-
-    // The steps of syncPlanning, which counts the run around them.
-    QCoro::Task<> _runPlanning(QString owner, QString repo, QString planningRepoId, std::optional<QString> projectId);
-    void _resumeIdleWaiters();
+    // The run itself: milestone sync (the state then carries how many references it could not
+    // refresh), velocity when there is a project (its failure is logged and passed over), baseline
+    // capture, then in every workspace the slippage analysis; the demo workspace runs only the
+    // analysis. Then the root planning providers are invalidated. A failure ends the run with its
+    // text as the error, keeps the progress and invalidates nothing. Never fails.
+    QCoro::Task<> syncPlanning(QString owner, QString repo, QString planningRepoId, std::optional<QString> projectId);
     // One run for the planning repository the database holds now, or the kNotConfigured error.
     QCoro::Task<> _syncStoredRepository();
 
-    bool running_ = false;
     bool rerunWanted_ = false;
-    std::vector<std::coroutine_handle<>> waiters_;
-    // Runs of syncPlanning under way, also those started without sync().
-    int activeRuns_ = 0;
-    async::WaitList idleWaiters_;
+    async::Activity runs_;
 };
 
 inline const NotifierProvider<PlanningSyncNotifier> planningSyncProvider{"planningSyncProvider"};

@@ -6,21 +6,15 @@ import QtQuick.Layouts
 import "../../../shared/widgets"
 import Kestrune.Painted 1.0
 
-Rectangle {
+Card {
     id: card
     property QtObject model
 
     objectName: "activity"
-    implicitHeight: column.implicitHeight + 32
-    radius: theme.cardRadius
-    color: theme.surfaceContainerLow
-    border.color: theme.cardBorder
-    border.width: theme.cardBorderWidth
 
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 16
         spacing: 0
 
         RowLayout {

@@ -6,7 +6,7 @@ import QtQuick.Layouts
 import "../../../shared/widgets"
 import Kestrune.Painted 1.0
 
-Rectangle {
+Card {
     id: card
     property QtObject model
     readonly property color verdictColour: {
@@ -19,16 +19,10 @@ Rectangle {
     }
 
     objectName: "contributors"
-    implicitHeight: column.implicitHeight + 32
-    radius: theme.cardRadius
-    color: theme.surfaceContainerLow
-    border.color: theme.cardBorder
-    border.width: theme.cardBorderWidth
 
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 16
         spacing: 0
 
         RowLayout {

@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../../../shared/widgets"
 
-Rectangle {
+Card {
     id: card
     // The dimension's map; the card itself stays while new scores arrive, so it keeps its unfolding.
     property var modelData
@@ -14,11 +14,7 @@ Rectangle {
     readonly property bool expandable: modelData.hasScore && modelData.evidence.length > 0
 
     objectName: "repository.dimension" + index
-    implicitHeight: column.implicitHeight
-    radius: theme.cardRadius
-    color: theme.surfaceContainerLow
-    border.color: theme.cardBorder
-    border.width: theme.cardBorderWidth
+    padding: 0
 
     ColumnLayout {
         id: column

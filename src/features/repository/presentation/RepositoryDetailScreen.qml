@@ -58,18 +58,12 @@ Page {
             spacing: 0
 
             // Header
-            Rectangle {
+            Card {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
-                implicitHeight: headerColumn.implicitHeight + 32
-                radius: theme.cardRadius
-                color: theme.surfaceContainerLow
-                border.color: theme.cardBorder
-                border.width: theme.cardBorderWidth
                 ColumnLayout {
                     id: headerColumn
                     anchors.fill: parent
-                    anchors.margins: 16
                     spacing: 0
                     RowLayout {
                         Layout.fillWidth: true

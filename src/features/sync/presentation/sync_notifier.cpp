@@ -3,11 +3,10 @@
 #include "features/demo/presentation/demo_provider.h"
 #include "features/insights/data/insight_engine_provider.h"
 #include "features/planning/data/planning_data_repository_provider.h"
-#include "features/repository/presentation/repository_activity_providers.h"
 #include "features/repository/presentation/repository_sync_failures.h"
 #include "features/scoring/data/scoring_service.h"
-#include "features/scoring/presentation/health_provider.h"
 #include "features/sync/data/sync_service.h"
+#include "features/sync/presentation/follows_repository_sync.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
@@ -20,22 +19,6 @@
 
 namespace kestrune {
 
-namespace {
-
-// Releases the notifier's guard however the call ends.
-class SyncGuard {
-public:
-    explicit SyncGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~SyncGuard() { flag_ = false; }
-    SyncGuard(const SyncGuard&) = delete;
-    SyncGuard& operator=(const SyncGuard&) = delete;
-
-private:
-    bool& flag_;
-};
-
-}  // namespace
-
 WorkspaceSyncState SyncNotifier::build(Ref&)
 {
     return WorkspaceSyncState();
@@ -43,23 +26,19 @@ WorkspaceSyncState SyncNotifier::build(Ref&)
 
 QCoro::Task<> SyncNotifier::syncWorkspace(QString workspaceId)
 {
-    if (running_)
+    if (!runs_.isIdle())
         co_return;
-    // The container may be disposed while this runs; the object must outlast the guard below.
+    // The container may be disposed while this runs; the object must outlast the run below.
     const std::shared_ptr<NotifierBase> keep = keepAlive();
-    {
-        const SyncGuard guard(running_);
-        co_await _runGuarded(workspaceId);
-    }
-    // Those waiting for the end resume only once the guard is released, so that they see it idle.
-    idleWaiters_.resumeAll();
+    // Those waiting for the end resume as it ends, so that they see it idle.
+    const async::Activity::Run run = runs_.begin();
+    co_await _runGuarded(workspaceId);
 }
 
 QCoro::Task<> SyncNotifier::idle()
 {
     const std::shared_ptr<NotifierBase> keep = keepAlive();
-    while (running_)
-        co_await idleWaiters_.wait();
+    co_await runs_.idle();
 }
 
 QCoro::Task<> SyncNotifier::_runGuarded(QString workspaceId)
@@ -73,7 +52,8 @@ QCoro::Task<> SyncNotifier::_runGuarded(QString workspaceId)
     }
 
     try {
-        // Only now may the screens read the repository list again, with its new statuses.
+        // The list already follows its rows live (each status as the sync writes it); it is read
+        // once more as the sync ends, so that the screens start again from what the sync left.
         if (published_)
             ref().invalidate(workspaceRepositoriesProvider);
     } catch (...) {
@@ -173,12 +153,7 @@ SyncProgress SyncNotifier::_entry(const RepositoryEntity& repository, SyncStage 
 
 void SyncNotifier::_invalidateRepository(const QString& repositoryId)
 {
-    ref().invalidate(repositoryHealthProvider(repositoryId));
-    ref().invalidate(repositoryCommitsProvider(repositoryId));
-    ref().invalidate(repositoryActivitySummaryProvider(repositoryId));
-    ref().invalidate(repositoryContributorsProvider(repositoryId));
-    ref().invalidate(contributorDistributionProvider(repositoryId));
-    ref().invalidate(busFunctionProvider(repositoryId));
+    ref().invalidate(followsRepositorySync, repositoryId);
 }
 
 }  // namespace kestrune

@@ -5,7 +5,7 @@
 
 #include "features/sync/domain/sync_status.h"
 #include "features/workspace/domain/workspace.h"
-#include "platform/async/wait_list.h"
+#include "platform/async/activity.h"
 #include "platform/providers/providers.h"
 
 #include <QCoroTask>
@@ -28,7 +28,7 @@ public:
     // Completes once no sync runs: at once when none does, else when the running one has ended
     // (and any started before this call resumes). Never fails.
     QCoro::Task<> idle();
-    bool isIdle() const { return !running_; }
+    bool isIdle() const { return runs_.isIdle(); }
 
 private:
     // The whole call inside the guard: the run, the list refresh and the last published state.
@@ -40,14 +40,14 @@ private:
     void _publishEntry(const SyncProgress& progress);
     static SyncProgress _entry(const RepositoryEntity& repository, SyncStage stage,
                                std::optional<QString> error = std::nullopt);
-    // The repository's screens load their values once; after a sync they must load again.
+    // The repository's values that follow its sync (followsRepositorySync) load once; after its
+    // sync they must load again.
     void _invalidateRepository(const QString& repositoryId);
 
-    // Held from the guard check to the end of a call, before anything is published.
-    bool running_ = false;
+    // Begun at the guard check, before anything is published, and ended with the call.
+    async::Activity runs_;
     // Whether the current call published isSyncing true, so its end must publish false.
     bool published_ = false;
-    async::WaitList idleWaiters_;
 };
 
 inline const NotifierProvider<SyncNotifier> syncProvider{"syncProvider"};

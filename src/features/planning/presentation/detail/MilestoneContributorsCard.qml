@@ -5,7 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../../../../shared/widgets"
 
-Rectangle {
+Card {
     id: card
 
     property QtObject viewModel
@@ -17,10 +17,7 @@ Rectangle {
     function bg(c) { return viewModel?.chipBackground(c, theme.dark) ?? "transparent" }
 
     objectName: "contributors"
-    radius: theme.cardRadius
-    color: theme.surfaceContainerLow
-    border.color: theme.cardBorder
-    border.width: theme.cardBorderWidth
+    padding: 0
     implicitHeight: form === "content" ? content.implicitHeight : 72
     clip: true
 

@@ -54,8 +54,8 @@ Page {
                     font.family: "Material Icons"; font.pixelSize: 24; text: modelData.icon
                     tip: modelData.tip
                     onClicked: {
-                        if (modelData.key === "push") screen.viewModel.pushToProductboard()
-                        else if (modelData.key === "edit") screen.viewModel.editMilestone()
+                        if (modelData.key === "push") screen.viewModel.pushToProductboard(screen.Window.window)
+                        else if (modelData.key === "edit") screen.viewModel.editMilestone(screen.Window.window)
                         else screen.viewModel.openInGitHub()
                     }
                 }

@@ -315,16 +315,16 @@ void MilestoneDetailViewModel::back()
         router_->pop();
 }
 
-void MilestoneDetailViewModel::pushToProductboard()
+void MilestoneDetailViewModel::pushToProductboard(QQuickWindow* window)
 {
     if (milestone_ && dialogs_.pushToProductboard)
-        dialogs_.pushToProductboard({*milestone_});
+        dialogs_.pushToProductboard(window, {*milestone_});
 }
 
-void MilestoneDetailViewModel::editMilestone()
+void MilestoneDetailViewModel::editMilestone(QQuickWindow* window)
 {
     if (milestone_ && dialogs_.editMilestone)
-        dialogs_.editMilestone(*milestone_);
+        dialogs_.editMilestone(window, *milestone_);
 }
 
 void MilestoneDetailViewModel::openInGitHub()

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QVariantList>
 
 #include <functional>
@@ -23,9 +24,10 @@
 namespace kestrune {
 
 // The dialogs the page opens; empty functions do nothing (the dialogs live with their own code).
+// Each gets the window the page is shown in (null when the page is not shown), to open over.
 struct MilestoneDetailDialogs {
-    std::function<void(const QList<MilestoneEntity>&)> pushToProductboard;
-    std::function<void(const MilestoneEntity&)> editMilestone;
+    std::function<void(QQuickWindow*, const QList<MilestoneEntity>&)> pushToProductboard;
+    std::function<void(QQuickWindow*, const MilestoneEntity&)> editMilestone;
 };
 
 class MilestoneDetailViewModel : public QObject {
@@ -111,8 +113,9 @@ public:
     QVariantList stretchIssues() const;
 
     Q_INVOKABLE void back();
-    Q_INVOKABLE void pushToProductboard();
-    Q_INVOKABLE void editMilestone();
+    // `window`: the one the page is shown in.
+    Q_INVOKABLE void pushToProductboard(QQuickWindow* window = nullptr);
+    Q_INVOKABLE void editMilestone(QQuickWindow* window = nullptr);
     Q_INVOKABLE void openInGitHub();
     // Opens an issue tile's address; only GitHub web pages are opened, and only when the platform
     // says it can.

@@ -60,7 +60,7 @@ Page {
                 font.pixelSize: 24
                 text: "\ue2c6"
                 tip: "Push to Productboard"
-                onClicked: screen.viewModel.pushToProductboard()
+                onClicked: screen.viewModel.pushToProductboard(screen.Window.window)
             }
         }
     }
@@ -163,20 +163,15 @@ Page {
                 }
             }
 
-            Rectangle {
+            Card {
                 objectName: "milestoneList.velocityCard"
                 visible: screen.viewModel?.showVelocity ?? false
                 x: 16
                 width: parent.width - 32
                 height: visible ? velocity.implicitHeight + 32 : 0
-                radius: theme.cardRadius
-                color: theme.surfaceContainerLow
-                border.color: theme.cardBorder
-                border.width: theme.cardBorderWidth
                 VelocityChart {
                     id: velocity
                     anchors.fill: parent
-                    anchors.margins: 16
                     viewModel: screen.viewModel?.velocityChart ?? null
                 }
             }

@@ -66,9 +66,8 @@ Page {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         FocusRing { shown: parent.visualFocus; cornerRadius: theme.cardRadius }
-        background: Rectangle {
-            radius: theme.cardRadius
-            color: theme.surfaceContainerLow
+        background: Card {
+            padding: 0
             border.width: parent.chosen ? 2 : 1
             border.color: parent.chosen ? theme.primary : theme.cardBorder
         }
@@ -89,15 +88,11 @@ Page {
         }
     }
 
-    component Card: Rectangle {
-        default property alias content: inner.data
+    // A card whose parts stack in a column.
+    component ColumnCard: Card {
+        default property alias items: inner.data
         Layout.fillWidth: true
-        implicitHeight: inner.implicitHeight + 32
-        radius: theme.cardRadius
-        color: theme.surfaceContainerLow
-        border.color: theme.cardBorder
-        border.width: theme.cardBorderWidth
-        ColumnLayout { id: inner; anchors.fill: parent; anchors.margins: 16; spacing: 8 }
+        content: ColumnLayout { id: inner; anchors.fill: parent; spacing: 8 }
     }
 
     Flickable {
@@ -112,7 +107,7 @@ Page {
             width: Math.min(screen.width - 32, 720)
             spacing: 16
 
-            Card {
+            ColumnCard {
                 objectName: "planningSetup.currentConfig"
                 visible: (screen.viewModel?.currentRepoName ?? "") !== ""
                 RowLayout {
@@ -312,7 +307,7 @@ Page {
                     Layout.fillWidth: true
                 }
             }
-            Card {
+            ColumnCard {
                 id: noProjects
                 objectName: "planningSetup.noProjects"
                 visible: !(screen.viewModel?.projectsLoading ?? false) && (screen.viewModel?.projectChoices ?? []).length <= 1
@@ -374,7 +369,7 @@ Page {
                 }
             }
 
-            Card {
+            ColumnCard {
                 RowLayout {
                     Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue88e"; color: theme.primary }
                     Label { text: "How it works"; font.pixelSize: 14; font.weight: Font.Medium; color: theme.onSurface }

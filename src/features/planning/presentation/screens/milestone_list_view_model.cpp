@@ -143,11 +143,11 @@ void MilestoneListViewModel::sync()
     async::startDetached(container_.notifier(planningSyncProvider)->sync(), QStringLiteral("[MilestoneList] sync"));
 }
 
-void MilestoneListViewModel::pushToProductboard()
+void MilestoneListViewModel::pushToProductboard(QQuickWindow* window)
 {
     const QList<MilestoneEntity> all = latestMilestones();
     if (!all.isEmpty() && dialogs_.pushToProductboard)
-        dialogs_.pushToProductboard(all);
+        dialogs_.pushToProductboard(window, all);
 }
 
 void MilestoneListViewModel::createMilestone(QQuickWindow* window)

@@ -24,9 +24,9 @@
 namespace kestrune {
 
 // The dialogs the list opens; empty functions do nothing (the dialogs live with their own screens).
+// Each gets the window the screen is shown in (null when the screen is not shown), to open over.
 struct MilestoneListDialogs {
-    std::function<void(const QList<MilestoneEntity>&)> pushToProductboard;
-    // Gets the window the screen is shown in (null when the screen is not shown).
+    std::function<void(QQuickWindow*, const QList<MilestoneEntity>&)> pushToProductboard;
     std::function<void(QQuickWindow*)> createMilestone;
 };
 
@@ -69,7 +69,8 @@ public:
     // 0 all, 1 active, 2 at risk, 3 completed.
     Q_INVOKABLE void selectFilter(int index);
     Q_INVOKABLE void sync();
-    Q_INVOKABLE void pushToProductboard();
+    // `window`: the one the screen is shown in.
+    Q_INVOKABLE void pushToProductboard(QQuickWindow* window = nullptr);
     Q_INVOKABLE void createMilestone(QQuickWindow* window = nullptr);
     Q_INVOKABLE void openMilestone(const QString& id);
     Q_INVOKABLE void goToPlanningSetup();

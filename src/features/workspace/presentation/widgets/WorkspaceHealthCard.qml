@@ -25,16 +25,14 @@ Item {
     // 12 of margin below the card.
     implicitHeight: box.implicitHeight + 12
 
-    Rectangle {
+    Card {
         id: box
         objectName: card.namePrefix + ".box"
         width: parent.width
         implicitHeight: column.implicitHeight
         height: implicitHeight
-        radius: 12
+        padding: 0
         clip: true
-        border.color: theme.cardBorder
-        border.width: theme.cardBorderWidth
         color: card.background
 
         TapArea {
