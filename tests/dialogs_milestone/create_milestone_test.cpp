@@ -63,11 +63,11 @@ TEST_F(CreateMilestoneTest, SuccessSendsTheIssueStartsTheSyncClosesAndTellsTheUs
     github.hold(kCreate);
 
     vm->create();
-    ASSERT_TRUE(spinUntil([&] { return !github.requests().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !github.requests().isEmpty(); }));
     EXPECT_TRUE(vm->loading());
     EXPECT_FALSE(vm->picker().enabled());
     github.release();
-    ASSERT_TRUE(spinUntil([&] { return finished.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
 
     EXPECT_EQ(finished.at(0).at(0).toBool(), true);
     const Json sent = github.bodyOf(kCreate).value();
@@ -110,10 +110,10 @@ TEST_F(CreateMilestoneTest, ClosedWhileSendingStillStartsTheSyncButShowsNothing)
     github.answer(kCreate, Json{{"number", 3}}, 201);
     github.hold(kCreate);
     vm->create();
-    ASSERT_TRUE(spinUntil([&] { return !github.requests().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !github.requests().isEmpty(); }));
     vm.reset();
     github.release();
-    ASSERT_TRUE(spinUntil([&] { return syncs == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return syncs == 1; }));
     EXPECT_FALSE(container().read(ui::messageBarProvider)->shown());
 }
 
