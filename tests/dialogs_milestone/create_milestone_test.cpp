@@ -117,6 +117,24 @@ TEST_F(CreateMilestoneTest, ClosedWhileSendingStillStartsTheSyncButShowsNothing)
     EXPECT_FALSE(container().read(ui::messageBarProvider)->shown());
 }
 
+TEST_F(CreateMilestoneTest, ASecondPressWhileSendingMakesNoSecondIssue)
+{
+    auto vm = make();
+    QSignalSpy finished(vm.get(), &CreateMilestoneViewModel::finished);
+    vm->setTitle("v1");
+    github.answer(kCreate, Json{{"number", 3}}, 201);
+    github.hold(kCreate);
+    vm->create();
+    ASSERT_TRUE(waitUntil([&] { return !github.requests().isEmpty(); }));
+    vm->create();
+    github.release();
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(github.count(kCreate), 1);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(syncs, 1);
+}
+
 TEST_F(CreateMilestoneTest, DatePickersRangesAndInitialDates)
 {
     auto vm = make();
