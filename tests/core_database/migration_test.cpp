@@ -205,7 +205,8 @@ TEST_P(Upgrade, BringsTheFileToTheCurrentShapeAndKeepsItsRows)
         if (table == "milestones" && c.baselineNullable)
             for (const char* column : {"initial_must_count", "initial_must_points"})
                 expected.replaceInStrings(QString(column) + " INTEGER NOT NULL 0", QString(column) + " INTEGER NULL 0");
-        EXPECT_EQ(columnShapes(path, table), expected) << table.toStdString();
+        EXPECT_EQ(columnShapes(path, table).join('\n').toStdString(), expected.join('\n').toStdString())
+            << table.toStdString();
         if (table != "planning_repositories" && table != "milestones")
             EXPECT_EQ(test::columnsOf(path, table), declaredColumns(table)) << table.toStdString();
     }
