@@ -262,6 +262,9 @@ TEST_F(PushDialogTest, AClosedDialogsPushGoesOnToItsEnd)
     vm->push();
     vm.reset();
     ASSERT_TRUE(app.until([&] { return app.count("productboard_milestone_links") == 2; }));
+    // The push goes on after the last link (the markers): the test ends after it, not
+    // while it still waits on the database.
+    EXPECT_TRUE(app.until([&] { return app.capture.anyContains("SUCCESS: Pushed Two"); }));
 }
 
 }  // namespace
