@@ -3,6 +3,7 @@
 // with the types they expect. Skipped when the folder is absent.
 #include "platform/records/errors.h"
 #include "operations_fixture.h"
+#include "support/published_examples.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,7 @@ using namespace kestrune::test;
 
 namespace {
 
-QString fixturesDir() { return QStringLiteral(KESTRUNE_FIXTURES_DIR "/github"); }
+QString fixturesDir() { return publishedExamplesPath(QStringLiteral("github")); }
 
 QByteArray fixtureBytes(const QString& name)
 {
@@ -86,7 +87,7 @@ protected:
     void SetUp() override
     {
         if (!QDir(fixturesDir()).exists())
-            GTEST_SKIP() << "no published GitHub examples at " << fixturesDir().toStdString();
+            GTEST_SKIP() << publishedExamplesMissing(fixturesDir());
     }
 };
 

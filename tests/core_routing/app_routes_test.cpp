@@ -11,12 +11,12 @@
 #include "core/routing/sign_in_redirect.h"
 #include "platform/async/task.h"
 #include "platform/storage/memory_secure_store.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QCoroSignal>
-#include <QTest>
 
 #include <stdexcept>
 
@@ -233,7 +233,7 @@ TEST_F(AppRoutesTest, ColdStartWithAStoredTokenShowsTheCockpitOnceTheTokenIsRead
     auto first = c.read(routerProvider);
     EXPECT_EQ(first->location(), "/onboarding");
     gate_->open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c.read(routerProvider)->location() == "/"; }, 5000));
+    ASSERT_TRUE(test::waitUntil([&] { return c.read(routerProvider)->location() == "/"; }));
     EXPECT_EQ(locations, QStringList{"/"});
     EXPECT_NE(c.read(routerProvider), first);
 }

@@ -63,11 +63,11 @@ TEST_F(CreateMilestoneTest, SuccessSendsTheIssueStartsTheSyncClosesAndTellsTheUs
     github.hold(kCreate);
 
     vm->create();
-    ASSERT_TRUE(spinUntil([&] { return !github.requests().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !github.requests().isEmpty(); }));
     EXPECT_TRUE(vm->loading());
     EXPECT_FALSE(vm->picker().enabled());
     github.release();
-    ASSERT_TRUE(spinUntil([&] { return finished.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
 
     EXPECT_EQ(finished.at(0).at(0).toBool(), true);
     const Json sent = github.bodyOf(kCreate).value();
@@ -110,11 +110,29 @@ TEST_F(CreateMilestoneTest, ClosedWhileSendingStillStartsTheSyncButShowsNothing)
     github.answer(kCreate, Json{{"number", 3}}, 201);
     github.hold(kCreate);
     vm->create();
-    ASSERT_TRUE(spinUntil([&] { return !github.requests().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !github.requests().isEmpty(); }));
     vm.reset();
     github.release();
-    ASSERT_TRUE(spinUntil([&] { return syncs == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return syncs == 1; }));
     EXPECT_FALSE(container().read(ui::messageBarProvider)->shown());
+}
+
+TEST_F(CreateMilestoneTest, ASecondPressWhileSendingMakesNoSecondIssue)
+{
+    auto vm = make();
+    QSignalSpy finished(vm.get(), &CreateMilestoneViewModel::finished);
+    vm->setTitle("v1");
+    github.answer(kCreate, Json{{"number", 3}}, 201);
+    github.hold(kCreate);
+    vm->create();
+    ASSERT_TRUE(waitUntil([&] { return !github.requests().isEmpty(); }));
+    vm->create();
+    github.release();
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(github.count(kCreate), 1);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(syncs, 1);
 }
 
 TEST_F(CreateMilestoneTest, DatePickersRangesAndInitialDates)

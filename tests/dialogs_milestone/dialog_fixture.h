@@ -13,9 +13,9 @@
 #include "support/fake_github.h"
 #include "support/fixed_clock.h"
 #include "support/temp_documents.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -28,21 +28,6 @@ namespace kestrune::test {
 class DialogTest : public ::testing::Test {
 protected:
     using Json = nlohmann::ordered_json;
-
-    // Runs the pending events until `condition` holds; false after two seconds.
-    static bool spinUntil(const std::function<bool()>& condition)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > 2000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            // deleteLater() runs only from an event loop; the test has none of its own.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        return true;
-    }
 
     // The container is made on first use, so a test can set what it serves first.
     ProviderContainer& container()

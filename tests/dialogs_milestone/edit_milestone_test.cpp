@@ -137,6 +137,26 @@ TEST_F(EditMilestoneTest, SaveRewritesTheIssueKeepsTheMarkersAndWritesTheRow)
     EXPECT_EQ(container().read(ui::messageBarProvider)->text(), "Milestone updated successfully");
 }
 
+TEST_F(EditMilestoneTest, ASecondPressWhileSavingSavesOnce)
+{
+    auto vm = make(storeMilestone());
+    QSignalSpy finished(vm.get(), &EditMilestoneViewModel::finished);
+    vm->setTitle("Launch 2");
+    github.answer(kGet, Json{{"number", 7}, {"body", "Commit: 2026-04-01\n"}});
+    github.answer(kPatch, Json{{"number", 7}});
+    github.hold(kGet);
+    vm->save();
+    ASSERT_TRUE(waitUntil([&] { return github.count(kGet) == 1; }));
+    vm->save();
+    github.release();
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(github.requests(), (QStringList{kGet, kPatch}));
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(stored().title(), "Launch 2");
+}
+
 TEST_F(EditMilestoneTest, OwnerIsStoredBareAndWrittenWithOneAt)
 {
     auto vm = make(storeMilestone());

@@ -43,7 +43,7 @@ TEST_F(PushDialogTest, TheFormLeadsToTheResults)
 
     productboard.enqueue("/features", created("sf1"));
     screen.click("pushToProductboard.push");
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.results"); }, 10000));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.results"); }));
     EXPECT_EQ(screen.text("pushToProductboard.summary"), "Successfully pushed 1 milestone");
     EXPECT_EQ(screen.text("pushToProductboard.result.0"), "Created");
     EXPECT_EQ(screen.text("pushToProductboard.close"), "Close");

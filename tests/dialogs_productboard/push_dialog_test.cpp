@@ -231,6 +231,26 @@ TEST_F(PushDialogTest, ResultsBeforeARaiseStayAndARetrySendsNoStatusForWhatIsLin
     EXPECT_EQ(creations()[0]["data"]["status"]["id"], "s2");
 }
 
+TEST_F(PushDialogTest, ASecondPressWhilePushingPushesOnce)
+{
+    connect();
+    serveLists();
+    auto vm = open({dialogMilestone("m1", "One")});
+    vm->selectParentFeature(0);
+    productboard.enqueue("/features", created("sf1"));
+    productboard.enqueue("/features", created("sf2"));
+    productboard.hold("/features");
+    vm->push();
+    ASSERT_TRUE(app.until([&] { return productboard.heldCount() == 1; }));
+    EXPECT_TRUE(vm->pushing());
+    vm->push();
+    productboard.release("/features");
+    ASSERT_TRUE(app.until([&] { return !vm->pushing(); }));
+    EXPECT_EQ(creations().size(), 1u);
+    EXPECT_EQ(vm->resultsSummary(), "Successfully pushed 1 milestone");
+    EXPECT_EQ(app.count("productboard_milestone_links"), 1);
+}
+
 TEST_F(PushDialogTest, AClosedDialogsPushGoesOnToItsEnd)
 {
     connect();
@@ -242,6 +262,9 @@ TEST_F(PushDialogTest, AClosedDialogsPushGoesOnToItsEnd)
     vm->push();
     vm.reset();
     ASSERT_TRUE(app.until([&] { return app.count("productboard_milestone_links") == 2; }));
+    // The push goes on after the last link (the markers): the test ends after it, not
+    // while it still waits on the database.
+    EXPECT_TRUE(app.until([&] { return app.capture.anyContains("SUCCESS: Pushed Two"); }));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
 #include "support/temp_documents.h"
+#include "support/wait_until.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -321,7 +321,7 @@ TEST_F(CapacityTest, TheTeamMembersFollowEveryWriteToTheTeamTable)
     // The capacity indicator's way in: a listener of the summary.
     Subscription shown = container.listen(capacitySummaryProvider, [](const CapacitySummary&) {});
     const auto team = [&](qint64 active, double fte) {
-        return QTest::qWaitFor([&] {
+        return waitUntil([&] {
             const CapacitySummary s = container.read(capacitySummaryProvider);
             return s.activeMemberCount() == active && s.totalFte() == fte;
         });
@@ -346,7 +346,7 @@ TEST_F(CapacityTest, TheTeamMembersFollowEveryWriteToTheTeamTable)
     ASSERT_TRUE(team(0, 0.0));
     async::waitFor(container.notifier(demoProvider)->generateDemoData());
     ASSERT_FALSE(container.read(demoProvider).error());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return container.read(capacitySummaryProvider).activeMemberCount() > 0; }));
+    EXPECT_TRUE(waitUntil([&] { return container.read(capacitySummaryProvider).activeMemberCount() > 0; }));
 }
 
 TEST(CapacitySummaryFrom, InputsThatLoadOrFailCountAsEmpty)

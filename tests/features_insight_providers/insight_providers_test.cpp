@@ -4,7 +4,7 @@
 #include "features/insights/presentation/insight_providers.h"
 #include "features/insights/presentation/insights_controller.h"
 
-#include "features_workspace/spin.h"
+#include "support/wait_until.h"
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
 #include "support/temp_documents.h"
@@ -62,7 +62,7 @@ protected:
     AsyncValue<QList<InsightEntity>> selectAndSettle(const QString& workspaceId = "w1")
     {
         container.notifier(selectedWorkspaceIdProvider)->set(workspaceId);
-        EXPECT_TRUE(spinUntil([&] { return !container.read(workspaceInsightsProvider).isLoading(); }));
+        EXPECT_TRUE(waitUntil([&] { return !container.read(workspaceInsightsProvider).isLoading(); }));
         return container.read(workspaceInsightsProvider);
     }
 
@@ -160,11 +160,11 @@ TEST_F(InsightProvidersTest, DismissingTheHeroPromotesTheNextAtOnce)
     auto controller = container.notifier(insightsControllerProvider);
 
     async::waitFor(controller->dismissInsight("w1-Hero"));
-    ASSERT_TRUE(spinUntil([&] { return heroTitle() == "Older hero"; }));
+    ASSERT_TRUE(waitUntil([&] { return heroTitle() == "Older hero"; }));
     EXPECT_EQ(titlesOf(container.read(riskInsightsProvider)), QStringList{"Risk"});
 
     async::waitFor(controller->dismissInsight("w1-Older hero"));
-    ASSERT_TRUE(spinUntil([&] { return heroTitle() == "Risk"; }));
+    ASSERT_TRUE(waitUntil([&] { return heroTitle() == "Risk"; }));
     EXPECT_TRUE(container.read(riskInsightsProvider).isEmpty());
     // Only the flag changed.
     const std::vector<Insight> rows = async::waitFor(database->selectRows(database->insights(), Query()));

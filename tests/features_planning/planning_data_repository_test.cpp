@@ -5,7 +5,7 @@
 #include "features/planning/data/planning_data_repository_provider.h"
 
 #include "core/database/errors.h"
-#include "features_workspace/spin.h"
+#include "support/wait_until.h"
 #include "platform/async/task.h"
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
@@ -17,7 +17,7 @@
 
 using namespace kestrune;
 using kestrune::test::localTime;
-using kestrune::test::spinUntil;
+using kestrune::test::waitUntil;
 
 namespace {
 
@@ -329,11 +329,11 @@ TEST_F(PlanningDataRepositoryTest, ListsComeInTheirOrdersAndTheLiveListFollowsMi
     std::vector<QList<MilestoneEntity>> values;
     const Subscription subscription =
         repository.watchMilestonesByPlanningRepo("p1").listen([&](const QList<MilestoneEntity>& v) { values.push_back(v); });
-    ASSERT_TRUE(spinUntil([&] { return values.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return values.size() == 1; }));
     EXPECT_EQ(values[0], listed);
     async::waitFor(repository.upsertIssueReferences("late", {reference("r3", IssueReferenceSection::must, 3, std::nullopt, 1)}));
     async::waitFor(repository.deleteMilestone("none"));
-    ASSERT_TRUE(spinUntil([&] { return !values.empty() && ids(values.back()) == QStringList{"early", "late"}; }));
+    ASSERT_TRUE(waitUntil([&] { return !values.empty() && ids(values.back()) == QStringList{"early", "late"}; }));
     EXPECT_EQ(values.back()[1].issueReferences().size(), 1);
 
     for (const auto& [start, id] : {std::pair{3, "s3"}, std::pair{1, "s1"}, std::pair{2, "s2"}}) {
@@ -365,7 +365,7 @@ TEST_F(PlanningDataRepositoryTest, VelocitySnapshotUpsertWritesEveryColumn)
     std::optional<QList<VelocitySnapshotEntity>> live;
     const Subscription subscription =
         repository.watchVelocitySnapshots("p1").listen([&](const QList<VelocitySnapshotEntity>& v) { live = v; });
-    ASSERT_TRUE(spinUntil([&] { return live.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return live.has_value(); }));
     EXPECT_EQ(*live, snapshots);
 }
 
@@ -457,7 +457,7 @@ TEST_F(PlanningDataRepositoryTest, PlanningRepositoryRowsAndTheirWorkspaceReads)
     const Subscription subscription = repository.watchPlanningRepositoryByWorkspace("w1").listen(
         [&](const std::optional<PlanningRepositoryEntity>& v) { values.push_back(v); },
         [&](std::exception_ptr e) { errors.push_back(async::describe(e)); });
-    ASSERT_TRUE(spinUntil([&] { return values.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return values.size() == 1; }));
 
     async::waitFor(repository.updatePlanningRepositoryProject("id-1", QString("PVT_1")));
     std::optional<PlanningRepositoryEntity> read = async::waitFor(repository.getPlanningRepositoryByWorkspace("w1"));
@@ -465,7 +465,7 @@ TEST_F(PlanningDataRepositoryTest, PlanningRepositoryRowsAndTheirWorkspaceReads)
     EXPECT_EQ(read->projectId(), "PVT_1");
     EXPECT_EQ(read->repositoryId(), "");
     EXPECT_EQ(read->owner(), "acme");
-    ASSERT_TRUE(spinUntil([&] { return values.size() >= 2 && values.back() == read; }));
+    ASSERT_TRUE(waitUntil([&] { return values.size() >= 2 && values.back() == read; }));
     async::waitFor(repository.updatePlanningRepositoryProject("id-1", std::nullopt));
     EXPECT_EQ(stored("SELECT project_id FROM planning_repositories WHERE id = ?", "id-1"), std::nullopt);
     EXPECT_FALSE(async::waitFor(repository.getPlanningRepositoryByWorkspace("w2")).has_value());
@@ -473,7 +473,7 @@ TEST_F(PlanningDataRepositoryTest, PlanningRepositoryRowsAndTheirWorkspaceReads)
     // A second row for the workspace makes both reads fail.
     async::waitFor(repository.createPlanningRepository("acme/other", "acme", "other", "w1"));
     test::failureOf<StateError>(repository.getPlanningRepositoryByWorkspace("w1"));
-    ASSERT_TRUE(spinUntil([&] { return !errors.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !errors.empty(); }));
     EXPECT_TRUE(errors.back().contains("Expected exactly one element, but got 2")) << errors.back().toStdString();
 }
 

@@ -92,12 +92,12 @@ TEST_F(PlanningProvidersTest, ANewSelectionRederivesTheChain)
     storeMilestone("m1", "p1", "Of one", MilestoneState::active, std::nullopt);
     storeMilestone("m2", "p2", "Of two", MilestoneState::active, std::nullopt);
     Subscription keep = container->listen(activeMilestonesProvider, [](const QList<MilestoneEntity>&) {});
-    ASSERT_TRUE(spinUntil([&] { return container->read(activeMilestonesProvider).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return container->read(activeMilestonesProvider).size() == 1; }));
     EXPECT_EQ(titlesOf(container->read(activeMilestonesProvider)), QStringList{"Of one"});
 
     select("w2");
 
-    ASSERT_TRUE(spinUntil(
+    ASSERT_TRUE(waitUntil(
         [&] { return titlesOf(container->read(activeMilestonesProvider)) == QStringList{"Of two"}; }));
     EXPECT_EQ(container->read(planningRepoFullNameProvider), "acme/other");
 }
@@ -173,7 +173,7 @@ TEST_F(PlanningProvidersTest, RepoInfoThroughTheRepositoryIdFallback)
     select("w1");
     settled(planningRepositoryEntityProvider);
     Subscription keep = container->listen(planningRepoInfoProvider, [](const std::optional<PlanningRepoInfo>&) {});
-    ASSERT_TRUE(spinUntil([&] { return container->read(planningRepoInfoProvider).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return container->read(planningRepoInfoProvider).has_value(); }));
 
     EXPECT_EQ(container->read(planningRepoInfoProvider), PlanningRepoInfo({.owner = "octo", .repo = "planning"}));
     // The stored full name comes first.

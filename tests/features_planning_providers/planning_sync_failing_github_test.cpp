@@ -176,7 +176,7 @@ TEST_F(PlanningSyncFailingGitHubTest, ReferencesKeepWhatGitHubFailedToRefreshAnd
     // While a lookup is held, the milestone reads as before: the new references carry it.
     github.hold("/repos/acme/api/issues/2");
     QCoro::Task<> held = container->notifier(planningSyncProvider)->sync();
-    ASSERT_TRUE(spinUntil([&] { return github.heldCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return github.heldCount() == 1; }));
     EXPECT_EQ(resolution(storedMilestone()), resolved);
     EXPECT_DOUBLE_EQ(storedMilestone().mustProgress(), progress);
     const AsyncValue<QList<MilestoneEntity>> shown = container->read(milestonesProvider);

@@ -239,7 +239,7 @@ TEST_F(PlanningSyncNotifierTest, TheStateCarriesTheReferencesTheLastRunCouldNotR
     recorder->unrefreshed = 0;
     recorder->holdMilestones = true;
     QCoro::Task<> run = notifier()->sync();
-    ASSERT_TRUE(spinUntil([&] { return recorder->gate.isAwaited(); }));
+    ASSERT_TRUE(waitUntil([&] { return recorder->gate.isAwaited(); }));
     EXPECT_TRUE(notifier()->state().isSyncing());
     EXPECT_EQ(notifier()->state().unrefreshedReferences(), 0);
     recorder->gate.open(true);
@@ -302,7 +302,7 @@ TEST_F(PlanningSyncNotifierTest, ASyncAskedForDuringARunGivesExactlyOneMoreRun)
     storePlan();
     recorder->holdMilestones = true;
     QCoro::Task<> first = notifier()->sync();
-    ASSERT_TRUE(spinUntil([&] { return recorder->gate.isAwaited(); }));
+    ASSERT_TRUE(waitUntil([&] { return recorder->gate.isAwaited(); }));
 
     // Neither starts a run beside the held one; both wait for the one more run.
     QCoro::Task<> second = notifier()->sync();
@@ -332,7 +332,7 @@ TEST_F(PlanningSyncNotifierTest, IdleIsAtOnceWithoutARunAndElseAfterTheRunsAsked
 
     recorder->holdMilestones = true;
     QCoro::Task<> first = notifier()->sync();
-    ASSERT_TRUE(spinUntil([&] { return recorder->gate.isAwaited(); }));
+    ASSERT_TRUE(waitUntil([&] { return recorder->gate.isAwaited(); }));
     QCoro::Task<> idle = notifier()->idle();
     // A run asked for during the held one is waited for too.
     QCoro::Task<> second = notifier()->sync();
@@ -351,7 +351,7 @@ TEST_F(PlanningSyncNotifierTest, TheContainerMayGoDuringARun)
     storePlan();
     recorder->holdMilestones = true;
     QCoro::Task<> run = notifier()->sync();
-    ASSERT_TRUE(spinUntil([&] { return recorder->gate.isAwaited(); }));
+    ASSERT_TRUE(waitUntil([&] { return recorder->gate.isAwaited(); }));
 
     container.reset();
     recorder->gate.open(true);

@@ -6,6 +6,7 @@
 #include "features/scoring/data/scoring_service.h"
 #include "features/workspace/data/raw_metadata_text.h"
 #include "features_scoring/evidence_text.h"
+#include "support/published_examples.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace {
 
 QString fixturesDir()
 {
-    return QStringLiteral(KESTRUNE_FIXTURES_DIR "/github");
+    return publishedExamplesPath(QStringLiteral("github"));
 }
 
 QByteArray fixtureBytes(const QString& name)
@@ -48,7 +49,7 @@ protected:
     void SetUp() override
     {
         if (!QDir(fixturesDir()).exists())
-            GTEST_SKIP() << "no published GitHub examples at " << fixturesDir().toStdString();
+            GTEST_SKIP() << publishedExamplesMissing(fixturesDir());
         SyncTest::SetUp();
     }
 

@@ -5,7 +5,7 @@
 #include "features/workspace/presentation/workspace_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 
-#include "features_workspace/spin.h"
+#include "support/wait_until.h"
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
 #include "support/temp_documents.h"
@@ -16,7 +16,7 @@
 
 using namespace kestrune;
 using kestrune::test::localTime;
-using kestrune::test::spinUntil;
+using kestrune::test::waitUntil;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -152,7 +152,7 @@ TEST_F(WorkspaceTest, RowsMapToLocalTimesAndKnownStatusesOnly)
     Subscription subscription = repository.watchRepositoriesByWorkspace("w1").listen(
         [](const QList<RepositoryEntity>&) { ADD_FAILURE() << "the row should not map"; },
         [&](std::exception_ptr) { ++errors; });
-    EXPECT_TRUE(spinUntil([&] { return errors == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return errors == 1; }));
 }
 
 TEST_F(WorkspaceTest, UpdateWorkspaceLastSyncedStampsNowAndIgnoresMissingRows)
@@ -182,15 +182,15 @@ TEST_F(WorkspaceTest, WatchedListsFollowWrites)
     Subscription r = repository.watchRepositoriesByWorkspace("id-1").listen([&](const QList<RepositoryEntity>& list) {
         repositories.push_back(list);
     });
-    ASSERT_TRUE(spinUntil([&] { return workspaces.size() == 1 && repositories.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return workspaces.size() == 1 && repositories.size() == 1; }));
     EXPECT_TRUE(workspaces.back().isEmpty());
 
     const WorkspaceEntity created = async::waitFor(repository.createWorkspace("Platform"));
-    ASSERT_TRUE(spinUntil([&] { return workspaces.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return workspaces.size() == 2; }));
     EXPECT_EQ(workspaces.back(), QList<WorkspaceEntity>{created});
 
     const RepositoryEntity added = addApi(repository, created.id());
-    ASSERT_TRUE(spinUntil([&] { return repositories.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return repositories.size() == 2; }));
     EXPECT_EQ(repositories.back(), QList<RepositoryEntity>{added.copyWith({.rawMetadata = std::nullopt})});
 }
 
@@ -234,7 +234,7 @@ TEST_F(WorkspaceTest, CreatingThroughTheControllerSelectsTheNewWorkspace)
     auto controller = container.notifier(workspaceControllerProvider);
     const WorkspaceEntity created = async::waitFor(controller->createWorkspace("Platform"));
     EXPECT_EQ(container.read(selectedWorkspaceIdProvider), created.id());
-    ASSERT_TRUE(spinUntil([&] { return selected.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return selected.has_value(); }));
     EXPECT_EQ(*selected, created);
 
     const RepositoryEntity added = async::waitFor(controller->addRepository(
@@ -269,7 +269,7 @@ TEST_F(WorkspaceTest, RepositoriesOfTheSelectedWorkspaceAndNoQueryWithoutOne)
     EXPECT_EQ(database->activeWatchCount(), 0);
 
     container.notifier(selectedWorkspaceIdProvider)->set(created.id());
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const auto v = container.read(workspaceRepositoriesProvider);
         return v.hasData() && !v.requireValue().isEmpty();
     }));
@@ -279,7 +279,7 @@ TEST_F(WorkspaceTest, RepositoriesOfTheSelectedWorkspaceAndNoQueryWithoutOne)
 
     // Back to no selection: the watch is let go and the value is one empty list again.
     container.notifier(selectedWorkspaceIdProvider)->set(std::nullopt);
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const auto v = container.read(workspaceRepositoriesProvider);
         return v.hasData() && v.requireValue().isEmpty();
     }));

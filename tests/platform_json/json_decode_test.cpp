@@ -2,6 +2,7 @@
 // kinds of numbers, same key order, and the same verdict on what is not JSON; beyond that it
 // refuses deep nesting and NUL bytes.
 #include "platform/json/json_decode.h"
+#include "support/published_examples.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -213,9 +214,9 @@ TEST(JsonDecode, LargeDocumentBeyondTheKeptParser)
 
 TEST(JsonDecode, PublishedExampleAnswers)
 {
-    const QString fixtures = QStringLiteral(KESTRUNE_FIXTURES_DIR);
+    const QString fixtures = test::publishedExamplesPath();
     if (!QDir(fixtures).exists())
-        GTEST_SKIP() << "no example answers beside the project";
+        GTEST_SKIP() << test::publishedExamplesMissing(fixtures);
     int read = 0;
     QDirIterator files(fixtures, {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {

@@ -1,6 +1,7 @@
 // The tonal-spot scheme against reference schemes of two seeds, every role in light and dark.
 #include "platform/ui/hct.h"
 #include "platform/ui/material_scheme.h"
+#include "support/published_examples.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,13 +13,13 @@ using namespace kestrune::ui;
 
 namespace {
 
-const QString referencePath = QDir(QStringLiteral(KESTRUNE_FIXTURES_DIR)).filePath("material/tonal-spot-schemes.json");
+const QString referencePath = kestrune::test::publishedExamplesPath(QStringLiteral("material/tonal-spot-schemes.json"));
 
 TEST(MaterialScheme, EveryRoleOfBothReferenceSeedsMatches)
 {
     QFile file(referencePath);
     if (!file.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "no reference schemes at " << referencePath.toStdString();
+        GTEST_SKIP() << kestrune::test::publishedExamplesMissing(referencePath);
     const auto reference = nlohmann::json::parse(file.readAll().toStdString());
     ASSERT_EQ(reference.size(), 2u);
     for (const auto& [seedText, themes] : reference.items()) {

@@ -2,6 +2,7 @@
 // and send what its request description expects. Skipped when the examples are not beside the
 // checkout.
 #include "productboard_test_support.h"
+#include "support/published_examples.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@ namespace {
 
 QString fixturesDirectory()
 {
-    return QStringLiteral(KESTRUNE_FIXTURES_DIR "/productboard");
+    return publishedExamplesPath(QStringLiteral("productboard"));
 }
 
 class ProductboardContract : public ::testing::Test {
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (!QDir(fixturesDirectory()).exists())
-            GTEST_SKIP() << "no published Productboard examples at " << fixturesDirectory().toStdString();
+            GTEST_SKIP() << publishedExamplesMissing(fixturesDirectory());
     }
 
     static QByteArray fixture(const char* name)

@@ -9,9 +9,9 @@
 #include "platform/providers/container.h"
 #include "platform/ui/message_bar.h"
 #include "support/temp_documents.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,18 +22,6 @@ namespace kestrune::test {
 
 class CapacityFixture : public ::testing::Test {
 protected:
-    // Runs the event loop until `condition` holds (at most five seconds).
-    static bool settle(const std::function<bool()>& condition)
-    {
-        QDeadlineTimer deadline(5000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-
     void TearDown() override
     {
         // Queries still queued by detached reloads run before this one, while the temporary

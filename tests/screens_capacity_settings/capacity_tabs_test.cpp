@@ -17,12 +17,12 @@ protected:
     std::unique_ptr<TeamTabViewModel> open()
     {
         auto tab = std::make_unique<TeamTabViewModel>(container, "w1");
-        EXPECT_TRUE(settle([&] { return !tab->loading(); }));
+        EXPECT_TRUE(waitUntil([&] { return !tab->loading(); }));
         return tab;
     }
     bool reloaded(TeamTabViewModel& tab, int count)
     {
-        return settle([&] { return !tab.loading() && tab.members()->count() == count; });
+        return waitUntil([&] { return !tab.loading() && tab.members()->count() == count; });
     }
 };
 
@@ -102,7 +102,7 @@ TEST_F(TeamTabTest, EditingKeepsTheIdAndCanActivate)
     EXPECT_EQ(dialog->fteText(), "50%");
     dialog->setActive(true);
     tab->saveDialog();
-    ASSERT_TRUE(settle([&] { return stored().front().isActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return stored().front().isActive(); }));
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored().front().id(), id);
     tab->openEditDialog(0);
@@ -134,12 +134,12 @@ TEST_F(TeamTabTest, AFailedLoadShowsAnErrorInsteadOfASpinner)
 {
     async::waitFor(database->selectRaw("DROP TABLE team_members"));
     auto tab = std::make_unique<TeamTabViewModel>(container, "w1");
-    ASSERT_TRUE(settle([&] { return !tab->loading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !tab->loading(); }));
     EXPECT_TRUE(tab->error().startsWith("Error: ")) << tab->error().toStdString();
     tab->reload();
     EXPECT_TRUE(tab->loading());
     EXPECT_TRUE(tab->error().isEmpty());
-    ASSERT_TRUE(settle([&] { return !tab->loading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !tab->loading(); }));
 }
 
 class WorkstreamsTabTest : public CapacityFixture {
@@ -147,7 +147,7 @@ protected:
     std::unique_ptr<WorkstreamsTabViewModel> open()
     {
         auto tab = std::make_unique<WorkstreamsTabViewModel>(container, "w1");
-        EXPECT_TRUE(settle([&] { return !tab->loading(); }));
+        EXPECT_TRUE(waitUntil([&] { return !tab->loading(); }));
         return tab;
     }
     static QStringList chips(const WorkstreamsTabViewModel& tab, int section)
@@ -182,17 +182,17 @@ TEST_F(WorkstreamsTabTest, AddingSplitsTheInputAndRemovingDeletesAtOnce)
     }
     EXPECT_TRUE(tab->submitAddDialog("  acme/web  "));
     EXPECT_FALSE(tab->dialogOpen());
-    ASSERT_TRUE(settle([&] { return chips(*tab, 1) == QStringList{"acme/web"}; }));
+    ASSERT_TRUE(waitUntil([&] { return chips(*tab, 1) == QStringList{"acme/web"}; }));
     tab->openAddDialog(1);
     tab->submitAddDialog("acme/api");
     // Within a section the chips follow the loaded order, which the database does not fix.
-    ASSERT_TRUE(settle([&] { return chips(*tab, 1).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return chips(*tab, 1).size() == 2; }));
     EXPECT_TRUE(chips(*tab, 1).contains("acme/api"));
     const int web = static_cast<int>(chips(*tab, 1).indexOf("acme/web"));
     ASSERT_GE(web, 0);
     const QString id = tab->sections().at(1).toMap().value("repos").toList().at(web).toMap().value("id").toString();
     tab->removeRepo(id);
-    ASSERT_TRUE(settle([&] { return chips(*tab, 1) == QStringList{"acme/api"}; }));
+    ASSERT_TRUE(waitUntil([&] { return chips(*tab, 1) == QStringList{"acme/api"}; }));
 }
 
 TEST_F(WorkstreamsTabTest, ADuplicateMappingIsReportedAndChangesNothing)
@@ -201,7 +201,7 @@ TEST_F(WorkstreamsTabTest, ADuplicateMappingIsReportedAndChangesNothing)
     auto tab = open();
     tab->openAddDialog(0);
     EXPECT_TRUE(tab->submitAddDialog("acme/web"));
-    ASSERT_TRUE(settle([&] { return messages->shown(); }));
+    ASSERT_TRUE(waitUntil([&] { return messages->shown(); }));
     EXPECT_EQ(messages->text(), "acme/web is already mapped to a workstream");
     EXPECT_TRUE(chips(*tab, 0).isEmpty());
     EXPECT_EQ(chips(*tab, 1), QStringList{"acme/web"});
@@ -213,7 +213,7 @@ protected:
     std::unique_ptr<ConfigTabViewModel> open()
     {
         auto tab = std::make_unique<ConfigTabViewModel>(container, "w1");
-        EXPECT_TRUE(settle([&] { return !tab->loading(); }));
+        EXPECT_TRUE(waitUntil([&] { return !tab->loading(); }));
         return tab;
     }
     QString storedStatuses() { return async::waitFor(service->getPlanningConfig("w1")).doneStatuses(); }
@@ -240,7 +240,7 @@ TEST_F(ConfigTabTest, DefaultsShowAndNothingIsStoredUntilAChange)
     EXPECT_EQ(tab->doneStatuses(), QStringList({"Done", "Closed"}));
     EXPECT_EQ(storedRows(), 0);
     tab->chooseSprintLength(2);
-    ASSERT_TRUE(settle([&] { return !tab->saving(); }));
+    ASSERT_TRUE(waitUntil([&] { return !tab->saving(); }));
     EXPECT_EQ(tab->sprintLengthText(), "15 days");
     const PlanningConfigEntity saved = async::waitFor(service->getPlanningConfig("w1"));
     EXPECT_EQ(saved.id(), "config_w1");
@@ -273,7 +273,7 @@ TEST_F(ConfigTabTest, DoneStatusChips)
             EXPECT_FALSE(tab->statusDialogOpen());
         } else
             tab->removeDoneStatus(c.text);
-        ASSERT_TRUE(settle([&] { return !tab->saving(); }));
+        ASSERT_TRUE(waitUntil([&] { return !tab->saving(); }));
         EXPECT_EQ(tab->doneStatuses(), QString(c.expected).split(','));
         // A change that changes nothing stores nothing new; the stored text is then the seeded one.
         if (QString(c.text).trimmed().isEmpty())
@@ -292,13 +292,13 @@ TEST_F(ConfigTabTest, TheDoneStatusDialogTakesOneAddAndIgnoresTheRest)
     EXPECT_TRUE(tab->statusDialogOpen());
     tab->addDoneStatus("QA");
     tab->addDoneStatus("QA");
-    ASSERT_TRUE(settle([&] { return !tab->saving(); }));
+    ASSERT_TRUE(waitUntil([&] { return !tab->saving(); }));
     EXPECT_EQ(tab->doneStatuses(), QStringList({"Done", "Closed", "QA"}));
 
     tab->openStatusDialog();
     tab->closeStatusDialog();
     tab->addDoneStatus("Cancelled");
-    ASSERT_TRUE(settle([&] { return !tab->saving(); }));
+    ASSERT_TRUE(waitUntil([&] { return !tab->saving(); }));
     EXPECT_EQ(storedStatuses(), "Done,Closed,QA");
 }
 
@@ -311,7 +311,7 @@ TEST_F(ConfigTabTest, TwoQuickChangesAreBothKept)
     tab->removeDoneStatus("Closed");
     // Nothing shows before its save has completed.
     EXPECT_EQ(tab->sprintLengthText(), "10 days");
-    ASSERT_TRUE(settle([&] { return !tab->saving(); }));
+    ASSERT_TRUE(waitUntil([&] { return !tab->saving(); }));
     const PlanningConfigEntity saved = async::waitFor(service->getPlanningConfig("w1"));
     EXPECT_EQ(saved.sprintLengthDays(), 20);
     EXPECT_EQ(saved.velocityWindowIterations(), 6);
@@ -342,10 +342,7 @@ TEST(CapacitySettings, ChangingTabsMakesTheTabAnew)
     ASSERT_NE(team, nullptr);
     EXPECT_TRUE(team->loading());
     // Let the loads finish while the temporary documents folder is still there.
-    QDeadlineTimer deadline(5000);
-    while (team->loading() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(team->loading());
+    EXPECT_TRUE(waitUntil([&] { return !team->loading(); }));
 }
 
 }  // namespace

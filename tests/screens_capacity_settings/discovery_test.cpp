@@ -18,7 +18,7 @@ protected:
     std::unique_ptr<TeamTabViewModel> open(const QString& workspaceId)
     {
         auto tab = std::make_unique<TeamTabViewModel>(container, workspaceId);
-        EXPECT_TRUE(settle([&] { return !tab->loading(); }));
+        EXPECT_TRUE(waitUntil([&] { return !tab->loading(); }));
         return tab;
     }
     void demo()
@@ -70,7 +70,7 @@ TEST_F(DiscoveryTest, OffersOnlyContributorsNotOnTheTeamAndAddsTheChosen)
     // A member whose login differs only in letter case is not offered again.
     async::waitFor(service->upsertTeamMember(ws, all[0].login().toUpper(), std::nullopt, 1.0, true));
     tab->reload();
-    ASSERT_TRUE(settle([&] { return !tab->loading() && tab->members()->count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !tab->loading() && tab->members()->count() == 1; }));
     async::waitFor(tab->discoverContributors());
     DiscoverContributorsModel* dialog = tab->discoveryDialog();
     ASSERT_NE(dialog, nullptr);
@@ -92,8 +92,8 @@ TEST_F(DiscoveryTest, OffersOnlyContributorsNotOnTheTeamAndAddsTheChosen)
     EXPECT_EQ(dialog->addText(), "Add 2 Members");
     tab->acceptDiscovery();
     EXPECT_EQ(tab->discoveryDialog(), nullptr);
-    ASSERT_TRUE(settle([&] { return messages->text() == "Added 2 team members"; }));
-    ASSERT_TRUE(settle([&] { return !tab->loading() && tab->members()->count() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return messages->text() == "Added 2 team members"; }));
+    ASSERT_TRUE(waitUntil([&] { return !tab->loading() && tab->members()->count() == 3; }));
     for (const TeamMemberEntity& m : stored(ws)) {
         EXPECT_TRUE(m.isActive());
         EXPECT_DOUBLE_EQ(m.defaultFtePerDay(), 1.0);

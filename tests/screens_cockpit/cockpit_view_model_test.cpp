@@ -53,7 +53,7 @@ TEST_F(CockpitTest, WithoutAWorkspaceTheWelcomeViewOffersDemoModeUntilDemoDataEx
 
     // The demo data arrives, is selected by itself as the only workspace, and says it is the demo.
     screen.click("cockpit.tryDemo");
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->body() == "content" && !vm->showTryDemo(); }, 20000));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->body() == "content" && !vm->showTryDemo(); }));
     EXPECT_EQ(env.container().read(selectedWorkspaceIdProvider), std::optional<QString>(demo_seeds::kWorkspaceId));
     EXPECT_TRUE(vm->showDemoBadge());
     EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.demoBanner"); }));
@@ -74,7 +74,7 @@ TEST_F(CockpitTest, AFailedDemoGenerationSaysWhyInTheMessageBar)
 
     screen.click("cockpit.tryDemo");
     const std::shared_ptr<ui::MessageBar> messages = env.container().read(ui::messageBarProvider);
-    ASSERT_TRUE(screen.waitUntil([&] { return messages->shown(); }, 20000));
+    ASSERT_TRUE(screen.waitUntil([&] { return messages->shown(); }));
     EXPECT_TRUE(messages->text().startsWith("Failed to generate demo data: risks are off"))
         << messages->text().toStdString();
 }
@@ -158,7 +158,7 @@ TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
     int resets = 0;
     QObject::connect(vm->repositoryModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     screen.click("cockpit.sync");
-    ASSERT_TRUE(screen.waitUntil([&] { return env.github.heldCount() == 1; }, 20000));
+    ASSERT_TRUE(screen.waitUntil([&] { return env.github.heldCount() == 1; }));
     EXPECT_TRUE(vm->isSyncing());
     EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.syncing"); }));
     EXPECT_FALSE(screen.isShown("cockpit.sync"));
@@ -174,7 +174,7 @@ TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
     EXPECT_EQ(cell(*vm, 1, RepositoryListModel::HasHealthRole), false);
 
     env.github.release("/repos/acme/docs/commits");
-    ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }, 20000));
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }));
     EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.sync"); }));
     EXPECT_FALSE(screen.isShown("cockpit.syncBanner"));
     EXPECT_EQ(vm->bannerCountText(), "4/5");
@@ -208,7 +208,7 @@ TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncErrorRole), QString());
 
     screen.click("cockpit.sync");
-    ASSERT_TRUE(screen.waitUntil([&] { return cell(*vm, 0, RepositoryListModel::SyncTextRole) == "Sync error"; }, 20000));
+    ASSERT_TRUE(screen.waitUntil([&] { return cell(*vm, 0, RepositoryListModel::SyncTextRole) == "Sync error"; }));
     const QString reason = cell(*vm, 0, RepositoryListModel::SyncErrorRole).toString();
     EXPECT_TRUE(reason.startsWith("HttpError [bad response]")) << reason.toStdString();
 
@@ -318,7 +318,7 @@ TEST_F(CockpitTest, ASyncStartedScrolledDownBringsItsBannerIntoView)
     EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.lastSync"))));
 
     env.github.release("/repos/acme/repo1");
-    ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }, 20000));
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }));
 }
 
 TEST_F(CockpitTest, TappingATilePushesTheRepository)

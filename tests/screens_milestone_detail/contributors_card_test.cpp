@@ -124,7 +124,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
 {
     answer = {contributor("ana", 3), contributor("obi", 0, 3)};
     MilestoneContributorsCardViewModel card(*container, "m1");
-    ASSERT_TRUE(spinUntil([&] { return card.form() == "content"; }));
+    ASSERT_TRUE(waitUntil([&] { return card.form() == "content"; }));
     EXPECT_EQ(card.buildersText(), "1 builder");
     EXPECT_EQ(card.shadowText(), "1 shadow");
     EXPECT_TRUE(card.shadowBordered());
@@ -141,7 +141,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
     answer = {contributor("ana", 3)};
     card.toggle();
     container->invalidate(milestoneContributorsProvider("m1"));
-    ASSERT_TRUE(spinUntil([&] { return card.rows().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return card.rows().size() == 1; }));
     // A new value keeps the user's choice.
     EXPECT_FALSE(card.expanded());
     EXPECT_EQ(card.shadowText(), "No shadow");
@@ -150,11 +150,11 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
 
     answer = {};
     container->invalidate(milestoneContributorsProvider("m1"));
-    ASSERT_TRUE(spinUntil([&] { return card.form() == "empty"; }));
+    ASSERT_TRUE(waitUntil([&] { return card.form() == "empty"; }));
 
     failure = "no activities";
     container->invalidate(milestoneContributorsProvider("m1"));
-    ASSERT_TRUE(spinUntil([&] { return card.form() == "error"; }));
+    ASSERT_TRUE(waitUntil([&] { return card.form() == "error"; }));
     EXPECT_TRUE(card.errorText().startsWith("Error loading contributors: ")) << card.errorText().toStdString();
     EXPECT_TRUE(card.errorText().contains("no activities"));
 
@@ -162,7 +162,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
     failure = nullptr;
     answer = {contributor("ana", 3)};
     container->invalidate(milestoneContributorsProvider("m1"));
-    ASSERT_TRUE(spinUntil([&] { return card.form() == "content"; }));
+    ASSERT_TRUE(waitUntil([&] { return card.form() == "content"; }));
     EXPECT_TRUE(card.expanded());
 }
 

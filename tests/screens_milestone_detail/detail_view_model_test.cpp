@@ -21,10 +21,10 @@ TEST_F(DetailTest, NotFoundAlsoWhenTheMilestoneIsDeletedWhileShown)
     storeMilestoneWith("m1", MilestoneState::active, std::nullopt);
     auto page = open("m1");
     // The list read before the write may still be on its way out.
-    ASSERT_TRUE(spinUntil([&] { return page->state() == "data"; }));
+    ASSERT_TRUE(waitUntil([&] { return page->state() == "data"; }));
     EXPECT_EQ(page->title(), "Launch m1");
     async::waitFor(planning->deleteMilestone("m1"));
-    ASSERT_TRUE(spinUntil([&] { return page->state() == "notFound"; }));
+    ASSERT_TRUE(waitUntil([&] { return page->state() == "notFound"; }));
     EXPECT_EQ(page->title(), "");
 }
 
@@ -132,7 +132,7 @@ TEST_F(DetailTest, ThePredictedRowOnlyWithADelay)
     // No velocity snapshots: no prediction.
     EXPECT_FALSE(page->showPredicted());
     storeSnapshot("s1", "p1", 2.0, localTime(2024, 4, 1));
-    ASSERT_TRUE(spinUntil([&] { return page->showPredicted(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->showPredicted(); }));
     EXPECT_EQ(page->predictedText(), "Predicted: 5/20/2024");
     EXPECT_EQ(page->predictedBadge(), "+12 d");
     EXPECT_EQ(page->predictedColor(), "#FFFF9800");
@@ -140,7 +140,7 @@ TEST_F(DetailTest, ThePredictedRowOnlyWithADelay)
     // Completed: no prediction at all.
     storeMilestoneWith("m1", MilestoneState::completed, clock.now().addSecs(2 * 86'400),
                        {reference(1, IssueReferenceSection::must, 20)});
-    ASSERT_TRUE(spinUntil([&] { return !page->showPredicted(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->showPredicted(); }));
 }
 
 TEST_F(DetailTest, ActionsCallTheHooksAndOpenOnlyGitHubPages)
@@ -210,7 +210,7 @@ TEST_F(DetailTest, TheRiskListKeepsTheUsersChoiceAcrossASync)
     container->invalidate(planningRepositoryEntityProvider);
     // The page goes on showing the milestone while the providers reload.
     EXPECT_EQ(page->state(), "data");
-    ASSERT_TRUE(spinUntil([&] { return risks->heading() == "2 risks detected"; }));
+    ASSERT_TRUE(waitUntil([&] { return risks->heading() == "2 risks detected"; }));
     EXPECT_FALSE(risks->expanded());
 }
 

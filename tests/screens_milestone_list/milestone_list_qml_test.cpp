@@ -4,7 +4,7 @@
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features_planning_providers/planning_container_fixture.h"
-#include "features_workspace/spin.h"
+#include "support/wait_until.h"
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features_planning_providers/planning_container_fixture.h"
-#include "features_workspace/spin.h"
+#include "support/wait_until.h"
 #include "platform/ui/message_bar.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<MilestoneListViewModel> open(MilestoneListDialogs dialogs = {})
     {
         auto viewModel = std::make_unique<MilestoneListViewModel>(*container, nullptr, std::move(dialogs));
-        EXPECT_TRUE(spinUntil([&] { return viewModel->body() != "loading"; }));
+        EXPECT_TRUE(waitUntil([&] { return viewModel->body() != "loading"; }));
         return viewModel;
     }
 
@@ -81,7 +81,7 @@ TEST_F(MilestoneListTest, CountsAreOverTheWholeListAndEachFilterHasItsEmptyText)
 
     storeMilestone("m1", "p1", "Risky B", MilestoneState::atRisk, localTime(2024, 7, 1));
     storeMilestone("m2", "p1", "Risky A", MilestoneState::atRisk, localTime(2024, 6, 1));
-    ASSERT_TRUE(spinUntil([&] { return list->shownMilestones().size() == 0 && list->chips().size() == 4
+    ASSERT_TRUE(waitUntil([&] { return list->shownMilestones().size() == 0 && list->chips().size() == 4
                                        && list->chips()[2].toMap()["count"].toInt() == 2; }));
     list->selectFilter(1);  // Active: at-risk milestones are not active
     const QVariantList chips = list->chips();
@@ -106,7 +106,7 @@ TEST_F(MilestoneListTest, CompletedKeepsProviderOrderWhileTheOthersArePriorityOr
     storeMilestone("m2", "p1", "Undated A", MilestoneState::completed, std::nullopt);
     storeMilestone("m3", "p1", "Dated", MilestoneState::completed, localTime(2024, 6, 1));
     auto list = open();
-    ASSERT_TRUE(spinUntil([&] { return list->chips()[0].toMap()["count"].toInt() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return list->chips()[0].toMap()["count"].toInt() == 3; }));
     const QStringList provided = titles(container->read(milestonesProvider).requireValue());
     list->selectFilter(3);
     EXPECT_EQ(titles(list->shownMilestones()), provided);
@@ -120,12 +120,12 @@ TEST_F(MilestoneListTest, TheFilterSurvivesANewListAndCompletedHidesTheVelocityC
     storeMilestone("m1", "p1", "Done", MilestoneState::completed, std::nullopt);
     storeSnapshot("s1", "p1", 2.0, localTime(2024, 4, 1));
     auto list = open();
-    ASSERT_TRUE(spinUntil([&] { return list->showVelocity(); }));
+    ASSERT_TRUE(waitUntil([&] { return list->showVelocity(); }));
     list->selectFilter(3);
     EXPECT_FALSE(list->showVelocity());
 
     storeMilestone("m2", "p1", "Also done", MilestoneState::completed, std::nullopt);
-    ASSERT_TRUE(spinUntil([&] { return list->shownMilestones().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return list->shownMilestones().size() == 2; }));
     EXPECT_EQ(list->filter(), MilestoneFilter::completed);
     list->selectFilter(0);
     EXPECT_TRUE(list->showVelocity());
@@ -145,7 +145,7 @@ TEST_F(MilestoneListTest, PushTakesEveryMilestoneWhateverTheFilter)
                               pushed = all;
                           },
                       .createMilestone = {}});
-    ASSERT_TRUE(spinUntil([&] { return list->showPush(); }));
+    ASSERT_TRUE(waitUntil([&] { return list->showPush(); }));
     list->selectFilter(3);
     list->pushToProductboard(&window);
     EXPECT_EQ(pushed.size(), 2);
@@ -213,13 +213,13 @@ TEST_F(MilestoneListTest, ASyncThatChangesOneMilestoneChangesOneRow)
     storeMilestone("m3", "p1", "Third", MilestoneState::completed, localTime(2024, 8, 1));
     auto list = open();
     MilestoneTileListModel* rows = list->milestoneModel();
-    ASSERT_TRUE(spinUntil([&] { return rows->count() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return rows->count() == 3; }));
     MilestoneProgressTileViewModel* first = rows->tileAt(0);
     MilestoneProgressTileViewModel* third = rows->tileAt(2);
     RowChanges changes(rows);
 
     storeMilestone("m2", "p1", "Second, renamed", MilestoneState::active, localTime(2024, 7, 1));
-    ASSERT_TRUE(spinUntil([&] { return rows->tileAt(1)->title() == "Second, renamed"; }));
+    ASSERT_TRUE(waitUntil([&] { return rows->tileAt(1)->title() == "Second, renamed"; }));
     ASSERT_EQ(changes.changed.size(), 1);
     EXPECT_EQ(changes.changed[0][0].toModelIndex().row(), 1);
     EXPECT_EQ(changes.changed[0][1].toModelIndex().row(), 1);
@@ -230,7 +230,7 @@ TEST_F(MilestoneListTest, ASyncThatChangesOneMilestoneChangesOneRow)
     // A milestone that moves ahead in priority order is moved, not rebuilt.
     changes.clear();
     storeMilestone("m3", "p1", "Third", MilestoneState::completed, localTime(2024, 5, 1));
-    ASSERT_TRUE(spinUntil([&] { return rows->tileAt(0)->title() == "Third"; }));
+    ASSERT_TRUE(waitUntil([&] { return rows->tileAt(0)->title() == "Third"; }));
     EXPECT_EQ(changes.moved.size(), 1);
     EXPECT_EQ(changes.inserted.size() + changes.removed.size() + changes.reset.size(), 0);
     EXPECT_EQ(rows->tileAt(1), first);
@@ -266,7 +266,7 @@ TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndCreateGetsTheWindow)
                                  ++created;
                                  createdOver = w;
                              }});
-    ASSERT_TRUE(spinUntil([&] { return list->milestoneModel()->count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return list->milestoneModel()->count() == 1; }));
     list->milestoneModel()->tileAt(0)->tap();
     EXPECT_EQ(router.location(), "/planning/milestone/m1");
     list->createMilestone(&window);

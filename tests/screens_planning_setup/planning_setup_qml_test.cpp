@@ -1,7 +1,7 @@
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "features_planning_providers/planning_container_fixture.h"
-#include "features_workspace/spin.h"
+#include "support/wait_until.h"
 #include "platform/ui/message_bar.h"
 #include "support/fake_github.h"
 #include "support/screen/screen_harness.h"
@@ -34,7 +34,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(spinUntil([&] { return !container->notifier(planningSyncProvider)->state().isSyncing(); }));
+        EXPECT_TRUE(waitUntil([&] { return !container->notifier(planningSyncProvider)->state().isSyncing(); }));
     }
 
     FakeGitHub github{GraphQlKeys::projectOwners};

@@ -2,7 +2,7 @@
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "features_planning_providers/planning_container_fixture.h"
-#include "features_workspace/spin.h"
+#include "support/wait_until.h"
 #include "platform/ui/message_bar.h"
 #include "support/fake_github.h"
 
@@ -48,14 +48,14 @@ protected:
     std::unique_ptr<PlanningSetupViewModel> open()
     {
         auto setup = std::make_unique<PlanningSetupViewModel>(*container, nullptr);
-        EXPECT_TRUE(spinUntil([&] { return !setup->reposLoading() && !setup->projectsLoading(); }));
+        EXPECT_TRUE(waitUntil([&] { return !setup->reposLoading() && !setup->projectsLoading(); }));
         return setup;
     }
 
     // A planning sync the screen started must end before the container goes.
     void TearDown() override
     {
-        EXPECT_TRUE(spinUntil([&] { return !container->notifier(planningSyncProvider)->state().isSyncing(); }));
+        EXPECT_TRUE(waitUntil([&] { return !container->notifier(planningSyncProvider)->state().isSyncing(); }));
     }
 
     QString message() { return container->read(ui::messageBarProvider)->text(); }
@@ -91,7 +91,7 @@ TEST_F(PlanningSetupTest, EverySourceFailingGivesNoProjectsFoundAndRetryLoadsAga
 
     github.projects("graphql viewer", "viewer", Json::array({Json{{"id", "PV_1"}, {"title", "Roadmap"}}}));
     setup->reloadProjects();
-    ASSERT_TRUE(spinUntil([&] { return setup->projectChoices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return setup->projectChoices().size() == 2; }));
     EXPECT_EQ(setup->projectsErrorText(), "");
 }
 
@@ -123,7 +123,7 @@ TEST_F(PlanningSetupTest, ChangeRepositoryLeavesExactlyOneAndTheSyncReadsTheNewO
     storeMilestone("m-old", "p-old", "Old milestone", MilestoneState::active, std::nullopt);
     github.answer("GET /repos/acme/planning/issues", Json::array());
     auto setup = open();
-    ASSERT_TRUE(spinUntil([&] { return setup->hasPlanningRepo(); }));
+    ASSERT_TRUE(waitUntil([&] { return setup->hasPlanningRepo(); }));
     EXPECT_EQ(setup->title(), "Planning Settings");
     EXPECT_EQ(setup->currentRepoName(), "acme/old");
     EXPECT_EQ(setup->currentProjectTitle(), "Roadmap");
@@ -140,7 +140,7 @@ TEST_F(PlanningSetupTest, ChangeRepositoryLeavesExactlyOneAndTheSyncReadsTheNewO
     EXPECT_EQ(stored->projectId(), "PV_1");  // the stored project carries over
     EXPECT_TRUE(async::waitFor(planning->getMilestonesByPlanningRepo("p-old")).isEmpty());
 
-    ASSERT_TRUE(spinUntil([&] { return github.requests().contains("GET /repos/acme/planning/issues")
+    ASSERT_TRUE(waitUntil([&] { return github.requests().contains("GET /repos/acme/planning/issues")
                                        && !container->notifier(planningSyncProvider)->state().isSyncing(); }));
     EXPECT_FALSE(github.requests().contains("GET /repos/acme/old/issues"));
 }
@@ -149,7 +149,7 @@ TEST_F(PlanningSetupTest, UpdateProjectKeepsTheStoredOneOrRemovesIt)
 {
     storePlanningRepository("p1", "w1", "acme", "planning", "acme/planning", "PV_3");
     auto setup = open();
-    ASSERT_TRUE(spinUntil([&] { return setup->hasPlanningRepo(); }));
+    ASSERT_TRUE(waitUntil([&] { return setup->hasPlanningRepo(); }));
     EXPECT_EQ(setup->projectIndex(), 2);
 
     async::waitFor(setup->updateProjectOnly());
@@ -166,7 +166,7 @@ TEST_F(PlanningSetupTest, AStoredProjectNotAmongTheLoadedOnesShowsProjectConfigu
 {
     storePlanningRepository("p1", "w1", "acme", "planning", "acme/planning", "PV_gone");
     auto setup = open();
-    ASSERT_TRUE(spinUntil([&] { return setup->hasPlanningRepo(); }));
+    ASSERT_TRUE(waitUntil([&] { return setup->hasPlanningRepo(); }));
     EXPECT_EQ(setup->currentProjectTitle(), "Project configured");
     EXPECT_EQ(setup->projectIndex(), 0);
     // The planning repository's own row carries "Current", never the check mark.

@@ -170,7 +170,7 @@ TEST_F(ProductboardCardTest, TheCardOnTheScreenOpensAndConnects)
     screen.type("settings.productboard.token.input", kCardToken);
     accept();
     screen.click("settings.productboard.connect");
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("settings.productboard.disconnect"); }, 10000));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("settings.productboard.disconnect"); }));
     EXPECT_EQ(screen.text("settings.productboard.status"), "Connected");
     EXPECT_FALSE(screen.isShown("settings.productboard.token.input"));
     EXPECT_FALSE(screen.isShown("settings.productboard.error"));

@@ -132,11 +132,11 @@ TEST_F(IssuePickerTest, PickedIssueIsAppendedAndDisabledInBothSections)
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Stretch);
     EXPECT_EQ(selector->title(), "Add Stretch Goal Issue");
-    ASSERT_TRUE(spinUntil([&] { return selector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == "ready"; }));
     EXPECT_EQ(selector->repositoryNames(), (QStringList{"acme/api", "acme/web"}));
     EXPECT_EQ(selector->issuesState(), "none");
     selector->chooseRepository("acme/api");
-    ASSERT_TRUE(spinUntil([&] { return listShown(selector); }));
+    ASSERT_TRUE(waitUntil([&] { return listShown(selector); }));
     EXPECT_TRUE(selector->isAlreadySelected(12));
     EXPECT_TRUE(selector->model().data(selector->model().index(0), IssueSelectorListModel::SelectedRole).toBool());
     // Without a project every issue says "no estimate".
@@ -153,9 +153,9 @@ TEST_F(IssuePickerTest, PickedIssueIsAppendedAndDisabledInBothSections)
     // The Must section's selector knows the Stretch pick too.
     IssueSelectorViewModel* mustSelector = open(IssuePickerViewModel::Must);
     EXPECT_EQ(mustSelector->title(), "Add Must Have Issue");
-    ASSERT_TRUE(spinUntil([&] { return mustSelector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return mustSelector->repositoriesState() == "ready"; }));
     mustSelector->chooseRepository("acme/api");
-    ASSERT_TRUE(spinUntil([&] { return listShown(mustSelector); }));
+    ASSERT_TRUE(waitUntil([&] { return listShown(mustSelector); }));
     EXPECT_TRUE(mustSelector->isAlreadySelected(112));
     EXPECT_TRUE(mustSelector->isAlreadySelected(12));
     EXPECT_FALSE(mustSelector->isAlreadySelected(3));
@@ -178,13 +178,13 @@ TEST_F(IssuePickerTest, ProjectPointsGiveChipsAndPickedPoints)
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
     EXPECT_TRUE(selector->pointsLoading());
-    ASSERT_TRUE(spinUntil([&] { return selector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == "ready"; }));
     selector->chooseRepository("acme/api");
-    ASSERT_TRUE(spinUntil([&] { return listShown(selector); }));
+    ASSERT_TRUE(waitUntil([&] { return listShown(selector); }));
     // While the points load an issue without points shows no chip.
     EXPECT_EQ(selector->model().data(selector->model().index(2), IssueSelectorListModel::ChipKindRole), "");
     github.release();
-    ASSERT_TRUE(spinUntil([&] { return !selector->pointsLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !selector->pointsLoading(); }));
     EXPECT_EQ(selector->model().data(selector->model().index(2), IssueSelectorListModel::ChipTextRole), "5 pts");
     EXPECT_EQ(selector->model().data(selector->model().index(2), IssueSelectorListModel::ChipKindRole), "points");
     EXPECT_EQ(selector->model().data(selector->model().index(1), IssueSelectorListModel::ChipTextRole), "no estimate");
@@ -197,11 +197,11 @@ TEST_F(IssuePickerTest, ClosedSelectorIgnoresLateAnswers)
 {
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(spinUntil([&] { return selector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == "ready"; }));
     github.hold("GET /repos/acme/api/issues");
     selector->chooseRepository("acme/api");
     selector->cancel();
-    ASSERT_TRUE(spinUntil([&] { return picker->findChildren<IssueSelectorViewModel*>().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return picker->findChildren<IssueSelectorViewModel*>().isEmpty(); }));
     github.release();
     QCoreApplication::processEvents();
     EXPECT_EQ(must.size(), 1);
@@ -211,13 +211,13 @@ TEST_F(IssuePickerTest, SupersededLoadIsDroppedAndTheSearchStays)
 {
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(spinUntil([&] { return selector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == "ready"; }));
     selector->setSearch("12");
     github.hold("GET /repos/acme/api/issues");
     selector->chooseRepository("acme/api");
     EXPECT_EQ(selector->issuesState(), "loading");
     selector->chooseRepository("acme/web");
-    ASSERT_TRUE(spinUntil([&] { return listShown(selector); }));
+    ASSERT_TRUE(waitUntil([&] { return listShown(selector); }));
     github.release();  // the answer for acme/api arrives late
     QCoreApplication::processEvents();
     EXPECT_EQ(selector->selectedRepository(), "acme/web");
@@ -234,15 +234,15 @@ TEST_F(IssuePickerTest, FailedLoadOffersRetryAndRepositoryStates)
 {
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(spinUntil([&] { return selector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == "ready"; }));
     selector->chooseRepository("acme/none");
-    ASSERT_TRUE(spinUntil([&] { return selector->issuesState() == "error"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == "error"; }));
     github.answer("GET /repos/acme/none/issues", Json::array());
     selector->retry();
-    ASSERT_TRUE(spinUntil([&] { return selector->issuesState() == "empty"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == "empty"; }));
     EXPECT_EQ(selector->emptyText(), "No open issues in this repository");
     selector->chooseRepository("no-slash");
-    ASSERT_TRUE(spinUntil([&] { return selector->issuesState() == "error"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == "error"; }));
     selector->cancel();
 }
 
@@ -251,7 +251,7 @@ TEST_F(IssuePickerTest, RepositoryListEmptyOrFailed)
     repositories.clear();
     makePicker();
     IssueSelectorViewModel* empty = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(spinUntil([&] { return empty->repositoriesState() == "empty"; }));
+    ASSERT_TRUE(waitUntil([&] { return empty->repositoriesState() == "empty"; }));
     empty->cancel();
 }
 
@@ -260,7 +260,7 @@ TEST_F(IssuePickerTest, RepositoryListFailure)
     repositoriesError = true;
     makePicker();
     IssueSelectorViewModel* failed = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(spinUntil([&] { return failed->repositoriesState() == "error"; }));
+    ASSERT_TRUE(waitUntil([&] { return failed->repositoriesState() == "error"; }));
     EXPECT_EQ(failed->repositoriesErrorText(), "Error loading repos: disk gone");
     failed->cancel();
 }

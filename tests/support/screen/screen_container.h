@@ -20,6 +20,7 @@
 #include "support/screen/fake_clipboard.h"
 #include "support/screen/fake_url_opener.h"
 #include "support/temp_documents.h"
+#include "support/wait_until.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -58,20 +59,8 @@ public:
         ASSERT_TRUE(until([&] { return container_.read(authStateProvider).hasData(); }));
     }
 
-    // Runs the event loop until `done` holds; a generous guard turns a hang into a failure.
-    static ::testing::AssertionResult until(const std::function<bool()>& done)
-    {
-        bool timedOut = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] { timedOut = true; });
-        guard.start(20000);
-        while (!done() && !timedOut)
-            QEventLoop().processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-        if (done())
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the condition did not come true";
-    }
+    // Runs the event loop until `done` holds (see support/wait_until.h).
+    static ::testing::AssertionResult until(const std::function<bool()>& done) { return waitUntil(done); }
 
     qint64 count(const QString& table)
     {

@@ -1,6 +1,7 @@
 #include "support/screen/screen_harness.h"
 
 #include "core/theme/theme.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -149,9 +150,9 @@ bool ScreenHarness::tabTo(const QString& objectName, int maxPresses)
     return focused() == objectName;
 }
 
-bool ScreenHarness::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+bool ScreenHarness::waitUntil(const std::function<bool()>& condition)
 {
-    return QTest::qWaitFor(condition, timeoutMs);
+    return static_cast<bool>(test::waitUntil(condition));
 }
 
 }  // namespace kestrune::test

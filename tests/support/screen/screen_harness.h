@@ -55,8 +55,8 @@ public:
     QString focused() const;
     // Presses Tab until the item of that name has the focus; false when it never comes.
     bool tabTo(const QString& objectName, int maxPresses = 60);
-    // Runs the event loop until `condition` holds or `timeoutMs` passes; the condition's last answer.
-    bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+    // Runs the event loop until `condition` holds (see support/wait_until.h); false when it never does.
+    bool waitUntil(const std::function<bool()>& condition);
 
 private:
     std::unique_ptr<Theme> theme_;
