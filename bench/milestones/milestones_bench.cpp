@@ -35,6 +35,18 @@
 #include <optional>
 #include <vector>
 
+// The ends of the measured spans as functions, where a profiler can start and stop counting:
+// valgrind --tool=callgrind --zero-before=milestones_bench_list_requested
+// --dump-before=milestones_bench_list_shown, run over the child, counts the list's first frame.
+// Distinct bodies and no interprocedural optimisation keep one symbol each.
+extern "C" {
+volatile int milestones_bench_span = 0;
+__attribute__((noipa)) void milestones_bench_list_requested() { milestones_bench_span = 1; }
+__attribute__((noipa)) void milestones_bench_list_shown() { milestones_bench_span = 2; }
+__attribute__((noipa)) void milestones_bench_scroll_started() { milestones_bench_span = 3; }
+__attribute__((noipa)) void milestones_bench_scroll_ended() { milestones_bench_span = 4; }
+}
+
 namespace {
 
 using namespace kestrune;
@@ -120,10 +132,13 @@ int runChild(int argc, char** argv)
             tileShown = visibleItem(window, "milestoneList.milestone.0") != nullptr;
     }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (tileShown && firstFrameAt < 0)
+        if (tileShown && firstFrameAt < 0) {
             firstFrameAt = frames.now();
+            milestones_bench_list_shown();
+        }
     }, Qt::DirectConnection);
     const qint64 started = frames.now();
+    milestones_bench_list_requested();
     router->go(QStringLiteral("/planning"));
     if (!until([&] { return firstFrameAt >= 0; })) {
         std::fputs("milestones: the list showed no tile\n", stderr);
@@ -136,7 +151,10 @@ int runChild(int argc, char** argv)
     if (!list)
         return 1;
     frames.take();
-    if (!scrollToEnd(window, list, kStepPx)) {
+    milestones_bench_scroll_started();
+    const bool reachedEnd = scrollToEnd(window, list, kStepPx);
+    milestones_bench_scroll_ended();
+    if (!reachedEnd) {
         std::fputs("milestones: the list did not scroll to its end\n", stderr);
         return 1;
     }

@@ -12,7 +12,9 @@
 #include "support/temp_documents.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <stdexcept>
 
 using namespace kestrune;
@@ -347,6 +349,111 @@ TEST_F(PlanningDataRepositoryTest, ListsComeInTheirOrdersAndTheLiveListFollowsMi
     for (const VelocitySnapshotEntity& s : async::waitFor(repository.getVelocitySnapshots("p1")))
         snapshotIds << s.id();
     EXPECT_EQ(snapshotIds, (QStringList{"s1", "s2", "s3"}));
+}
+
+// A list reads every milestone's references and risks in a few statements, whatever its length,
+// and gives each milestone exactly what reading it alone gives: its own rows in their orders (ties
+// in severity included), nothing of another planning repository's milestones.
+TEST_F(PlanningDataRepositoryTest, AListReadsTheSameMilestonesAsSingleReadsInAFewStatements)
+{
+    upsert("c", localTime(2024, 5, 1));
+    upsert("b");
+    upsert("a", localTime(2024, 4, 1));
+    upsert("d", localTime(2024, 6, 1));
+    MilestonesCompanion other{.id = QString("x"), .planningRepoId = QString("p2"), .issueNumber = qint64(9),
+                              .title = QString("Other"), .state = QString("active")};
+    async::waitFor(database->upsertMilestone(std::move(other)));
+    const auto referenceRow = [](const char* id, const char* milestone, qint64 number) {
+        return IssueReferencesCompanion{.id = QString(id), .milestoneId = QString(milestone), .section = QString("must"),
+                                        .repoOwner = QString("acme"), .repoName = QString("api"),
+                                        .issueNumber = number, .state = QString("open")};
+    };
+    // Stored out of id order and interleaved across milestones.
+    async::waitFor(database->upsertIssueReferences({referenceRow("r5", "c", 5), referenceRow("r1", "a", 1),
+                                                    referenceRow("r9", "x", 9), referenceRow("r3", "a", 3),
+                                                    referenceRow("r2", "c", 2), referenceRow("r4", "d", 4),
+                                                    referenceRow("r0", "a", 0)}));
+    const auto riskRow = [](const char* id, const char* milestone, const char* severity) {
+        return SlippageRisksCompanion{.id = QString(id), .milestoneId = QString(milestone), .riskType = QString("blocked"),
+                                      .severity = QString(severity), .title = QString(id), .explanation = QString("E"),
+                                      .detectedAt = qint64(1000)};
+    };
+    async::waitFor(database->upsertSlippageRisks({riskRow("k4", "a", "warning"), riskRow("k1", "c", "error"),
+                                                  riskRow("k2", "a", "warning"), riskRow("k8", "x", "info"),
+                                                  riskRow("k3", "a", "error"), riskRow("k7", "a", "warning"),
+                                                  riskRow("k5", "c", "info")}));
+
+    // Statements that begin running on the database's worker.
+    static std::atomic<int> statements = 0;
+    async::waitFor(database->executor().submit<bool>([](SqliteFile& file) {
+        sqlite3_trace_v2(
+            file.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void*, void*, void*) {
+                ++statements;
+                return 0;
+            },
+            nullptr);
+        return true;
+    }));
+
+    const auto idsOf = [](const QList<MilestoneEntity>& milestones) {
+        QStringList ids;
+        for (const MilestoneEntity& milestone : milestones)
+            ids << milestone.id();
+        return ids;
+    };
+    struct Case {
+        const char* name;
+        int added;  // more milestones of "p1", each with a reference and two risks
+        int statements;
+    };
+    const Case cases[] = {
+        {"the fixture", 0, 3},
+        {"more milestones than one read binds", static_cast<int>(AppDatabase::idsPerRead), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.added > 0) {
+            const QString numbers =
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                    .arg(c.added);
+            async::waitFor(database->runRaw(
+                numbers + "INSERT INTO milestones (id, planning_repo_id, issue_number, title, state, commit_date) "
+                          "SELECT 'e' || i, 'p1', 100 + i, 'Extra', 'active', 1900000000000 + i FROM n"));
+            async::waitFor(database->runRaw(
+                numbers + "INSERT INTO issue_references (id, milestone_id, section, repo_owner, repo_name, issue_number) "
+                          "SELECT 'er' || i, 'e' || i, 'must', 'acme', 'api', i FROM n"));
+            async::waitFor(database->runRaw(
+                numbers + "INSERT INTO slippage_risks (id, milestone_id, risk_type, severity, title, explanation,"
+                          " detected_at) SELECT 'ek' || i || s, 'e' || i, 'blocked', s, 'T', 'E', 1 "
+                          "FROM n, (SELECT 'warning' AS s UNION ALL SELECT 'error')"));
+        }
+
+        statements = 0;
+        const QList<MilestoneEntity> listed = async::waitFor(repository.getMilestonesByPlanningRepo("p1"));
+        EXPECT_EQ(statements, c.statements);
+        ASSERT_EQ(listed.size(), 4 + c.added);
+        EXPECT_EQ(idsOf(listed).mid(0, 4), (QStringList{"b", "a", "c", "d"}));
+        for (const MilestoneEntity& milestone : listed)
+            ASSERT_EQ(milestone, read(milestone.id()));
+        QStringList riskIds;
+        for (const SlippageRiskEntity& risk : listed[1].slippageRisks())
+            riskIds << risk.id();
+        EXPECT_EQ(riskIds, (QStringList{"k3", "k4", "k2", "k7"}));
+        EXPECT_EQ(listed[1].issueReferences().size(), 3);
+        EXPECT_TRUE(listed[0].issueReferences().isEmpty());
+        EXPECT_TRUE(listed[0].slippageRisks().isEmpty());
+
+        std::optional<QList<MilestoneEntity>> live;
+        const Subscription subscription =
+            repository.watchMilestonesByPlanningRepo("p1").listen([&](const QList<MilestoneEntity>& v) { live = v; });
+        ASSERT_TRUE(spinUntil([&] { return live.has_value(); }));
+        EXPECT_EQ(*live, listed);
+    }
+    async::waitFor(database->executor().submit<bool>([](SqliteFile& file) {
+        sqlite3_trace_v2(file.handle(), 0, nullptr, nullptr);
+        return true;
+    }));
 }
 
 TEST_F(PlanningDataRepositoryTest, VelocitySnapshotUpsertWritesEveryColumn)

@@ -15,6 +15,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTest>
 
 namespace kestrune {
 namespace {
@@ -170,6 +171,44 @@ TEST_F(MilestoneTileQml, TheCapacityChipNeedsACommitDateAndCapacityHistory)
     // Without a commit date there is no indicator at all.
     MilestoneProgressTileViewModel undated(milestoneOf("m2", "Undated", MilestoneState::active, {}, refs), &demo, {});
     EXPECT_EQ(undated.capacity(), nullptr);
+}
+
+// A list makes many chips that are never pointed at: a chip's tool tip is made at its first hover,
+// and shows and hides with the hover from then on.
+TEST_F(MilestoneTileQml, TheChipsToolTipIsMadeAtTheFirstHover)
+{
+    ProviderContainer container({capacitySummaryProvider.overrideWithValue(CapacitySummary(
+        {.activeMemberCount = 2, .totalFte = 2.0, .pointsPerFteDay = 2.0, .completedSnapshotCount = 3}))});
+    struct Case {
+        const char* name;
+        MilestoneState state;
+        QList<IssueReferenceEntity> references;
+    };
+    const Case cases[] = {
+        {"compact", MilestoneState::active, {mustIssue(8, IssueState::closed, 1), mustIssue(12, IssueState::open, 2)}},
+        {"completed", MilestoneState::completed, {mustIssue(8, IssueState::closed, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MilestoneEntity dated = milestoneOf("m1", "Dated", c.state, clock_.now().addMSecs(7 * kDayMs), c.references);
+        MilestoneProgressTileViewModel vm(dated, &container, {});
+        ASSERT_TRUE(screen_.loadScreen(kTile, &vm, QSize(480, 200)));
+        ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.capacity.chipText"); }));
+        QQuickItem* chip = screen_.find("milestoneTile.capacity.chip");
+        ASSERT_TRUE(chip);
+        EXPECT_EQ(chip->findChild<QObject*>("milestoneTile.capacity.tip"), nullptr);
+
+        QTest::mouseMove(screen_.window(), chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+        QObject* tip = nullptr;
+        ASSERT_TRUE(screen_.waitUntil([&] {
+            tip = chip->findChild<QObject*>("milestoneTile.capacity.tip");
+            return tip && tip->property("visible").toBool();
+        }));
+        EXPECT_EQ(tip->property("text").toString(),
+                  qobject_cast<MilestoneCapacityViewModel*>(vm.capacity())->tooltip());
+        QTest::mouseMove(screen_.window(), QPoint(2, 198));
+        EXPECT_TRUE(screen_.waitUntil([&] { return !tip->property("visible").toBool(); }));
+    }
 }
 
 TEST_F(MilestoneTileQml, FullIndicatorOverCapacity)

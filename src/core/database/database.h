@@ -9,6 +9,7 @@
 #include "platform/async/stream.h"
 
 #include <QCoroTask>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -20,6 +21,9 @@ namespace kestrune {
 class AppDatabase : public GeneratedAppDatabase {
 public:
     static constexpr int schemaVersion = 8;
+    // Ids bound in one read of the rows of many milestones; far below SQLite's limit on the bound
+    // values of one statement.
+    static constexpr qsizetype idsPerRead = 500;
 
     AppDatabase();
 
@@ -72,6 +76,10 @@ public:
     Stream<std::vector<VelocitySnapshot>> watchVelocitySnapshotsByPlanningRepo(const QString& planningRepoId);
     // Ordered by the severity name as text: "error", then "info", then "warning".
     QCoro::Task<std::vector<SlippageRisk>> getSlippageRisksByMilestone(const QString& milestoneId);
+    // The risks of all the given milestones in a few reads (one per `idsPerRead` ids): each
+    // milestone's risks in the order of getSlippageRisksByMilestone, different milestones' risks
+    // interleaved.
+    QCoro::Task<std::vector<SlippageRisk>> getSlippageRisksByMilestones(QStringList milestoneIds);
     QCoro::Task<> upsertSlippageRisks(std::vector<SlippageRisksCompanion> companions);
     QCoro::Task<qint64> deleteSlippageRisksByMilestone(const QString& milestoneId);
     QCoro::Task<qint64> upsertSlippageRisk(SlippageRisksCompanion companion);
@@ -103,6 +111,8 @@ public:
     // deleted.
     QCoro::Task<qint64> deleteMilestoneWithRelations(const QString& id);
     QCoro::Task<std::vector<IssueReference>> getIssueReferencesByMilestone(const QString& milestoneId);
+    // The references of all the given milestones in a few reads, as getSlippageRisksByMilestones.
+    QCoro::Task<std::vector<IssueReference>> getIssueReferencesByMilestones(QStringList milestoneIds);
     QCoro::Task<> upsertIssueReferences(std::vector<IssueReferencesCompanion> companions);
     QCoro::Task<qint64> deleteIssueReferencesByMilestone(const QString& milestoneId);
     QCoro::Task<qint64> upsertIssueReference(IssueReferencesCompanion companion);

@@ -2,9 +2,49 @@
 // velocity snapshots and slippage risks.
 #include "core/database/database.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace kestrune {
+
+namespace {
+
+// One read of the rows of each `AppDatabase::idsPerRead` of the ids, a repeated id read once.
+std::vector<Query> readsOfMilestones(const ColumnInfo& milestoneColumn, QStringList ids)
+{
+    ids.removeDuplicates();
+    std::vector<Query> reads;
+    for (qsizetype from = 0; from < ids.size(); from += AppDatabase::idsPerRead) {
+        std::vector<SqlValue> values;
+        const qsizetype to = std::min(ids.size(), from + AppDatabase::idsPerRead);
+        values.reserve(static_cast<std::size_t>(to - from));
+        for (qsizetype i = from; i < to; ++i)
+            values.emplace_back(ids[i]);
+        Query read;
+        read.whereIn(milestoneColumn, std::move(values));
+        reads.push_back(std::move(read));
+    }
+    return reads;
+}
+
+// The rows of the reads, one read after another. The table descriptor belongs to the database,
+// which outlives its reads.
+template <typename Table>
+QCoro::Task<std::vector<typename Table::Row>> rowsOfReads(AppDatabase& database, const Table& table,
+                                                          std::vector<Query> reads)
+{
+    std::vector<typename Table::Row> rows;
+    for (Query& read : reads) {
+        std::vector<typename Table::Row> some = co_await database.selectRows(table, std::move(read));
+        if (rows.empty())
+            rows = std::move(some);
+        else
+            std::move(some.begin(), some.end(), std::back_inserter(rows));
+    }
+    co_return rows;
+}
+
+}  // namespace
 
 QCoro::Task<qint64> AppDatabase::upsertVelocitySnapshot(VelocitySnapshotsCompanion companion)
 {
@@ -29,6 +69,15 @@ QCoro::Task<std::vector<SlippageRisk>> AppDatabase::getSlippageRisksByMilestone(
     const auto& t = slippageRisks();
     // The severity column holds value names, so this is text order.
     return selectRows(t, Query().where(t.milestoneId(), milestoneId).orderBy(t.severity(), SortOrder::Ascending));
+}
+
+QCoro::Task<std::vector<SlippageRisk>> AppDatabase::getSlippageRisksByMilestones(QStringList milestoneIds)
+{
+    const auto& t = slippageRisks();
+    std::vector<Query> reads = readsOfMilestones(t.milestoneId(), std::move(milestoneIds));
+    for (Query& read : reads)
+        read.orderBy(t.severity(), SortOrder::Ascending);
+    return rowsOfReads(*this, t, std::move(reads));
 }
 
 QCoro::Task<> AppDatabase::upsertSlippageRisks(std::vector<SlippageRisksCompanion> companions)
@@ -182,6 +231,12 @@ QCoro::Task<std::vector<IssueReference>> AppDatabase::getIssueReferencesByMilest
 {
     const auto& t = issueReferences();
     return selectRows(t, Query().where(t.milestoneId(), milestoneId));
+}
+
+QCoro::Task<std::vector<IssueReference>> AppDatabase::getIssueReferencesByMilestones(QStringList milestoneIds)
+{
+    const auto& t = issueReferences();
+    return rowsOfReads(*this, t, readsOfMilestones(t.milestoneId(), std::move(milestoneIds)));
 }
 
 QCoro::Task<> AppDatabase::upsertIssueReferences(std::vector<IssueReferencesCompanion> companions)

@@ -36,15 +36,25 @@ bool isKeyColumn(const TableInfo& table, const ColumnInfo& column)
     return false;
 }
 
-// " WHERE "a" = ? AND "b" = ?", appending the values to `arguments`.
+// " WHERE "a" = ? AND "b" IN (?, ?)", appending the values to `arguments`.
 QString whereClause(const TableInfo& table, const Filter& filter, std::vector<SqlValue>& arguments)
 {
-    if (filter.conditions().empty())
+    if (filter.conditions().empty() && filter.memberships().empty())
         return {};
     QStringList parts;
     for (const auto& [column, value] : filter.conditions()) {
         parts << quoteIdentifier(declaredColumn(table, column).sqlName) + QStringLiteral(" = ?");
         arguments.push_back(value);
+    }
+    for (const auto& [column, values] : filter.memberships()) {
+        QStringList marks;
+        for (const SqlValue& value : values) {
+            marks << QStringLiteral("?");
+            arguments.push_back(value);
+        }
+        // SQLite reads an empty list as matching no row.
+        parts << quoteIdentifier(declaredColumn(table, column).sqlName) + QStringLiteral(" IN (") +
+                     marks.join(QStringLiteral(", ")) + u')';
     }
     return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }

@@ -15,10 +15,12 @@ namespace kestrune {
 enum class SortOrder { Ascending, Descending };
 
 // The conditions of a read, update or delete: each compares one declared column with one bound
-// value using "=", all joined by AND. No condition matches every row.
+// value using "=", or with a list of bound values using IN, all joined by AND. No condition
+// matches every row; an empty IN list matches none.
 class Filter {
 public:
     using Condition = std::pair<const ColumnInfo*, SqlValue>;
+    using Membership = std::pair<const ColumnInfo*, std::vector<SqlValue>>;
 
     Filter() = default;
     Filter& equals(const ColumnInfo& column, SqlValue value)
@@ -26,10 +28,17 @@ public:
         conditions_.emplace_back(&column, std::move(value));
         return *this;
     }
+    Filter& isIn(const ColumnInfo& column, std::vector<SqlValue> values)
+    {
+        memberships_.emplace_back(&column, std::move(values));
+        return *this;
+    }
     const std::vector<Condition>& conditions() const { return conditions_; }
+    const std::vector<Membership>& memberships() const { return memberships_; }
 
 private:
     std::vector<Condition> conditions_;
+    std::vector<Membership> memberships_;
 };
 
 // A read of every column of one table: its conditions, then an optional order and limit.
@@ -39,6 +48,11 @@ public:
     Query& where(const ColumnInfo& column, SqlValue value)
     {
         filter_.equals(column, std::move(value));
+        return *this;
+    }
+    Query& whereIn(const ColumnInfo& column, std::vector<SqlValue> values)
+    {
+        filter_.isIn(column, std::move(values));
         return *this;
     }
     Query& orderBy(const ColumnInfo& column, SortOrder order)

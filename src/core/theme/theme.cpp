@@ -76,7 +76,16 @@ QColor Theme::textOn(const QColor& text, const QColor& background) const
 QColor Theme::textOn(const QColor& text, const QColor& background, const QColor& below) const
 {
     const ui::Argb under = ui::composite(below.rgba(), 0xFF000000u);
-    return QColor::fromRgba(ui::readableOn(text.rgba(), ui::composite(background.rgba(), under)));
+    const ui::Argb opaque = ui::composite(background.rgba(), under);
+    const quint64 key = quint64(text.rgba()) << 32 | opaque;
+    if (const auto found = readable_.constFind(key); found != readable_.cend())
+        return QColor::fromRgba(*found);
+    // A blend between the themes asks for new pairs at every step; those need not stay.
+    if (readable_.size() >= 4096)
+        readable_.clear();
+    const ui::Argb readable = ui::readableOn(text.rgba(), opaque);
+    readable_.insert(key, readable);
+    return QColor::fromRgba(readable);
 }
 
 void Theme::show(const ThemeData& from, const ThemeData& to, double t)

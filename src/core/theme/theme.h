@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QColor>
+#include <QHash>
 #include <QQmlPropertyMap>
 #include <QVariantAnimation>
 
@@ -44,6 +45,9 @@ private:
     bool dark_ = false;
     bool following_ = false;
     QVariantAnimation blend_;
+    // The answers of textOn by text and opaque background: every tile of a list asks the same few,
+    // and an answer can take dozens of tone searches.
+    mutable QHash<quint64, QRgb> readable_;
 };
 
 }  // namespace kestrune

@@ -8,6 +8,9 @@
 #include "platform/base/clock.h"
 #include "platform/base/ids.h"
 
+#include <QHash>
+#include <QStringList>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -145,15 +148,26 @@ QCoro::Task<MilestoneEntity> PlanningDataRepository::_mapMilestoneWithRelations(
 QCoro::Task<QList<MilestoneEntity>> PlanningDataRepository::_mapMilestonesWithRelations(
     std::shared_ptr<AppDatabase> database, std::vector<Milestone> rows)
 {
-    // Every completion is started before the first is awaited, so their reads queue up together.
-    std::vector<QCoro::Task<MilestoneEntity>> pending;
-    pending.reserve(rows.size());
-    for (Milestone& row : rows)
-        pending.push_back(_mapMilestoneWithRelations(database, std::move(row)));
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(rows.size()));
+    for (const Milestone& row : rows)
+        ids << row.id;
+    // Both reads are queued before the first is awaited.
+    QCoro::Task<std::vector<IssueReference>> referenceRead = database->getIssueReferencesByMilestones(ids);
+    QCoro::Task<std::vector<SlippageRisk>> riskRead = database->getSlippageRisksByMilestones(ids);
+    const std::vector<IssueReference> references = co_await std::move(referenceRead);
+    const std::vector<SlippageRisk> risks = co_await std::move(riskRead);
+    // Each milestone's rows keep the order they come in, which is that of its own read.
+    QHash<QString, QList<IssueReferenceEntity>> referencesOf;
+    for (const IssueReference& reference : references)
+        referencesOf[reference.milestoneId].append(_mapIssueReference(reference));
+    QHash<QString, QList<SlippageRiskEntity>> risksOf;
+    for (const SlippageRisk& risk : risks)
+        risksOf[risk.milestoneId].append(_mapSlippageRisk(risk));
     QList<MilestoneEntity> milestones;
-    milestones.reserve(static_cast<qsizetype>(pending.size()));
-    for (QCoro::Task<MilestoneEntity>& task : pending)
-        milestones.append(co_await std::move(task));
+    milestones.reserve(static_cast<qsizetype>(rows.size()));
+    for (const Milestone& row : rows)
+        milestones.append(_mapMilestone(row, referencesOf.value(row.id), risksOf.value(row.id)));
     co_return milestones;
 }
 

@@ -104,7 +104,8 @@ public:
 
 private:
     static std::function<QString()> defaultNewId();
-    // Every row completed on its own; the list keeps the row order.
+    // Every row completed with its references and risks, read for all rows at once; the list
+    // keeps the row order.
     static QCoro::Task<QList<MilestoneEntity>> _mapMilestonesWithRelations(std::shared_ptr<AppDatabase> database,
                                                                            std::vector<Milestone> rows);
     QString idOrNew(const QString& id) const;

@@ -102,8 +102,20 @@ Item {
                     color: indicator.statusInk
                 }
             }
-            HoverHandler { id: chipHover }
-            PlainToolTip { visible: chipHover.hovered; text: indicator.viewModel?.tooltip ?? "" }
+            // The tool tip is made at the first hover: most chips of a list are never pointed at.
+            HoverHandler { id: chipHover; onHoveredChanged: if (hovered) chipHoverTip.active = true }
+            Loader {
+                id: chipHoverTip
+                anchors.fill: parent
+                active: false
+                sourceComponent: Item {
+                    PlainToolTip {
+                        objectName: indicator.namePrefix + ".tip"
+                        visible: chipHover.hovered
+                        text: indicator.viewModel?.tooltip ?? ""
+                    }
+                }
+            }
         }
     }
 
@@ -135,8 +147,20 @@ Item {
                     color: indicator.greenInk
                 }
             }
-            HoverHandler { id: doneHover }
-            PlainToolTip { visible: doneHover.hovered; text: indicator.viewModel?.tooltip ?? "" }
+            // The tool tip is made at the first hover: most chips of a list are never pointed at.
+            HoverHandler { id: doneHover; onHoveredChanged: if (hovered) doneHoverTip.active = true }
+            Loader {
+                id: doneHoverTip
+                anchors.fill: parent
+                active: false
+                sourceComponent: Item {
+                    PlainToolTip {
+                        objectName: indicator.namePrefix + ".tip"
+                        visible: doneHover.hovered
+                        text: indicator.viewModel?.tooltip ?? ""
+                    }
+                }
+            }
         }
     }
 
