@@ -207,8 +207,9 @@ TEST_P(Upgrade, BringsTheFileToTheCurrentShapeAndKeepsItsRows)
                 expected.replaceInStrings(QString(column) + " INTEGER NOT NULL 0", QString(column) + " INTEGER NULL 0");
         EXPECT_EQ(columnShapes(path, table).join('\n').toStdString(), expected.join('\n').toStdString())
             << table.toStdString();
-        if (table != "planning_repositories" && table != "milestones")
+        if (table != "planning_repositories" && table != "milestones") {
             EXPECT_EQ(test::columnsOf(path, table), declaredColumns(table)) << table.toStdString();
+        }
     }
     if (c.from == 1) {
         // The step to 2 created both tables whole: no column was added afterwards.
