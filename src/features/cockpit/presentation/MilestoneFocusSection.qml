@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../shared/widgets"
 import "../../workspace/presentation/widgets"
 import "../../planning/presentation/widgets"
@@ -12,7 +13,7 @@ ColumnLayout {
     id: section
 
     property QtObject viewModel
-    readonly property string block: viewModel?.block ?? "loading"
+    readonly property int block: viewModel?.block ?? MilestoneFocusViewModel.Loading
     readonly property color orange: "#FFFF9800"
 
     objectName: "focus"
@@ -45,7 +46,7 @@ ColumnLayout {
 
     Rectangle {
         objectName: "focus.loading"
-        visible: section.block === "loading"
+        visible: section.block === MilestoneFocusViewModel.Loading
         Layout.fillWidth: true
         implicitHeight: 36 + 48
         radius: 12
@@ -55,7 +56,7 @@ ColumnLayout {
         BusyIndicator { anchors.centerIn: parent; running: parent.visible }
     }
     Rectangle {
-        visible: section.block === "error"
+        visible: section.block === MilestoneFocusViewModel.Error
         Layout.fillWidth: true
         implicitHeight: errorText.implicitHeight + 32
         radius: 12
@@ -74,13 +75,13 @@ ColumnLayout {
         }
     }
     NoPlanningCard {
-        visible: section.block === "noPlanning"
+        visible: section.block === MilestoneFocusViewModel.NoPlanning
         Layout.fillWidth: true
         onTapped: section.viewModel?.setUpPlanning()
     }
     Rectangle {
         objectName: "focus.noActive"
-        visible: section.block === "noActive"
+        visible: section.block === MilestoneFocusViewModel.NoActive
         Layout.fillWidth: true
         implicitHeight: emptyColumn.implicitHeight + 32
         radius: 12
@@ -121,7 +122,7 @@ ColumnLayout {
 
     ColumnLayout {
         objectName: "focus.milestones"
-        visible: section.block === "milestones"
+        visible: section.block === MilestoneFocusViewModel.Milestones
         Layout.fillWidth: true
         spacing: 0
 
