@@ -27,6 +27,8 @@ extern const Family<FutureProvider<std::optional<RepositoryEntity>>> _repository
 
 class RepositoryDetailViewModel : public QObject {
     Q_OBJECT
+    // Its two state enumerations share value names: QML reads them by enumeration.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)

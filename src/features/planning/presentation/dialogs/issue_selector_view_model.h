@@ -50,6 +50,8 @@ private:
 
 class IssueSelectorViewModel : public QObject {
     Q_OBJECT
+    // Its two state enumerations share value names: QML reads them by enumeration.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(QString title READ title CONSTANT)
     // What stands in the repository choice's place.
     Q_PROPERTY(RepositoriesState repositoriesState READ repositoriesState NOTIFY repositoriesChanged)
