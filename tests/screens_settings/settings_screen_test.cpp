@@ -68,9 +68,11 @@ TEST(SettingsScreen, TheTokenFieldFollowsTheCard)
     auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get(), QSize(1000, 1400)));
-    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.productboard.token.input"); }));
+    ProductboardConnectionCardViewModel* card = vm->productboardCardModel();
+    card->toggleExpanded();
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.find("settings.productboard.token.input") != nullptr; }));
 
-    vm->productboardCardModel()->setToken("pb-token-1");
+    card->setToken("pb-token-1");
     EXPECT_TRUE(ui.waitUntil([&] { return ui.text("settings.productboard.token.input") == "pb-token-1"; }));
 }
 
