@@ -95,8 +95,8 @@ TEST_F(DemoSignInTest, EveryGitHubActionAsksForASignInAndNothingIsSent)
     auto* selector = qobject_cast<IssueSelectorViewModel*>(create.picker().openSelector(0));
     ASSERT_TRUE(selector);
     selector->chooseRepository(c.read(workspaceRepositoriesProvider).requireValue().first().fullName());
-    ASSERT_TRUE(ScreenContainer::until([&] { return selector->issuesState() != "loading"; }));
-    EXPECT_EQ(selector->issuesState(), "signIn");
+    ASSERT_TRUE(ScreenContainer::until([&] { return selector->issuesState() != IssueSelectorViewModel::IssuesState::Loading; }));
+    EXPECT_EQ(selector->issuesState(), IssueSelectorViewModel::IssuesState::SignIn);
     EXPECT_TRUE(selector->signInNotice()->shown());
 
     EXPECT_TRUE(env.github.requests().empty());

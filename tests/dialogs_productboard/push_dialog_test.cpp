@@ -31,14 +31,14 @@ TEST_F(PushDialogTest, LoadingRefusesWithoutASelectionOrAConnectionAndShowsAFail
     ASSERT_TRUE(app.until([&] { return !app.container().read(selectedWorkspaceProvider).has_value(); }));
     {
         auto vm = open({dialogMilestone("m1", "Launch")});
-        EXPECT_EQ(vm->body(), "error");
+        EXPECT_EQ(vm->body(), PushToProductboardViewModel::Body::Error);
         EXPECT_EQ(vm->errorText(), "No workspace selected");
     }
     app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(workspace->id()));
     ASSERT_TRUE(app.until([&] { return app.container().read(selectedWorkspaceProvider).has_value(); }));
     {
         auto vm = open({dialogMilestone("m1", "Launch")});
-        EXPECT_EQ(vm->body(), "error");
+        EXPECT_EQ(vm->body(), PushToProductboardViewModel::Body::Error);
         EXPECT_EQ(vm->errorText(), "Productboard not configured. Go to Settings to set up the integration.");
         EXPECT_EQ(vm->closeLabel(), "Cancel");
         EXPECT_FALSE(vm->showPushButton());
@@ -47,7 +47,7 @@ TEST_F(PushDialogTest, LoadingRefusesWithoutASelectionOrAConnectionAndShowsAFail
     productboard.enqueue("/features", FakeResponse::json(500, Json{{"message", "boom"}}));
     productboard.enqueue("/feature-statuses", FakeResponse::json(200, Json{{"data", Json::array()}}));
     auto vm = open({dialogMilestone("m1", "Launch")});
-    EXPECT_EQ(vm->body(), "error");
+    EXPECT_EQ(vm->body(), PushToProductboardViewModel::Body::Error);
     EXPECT_TRUE(vm->errorText().startsWith("ProductboardApiException: Failed to fetch features: 500"))
         << vm->errorText().toStdString();
     EXPECT_TRUE(productboard.requests().size() >= 2u);
@@ -59,7 +59,7 @@ TEST_F(PushDialogTest, TheFeatureTreeTheStatusColoursAndTheFirstMilestonesDefaul
     serveLists();
     // The first milestone is completed: "Done" is preselected for every new milestone.
     auto vm = open({dialogMilestone("m1", "Shipped", MilestoneState::completed), dialogMilestone("m2", "Next")});
-    ASSERT_EQ(vm->body(), "form");
+    ASSERT_EQ(vm->body(), PushToProductboardViewModel::Body::Form);
     EXPECT_EQ(names(vm->featureItems()), (QStringList{"Alpha", "Child", "Zeta"}));
     const QVariantMap child = vm->featureItems().at(1).toMap();
     EXPECT_EQ(child.value("depth").toInt(), 1);
@@ -147,7 +147,7 @@ TEST_F(PushDialogTest, APushNeedsAParentAndAtLeastOneMilestone)
     productboard.clearRequests();
     async::waitFor(vm->_push());
     EXPECT_EQ(vm->errorText(), "Please select at least one milestone");
-    EXPECT_EQ(vm->body(), "form");
+    EXPECT_EQ(vm->body(), PushToProductboardViewModel::Body::Form);
     EXPECT_TRUE(productboard.requests().empty());
 }
 
@@ -161,7 +161,7 @@ TEST_F(PushDialogTest, OneSucceededOneFailedAndTheSingularSummary)
     productboard.enqueue("/features", FakeResponse::json(500, Json{{"message", "boom"}}));
     async::waitFor(vm->_push());
     EXPECT_FALSE(vm->pushing());
-    ASSERT_EQ(vm->body(), "results");
+    ASSERT_EQ(vm->body(), PushToProductboardViewModel::Body::Results);
     EXPECT_EQ(vm->resultsSummary(), "1 succeeded, 1 failed");
     EXPECT_TRUE(vm->resultsHaveFailures());
     EXPECT_EQ(names(vm->resultRows(), "title"), (QStringList{"One", "Two"}));
@@ -203,7 +203,7 @@ TEST_F(PushDialogTest, ResultsBeforeARaiseStayAndARetrySendsNoStatusForWhatIsLin
         return FakeResponse::json(404, Json{{"message", "Not Found"}});
     });
     async::waitFor(vm->_push());
-    ASSERT_EQ(vm->body(), "results");
+    ASSERT_EQ(vm->body(), PushToProductboardViewModel::Body::Results);
     EXPECT_EQ(names(vm->resultRows(), "title"), (QStringList{"One"}));
     EXPECT_EQ(vm->resultRows().at(0).toMap().value("text").toString(), "Created");
     EXPECT_FALSE(vm->errorText().isEmpty());

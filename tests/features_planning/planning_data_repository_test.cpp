@@ -447,7 +447,7 @@ TEST_F(PlanningDataRepositoryTest, AListReadsTheSameMilestonesAsSingleReadsInAFe
         std::optional<QList<MilestoneEntity>> live;
         const Subscription subscription =
             repository.watchMilestonesByPlanningRepo("p1").listen([&](const QList<MilestoneEntity>& v) { live = v; });
-        ASSERT_TRUE(spinUntil([&] { return live.has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return live.has_value(); }));
         EXPECT_EQ(*live, listed);
     }
     async::waitFor(database->executor().submit<bool>([](SqliteFile& file) {

@@ -11,8 +11,9 @@ namespace {
 TEST(MessageBar, ShowsForFourSecondsAndANewMessageReplacesTheOld)
 {
     MessageBar bar;
-    int changes = 0;
-    QObject::connect(&bar, &MessageBar::changed, [&] { ++changes; });
+    int texts = 0, shown = 0;
+    QObject::connect(&bar, &MessageBar::textChanged, [&] { ++texts; });
+    QObject::connect(&bar, &MessageBar::shownChanged, [&] { ++shown; });
     EXPECT_FALSE(bar.shown());
     bar.show("Saved");
     EXPECT_TRUE(bar.shown());
@@ -21,10 +22,14 @@ TEST(MessageBar, ShowsForFourSecondsAndANewMessageReplacesTheOld)
     EXPECT_LE(bar.remainingMs(), MessageBar::showMs);
     bar.show("Synced");
     EXPECT_EQ(bar.text(), "Synced");
+    // The same text again starts the four seconds again without a change to tell.
+    bar.show("Synced");
     bar.dismiss();
     EXPECT_FALSE(bar.shown());
     EXPECT_EQ(bar.remainingMs(), 0);
-    EXPECT_EQ(changes, 3);
+    // Each change tells only its own property: two texts; shown, then hidden.
+    EXPECT_EQ(texts, 2);
+    EXPECT_EQ(shown, 2);
 }
 
 TEST(ExternalLinks, OnlyHttpsAndGitHubLinksOnlyOnTheWebHost)

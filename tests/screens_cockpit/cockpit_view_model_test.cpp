@@ -39,8 +39,8 @@ TEST_F(CockpitTest, WithoutAWorkspaceTheWelcomeViewOffersDemoModeUntilDemoDataEx
 {
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() != "loading"; }));
-    EXPECT_EQ(vm->body(), "welcome");
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() != CockpitViewModel::Body::Loading; }));
+    EXPECT_EQ(vm->body(), CockpitViewModel::Body::Welcome);
     EXPECT_FALSE(vm->hasWorkspace());
     EXPECT_TRUE(vm->showTryDemo());
     EXPECT_FALSE(vm->showDemoBadge());
@@ -53,7 +53,7 @@ TEST_F(CockpitTest, WithoutAWorkspaceTheWelcomeViewOffersDemoModeUntilDemoDataEx
 
     // The demo data arrives, is selected by itself as the only workspace, and says it is the demo.
     screen.click("cockpit.tryDemo");
-    ASSERT_TRUE(screen.waitUntil([&] { return vm->body() == "content" && !vm->showTryDemo(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->body() == CockpitViewModel::Body::Content && !vm->showTryDemo(); }));
     EXPECT_EQ(env.container().read(selectedWorkspaceIdProvider), std::optional<QString>(demo_seeds::kWorkspaceId));
     EXPECT_TRUE(vm->showDemoBadge());
     EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.demoBanner"); }));
@@ -83,7 +83,7 @@ TEST_F(CockpitTest, SetUpPlanningGoesToPlanningSetUp)
 {
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "welcome"; }));
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Welcome; }));
     vm->setUpPlanning();
     EXPECT_EQ(env.location(), "/planning/setup");
 }
@@ -94,9 +94,9 @@ TEST_F(CockpitTest, TheFirstWorkspaceIsSelectedByItselfAndAnOtherWorkspaceShowsN
     storeWorkspace("w2", "Beta", std::nullopt, 2);
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() != "loading"; }));
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() != CockpitViewModel::Body::Loading; }));
     // One turn of the event loop shows the progress indicator, then the selection lands.
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content"; }));
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content; }));
     const auto workspaces = env.container().read(workspacesProvider).requireValue();
     EXPECT_EQ(env.container().read(selectedWorkspaceIdProvider), std::optional<QString>(workspaces.first().id()));
     EXPECT_EQ(vm->lastSyncText(), "Last synced: 1h ago");
@@ -116,7 +116,7 @@ TEST_F(CockpitTest, ANeverSyncedWorkspaceWithoutRepositoriesOffersSyncNow)
     storeWorkspace("w1", "Acme");
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content"; }));
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content; }));
     EXPECT_EQ(vm->lastSyncText(), "Not synced yet");
     EXPECT_TRUE(vm->showSyncNow());
     EXPECT_EQ(vm->repositoryCount(), 0);
@@ -145,7 +145,7 @@ TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
     env.github.hold("/repos/acme/docs/commits");
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() == 5; }));
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 5; }));
 
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 1400)));
@@ -201,7 +201,7 @@ TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
     serve("acme/web", "/branches");
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() == 1; }));
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 1; }));
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
@@ -246,17 +246,22 @@ TEST_F(CockpitTest, OpensAtItsTopWithDemoDataAndUnfoldingTheHealthCardKeepsItsHe
     // never an empty list or the planning set-up card for a workspace that has both.
     auto* focus = qobject_cast<MilestoneFocusViewModel*>(vm->focus());
     ASSERT_NE(focus, nullptr);
-    QStringList shown;
+    QList<std::pair<int, MilestoneFocusViewModel::Block>> shown;
     const auto note = [&] {
-        if (vm->body() == "content")
-            shown << QStringLiteral("%1 %2").arg(vm->repositoryCount()).arg(focus->block());
+        if (vm->body() == CockpitViewModel::Body::Content)
+            shown.append({vm->repositoryCount(), focus->block()});
     };
-    QObject::connect(vm.get(), &CockpitViewModel::changed, note);
-    QObject::connect(focus, &MilestoneFocusViewModel::changed, note);
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && focus->block() == "milestones"; }));
-    for (const QString& frame : shown) {
-        EXPECT_FALSE(frame.startsWith("0 ")) << frame.toStdString();
-        EXPECT_FALSE(frame.endsWith("noPlanning") || frame.endsWith("noActive")) << frame.toStdString();
+    QObject::connect(vm.get(), &CockpitViewModel::bodyChanged, note);
+    QObject::connect(vm.get(), &CockpitViewModel::repositoryCountChanged, note);
+    QObject::connect(focus, &MilestoneFocusViewModel::blockChanged, note);
+    ASSERT_TRUE(ScreenContainer::until([&] {
+        return vm->body() == CockpitViewModel::Body::Content
+               && focus->block() == MilestoneFocusViewModel::Block::Milestones;
+    }));
+    for (const auto& [count, block] : shown) {
+        EXPECT_NE(count, 0) << int(block);
+        EXPECT_NE(block, MilestoneFocusViewModel::Block::NoPlanning) << count;
+        EXPECT_NE(block, MilestoneFocusViewModel::Block::NoActive) << count;
     }
 
     test::ScreenHarness screen;
@@ -296,7 +301,7 @@ TEST_F(CockpitTest, ASyncStartedScrolledDownBringsItsBannerIntoView)
     env.github.hold("/repos/acme/repo1");
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() == 12; }));
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 12; }));
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 700)));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
@@ -327,7 +332,7 @@ TEST_F(CockpitTest, TappingATilePushesTheRepository)
     storeRepository("w1", "r1", "acme/api");
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == "content" && vm->repositoryCount() == 1; }));
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 1; }));
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));

@@ -124,7 +124,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
 {
     answer = {contributor("ana", 3), contributor("obi", 0, 3)};
     MilestoneContributorsCardViewModel card(*container, "m1");
-    ASSERT_TRUE(waitUntil([&] { return card.form() == "content"; }));
+    ASSERT_TRUE(waitUntil([&] { return card.form() == MilestoneContributorsCardViewModel::Form::Content; }));
     EXPECT_EQ(card.buildersText(), "1 builder");
     EXPECT_EQ(card.shadowText(), "1 shadow");
     EXPECT_TRUE(card.shadowBordered());
@@ -134,7 +134,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
     // The heading folds the list and opens it again; the chips stay.
     card.toggle();
     EXPECT_FALSE(card.expanded());
-    EXPECT_EQ(card.form(), "content");
+    EXPECT_EQ(card.form(), MilestoneContributorsCardViewModel::Form::Content);
     card.toggle();
     EXPECT_TRUE(card.expanded());
 
@@ -150,11 +150,11 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
 
     answer = {};
     container->invalidate(milestoneContributorsProvider("m1"));
-    ASSERT_TRUE(waitUntil([&] { return card.form() == "empty"; }));
+    ASSERT_TRUE(waitUntil([&] { return card.form() == MilestoneContributorsCardViewModel::Form::Empty; }));
 
     failure = "no activities";
     container->invalidate(milestoneContributorsProvider("m1"));
-    ASSERT_TRUE(waitUntil([&] { return card.form() == "error"; }));
+    ASSERT_TRUE(waitUntil([&] { return card.form() == MilestoneContributorsCardViewModel::Form::Error; }));
     EXPECT_TRUE(card.errorText().startsWith("Error loading contributors: ")) << card.errorText().toStdString();
     EXPECT_TRUE(card.errorText().contains("no activities"));
 
@@ -162,7 +162,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
     failure = nullptr;
     answer = {contributor("ana", 3)};
     container->invalidate(milestoneContributorsProvider("m1"));
-    ASSERT_TRUE(waitUntil([&] { return card.form() == "content"; }));
+    ASSERT_TRUE(waitUntil([&] { return card.form() == MilestoneContributorsCardViewModel::Form::Content; }));
     EXPECT_TRUE(card.expanded());
 }
 

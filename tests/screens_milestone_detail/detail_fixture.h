@@ -35,7 +35,7 @@ protected:
     std::unique_ptr<MilestoneDetailViewModel> open(const QString& id, MilestoneDetailDialogs dialogs = {})
     {
         auto page = std::make_unique<MilestoneDetailViewModel>(*container, id, nullptr, std::move(dialogs));
-        EXPECT_TRUE(waitUntil([&] { return page->state() != "loading"; }));
+        EXPECT_TRUE(waitUntil([&] { return page->state() != MilestoneDetailViewModel::State::Loading; }));
         return page;
     }
 

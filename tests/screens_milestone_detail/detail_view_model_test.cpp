@@ -16,15 +16,15 @@ QVariantMap find(const QVariantList& maps, const QString& key, const QString& va
 TEST_F(DetailTest, NotFoundAlsoWhenTheMilestoneIsDeletedWhileShown)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
-    EXPECT_EQ(open("missing")->state(), "notFound");
+    EXPECT_EQ(open("missing")->state(), MilestoneDetailViewModel::State::NotFound);
 
     storeMilestoneWith("m1", MilestoneState::active, std::nullopt);
     auto page = open("m1");
     // The list read before the write may still be on its way out.
-    ASSERT_TRUE(waitUntil([&] { return page->state() == "data"; }));
+    ASSERT_TRUE(waitUntil([&] { return page->state() == MilestoneDetailViewModel::State::Data; }));
     EXPECT_EQ(page->title(), "Launch m1");
     async::waitFor(planning->deleteMilestone("m1"));
-    ASSERT_TRUE(waitUntil([&] { return page->state() == "notFound"; }));
+    ASSERT_TRUE(waitUntil([&] { return page->state() == MilestoneDetailViewModel::State::NotFound; }));
     EXPECT_EQ(page->title(), "");
 }
 
@@ -35,7 +35,7 @@ TEST_F(DetailTest, TheProvidersErrorIsShownAsText)
             std::make_exception_ptr(std::runtime_error("database is locked")));
     })});
     auto page = std::make_unique<MilestoneDetailViewModel>(*container, "m1", nullptr);
-    EXPECT_EQ(page->state(), "error");
+    EXPECT_EQ(page->state(), MilestoneDetailViewModel::State::Error);
     EXPECT_TRUE(page->errorText().startsWith("Error: ")) << page->errorText().toStdString();
     EXPECT_TRUE(page->errorText().contains("database is locked"));
     EXPECT_FALSE(page->canOpenInGitHub());
@@ -80,7 +80,7 @@ TEST_F(DetailTest, HeaderDatesCountersAndIssueTiles)
                            .context = std::nullopt})},
         std::nullopt, QString("mira"));
     auto page = open("m1");
-    ASSERT_EQ(page->state(), "data");
+    ASSERT_EQ(page->state(), MilestoneDetailViewModel::State::Data);
     const QVariantMap commit = find(page->dateRows(), "key", "commit");
     EXPECT_EQ(commit["text"], "Commit: 5/3/2024");
     EXPECT_EQ(commit["days"], "(3d)");
@@ -189,7 +189,7 @@ TEST_F(DetailTest, OpenInGitHubNeedsTheRepositoryInfo)
     storePlanningRepository("p1", "w1", std::nullopt, std::nullopt, std::nullopt);
     storeMilestoneWith("m1", MilestoneState::active, std::nullopt);
     auto page = open("m1");
-    ASSERT_EQ(page->state(), "data");
+    ASSERT_EQ(page->state(), MilestoneDetailViewModel::State::Data);
     EXPECT_FALSE(page->canOpenInGitHub());
     page->openInGitHub();
     EXPECT_TRUE(opener->opened.isEmpty());
@@ -209,7 +209,7 @@ TEST_F(DetailTest, TheRiskListKeepsTheUsersChoiceAcrossASync)
         "m1", {riskOf(SlippageRiskSeverity::error, "Later"), riskOf(SlippageRiskSeverity::warning, "Slow")}));
     container->invalidate(planningRepositoryEntityProvider);
     // The page goes on showing the milestone while the providers reload.
-    EXPECT_EQ(page->state(), "data");
+    EXPECT_EQ(page->state(), MilestoneDetailViewModel::State::Data);
     ASSERT_TRUE(waitUntil([&] { return risks->heading() == "2 risks detected"; }));
     EXPECT_FALSE(risks->expanded());
 }

@@ -158,8 +158,11 @@ TEST_F(MilestoneListQmlTest, APlanningSyncKeepsTheRowsAndTheScrollPosition)
     QObject::connect(rows, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
     QObject::connect(rows, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
     QObject::connect(rows, &QAbstractItemModel::modelReset, [&] { ++reset; });
-    QStringList bodies;
-    QObject::connect(&viewModel, &MilestoneListViewModel::changed, [&] { bodies << viewModel.body(); });
+    // The body as it stands at each change of it and of the sync state (which a sync changes).
+    QList<MilestoneListViewModel::Body> bodies;
+    const auto note = [&] { bodies << viewModel.body(); };
+    QObject::connect(&viewModel, &MilestoneListViewModel::bodyChanged, note);
+    QObject::connect(&viewModel, &MilestoneListViewModel::isSyncingChanged, note);
 
     async::waitFor(notifier->sync());
     ASSERT_FALSE(notifier->state().error().has_value());
@@ -169,7 +172,7 @@ TEST_F(MilestoneListQmlTest, APlanningSyncKeepsTheRowsAndTheScrollPosition)
         QCoreApplication::processEvents();
 
     EXPECT_FALSE(bodies.isEmpty());
-    EXPECT_FALSE(bodies.contains("loading"));
+    EXPECT_FALSE(bodies.contains(MilestoneListViewModel::Body::Loading));
     EXPECT_EQ(removed + inserted + reset, 0);
     ASSERT_EQ(rows->count(), 20);
     for (int row = 0; row < rows->count(); ++row)

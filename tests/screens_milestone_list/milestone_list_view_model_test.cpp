@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<MilestoneListViewModel> open(MilestoneListDialogs dialogs = {})
     {
         auto viewModel = std::make_unique<MilestoneListViewModel>(*container, nullptr, std::move(dialogs));
-        EXPECT_TRUE(waitUntil([&] { return viewModel->body() != "loading"; }));
+        EXPECT_TRUE(waitUntil([&] { return viewModel->body() != MilestoneListViewModel::Body::Loading; }));
         return viewModel;
     }
 
@@ -58,7 +58,7 @@ protected:
 TEST_F(MilestoneListTest, WithoutAPlanningRepositoryShowsTheEmptyStateAndNoPushOrCreate)
 {
     auto list = open();
-    EXPECT_EQ(list->body(), "noPlanningRepo");
+    EXPECT_EQ(list->body(), MilestoneListViewModel::Body::NoPlanningRepo);
     EXPECT_FALSE(list->showCreate());
     EXPECT_FALSE(list->showPush());
     EXPECT_FALSE(list->isSyncing());
@@ -68,7 +68,7 @@ TEST_F(MilestoneListTest, CountsAreOverTheWholeListAndEachFilterHasItsEmptyText)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     auto list = open();
-    ASSERT_EQ(list->body(), "list");
+    ASSERT_EQ(list->body(), MilestoneListViewModel::Body::List);
     EXPECT_TRUE(list->showCreate());
     EXPECT_FALSE(list->showPush());
     const char* empties[] = {"No milestones found. Create milestones in your planning repository.",

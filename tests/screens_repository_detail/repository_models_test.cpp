@@ -68,12 +68,12 @@ TEST(RepositoryDetail, TitleStates)
     EXPECT_FALSE(vm.canOpenOnGitHub());
     vm.show(RepoValue::error(std::make_exception_ptr(std::runtime_error("disk gone"))), HealthValue::loading(), now);
     EXPECT_EQ(vm.title(), "Error");
-    EXPECT_EQ(vm.state(), "error");
+    EXPECT_EQ(vm.state(), RepositoryDetailViewModel::State::Error);
     EXPECT_TRUE(vm.errorText().startsWith("Error: ")) << vm.errorText().toStdString();
     EXPECT_FALSE(vm.canOpenOnGitHub());
     vm.show(RepoValue::data(std::nullopt), HealthValue::loading(), now);
     EXPECT_EQ(vm.title(), "Repository");
-    EXPECT_EQ(vm.state(), "notFound");
+    EXPECT_EQ(vm.state(), RepositoryDetailViewModel::State::NotFound);
     vm.show(RepoValue::data(repository(now.addSecs(-30 * 3600))), HealthValue::loading(), now);
     EXPECT_EQ(vm.title(), "web");
     EXPECT_TRUE(vm.canOpenOnGitHub());
@@ -89,7 +89,7 @@ TEST(RepositoryDetail, HealthCards)
 {
     RepositoryDetailViewModel vm;
     vm.show(RepoValue::data(repository(std::nullopt)), HealthValue::loading(), now);
-    EXPECT_EQ(vm.healthState(), "loading");
+    EXPECT_EQ(vm.healthState(), RepositoryDetailViewModel::HealthState::Loading);
     for (const QVariant& d : vm.dimensions())
         EXPECT_TRUE(d.toMap().value("loading").toBool());
 
@@ -97,7 +97,7 @@ TEST(RepositoryDetail, HealthCards)
     for (const HealthValue& none :
          {HealthValue::data(std::nullopt), HealthValue::error(std::make_exception_ptr(std::runtime_error("x")))}) {
         vm.show(RepoValue::data(repository(std::nullopt)), none, now);
-        EXPECT_EQ(vm.healthState(), "none");
+        EXPECT_EQ(vm.healthState(), RepositoryDetailViewModel::HealthState::None);
         for (const QVariant& d : vm.dimensions()) {
             EXPECT_FALSE(d.toMap().value("loading").toBool());
             EXPECT_FALSE(d.toMap().value("hasScore").toBool());
@@ -105,7 +105,7 @@ TEST(RepositoryDetail, HealthCards)
     }
 
     vm.show(RepoValue::data(repository(std::nullopt)), HealthValue::data(summary(0.7, false)), now);
-    EXPECT_EQ(vm.healthState(), "data");
+    EXPECT_EQ(vm.healthState(), RepositoryDetailViewModel::HealthState::Data);
     EXPECT_EQ(vm.levelMessage(), "This repository is in good health with active development and low risk.");
     EXPECT_EQ(vm.lastCalculatedText(), "Last calculated: 3h ago");
     const QVariantList dims = vm.dimensions();
@@ -132,9 +132,9 @@ TEST(ActivityTimeline, StripAndLastCommit)
                              .lastCommitAt = now.addSecs(-45 * 60), .activeDays = 2});
     ActivityTimelineModel model;
     model.show(AsyncValue<ActivitySummary>::loading(), now);
-    EXPECT_EQ(model.state(), "loading");
+    EXPECT_EQ(model.state(), ActivityTimelineModel::State::Loading);
     model.show(AsyncValue<ActivitySummary>::data(s), now);
-    EXPECT_EQ(model.state(), "data");
+    EXPECT_EQ(model.state(), ActivityTimelineModel::State::Data);
     EXPECT_EQ(model.commits(), "5");
     EXPECT_EQ(model.authors(), "2");
     EXPECT_EQ(model.activeDays(), "2");
@@ -156,7 +156,7 @@ TEST(ActivityTimeline, StripAndLastCommit)
     for (const QVariant& o : model.opacities())
         EXPECT_DOUBLE_EQ(o.toDouble(), 0.0);
     model.show(AsyncValue<ActivitySummary>::error(std::make_exception_ptr(std::runtime_error("x"))), now);
-    EXPECT_EQ(model.state(), "error");
+    EXPECT_EQ(model.state(), ActivityTimelineModel::State::Error);
 }
 
 QList<ContributorDistribution> contributors(int n)
@@ -194,7 +194,7 @@ TEST(ContributorChart, FiveVersusSixContributors)
     EXPECT_TRUE(model.empty());
     model.show(AsyncValue<QList<ContributorDistribution>>::error(std::make_exception_ptr(std::runtime_error("x"))),
                AsyncValue<int>::loading());
-    EXPECT_EQ(model.state(), "error");
+    EXPECT_EQ(model.state(), ContributorChartModel::State::Error);
 }
 
 TEST(ContributorChart, TinySharesStayVisible)

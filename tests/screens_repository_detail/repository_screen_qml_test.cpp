@@ -107,7 +107,7 @@ TEST_F(RepositoryScreenTest, ShowsTheRepositoryWithItsCards)
     ScreenHarness ui;
     // Tall enough that the whole column is inside the window.
     ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(1000, 2000)));
-    ASSERT_TRUE(ui.waitUntil([&] { return vm.state() == "data"; }));
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.state() == RepositoryDetailViewModel::State::Data; }));
     EXPECT_EQ(ui.text("repository.title"), vm.title());
     EXPECT_NE(vm.title(), "Loading...");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.text("repository.health.placeholder") == "No health data yet"; }));
@@ -169,7 +169,7 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     RepositoryDetailViewModel vm(container, repositoryId, nullptr);
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
-    ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == "none" && vm.state() == "data"; }));
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == RepositoryDetailViewModel::HealthState::None && vm.state() == RepositoryDetailViewModel::State::Data; }));
     // A card opened before the sync stays, open, when the new scores arrive.
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.dimension1.tile"); }));
     QQuickItem* card = ui.find("repository.dimension1");
@@ -182,7 +182,7 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     ASSERT_TRUE(listShows(ui, SyncStatus::syncing));
     async::waitFor(container.read(scoringServiceProvider)->calculateHealthScores(repositoryId));
     setStatus("synced");
-    ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == "data"; }));
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == RepositoryDetailViewModel::HealthState::Data; }));
     EXPECT_TRUE(ui.waitUntil([&] { return ui.text("repository.levelMessage") == vm.levelMessage(); }));
     EXPECT_EQ(vm.syncStatusName(), "synced");
     EXPECT_EQ(ui.find("repository.dimension1"), card);
@@ -197,7 +197,7 @@ TEST_F(RepositoryScreenTest, AFailedSyncSaysWhyUnderItsStatus)
     RepositoryDetailViewModel vm(container, repositoryId, nullptr);
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
-    ASSERT_TRUE(ui.waitUntil([&] { return vm.state() == "data"; }));
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.state() == RepositoryDetailViewModel::State::Data; }));
     EXPECT_FALSE(ui.isShown("repository.syncError"));
 
     // What the workspace sync records when the repository's sync fails.

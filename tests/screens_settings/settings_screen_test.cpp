@@ -1,5 +1,6 @@
 // The settings screen's QML over its view model, offscreen: the switcher's texts, a row tap that
 // switches the workspace, and Disconnect through its question.
+#include "features/settings/presentation/productboard_connection_card_view_model.h"
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "support/screen/screen_container.h"
@@ -53,6 +54,26 @@ TEST(SettingsScreen, ARowTapSwitchesAndDisconnectAsksFirst)
     ASSERT_TRUE(ui.waitUntil([&] { return app.location() == "/onboarding" && app.count("workspaces") == 0; }));
     EXPECT_TRUE(ui.waitUntil([&] { return ui.text("settings.connection") == "Not connected"; }));
     EXPECT_TRUE(ui.waitUntil([&] { return ui.text("settings.currentName") == "None selected"; }));
+}
+
+// The token field takes the text it was given on opening, and afterwards each token the card's view
+// model changes to (the field is not bound, so that typing keeps working).
+TEST(SettingsScreen, TheTokenFieldFollowsTheCard)
+{
+    ScreenContainer app;
+    app.signedInAs("ghp_SettingsScreenToken", "octocat");
+    const WorkspaceEntity first = async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("First"));
+    app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(first.id()));
+    app.router().go("/settings");
+    auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get(), QSize(1000, 1400)));
+    ProductboardConnectionCardViewModel* card = vm->productboardCardModel();
+    card->toggleExpanded();
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.find("settings.productboard.token.input") != nullptr; }));
+
+    card->setToken("pb-token-1");
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.text("settings.productboard.token.input") == "pb-token-1"; }));
 }
 
 }  // namespace

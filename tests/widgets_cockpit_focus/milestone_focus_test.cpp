@@ -33,31 +33,57 @@ protected:
 TEST_F(MilestoneFocus, BlockFollowsThePlanningRepository)
 {
     MilestoneFocusViewModel vm(f_.container, &f_.router);
-    EXPECT_EQ(vm.block(), "loading");
+    EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::Loading);
 
     f_.repositories->add(std::nullopt);
-    EXPECT_EQ(vm.block(), "noPlanning");
+    EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::NoPlanning);
     EXPECT_FALSE(vm.showHealthCard());
 
     f_.repositories->add(test::planningRepository());
-    EXPECT_EQ(vm.block(), "noActive");
+    EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::NoActive);
     EXPECT_FALSE(vm.showHealthCard());
 
     f_.setActive(plainMilestones(1));
-    EXPECT_EQ(vm.block(), "milestones");
+    EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::Milestones);
     EXPECT_TRUE(vm.showHealthCard());
 
     f_.repositories->addError(std::make_exception_ptr(std::runtime_error("disk gone")));
-    EXPECT_EQ(vm.block(), "error");
+    EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::Error);
     f_.repositories->add(test::planningRepository());
-    EXPECT_EQ(vm.block(), "milestones");
+    EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::Milestones);
+}
+
+// A change tells only the properties whose values it changed: the tiles and texts of the
+// milestones are not evaluated again when only the block turns to the error.
+TEST_F(MilestoneFocus, AChangeNotifiesOnlyWhatChanged)
+{
+    MilestoneFocusViewModel vm(f_.container, &f_.router);
+    f_.repositories->add(test::planningRepository());
+    f_.setActive(plainMilestones(4));
+    ASSERT_EQ(vm.block(), MilestoneFocusViewModel::Block::Milestones);
+    QSignalSpy block(&vm, &MilestoneFocusViewModel::blockChanged), error(&vm, &MilestoneFocusViewModel::errorTextChanged),
+        healthCard(&vm, &MilestoneFocusViewModel::showHealthCardChanged), more(&vm, &MilestoneFocusViewModel::moreTextChanged),
+        tiles(&vm, &MilestoneFocusViewModel::tilesChanged), atRisk(&vm, &MilestoneFocusViewModel::showAtRiskChanged);
+
+    f_.repositories->addError(std::make_exception_ptr(std::runtime_error("disk gone")));
+    EXPECT_EQ(block.count(), 1);
+    EXPECT_EQ(error.count(), 1);
+    EXPECT_EQ(healthCard.count() + more.count() + tiles.count() + atRisk.count(), 0);
+
+    // A fifth milestone: the "more" text, not the block.
+    f_.repositories->add(test::planningRepository());
+    block.clear();
+    error.clear();
+    f_.setActive(plainMilestones(5));
+    EXPECT_EQ(block.count() + error.count() + healthCard.count(), 0);
+    EXPECT_EQ(more.count(), 1);
 }
 
 TEST_F(MilestoneFocus, AnErrorBeforeAnyValueIsShown)
 {
     MilestoneFocusViewModel vm(f_.container, &f_.router);
     f_.repositories->addError(std::make_exception_ptr(std::runtime_error("disk gone")));
-    EXPECT_EQ(vm.block(), "error");
+    EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::Error);
     EXPECT_TRUE(vm.errorText().startsWith("Error: ")) << vm.errorText().toStdString();
     EXPECT_TRUE(vm.errorText().contains("disk gone"));
 }

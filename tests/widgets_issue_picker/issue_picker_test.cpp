@@ -120,7 +120,7 @@ protected:
         return selector;
     }
 
-    static bool listShown(IssueSelectorViewModel* selector) { return selector->issuesState() == "list"; }
+    static bool listShown(IssueSelectorViewModel* selector) { return selector->issuesState() == IssueSelectorViewModel::IssuesState::List; }
 
     QList<SelectedIssue> must{SelectedIssue("acme", "api", 12, "Login", 3)};
     QList<SelectedIssue> stretch;
@@ -132,9 +132,9 @@ TEST_F(IssuePickerTest, PickedIssueIsAppendedAndDisabledInBothSections)
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Stretch);
     EXPECT_EQ(selector->title(), "Add Stretch Goal Issue");
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     EXPECT_EQ(selector->repositoryNames(), (QStringList{"acme/api", "acme/web"}));
-    EXPECT_EQ(selector->issuesState(), "none");
+    EXPECT_EQ(selector->issuesState(), IssueSelectorViewModel::IssuesState::None);
     selector->chooseRepository("acme/api");
     ASSERT_TRUE(waitUntil([&] { return listShown(selector); }));
     EXPECT_TRUE(selector->isAlreadySelected(12));
@@ -153,7 +153,7 @@ TEST_F(IssuePickerTest, PickedIssueIsAppendedAndDisabledInBothSections)
     // The Must section's selector knows the Stretch pick too.
     IssueSelectorViewModel* mustSelector = open(IssuePickerViewModel::Must);
     EXPECT_EQ(mustSelector->title(), "Add Must Have Issue");
-    ASSERT_TRUE(waitUntil([&] { return mustSelector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return mustSelector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     mustSelector->chooseRepository("acme/api");
     ASSERT_TRUE(waitUntil([&] { return listShown(mustSelector); }));
     EXPECT_TRUE(mustSelector->isAlreadySelected(112));
@@ -178,7 +178,7 @@ TEST_F(IssuePickerTest, ProjectPointsGiveChipsAndPickedPoints)
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
     EXPECT_TRUE(selector->pointsLoading());
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     selector->chooseRepository("acme/api");
     ASSERT_TRUE(waitUntil([&] { return listShown(selector); }));
     // While the points load an issue without points shows no chip.
@@ -197,7 +197,7 @@ TEST_F(IssuePickerTest, ClosedSelectorIgnoresLateAnswers)
 {
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     github.hold("GET /repos/acme/api/issues");
     selector->chooseRepository("acme/api");
     selector->cancel();
@@ -211,11 +211,11 @@ TEST_F(IssuePickerTest, SupersededLoadIsDroppedAndTheSearchStays)
 {
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     selector->setSearch("12");
     github.hold("GET /repos/acme/api/issues");
     selector->chooseRepository("acme/api");
-    EXPECT_EQ(selector->issuesState(), "loading");
+    EXPECT_EQ(selector->issuesState(), IssueSelectorViewModel::IssuesState::Loading);
     selector->chooseRepository("acme/web");
     ASSERT_TRUE(waitUntil([&] { return listShown(selector); }));
     github.release();  // the answer for acme/api arrives late
@@ -224,7 +224,7 @@ TEST_F(IssuePickerTest, SupersededLoadIsDroppedAndTheSearchStays)
     ASSERT_EQ(selector->model().rowCount(), 1);
     EXPECT_EQ(selector->model().data(selector->model().index(0), IssueSelectorListModel::NumberTextRole), "#4");
     selector->setSearch("nothing");
-    EXPECT_EQ(selector->issuesState(), "empty");
+    EXPECT_EQ(selector->issuesState(), IssueSelectorViewModel::IssuesState::Empty);
     EXPECT_EQ(selector->emptyText(), "No issues match your search");
     selector->pick(0);
     EXPECT_EQ(must.size(), 1);
@@ -234,15 +234,15 @@ TEST_F(IssuePickerTest, FailedLoadOffersRetryAndRepositoryStates)
 {
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == "ready"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     selector->chooseRepository("acme/none");
-    ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == "error"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == IssueSelectorViewModel::IssuesState::Error; }));
     github.answer("GET /repos/acme/none/issues", Json::array());
     selector->retry();
-    ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == "empty"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == IssueSelectorViewModel::IssuesState::Empty; }));
     EXPECT_EQ(selector->emptyText(), "No open issues in this repository");
     selector->chooseRepository("no-slash");
-    ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == "error"; }));
+    ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == IssueSelectorViewModel::IssuesState::Error; }));
     selector->cancel();
 }
 
@@ -251,7 +251,7 @@ TEST_F(IssuePickerTest, RepositoryListEmptyOrFailed)
     repositories.clear();
     makePicker();
     IssueSelectorViewModel* empty = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(waitUntil([&] { return empty->repositoriesState() == "empty"; }));
+    ASSERT_TRUE(waitUntil([&] { return empty->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Empty; }));
     empty->cancel();
 }
 
@@ -260,7 +260,7 @@ TEST_F(IssuePickerTest, RepositoryListFailure)
     repositoriesError = true;
     makePicker();
     IssueSelectorViewModel* failed = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(waitUntil([&] { return failed->repositoriesState() == "error"; }));
+    ASSERT_TRUE(waitUntil([&] { return failed->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Error; }));
     EXPECT_EQ(failed->repositoriesErrorText(), "Error loading repos: disk gone");
     failed->cancel();
 }

@@ -79,27 +79,28 @@ TEST_F(MilestoneTileTexts, RingPercentIsTruncated)
 TEST_F(MilestoneTileTexts, AlertsAndBanners)
 {
     using S = SlippageRiskSeverity;
+    using A = MilestoneProgressTileViewModel::Alert;
     const QDateTime fivePast = clock_.now().addMSecs(-5 * kDayMs - kHourMs);
     const struct {
         const char* name;
         MilestoneEntity milestone;
-        const char* alert;
+        MilestoneProgressTileViewModel::Alert alert;
         const char* banner;
     } cases[] = {
         {"completed with an error risk", milestoneOf("m1", "M", MilestoneState::completed, {}, {},
                                                      {riskOf(S::warning, "Slow"), riskOf(S::error, "Late")}),
-         "critical", "Late"},
+         A::Critical, "Late"},
         {"completed with only a warning", milestoneOf("m1", "M", MilestoneState::completed, {}, {}, {riskOf(S::warning, "Slow")}),
-         "none", ""},
+         A::None, ""},
         {"active with a warning", milestoneOf("m1", "M", MilestoneState::active, {}, {},
                                               {riskOf(S::info, "Note"), riskOf(S::warning, "Slow")}),
-         "warning", "Slow"},
-        {"at risk without risks", milestoneOf("m1", "M", MilestoneState::atRisk), "critical", "At risk"},
-        {"at risk, commit date five days back", milestoneOf("m1", "M", MilestoneState::atRisk, fivePast), "critical",
+         A::Warning, "Slow"},
+        {"at risk without risks", milestoneOf("m1", "M", MilestoneState::atRisk), A::Critical, "At risk"},
+        {"at risk, commit date five days back", milestoneOf("m1", "M", MilestoneState::atRisk, fivePast), A::Critical,
          "5 days past commit date"},
         {"at risk with a warning", milestoneOf("m1", "M", MilestoneState::atRisk, {}, {}, {riskOf(S::warning, "Slow")}),
-         "critical", "Slow"},
-        {"active with only info", milestoneOf("m1", "M", MilestoneState::active, {}, {}, {riskOf(S::info, "Note")}), "none", ""},
+         A::Critical, "Slow"},
+        {"active with only info", milestoneOf("m1", "M", MilestoneState::active, {}, {}, {riskOf(S::info, "Note")}), A::None, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1102,7 +1102,7 @@ const std::vector<State>& states()
              if (!vm)
                  return;
              vm->push();
-             until([&] { return vm->body() == QLatin1String("results") && !vm->pushing(); }, 15000);
+             until([&] { return vm->body() == PushToProductboardViewModel::Body::Results && !vm->pushing(); }, 15000);
              settle(400);
          }},
         {QStringLiteral("cockpit-sync"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSync},

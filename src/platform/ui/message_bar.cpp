@@ -12,10 +12,15 @@ MessageBar::MessageBar()
 
 void MessageBar::show(const QString& text)
 {
+    const bool newText = text != text_;
+    const bool wasShown = shown_;
     text_ = text;
     shown_ = true;
     timer_.start();
-    emit changed();
+    if (newText)
+        emit textChanged();
+    if (!wasShown)
+        emit shownChanged();
 }
 
 void MessageBar::dismiss()
@@ -24,7 +29,7 @@ void MessageBar::dismiss()
     if (!shown_)
         return;
     shown_ = false;
-    emit changed();
+    emit shownChanged();
 }
 
 }  // namespace kestrune::ui

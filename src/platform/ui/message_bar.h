@@ -14,8 +14,8 @@ namespace kestrune::ui {
 
 class MessageBar : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString text READ text NOTIFY changed)
-    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
 
 public:
     static constexpr int showMs = 4000;
@@ -31,7 +31,8 @@ public:
     Q_INVOKABLE void dismiss();
 
 signals:
-    void changed();
+    void textChanged();
+    void shownChanged();
 
 private:
     QString text_;

@@ -27,7 +27,7 @@ void TeamMemberDialogModel::setLogin(const QString& login)
     if (login == login_)
         return;
     login_ = login;
-    emit changed();
+    notifier_.publish();
 }
 
 void TeamMemberDialogModel::setDisplayName(const QString& name)
@@ -35,7 +35,7 @@ void TeamMemberDialogModel::setDisplayName(const QString& name)
     if (name == displayName_)
         return;
     displayName_ = name;
-    emit changed();
+    notifier_.publish();
 }
 
 void TeamMemberDialogModel::setFtePerDay(double fte)
@@ -46,7 +46,7 @@ void TeamMemberDialogModel::setFtePerDay(double fte)
     if (held == ftePerDay_)
         return;
     ftePerDay_ = held;
-    emit changed();
+    notifier_.publish();
 }
 
 void TeamMemberDialogModel::setActive(bool active)
@@ -54,7 +54,7 @@ void TeamMemberDialogModel::setActive(bool active)
     if (active == isActive_)
         return;
     isActive_ = active;
-    emit changed();
+    notifier_.publish();
 }
 
 std::optional<TeamMemberDialogResult> TeamMemberDialogModel::result() const

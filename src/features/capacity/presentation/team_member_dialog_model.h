@@ -3,6 +3,7 @@
 // the result it closes with.
 
 #include "features/planning/domain/team_member.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QObject>
 #include <QString>
@@ -23,12 +24,12 @@ class TeamMemberDialogModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool editing READ editing CONSTANT)
-    Q_PROPERTY(QString login READ login WRITE setLogin NOTIFY changed)
-    Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY changed)
-    Q_PROPERTY(double ftePerDay READ ftePerDay WRITE setFtePerDay NOTIFY changed)
-    Q_PROPERTY(QString fteText READ fteText NOTIFY changed)
-    Q_PROPERTY(bool isActive READ isActive WRITE setActive NOTIFY changed)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
+    Q_PROPERTY(QString login READ login WRITE setLogin NOTIFY loginChanged)
+    Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY displayNameChanged)
+    Q_PROPERTY(double ftePerDay READ ftePerDay WRITE setFtePerDay NOTIFY ftePerDayChanged)
+    Q_PROPERTY(QString fteText READ fteText NOTIFY fteTextChanged)
+    Q_PROPERTY(bool isActive READ isActive WRITE setActive NOTIFY isActiveChanged)
+    Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
 
 public:
     // `member` to edit, or none to add one.
@@ -54,7 +55,12 @@ public:
     std::optional<TeamMemberDialogResult> result() const;
 
 signals:
-    void changed();
+    void loginChanged();
+    void displayNameChanged();
+    void ftePerDayChanged();
+    void fteTextChanged();
+    void isActiveChanged();
+    void canSaveChanged();
 
 private:
     std::optional<TeamMemberEntity> member_;
@@ -62,6 +68,7 @@ private:
     QString displayName_;
     double ftePerDay_;
     bool isActive_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

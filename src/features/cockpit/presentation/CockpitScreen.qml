@@ -4,13 +4,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../shared/widgets"
 
 Page {
     id: screen
 
     property QtObject viewModel
-    readonly property string body: viewModel?.body ?? "loading"
+    readonly property int body: viewModel?.body ?? CockpitViewModel.Loading
 
     objectName: "cockpit"
     background: Rectangle { color: theme.surface }
@@ -56,14 +57,14 @@ Page {
     BusyIndicator {
         objectName: "cockpit.loading"
         anchors.centerIn: parent
-        visible: screen.body === "loading" || screen.body === "selecting" || screen.body === "repositoriesLoading"
+        visible: screen.body === CockpitViewModel.Loading || screen.body === CockpitViewModel.Selecting || screen.body === CockpitViewModel.RepositoriesLoading
         running: visible
     }
 
     ColumnLayout {
         objectName: "cockpit.error"
         anchors.centerIn: parent
-        visible: screen.body === "error"
+        visible: screen.body === CockpitViewModel.Error
         spacing: 16
         MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue001"; size: 64; color: theme.error }
         Label { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: theme.onSurface }
@@ -73,7 +74,7 @@ Page {
     Label {
         objectName: "cockpit.repositoriesError"
         anchors.centerIn: parent
-        visible: screen.body === "repositoriesError"
+        visible: screen.body === CockpitViewModel.RepositoriesError
         textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
         color: theme.onSurface
@@ -82,13 +83,13 @@ Page {
     WelcomeView {
         objectName: "cockpit.welcome"
         anchors.fill: parent
-        visible: screen.body === "welcome"
+        visible: screen.body === CockpitViewModel.Welcome
         viewModel: screen.viewModel
     }
 
     ColumnLayout {
         anchors.fill: parent
-        visible: screen.body === "content"
+        visible: screen.body === CockpitViewModel.Content
         spacing: 0
 
         DemoBanner {
@@ -109,7 +110,7 @@ Page {
             // Tiles scrolled out are reused for those scrolled in, rather than made anew.
             reuseItems: true
             ScrollBar.vertical: ScrollBar {}
-            model: screen.body === "content" ? screen.viewModel.repositories : null
+            model: screen.body === CockpitViewModel.Content ? screen.viewModel.repositories : null
             spacing: 0
 
             // The header (banner, last sync, focus section) grows and shrinks above the rows, and

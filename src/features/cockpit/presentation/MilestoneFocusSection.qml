@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../shared/widgets"
 import "../../workspace/presentation/widgets"
 import "../../planning/presentation/widgets"
@@ -12,7 +13,7 @@ ColumnLayout {
     id: section
 
     property QtObject viewModel
-    readonly property string block: viewModel?.block ?? "loading"
+    readonly property int block: viewModel?.block ?? MilestoneFocusViewModel.Loading
     readonly property color orange: "#FFFF9800"
 
     objectName: "focus"
@@ -45,13 +46,13 @@ ColumnLayout {
 
     Card {
         objectName: "focus.loading"
-        visible: section.block === "loading"
+        visible: section.block === MilestoneFocusViewModel.Loading
         Layout.fillWidth: true
         implicitHeight: 36 + 48
         BusyIndicator { anchors.centerIn: parent; running: parent.visible }
     }
     Card {
-        visible: section.block === "error"
+        visible: section.block === MilestoneFocusViewModel.Error
         Layout.fillWidth: true
         Label {
             id: errorText
@@ -64,13 +65,13 @@ ColumnLayout {
         }
     }
     NoPlanningCard {
-        visible: section.block === "noPlanning"
+        visible: section.block === MilestoneFocusViewModel.NoPlanning
         Layout.fillWidth: true
         onTapped: section.viewModel?.setUpPlanning()
     }
     Card {
         objectName: "focus.noActive"
-        visible: section.block === "noActive"
+        visible: section.block === MilestoneFocusViewModel.NoActive
         Layout.fillWidth: true
         ColumnLayout {
             id: emptyColumn
@@ -105,7 +106,7 @@ ColumnLayout {
 
     ColumnLayout {
         objectName: "focus.milestones"
-        visible: section.block === "milestones"
+        visible: section.block === MilestoneFocusViewModel.Milestones
         Layout.fillWidth: true
         spacing: 0
 

@@ -82,32 +82,32 @@ void CockpitViewModel::refresh()
     else
         repositories_->setRepositories({});
     // The data branch selects the first workspace after the frame being built.
-    if (body() == QLatin1String("selecting") && !selectionScheduled_) {
+    if (body() == Body::Selecting && !selectionScheduled_) {
         selectionScheduled_ = true;
         QTimer::singleShot(0, this, [this] {
             selectionScheduled_ = false;
             autoSelectWorkspace();
         });
     }
-    emit changed();
+    notifier_.publish();
 }
 
-QString CockpitViewModel::body() const
+CockpitViewModel::Body CockpitViewModel::body() const
 {
     // A value that reloads keeps showing the previous one.
     if (workspaces_.hasError())
-        return QStringLiteral("error");
+        return Body::Error;
     if (!workspaces_.hasValue())
-        return QStringLiteral("loading");
+        return Body::Loading;
     if (!selectedId_)
-        return workspaces_.valueOrPrevious()->isEmpty() ? QStringLiteral("welcome") : QStringLiteral("selecting");
+        return workspaces_.valueOrPrevious()->isEmpty() ? Body::Welcome : Body::Selecting;
     if (repositoryRows_.hasError())
-        return QStringLiteral("repositoriesError");
+        return Body::RepositoriesError;
     // Until the selected workspace's rows have come once, the rows at hand are another
     // workspace's (or the empty list of no selection); later reloads keep showing the rows.
     if (!repositoryRows_.hasValue() || !workspace_ || rowsWorkspaceId_ != selectedId_)
-        return QStringLiteral("repositoriesLoading");
-    return QStringLiteral("content");
+        return Body::RepositoriesLoading;
+    return Body::Content;
 }
 
 QString CockpitViewModel::errorText() const

@@ -10,6 +10,7 @@
 #include "platform/providers/async_value.h"
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QList>
 #include <QObject>
@@ -23,35 +24,38 @@ class MilestoneFocusViewModel;
 
 class CockpitViewModel : public QObject {
     Q_OBJECT
-    // "loading", "error", "selecting", "welcome", "repositoriesLoading", "repositoriesError" or
-    // "content".
-    Q_PROPERTY(QString body READ body NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(bool showDemoBadge READ showDemoBadge NOTIFY changed)
-    Q_PROPERTY(bool showDemoBanner READ showDemoBanner NOTIFY changed)
-    Q_PROPERTY(bool hasWorkspace READ hasWorkspace NOTIFY changed)
-    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY changed)
-    Q_PROPERTY(bool showTryDemo READ showTryDemo NOTIFY changed)
-    Q_PROPERTY(QString lastSyncText READ lastSyncText NOTIFY changed)
-    Q_PROPERTY(bool showSyncNow READ showSyncNow NOTIFY changed)
-    Q_PROPERTY(QString bannerStepText READ bannerStepText NOTIFY changed)
-    Q_PROPERTY(QString bannerCountText READ bannerCountText NOTIFY changed)
-    Q_PROPERTY(int repositoryCount READ repositoryCount NOTIFY changed)
+    Q_PROPERTY(bool showDemoBadge READ showDemoBadge NOTIFY showDemoBadgeChanged)
+    Q_PROPERTY(bool showDemoBanner READ showDemoBanner NOTIFY showDemoBannerChanged)
+    Q_PROPERTY(bool hasWorkspace READ hasWorkspace NOTIFY hasWorkspaceChanged)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+    Q_PROPERTY(bool showTryDemo READ showTryDemo NOTIFY showTryDemoChanged)
+    Q_PROPERTY(QString lastSyncText READ lastSyncText NOTIFY lastSyncTextChanged)
+    Q_PROPERTY(bool showSyncNow READ showSyncNow NOTIFY showSyncNowChanged)
+    Q_PROPERTY(QString bannerStepText READ bannerStepText NOTIFY bannerStepTextChanged)
+    Q_PROPERTY(QString bannerCountText READ bannerCountText NOTIFY bannerCountTextChanged)
+    Q_PROPERTY(int repositoryCount READ repositoryCount NOTIFY repositoryCountChanged)
     Q_PROPERTY(QObject* repositories READ repositories CONSTANT)
     Q_PROPERTY(QObject* focus READ focus CONSTANT)
 
 public:
+    // What the page shows: a progress indicator while the workspaces load, while the first one is
+    // being selected and while the selected one's repositories load for the first time.
+    enum class Body { Loading, Error, Selecting, Welcome, RepositoriesLoading, RepositoriesError, Content };
+    Q_ENUM(Body)
+
     // `withFocus` false leaves the milestone focus section out (the list benchmark).
     CockpitViewModel(ProviderContainer& container, routing::Router* router, QObject* parent = nullptr,
                      bool withFocus = true);
     ~CockpitViewModel() override;
 
-    QString body() const;
+    Body body() const;
     QString errorText() const;
     QString title() const { return QStringLiteral("Kestrune"); }
     bool showDemoBadge() const;
-    bool showDemoBanner() const { return body() == QLatin1String("content") && showDemoBadge(); }
+    bool showDemoBanner() const { return body() == Body::Content && showDemoBadge(); }
     bool hasWorkspace() const { return workspace_.has_value(); }
     bool isSyncing() const { return sync_.isSyncing(); }
     bool showTryDemo() const { return !hasDemoData_; }
@@ -78,7 +82,18 @@ public:
     Q_INVOKABLE void openRepository(const QString& repositoryId);
 
 signals:
-    void changed();
+    void bodyChanged();
+    void errorTextChanged();
+    void showDemoBadgeChanged();
+    void showDemoBannerChanged();
+    void hasWorkspaceChanged();
+    void isSyncingChanged();
+    void showTryDemoChanged();
+    void lastSyncTextChanged();
+    void showSyncNowChanged();
+    void bannerStepTextChanged();
+    void bannerCountTextChanged();
+    void repositoryCountChanged();
 
 private:
     void refresh();
@@ -99,6 +114,7 @@ private:
     MilestoneFocusViewModel* focus_ = nullptr;
     Subscription workspacesSubscription_, selectedIdSubscription_, selectedSubscription_, repositoriesSubscription_,
         syncSubscription_, demoSubscription_, failuresSubscription_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

@@ -73,14 +73,12 @@ void MilestoneFocusViewModel::rebuild()
     // A tile is worked out once from its milestone: an unchanged milestone keeps its tile (and the
     // item showing it), a changed one gets a new tile.
     const qsizetype count = std::min(active_.size(), milestone_focus::kTileCount);
-    bool tilesDiffer = count != tiles_.size();
     QList<MilestoneProgressTileViewModel*> tiles;
     for (qsizetype i = 0; i < count; ++i) {
         if (i < tiles_.size() && tiles_[i]->milestone() == active_[i]) {
             tiles.append(std::exchange(tiles_[i], nullptr));
             continue;
         }
-        tilesDiffer = true;
         const QString id = active_[i].id();
         tiles.append(new MilestoneProgressTileViewModel(
             active_[i], &container_, [this, id] { push(kMilestonePath + id); }, this));
@@ -91,25 +89,24 @@ void MilestoneFocusViewModel::rebuild()
             gone->deleteLater();
     }
     tiles_ = tiles;
-    if (tilesDiffer)
-        emit tilesChanged();
-    emit changed();
+    // Tells the tiles only when one came or went.
+    notifier_.publish();
 }
 
-QString MilestoneFocusViewModel::block() const
+MilestoneFocusViewModel::Block MilestoneFocusViewModel::block() const
 {
     // A failure is shown even after a value; a value delivered before keeps showing while the
     // repository reloads.
     if (repository_.hasError())
-        return QStringLiteral("error");
+        return Block::Error;
     if (!repository_.hasValue() || repositoryWorkspaceId_ != container_.read(selectedWorkspaceIdProvider))
-        return QStringLiteral("loading");
+        return Block::Loading;
     const std::optional<PlanningRepositoryEntity>& repository = *repository_.valueOrPrevious();
     if (!repository)
-        return QStringLiteral("noPlanning");
+        return Block::NoPlanning;
     if (milestonesRepositoryId_ != repository->id())
-        return QStringLiteral("loading");
-    return active_.isEmpty() ? QStringLiteral("noActive") : QStringLiteral("milestones");
+        return Block::Loading;
+    return active_.isEmpty() ? Block::NoActive : Block::Milestones;
 }
 
 QString MilestoneFocusViewModel::criticalCountText() const

@@ -12,6 +12,7 @@
 #include "platform/providers/async_value.h"
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QList>
 #include <QObject>
@@ -25,29 +26,31 @@ namespace kestrune {
 
 class MilestoneFocusViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool showHealthCard READ showHealthCard NOTIFY changed)
+    Q_PROPERTY(bool showHealthCard READ showHealthCard NOTIFY showHealthCardChanged)
     // Made once: its unfolding survives every new score.
     Q_PROPERTY(QObject* healthCard READ healthCard CONSTANT)
-    // "loading", "error", "noPlanning", "noActive" or "milestones".
-    Q_PROPERTY(QString block READ block NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(bool showCriticalRisks READ showCriticalRisks NOTIFY changed)
-    Q_PROPERTY(QString criticalCountText READ criticalCountText NOTIFY changed)
-    Q_PROPERTY(QString criticalTitle READ criticalTitle NOTIFY changed)
-    Q_PROPERTY(QString criticalText READ criticalText NOTIFY changed)
-    Q_PROPERTY(bool showAtRisk READ showAtRisk NOTIFY changed)
-    Q_PROPERTY(QString atRiskText READ atRiskText NOTIFY changed)
+    Q_PROPERTY(Block block READ block NOTIFY blockChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool showCriticalRisks READ showCriticalRisks NOTIFY showCriticalRisksChanged)
+    Q_PROPERTY(QString criticalCountText READ criticalCountText NOTIFY criticalCountTextChanged)
+    Q_PROPERTY(QString criticalTitle READ criticalTitle NOTIFY criticalTitleChanged)
+    Q_PROPERTY(QString criticalText READ criticalText NOTIFY criticalTextChanged)
+    Q_PROPERTY(bool showAtRisk READ showAtRisk NOTIFY showAtRiskChanged)
+    Q_PROPERTY(QString atRiskText READ atRiskText NOTIFY atRiskTextChanged)
     // Told only when a tile comes or goes: a tile of an unchanged milestone is kept, with its item.
     Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY tilesChanged)
-    Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
+    Q_PROPERTY(QString moreText READ moreText NOTIFY moreTextChanged)
 
 public:
+    enum class Block { Loading, Error, NoPlanning, NoActive, Milestones };
+    Q_ENUM(Block)
+
     MilestoneFocusViewModel(ProviderContainer& container, routing::Router* router, QObject* parent = nullptr);
 
     bool showHealthCard() const { return !active_.isEmpty(); }
     QObject* healthCard() const { return healthCard_; }
     WorkspaceHealthCardViewModel* healthCardViewModel() const { return healthCard_; }
-    QString block() const;
+    Block block() const;
     QString errorText() const { return repository_.hasError() ? QStringLiteral("Error: ") + repository_.errorText() : QString(); }
     bool showCriticalRisks() const { return !critical_.isEmpty(); }
     QString criticalCountText() const;
@@ -65,7 +68,16 @@ public:
     Q_INVOKABLE void viewMore();
 
 signals:
-    void changed();
+    void showHealthCardChanged();
+    void blockChanged();
+    void errorTextChanged();
+    void showCriticalRisksChanged();
+    void criticalCountTextChanged();
+    void criticalTitleChanged();
+    void criticalTextChanged();
+    void showAtRiskChanged();
+    void atRiskTextChanged();
+    void moreTextChanged();
     void tilesChanged();
 
 private:
@@ -89,6 +101,7 @@ private:
     WorkspaceHealthCardViewModel* healthCard_;
     QList<MilestoneProgressTileViewModel*> tiles_;
     std::vector<Subscription> subscriptions_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

@@ -94,7 +94,7 @@ RisksListViewModel::RisksListViewModel(ProviderContainer& container, routing::Ro
 {
     subscription_ = container.listen(riskInsightsProvider, [this](const QList<InsightEntity>& insights) {
         model_->setInsights(insights);
-        emit changed();
+        notifier_.publish();
     });
     model_->setInsights(container.read(riskInsightsProvider));
 }

@@ -7,6 +7,7 @@
 #include "platform/async/stream.h"
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -48,8 +49,8 @@ private:
 
 class RisksListViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY changed)
-    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY changed)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
     Q_PROPERTY(QObject* risks READ risks CONSTANT)
 
 public:
@@ -67,13 +68,15 @@ public:
     Q_INVOKABLE void open(const QString& insightId);
 
 signals:
-    void changed();
+    void countChanged();
+    void isEmptyChanged();
 
 private:
     ProviderContainer& container_;
     QPointer<routing::Router> router_;
     RiskListModel* model_;
     Subscription subscription_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

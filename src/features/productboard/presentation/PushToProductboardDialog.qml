@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../shared/widgets"
 
 Item {
@@ -11,7 +12,7 @@ Item {
 
     property QtObject viewModel
     property bool closing: false
-    readonly property string body: viewModel?.body ?? "loading"
+    readonly property int body: viewModel?.body ?? PushToProductboardViewModel.Loading
 
     // The dialog opens once the root stands in a window (a popup needs one).
     readonly property var hostWindow: Window.window
@@ -80,7 +81,7 @@ Item {
                 BusyIndicator {
                     objectName: "pushToProductboard.loading"
                     anchors.centerIn: parent
-                    visible: root.body === "loading"
+                    visible: root.body === PushToProductboardViewModel.Loading
                     running: visible
                 }
 
@@ -88,7 +89,7 @@ Item {
                     objectName: "pushToProductboard.errorView"
                     anchors.centerIn: parent
                     width: parent.width
-                    visible: root.body === "error"
+                    visible: root.body === PushToProductboardViewModel.Error
                     spacing: 12
                     MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue000"; size: 48; color: theme.error }
                     Label {
@@ -105,7 +106,7 @@ Item {
                 Flickable {
                     objectName: "pushToProductboard.form"
                     anchors.fill: parent
-                    visible: root.body === "form"
+                    visible: root.body === PushToProductboardViewModel.Form
                     contentHeight: form.implicitHeight
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
@@ -301,7 +302,7 @@ Item {
                 ColumnLayout {
                     objectName: "pushToProductboard.results"
                     anchors.fill: parent
-                    visible: root.body === "results"
+                    visible: root.body === PushToProductboardViewModel.Results
                     spacing: 12
                     MaterialIcon {
                         Layout.alignment: Qt.AlignHCenter
@@ -380,7 +381,7 @@ Item {
                 // The push button's place stays taken while the form shows, so that Cancel does not
                 // jump aside when the button appears with the chosen parent feature.
                 Item {
-                    visible: root.body === "form" || (root.viewModel?.showPushButton ?? false)
+                    visible: root.body === PushToProductboardViewModel.Form || (root.viewModel?.showPushButton ?? false)
                     implicitWidth: pushButton.implicitWidth
                     implicitHeight: pushButton.implicitHeight
                     FilledButton {

@@ -23,15 +23,15 @@ PushToProductboardViewModel::PushToProductboardViewModel(ProviderContainer& cont
     async::startDetached(_loadData(), QStringLiteral("[Productboard] Loading the push dialog"));
 }
 
-QString PushToProductboardViewModel::body() const
+PushToProductboardViewModel::Body PushToProductboardViewModel::body() const
 {
     if (loading_)
-        return QStringLiteral("loading");
+        return Body::Loading;
     if (results_ && !results_->isEmpty())
-        return QStringLiteral("results");
+        return Body::Results;
     if (!errorText_ || features_)
-        return QStringLiteral("form");
-    return QStringLiteral("error");
+        return Body::Form;
+    return Body::Error;
 }
 
 QVariantList PushToProductboardViewModel::featureItems() const
@@ -205,7 +205,7 @@ void PushToProductboardViewModel::selectParentFeature(int index)
     const ProductboardFeature& feature = features_->at(index);
     parentFeatureId_ = feature.id();
     parentFeatureName_ = feature.name();
-    emit changed();
+    notifier_.publish();
 }
 
 void PushToProductboardViewModel::selectInitialStatus(int index)
@@ -213,7 +213,7 @@ void PushToProductboardViewModel::selectInitialStatus(int index)
     if (!statuses_ || index < 0 || index >= statuses_->size())
         return;
     initialStatus_ = statuses_->at(index);
-    emit changed();
+    notifier_.publish();
 }
 
 void PushToProductboardViewModel::setMilestoneTicked(int row, bool ticked)
@@ -225,7 +225,7 @@ void PushToProductboardViewModel::setMilestoneTicked(int row, bool ticked)
         selectedMilestoneIds_.insert(id);
     else
         selectedMilestoneIds_.remove(id);
-    emit changed();
+    notifier_.publish();
 }
 
 void PushToProductboardViewModel::push()
@@ -293,7 +293,7 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
     if (!workspace) {
         loading_ = false;
         errorText_ = QStringLiteral("No workspace selected");
-        emit changed();
+        notifier_.publish();
         co_return;
     }
     const QString workspaceId = workspace->id();
@@ -305,7 +305,7 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
         if (!config || config->apiToken.isEmpty()) {
             loading_ = false;
             errorText_ = QStringLiteral("Productboard not configured. Go to Settings to set up the integration.");
-            emit changed();
+            notifier_.publish();
             co_return;
         }
         // Both lists are asked for at once; the links after them, one milestone at a time.
@@ -338,14 +338,14 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
             // The first milestone decides the status for every new milestone of this dialog.
             initialStatus_ = _getDefaultStatus(milestones_.first().state(), *statuses_);
         }
-        emit changed();
+        notifier_.publish();
     } catch (...) {
         const QString text = async::describe(std::current_exception());
         if (!self)
             co_return;
         loading_ = false;
         errorText_ = text;
-        emit changed();
+        notifier_.publish();
     }
 }
 
@@ -354,7 +354,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
     QPointer<PushToProductboardViewModel> self(this);
     if (!parentFeatureId_) {
         errorText_ = QStringLiteral("Please select a parent feature");
-        emit changed();
+        notifier_.publish();
         co_return;
     }
     const std::optional<WorkspaceEntity> workspace = container_.read(selectedWorkspaceProvider);
@@ -366,12 +366,12 @@ QCoro::Task<> PushToProductboardViewModel::_push()
             toPush << milestone;
     if (toPush.isEmpty()) {
         errorText_ = QStringLiteral("Please select at least one milestone");
-        emit changed();
+        notifier_.publish();
         co_return;
     }
     pushing_ = true;
     errorText_.reset();
-    emit changed();
+    notifier_.publish();
 
     // Everything the run needs is taken now: the dialog may close while it goes on.
     const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
@@ -387,7 +387,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
         QHash<QString, std::optional<ProductboardMilestoneLink>> links = co_await _readLinks();
         if (self) {
             existingLinks_ = links;
-            emit changed();
+            notifier_.publish();
         }
         for (const MilestoneEntity& milestone : toPush) {
             // Every argument is named first: g++ 12 mishandles temporaries made inside co_await.
@@ -414,7 +414,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
             results_ = std::move(results);
             resultTitles_ = std::move(titles);
         }
-        emit changed();
+        notifier_.publish();
         co_return;
     }
     if (!self)
@@ -423,7 +423,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
     interrupted_ = false;
     results_ = std::move(results);
     resultTitles_ = std::move(titles);
-    emit changed();
+    notifier_.publish();
 }
 
 }  // namespace kestrune

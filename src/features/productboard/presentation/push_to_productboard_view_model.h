@@ -9,6 +9,7 @@
 #include "features/productboard/domain/productboard_feature.h"
 #include "features/productboard/domain/sync_result.h"
 #include "platform/providers/container.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -26,45 +27,48 @@ namespace kestrune {
 class PushToProductboardViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
-    // "loading", "results", "form" or "error", in that order of precedence.
-    Q_PROPERTY(QString body READ body NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool pushing READ pushing NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool pushing READ pushing NOTIFY pushingChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     // One map per feature in tree order: id, name, depth, isRoot, parentText ("in " + parent or "").
-    Q_PROPERTY(QVariantList featureItems READ featureItems NOTIFY changed)
+    Q_PROPERTY(QVariantList featureItems READ featureItems NOTIFY featureItemsChanged)
     // The chosen parent's place in featureItems, -1 when none is chosen or it is not listed.
-    Q_PROPERTY(int parentIndex READ parentIndex NOTIFY changed)
+    Q_PROPERTY(int parentIndex READ parentIndex NOTIFY parentIndexChanged)
     // The chosen parent's name, also when it came from a link and is not listed; "" for none.
-    Q_PROPERTY(QString parentText READ parentText NOTIFY changed)
-    Q_PROPERTY(bool showInitialStatus READ showInitialStatus NOTIFY changed)
+    Q_PROPERTY(QString parentText READ parentText NOTIFY parentTextChanged)
+    Q_PROPERTY(bool showInitialStatus READ showInitialStatus NOTIFY showInitialStatusChanged)
     // One map per status: id, name, color.
-    Q_PROPERTY(QVariantList statusItems READ statusItems NOTIFY changed)
-    Q_PROPERTY(int initialStatusIndex READ initialStatusIndex NOTIFY changed)
-    Q_PROPERTY(QString initialStatusText READ initialStatusText NOTIFY changed)
-    Q_PROPERTY(QColor initialStatusColor READ initialStatusColor NOTIFY changed)
-    Q_PROPERTY(bool showMilestones READ showMilestones NOTIFY changed)
+    Q_PROPERTY(QVariantList statusItems READ statusItems NOTIFY statusItemsChanged)
+    Q_PROPERTY(int initialStatusIndex READ initialStatusIndex NOTIFY initialStatusIndexChanged)
+    Q_PROPERTY(QString initialStatusText READ initialStatusText NOTIFY initialStatusTextChanged)
+    Q_PROPERTY(QColor initialStatusColor READ initialStatusColor NOTIFY initialStatusColorChanged)
+    Q_PROPERTY(bool showMilestones READ showMilestones NOTIFY showMilestonesChanged)
     // One map per milestone: id, title, ticked, linked, actionText, color.
-    Q_PROPERTY(QVariantList milestoneRows READ milestoneRows NOTIFY changed)
-    Q_PROPERTY(bool showPushButton READ showPushButton NOTIFY changed)
-    Q_PROPERTY(QString pushLabel READ pushLabel NOTIFY changed)
-    Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY changed)
-    Q_PROPERTY(bool resultsHaveFailures READ resultsHaveFailures NOTIFY changed)
-    Q_PROPERTY(QString resultsSummary READ resultsSummary NOTIFY changed)
+    Q_PROPERTY(QVariantList milestoneRows READ milestoneRows NOTIFY milestoneRowsChanged)
+    Q_PROPERTY(bool showPushButton READ showPushButton NOTIFY showPushButtonChanged)
+    Q_PROPERTY(QString pushLabel READ pushLabel NOTIFY pushLabelChanged)
+    Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY closeLabelChanged)
+    Q_PROPERTY(bool resultsHaveFailures READ resultsHaveFailures NOTIFY resultsHaveFailuresChanged)
+    Q_PROPERTY(QString resultsSummary READ resultsSummary NOTIFY resultsSummaryChanged)
     // One map per result in push order: title, success, text.
-    Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY changed)
+    Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultRowsChanged)
     Q_PROPERTY(QColor successColor READ successColor CONSTANT)
     Q_PROPERTY(QColor linkedColor READ linkedColor CONSTANT)
     Q_PROPERTY(QColor warningColor READ warningColor CONSTANT)
     Q_PROPERTY(QColor failureColor READ failureColor CONSTANT)
 
 public:
+    // In that order of precedence.
+    enum class Body { Loading, Results, Form, Error };
+    Q_ENUM(Body)
+
     // `milestones` must not be empty; kept in the order given. Starts loading at once.
     PushToProductboardViewModel(ProviderContainer& container, QList<MilestoneEntity> milestones,
                                 QObject* parent = nullptr);
 
     QString title() const { return QStringLiteral("Push to Productboard"); }
-    QString body() const;
+    Body body() const;
     bool loading() const { return loading_; }
     bool pushing() const { return pushing_; }
     QString errorText() const { return errorText_.value_or(QString()); }
@@ -117,7 +121,26 @@ public:
                                                                const QList<ProductboardStatus>& statuses);
 
 signals:
-    void changed();
+    void bodyChanged();
+    void loadingChanged();
+    void pushingChanged();
+    void errorTextChanged();
+    void featureItemsChanged();
+    void parentIndexChanged();
+    void parentTextChanged();
+    void showInitialStatusChanged();
+    void statusItemsChanged();
+    void initialStatusIndexChanged();
+    void initialStatusTextChanged();
+    void initialStatusColorChanged();
+    void showMilestonesChanged();
+    void milestoneRowsChanged();
+    void showPushButtonChanged();
+    void pushLabelChanged();
+    void closeLabelChanged();
+    void resultsHaveFailuresChanged();
+    void resultsSummaryChanged();
+    void resultRowsChanged();
     void finished();
 
 private:
@@ -142,6 +165,7 @@ private:
     QStringList resultTitles_;
     // A run raised after some pushes: their results stay, and another run may be started.
     bool interrupted_ = false;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../shared/widgets"
 import Kestrune.Painted 1.0
 
@@ -19,21 +20,21 @@ Card {
 
         RowLayout {
             spacing: 8
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === "loading" ? theme.outline : theme.primary }
-            Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: theme.onSurface; visible: card.model?.state !== "error" }
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: theme.error; visible: card.model?.state === "error" }
-            Label { objectName: "activity.error"; text: "Failed to load activity data"; color: theme.onSurface; visible: card.model?.state === "error" }
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === ActivityTimelineModel.Loading ? theme.outline : theme.primary }
+            Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: theme.onSurface; visible: card.model?.state !== ActivityTimelineModel.Error }
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: theme.error; visible: card.model?.state === ActivityTimelineModel.Error }
+            Label { objectName: "activity.error"; text: "Failed to load activity data"; color: theme.onSurface; visible: card.model?.state === ActivityTimelineModel.Error }
         }
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 24
             Layout.bottomMargin: 24
-            visible: card.model?.state === "loading"
+            visible: card.model?.state === ActivityTimelineModel.Loading
             running: visible
         }
 
         ColumnLayout {
-            visible: card.model?.state === "data"
+            visible: card.model?.state === ActivityTimelineModel.Data
             Layout.fillWidth: true
             Layout.topMargin: 16
             spacing: 0

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../shared/widgets"
 import Kestrune.Painted 1.0
 
@@ -28,25 +29,25 @@ Card {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            visible: card.model?.state !== "data" || !(card.model?.empty ?? true)
+            visible: card.model?.state !== ContributorChartModel.Data || !(card.model?.empty ?? true)
             Text {
                 font.family: "Material Icons"; font.pixelSize: 20
                 textFormat: Text.PlainText
-                text: card.model?.state === "error" ? "\ue001" : "\ue7fb"
-                color: card.model?.state === "error" ? theme.error : (card.model?.state === "loading" ? theme.outline : theme.primary)
+                text: card.model?.state === ContributorChartModel.Error ? "\ue001" : "\ue7fb"
+                color: card.model?.state === ContributorChartModel.Error ? theme.error : (card.model?.state === ContributorChartModel.Loading ? theme.outline : theme.primary)
             }
             Label {
                 objectName: "contributors.heading"
                 textFormat: Text.PlainText
-                text: card.model?.state === "error" ? "Failed to load contributor data" : "Ownership"
+                text: card.model?.state === ContributorChartModel.Error ? "Failed to load contributor data" : "Ownership"
                 font.pixelSize: 14
-                font.weight: card.model?.state === "error" ? Font.Normal : Font.Bold
+                font.weight: card.model?.state === ContributorChartModel.Error ? Font.Normal : Font.Bold
                 color: theme.onSurface
             }
             Item { Layout.fillWidth: true }
             Rectangle {
                 objectName: "contributors.busFactor"
-                visible: card.model?.state === "data"
+                visible: card.model?.state === ContributorChartModel.Data
                 implicitWidth: badgeRow.implicitWidth + 16
                 implicitHeight: badgeRow.implicitHeight + 8
                 radius: 4
@@ -64,7 +65,7 @@ Card {
             }
         }
         RowLayout {
-            visible: card.model?.state === "data" && (card.model?.empty ?? false)
+            visible: card.model?.state === ContributorChartModel.Data && (card.model?.empty ?? false)
             spacing: 8
             Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue7fb"; color: theme.outline }
             Label { objectName: "contributors.empty"; text: "No contributor data available"; color: theme.onSurfaceVariant }
@@ -73,13 +74,13 @@ Card {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 24
             Layout.bottomMargin: 24
-            visible: card.model?.state === "loading"
+            visible: card.model?.state === ContributorChartModel.Loading
             running: visible
         }
         StackedBar {
             id: bar
             objectName: "contributors.bar"
-            visible: card.model?.state === "data" && !(card.model?.empty ?? true)
+            visible: card.model?.state === ContributorChartModel.Data && !(card.model?.empty ?? true)
             Layout.fillWidth: true
             Layout.topMargin: 16
             Layout.bottomMargin: 16
@@ -91,7 +92,7 @@ Card {
             PlainToolTip { visible: barHover.hovered && bar.segmentAt(barHover.point.position.x) >= 0; text: (card.model?.tooltips ?? [])[bar.segmentAt(barHover.point.position.x)] ?? "" }
         }
         Repeater {
-            model: card.model?.state === "data" ? card.model.rows : []
+            model: card.model?.state === ContributorChartModel.Data ? card.model.rows : []
             delegate: RowLayout {
                 required property var modelData
                 required property int index

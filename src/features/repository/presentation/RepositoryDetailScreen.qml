@@ -3,13 +3,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../shared/widgets"
 
 Page {
     id: screen
 
     property QtObject viewModel
-    readonly property string state: viewModel?.state ?? "loading"
+    readonly property int state: viewModel?.state ?? RepositoryDetailViewModel.State.Loading
 
     objectName: "repository"
     background: Rectangle { color: theme.surface }
@@ -32,10 +33,10 @@ Page {
         }
     }
 
-    BusyIndicator { anchors.centerIn: parent; visible: screen.state === "loading"; running: visible }
+    BusyIndicator { anchors.centerIn: parent; visible: screen.state === RepositoryDetailViewModel.State.Loading; running: visible }
     ColumnLayout {
         anchors.centerIn: parent
-        visible: screen.state === "error"
+        visible: screen.state === RepositoryDetailViewModel.State.Error
         spacing: 16
         Text { Layout.alignment: Qt.AlignHCenter; font.family: "Material Icons"; font.pixelSize: 64; text: "\ue001"; color: theme.error }
         Label { objectName: "repository.error"; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: theme.onSurface }
@@ -43,14 +44,14 @@ Page {
     Label {
         objectName: "repository.notFound"
         anchors.centerIn: parent
-        visible: screen.state === "notFound"
+        visible: screen.state === RepositoryDetailViewModel.State.NotFound
         text: "Repository not found"
         color: theme.onSurface
     }
 
     ScrollView {
         anchors.fill: parent
-        visible: screen.state === "data"
+        visible: screen.state === RepositoryDetailViewModel.State.Data
         contentWidth: availableWidth
         ColumnLayout {
             x: 16
@@ -148,15 +149,15 @@ Page {
                 objectName: "repository.health"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                readonly property string hs: screen.viewModel?.healthState ?? "loading"
-                implicitHeight: (hs === "data" ? overall.implicitHeight + 40 : placeholder.implicitHeight + 48)
+                readonly property int hs: screen.viewModel?.healthState ?? RepositoryDetailViewModel.HealthState.Loading
+                implicitHeight: (hs === RepositoryDetailViewModel.HealthState.Data ? overall.implicitHeight + 40 : placeholder.implicitHeight + 48)
                 radius: theme.cardRadius
-                color: hs === "data" ? Qt.rgba(theme.primaryContainer.r, theme.primaryContainer.g, theme.primaryContainer.b, 75 / 255) : theme.surfaceContainerLow
+                color: hs === RepositoryDetailViewModel.HealthState.Data ? Qt.rgba(theme.primaryContainer.r, theme.primaryContainer.g, theme.primaryContainer.b, 75 / 255) : theme.surfaceContainerLow
                 border.color: theme.cardBorder
                 border.width: theme.cardBorderWidth
                 RowLayout {
                     id: overall
-                    visible: parent.hs === "data"
+                    visible: parent.hs === RepositoryDetailViewModel.HealthState.Data
                     anchors.fill: parent
                     anchors.margins: 20
                     spacing: 24
@@ -171,20 +172,20 @@ Page {
                 }
                 ColumnLayout {
                     id: placeholder
-                    visible: parent.hs !== "data"
+                    visible: parent.hs !== RepositoryDetailViewModel.HealthState.Data
                     anchors.centerIn: parent
                     spacing: 4
-                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === "loading"; running: visible }
-                    Text { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === "none"; font.family: "Material Icons"; font.pixelSize: 48; text: "\ue6e1"; color: theme.onSurfaceVariant }
+                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
+                    Text { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.None; font.family: "Material Icons"; font.pixelSize: 48; text: "\ue6e1"; color: theme.onSurfaceVariant }
                     Label {
                         objectName: "repository.health.placeholder"
                         Layout.alignment: Qt.AlignHCenter
                         textFormat: Text.PlainText
-                        text: placeholder.parent.hs === "loading" ? "Loading health data..." : "No health data yet"
-                        font.pixelSize: placeholder.parent.hs === "loading" ? 14 : 16
-                        color: placeholder.parent.hs === "loading" ? theme.onSurfaceVariant : theme.onSurface
+                        text: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading ? "Loading health data..." : "No health data yet"
+                        font.pixelSize: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading ? 14 : 16
+                        color: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading ? theme.onSurfaceVariant : theme.onSurface
                     }
-                    Label { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === "none"; text: "Sync this repository to calculate health scores"; color: theme.onSurfaceVariant }
+                    Label { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.None; text: "Sync this repository to calculate health scores"; color: theme.onSurfaceVariant }
                 }
             }
 

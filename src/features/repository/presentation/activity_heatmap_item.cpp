@@ -15,22 +15,28 @@ ActivityHeatmapItem::ActivityHeatmapItem(QQuickItem* parent) : QQuickPaintedItem
 
 void ActivityHeatmapItem::setOpacities(const QVariantList& opacities)
 {
+    if (opacities_ == opacities)
+        return;
     opacities_ = opacities;
-    emit changed();
+    emit opacitiesChanged();
     update();
 }
 
 void ActivityHeatmapItem::setFillColor(const QColor& color)
 {
+    if (fill_ == color)
+        return;
     fill_ = color;
-    emit changed();
+    emit fillColorChanged();
     update();
 }
 
 void ActivityHeatmapItem::setEmptyColor(const QColor& color)
 {
+    if (empty_ == color)
+        return;
     empty_ = color;
-    emit changed();
+    emit emptyColorChanged();
     update();
 }
 

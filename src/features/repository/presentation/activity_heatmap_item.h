@@ -10,9 +10,9 @@ namespace kestrune {
 
 class ActivityHeatmapItem : public QQuickPaintedItem {
     Q_OBJECT
-    Q_PROPERTY(QVariantList opacities READ opacities WRITE setOpacities NOTIFY changed)
-    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY changed)
-    Q_PROPERTY(QColor emptyColor READ emptyColor WRITE setEmptyColor NOTIFY changed)
+    Q_PROPERTY(QVariantList opacities READ opacities WRITE setOpacities NOTIFY opacitiesChanged)
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillColorChanged)
+    Q_PROPERTY(QColor emptyColor READ emptyColor WRITE setEmptyColor NOTIFY emptyColorChanged)
 
 public:
     explicit ActivityHeatmapItem(QQuickItem* parent = nullptr);
@@ -30,7 +30,9 @@ public:
     void paint(QPainter* painter) override;
 
 signals:
-    void changed();
+    void opacitiesChanged();
+    void fillColorChanged();
+    void emptyColorChanged();
 
 private:
     QVariantList opacities_;

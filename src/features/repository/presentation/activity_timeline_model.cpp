@@ -26,7 +26,7 @@ void ActivityTimelineModel::show(const AsyncValue<ActivitySummary>& value, const
     lastCommitText_.clear();
     if (value.hasData()) {
         const ActivitySummary& summary = value.requireValue();
-        state_ = QStringLiteral("data");
+        state_ = State::Data;
         commits_ = QString::number(summary.commitCount());
         authors_ = QString::number(summary.authorCount());
         activeDays_ = QString::number(summary.activeDays());
@@ -42,9 +42,9 @@ void ActivityTimelineModel::show(const AsyncValue<ActivitySummary>& value, const
         if (summary.lastCommitAt())
             lastCommitText_ = "Last commit: " + repository::formatRelativeTime(*summary.lastCommitAt(), now);
     } else {
-        state_ = value.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
+        state_ = value.hasError() ? State::Error : State::Loading;
     }
-    emit changed();
+    notifier_.publish();
 }
 
 }  // namespace kestrune

@@ -5,6 +5,7 @@
 #include "features/repository/domain/activity_summary.h"
 #include "platform/providers/async_value.h"
 #include "platform/providers/container.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,18 +16,21 @@ namespace kestrune {
 
 class ActivityTimelineModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString state READ state NOTIFY changed)
-    Q_PROPERTY(QString commits READ commits NOTIFY changed)
-    Q_PROPERTY(QString authors READ authors NOTIFY changed)
-    Q_PROPERTY(QString activeDays READ activeDays NOTIFY changed)
-    Q_PROPERTY(QVariantList opacities READ opacities NOTIFY changed)
-    Q_PROPERTY(QStringList tooltips READ tooltips NOTIFY changed)
-    Q_PROPERTY(QString firstDay READ firstDay NOTIFY changed)
-    Q_PROPERTY(QString lastDay READ lastDay NOTIFY changed)
-    Q_PROPERTY(QString lastCommitText READ lastCommitText NOTIFY changed)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString commits READ commits NOTIFY commitsChanged)
+    Q_PROPERTY(QString authors READ authors NOTIFY authorsChanged)
+    Q_PROPERTY(QString activeDays READ activeDays NOTIFY activeDaysChanged)
+    Q_PROPERTY(QVariantList opacities READ opacities NOTIFY opacitiesChanged)
+    Q_PROPERTY(QStringList tooltips READ tooltips NOTIFY tooltipsChanged)
+    Q_PROPERTY(QString firstDay READ firstDay NOTIFY firstDayChanged)
+    Q_PROPERTY(QString lastDay READ lastDay NOTIFY lastDayChanged)
+    Q_PROPERTY(QString lastCommitText READ lastCommitText NOTIFY lastCommitTextChanged)
     Q_PROPERTY(QVariantList legendOpacities READ legendOpacities CONSTANT)
 
 public:
+    enum class State { Loading, Error, Data };
+    Q_ENUM(State)
+
     // Follows repositoryActivitySummaryProvider of the repository.
     ActivityTimelineModel(ProviderContainer& container, const QString& repositoryId, QObject* parent = nullptr);
     // Shows what it is given (tests, screenshots).
@@ -34,8 +38,7 @@ public:
 
     void show(const AsyncValue<ActivitySummary>& value, const QDateTime& now);
 
-    // "loading", "error" or "data".
-    QString state() const { return state_; }
+    State state() const { return state_; }
     QString commits() const { return commits_; }
     QString authors() const { return authors_; }
     QString activeDays() const { return activeDays_; }
@@ -50,15 +53,24 @@ public:
     QVariantList legendOpacities() const { return {0.36, 0.52, 0.68, 0.84, 1.0}; }
 
 signals:
-    void changed();
+    void stateChanged();
+    void commitsChanged();
+    void authorsChanged();
+    void activeDaysChanged();
+    void opacitiesChanged();
+    void tooltipsChanged();
+    void firstDayChanged();
+    void lastDayChanged();
+    void lastCommitTextChanged();
 
 private:
     Subscription subscription_;
-    QString state_ = QStringLiteral("loading");
+    State state_ = State::Loading;
     QString commits_, authors_, activeDays_;
     QVariantList opacities_;
     QStringList tooltips_;
     QString firstDay_, lastDay_, lastCommitText_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

@@ -52,11 +52,11 @@ void ContributorChartModel::refresh()
     tooltips_.clear();
     busFactor_ = bus_.hasData() ? bus_.requireValue() : 0;
     if (!distribution_.hasData()) {
-        state_ = distribution_.hasError() ? QStringLiteral("error") : QStringLiteral("loading");
-        emit changed();
+        state_ = distribution_.hasError() ? State::Error : State::Loading;
+        notifier_.publish();
         return;
     }
-    state_ = QStringLiteral("data");
+    state_ = State::Data;
     const QList<ContributorDistribution>& list = distribution_.requireValue();
     const qsizetype top = std::min<qsizetype>(5, list.size());
     for (qsizetype i = 0; i < top; ++i) {
@@ -85,7 +85,7 @@ void ContributorChartModel::refresh()
         colors_.append(othersColour);
         tooltips_.append("Others: " + repository::percentageText(percentage));
     }
-    emit changed();
+    notifier_.publish();
 }
 
 QString ContributorChartModel::busFactorTooltip() const

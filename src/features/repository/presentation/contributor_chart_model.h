@@ -5,6 +5,7 @@
 #include "features/repository/domain/contributor_distribution.h"
 #include "platform/providers/async_value.h"
 #include "platform/providers/container.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QColor>
 #include <QObject>
@@ -14,18 +15,21 @@ namespace kestrune {
 
 class ContributorChartModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString state READ state NOTIFY changed)
-    Q_PROPERTY(bool empty READ empty NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
-    Q_PROPERTY(QVariantList weights READ weights NOTIFY changed)
-    Q_PROPERTY(QVariantList colors READ colors NOTIFY changed)
-    Q_PROPERTY(QStringList tooltips READ tooltips NOTIFY changed)
-    Q_PROPERTY(QString busFactorText READ busFactorText NOTIFY changed)
-    Q_PROPERTY(QString busFactorTooltip READ busFactorTooltip NOTIFY changed)
-    Q_PROPERTY(QString busFactorColour READ busFactorColour NOTIFY changed)
-    Q_PROPERTY(QString busFactorIcon READ busFactorIcon NOTIFY changed)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantList weights READ weights NOTIFY weightsChanged)
+    Q_PROPERTY(QVariantList colors READ colors NOTIFY colorsChanged)
+    Q_PROPERTY(QStringList tooltips READ tooltips NOTIFY tooltipsChanged)
+    Q_PROPERTY(QString busFactorText READ busFactorText NOTIFY busFactorTextChanged)
+    Q_PROPERTY(QString busFactorTooltip READ busFactorTooltip NOTIFY busFactorTooltipChanged)
+    Q_PROPERTY(QString busFactorColour READ busFactorColour NOTIFY busFactorColourChanged)
+    Q_PROPERTY(QString busFactorIcon READ busFactorIcon NOTIFY busFactorIconChanged)
 
 public:
+    enum class State { Loading, Error, Data };
+    Q_ENUM(State)
+
     // Follows contributorDistributionProvider and busFunctionProvider of the repository.
     ContributorChartModel(ProviderContainer& container, const QString& repositoryId, QObject* parent = nullptr);
     explicit ContributorChartModel(QObject* parent = nullptr);
@@ -33,7 +37,7 @@ public:
     // The bus factor counts 0 while it loads or after it failed.
     void show(const AsyncValue<QList<ContributorDistribution>>& distribution, const AsyncValue<int>& busFactor);
 
-    QString state() const { return state_; }
+    State state() const { return state_; }
     bool empty() const { return rows_.isEmpty(); }
     // Maps of name, contributions, percentage (text) and color; the last is the others row when
     // there are more than five contributors.
@@ -49,7 +53,16 @@ public:
     QString busFactorIcon() const;
 
 signals:
-    void changed();
+    void stateChanged();
+    void emptyChanged();
+    void rowsChanged();
+    void weightsChanged();
+    void colorsChanged();
+    void tooltipsChanged();
+    void busFactorTextChanged();
+    void busFactorTooltipChanged();
+    void busFactorColourChanged();
+    void busFactorIconChanged();
 
 private:
     void refresh();
@@ -58,10 +71,11 @@ private:
     Subscription busSubscription_;
     AsyncValue<QList<ContributorDistribution>> distribution_ = AsyncValue<QList<ContributorDistribution>>::loading();
     AsyncValue<int> bus_ = AsyncValue<int>::loading();
-    QString state_ = QStringLiteral("loading");
+    State state_ = State::Loading;
     int busFactor_ = 0;
     QVariantList rows_, weights_, colors_;
     QStringList tooltips_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

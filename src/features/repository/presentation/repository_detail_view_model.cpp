@@ -94,7 +94,7 @@ RepositoryDetailViewModel::RepositoryDetailViewModel(ProviderContainer& containe
     failuresSubscription_ =
         container.listen(repositorySyncFailuresProvider, [this](const QHash<QString, QString>& value) {
             syncFailures_ = value;
-            emit changed();
+            notifier_.publish();
         });
     repository_ = container.read(repository);
     health_ = container.read(health);
@@ -111,33 +111,36 @@ void RepositoryDetailViewModel::show(const AsyncValue<std::optional<RepositoryEn
     repository_ = repository;
     health_ = health;
     now_ = now;
-    emit changed();
+    notifier_.publish();
 }
 
 void RepositoryDetailViewModel::refresh()
 {
     now_ = clock::now();
-    emit changed();
+    notifier_.publish();
 }
 
-QString RepositoryDetailViewModel::state() const
+RepositoryDetailViewModel::State RepositoryDetailViewModel::state() const
 {
     if (repository_.hasError())
-        return QStringLiteral("error");
+        return State::Error;
     if (!repository_.hasData())
-        return QStringLiteral("loading");
-    return repository_.requireValue() ? QStringLiteral("data") : QStringLiteral("notFound");
+        return State::Loading;
+    return repository_.requireValue() ? State::Data : State::NotFound;
 }
 
 QString RepositoryDetailViewModel::title() const
 {
-    const QString s = state();
-    if (s == QLatin1String("loading"))
+    switch (state()) {
+    case State::Loading:
         return QStringLiteral("Loading...");
-    if (s == QLatin1String("error"))
+    case State::Error:
         return QStringLiteral("Error");
-    if (s == QLatin1String("notFound"))
+    case State::NotFound:
         return QStringLiteral("Repository");
+    case State::Data:
+        break;
+    }
     return repository_.requireValue()->name();
 }
 
@@ -148,29 +151,29 @@ QString RepositoryDetailViewModel::errorText() const
 
 QString RepositoryDetailViewModel::fullName() const
 {
-    return state() == QLatin1String("data") ? repository_.requireValue()->fullName() : QString();
+    return state() == State::Data ? repository_.requireValue()->fullName() : QString();
 }
 
 QString RepositoryDetailViewModel::url() const
 {
-    return state() == QLatin1String("data") ? repository_.requireValue()->url() : QString();
+    return state() == State::Data ? repository_.requireValue()->url() : QString();
 }
 
 QString RepositoryDetailViewModel::defaultBranch() const
 {
-    return state() == QLatin1String("data") ? repository_.requireValue()->defaultBranch() : QString();
+    return state() == State::Data ? repository_.requireValue()->defaultBranch() : QString();
 }
 
 QString RepositoryDetailViewModel::syncedText() const
 {
-    if (state() != QLatin1String("data") || !repository_.requireValue()->lastParsedAt())
+    if (state() != State::Data || !repository_.requireValue()->lastParsedAt())
         return QString();
     return "Synced " + repository::formatDate(*repository_.requireValue()->lastParsedAt(), now_);
 }
 
 QString RepositoryDetailViewModel::syncStatusName() const
 {
-    if (state() != QLatin1String("data"))
+    if (state() != State::Data)
         return QString();
     switch (repository_.requireValue()->syncStatus()) {
     case SyncStatus::pending: return QStringLiteral("pending");
@@ -194,45 +197,45 @@ QString RepositoryDetailViewModel::syncStatusText() const
     return name.isEmpty() ? QString() : name.left(1).toUpper() + name.mid(1);
 }
 
-QString RepositoryDetailViewModel::healthState() const
+RepositoryDetailViewModel::HealthState RepositoryDetailViewModel::healthState() const
 {
     if (health_.hasData() && health_.requireValue())
-        return QStringLiteral("data");
+        return HealthState::Data;
     // A failed load shows as no data.
-    return health_.isLoading() ? QStringLiteral("loading") : QStringLiteral("none");
+    return health_.isLoading() ? HealthState::Loading : HealthState::None;
 }
 
 double RepositoryDetailViewModel::overallScore() const
 {
-    return healthState() == QLatin1String("data") ? health_.requireValue()->overallScore() : 0.0;
+    return healthState() == HealthState::Data ? health_.requireValue()->overallScore() : 0.0;
 }
 
 QString RepositoryDetailViewModel::levelMessage() const
 {
-    return healthState() == QLatin1String("data") ? repository::levelMessage(overallScore()) : QString();
+    return healthState() == HealthState::Data ? repository::levelMessage(overallScore()) : QString();
 }
 
 QString RepositoryDetailViewModel::lastCalculatedText() const
 {
-    if (healthState() != QLatin1String("data"))
+    if (healthState() != HealthState::Data)
         return QString();
     return "Last calculated: " + repository::formatCalculatedAgo(health_.requireValue()->calculatedAt(), now_);
 }
 
 QVariantList RepositoryDetailViewModel::dimensions() const
 {
-    const QString hs = healthState();
+    const HealthState hs = healthState();
     QVariantList out;
     for (HealthDimension d : {HealthDimension::activity, HealthDimension::risk, HealthDimension::structure,
                               HealthDimension::ownership}) {
         QVariantMap m{{"name", d.displayName()},
                       {"description", repository::dimensionDescription(d)},
                       {"icon", dimensionIcon(d)},
-                      {"loading", hs == QLatin1String("loading")},
+                      {"loading", hs == HealthState::Loading},
                       {"hasScore", false},
                       {"score", 0.0},
                       {"evidence", QVariantList()}};
-        if (hs == QLatin1String("data")) {
+        if (hs == HealthState::Data) {
             if (const DimensionScore* score = health_.requireValue()->scores().find(d)) {
                 QVariantList evidence;
                 for (const ScoreEvidence& e : score->evidence())
@@ -258,7 +261,7 @@ void RepositoryDetailViewModel::back()
 
 void RepositoryDetailViewModel::openOnGitHub()
 {
-    if (!container_ || state() != QLatin1String("data"))
+    if (!container_ || state() != State::Data)
         return;
     const QUrl address(repository_.requireValue()->url());
     // Only the repository's page on GitHub's web host is opened.

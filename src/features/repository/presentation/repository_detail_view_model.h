@@ -10,6 +10,7 @@
 #include "platform/providers/container.h"
 #include "platform/providers/providers.h"
 #include "platform/routing/router.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,28 +27,35 @@ extern const Family<FutureProvider<std::optional<RepositoryEntity>>> _repository
 
 class RepositoryDetailViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    // "loading", "error", "notFound" or "data".
-    Q_PROPERTY(QString state READ state NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(bool canOpenOnGitHub READ canOpenOnGitHub NOTIFY changed)
-    Q_PROPERTY(QString fullName READ fullName NOTIFY changed)
-    Q_PROPERTY(QString url READ url NOTIFY changed)
-    Q_PROPERTY(QString defaultBranch READ defaultBranch NOTIFY changed)
-    Q_PROPERTY(QString syncedText READ syncedText NOTIFY changed)
-    Q_PROPERTY(QString syncStatusText READ syncStatusText NOTIFY changed)
-    Q_PROPERTY(QString syncStatusName READ syncStatusName NOTIFY changed)
-    Q_PROPERTY(QString syncErrorText READ syncErrorText NOTIFY changed)
-    // "loading", "none" or "data".
-    Q_PROPERTY(QString healthState READ healthState NOTIFY changed)
-    Q_PROPERTY(double overallScore READ overallScore NOTIFY changed)
-    Q_PROPERTY(QString levelMessage READ levelMessage NOTIFY changed)
-    Q_PROPERTY(QString lastCalculatedText READ lastCalculatedText NOTIFY changed)
-    Q_PROPERTY(QVariantList dimensions READ dimensions NOTIFY changed)
+    // Its two state enumerations share value names: QML reads them by enumeration.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool canOpenOnGitHub READ canOpenOnGitHub NOTIFY canOpenOnGitHubChanged)
+    Q_PROPERTY(QString fullName READ fullName NOTIFY fullNameChanged)
+    Q_PROPERTY(QString url READ url NOTIFY urlChanged)
+    Q_PROPERTY(QString defaultBranch READ defaultBranch NOTIFY defaultBranchChanged)
+    Q_PROPERTY(QString syncedText READ syncedText NOTIFY syncedTextChanged)
+    Q_PROPERTY(QString syncStatusText READ syncStatusText NOTIFY syncStatusTextChanged)
+    Q_PROPERTY(QString syncStatusName READ syncStatusName NOTIFY syncStatusNameChanged)
+    Q_PROPERTY(QString syncErrorText READ syncErrorText NOTIFY syncErrorTextChanged)
+    Q_PROPERTY(HealthState healthState READ healthState NOTIFY healthStateChanged)
+    Q_PROPERTY(double overallScore READ overallScore NOTIFY overallScoreChanged)
+    Q_PROPERTY(QString levelMessage READ levelMessage NOTIFY levelMessageChanged)
+    Q_PROPERTY(QString lastCalculatedText READ lastCalculatedText NOTIFY lastCalculatedTextChanged)
+    Q_PROPERTY(QVariantList dimensions READ dimensions NOTIFY dimensionsChanged)
     Q_PROPERTY(QObject* activity READ activity CONSTANT)
     Q_PROPERTY(QObject* contributors READ contributors CONSTANT)
 
 public:
+    enum class State { Loading, Error, NotFound, Data };
+    Q_ENUM(State)
+
+    // None: no scores yet.
+    enum class HealthState { Loading, None, Data };
+    Q_ENUM(HealthState)
+
     RepositoryDetailViewModel(ProviderContainer& container, QString repositoryId, routing::Router* router,
                               QObject* parent = nullptr);
     // Shows what it is given (tests, screenshots); the cards are fed separately.
@@ -58,9 +66,9 @@ public:
               const AsyncValue<std::optional<RepositoryHealthSummary>>& health, const QDateTime& now);
 
     QString title() const;
-    QString state() const;
+    State state() const;
     QString errorText() const;
-    bool canOpenOnGitHub() const { return state() == QLatin1String("data"); }
+    bool canOpenOnGitHub() const { return state() == State::Data; }
     QString fullName() const;
     QString url() const;
     QString defaultBranch() const;
@@ -71,7 +79,7 @@ public:
     QString syncStatusName() const;
     // Why the last sync failed, while the status is error and the reason is known; else empty.
     QString syncErrorText() const;
-    QString healthState() const;
+    HealthState healthState() const;
     double overallScore() const;
     QString levelMessage() const;
     QString lastCalculatedText() const;
@@ -87,7 +95,22 @@ public:
     Q_INVOKABLE void openOnGitHub();
 
 signals:
-    void changed();
+    void titleChanged();
+    void stateChanged();
+    void errorTextChanged();
+    void canOpenOnGitHubChanged();
+    void fullNameChanged();
+    void urlChanged();
+    void defaultBranchChanged();
+    void syncedTextChanged();
+    void syncStatusTextChanged();
+    void syncStatusNameChanged();
+    void syncErrorTextChanged();
+    void healthStateChanged();
+    void overallScoreChanged();
+    void levelMessageChanged();
+    void lastCalculatedTextChanged();
+    void dimensionsChanged();
 
 private:
     void refresh();
@@ -104,6 +127,7 @@ private:
     Subscription repositorySubscription_, healthSubscription_, syncSubscription_, failuresSubscription_;
     ActivityTimelineModel* activity_;
     ContributorChartModel* contributors_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

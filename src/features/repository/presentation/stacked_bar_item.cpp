@@ -15,22 +15,28 @@ StackedBarItem::StackedBarItem(QQuickItem* parent) : QQuickPaintedItem(parent)
 
 void StackedBarItem::setWeights(const QVariantList& weights)
 {
+    if (weights_ == weights)
+        return;
     weights_ = weights;
-    emit changed();
+    emit weightsChanged();
     update();
 }
 
 void StackedBarItem::setColors(const QVariantList& colors)
 {
+    if (colors_ == colors)
+        return;
     colors_ = colors;
-    emit changed();
+    emit colorsChanged();
     update();
 }
 
 void StackedBarItem::setTrackColor(const QColor& color)
 {
+    if (track_ == color)
+        return;
     track_ = color;
-    emit changed();
+    emit trackColorChanged();
     update();
 }
 

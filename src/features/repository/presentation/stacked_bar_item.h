@@ -10,9 +10,9 @@ namespace kestrune {
 
 class StackedBarItem : public QQuickPaintedItem {
     Q_OBJECT
-    Q_PROPERTY(QVariantList weights READ weights WRITE setWeights NOTIFY changed)
-    Q_PROPERTY(QVariantList colors READ colors WRITE setColors NOTIFY changed)
-    Q_PROPERTY(QColor trackColor READ trackColor WRITE setTrackColor NOTIFY changed)
+    Q_PROPERTY(QVariantList weights READ weights WRITE setWeights NOTIFY weightsChanged)
+    Q_PROPERTY(QVariantList colors READ colors WRITE setColors NOTIFY colorsChanged)
+    Q_PROPERTY(QColor trackColor READ trackColor WRITE setTrackColor NOTIFY trackColorChanged)
 
 public:
     explicit StackedBarItem(QQuickItem* parent = nullptr);
@@ -30,7 +30,9 @@ public:
     void paint(QPainter* painter) override;
 
 signals:
-    void changed();
+    void weightsChanged();
+    void colorsChanged();
+    void trackColorChanged();
 
 private:
     double totalWeight() const;

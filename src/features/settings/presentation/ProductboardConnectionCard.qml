@@ -103,7 +103,7 @@ Card {
                     onAccepted: card.viewModel.connectProductboard()
                     Connections {
                         target: card.viewModel
-                        function onChanged() {
+                        function onTokenChanged() {
                             if (tokenField.text !== card.viewModel.token)
                                 tokenField.text = card.viewModel.token;
                         }

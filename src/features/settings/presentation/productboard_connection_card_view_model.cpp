@@ -50,13 +50,13 @@ void ProductboardConnectionCardViewModel::setToken(const QString& token)
     if (token == token_)
         return;
     token_ = token;
-    emit changed();
+    notifier_.publish();
 }
 
 void ProductboardConnectionCardViewModel::toggleExpanded()
 {
     expanded_ = !expanded_;
-    emit changed();
+    notifier_.publish();
 }
 
 void ProductboardConnectionCardViewModel::connectProductboard()
@@ -90,7 +90,7 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_loadConfig()
         if (!self)
             co_return;
         errorText_ = text;
-        emit changed();
+        notifier_.publish();
         co_return;
     }
     if (!self || !stored)
@@ -107,7 +107,7 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_testConnection()
     const QString token = token_.trimmed();
     if (token.isEmpty()) {
         errorText_ = QStringLiteral("Please enter an API token");
-        emit changed();
+        notifier_.publish();
         co_return;
     }
     const QString workspaceId = workspace->id();
@@ -128,7 +128,7 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_testStoredToken(QString work
     QPointer<ProductboardConnectionCardViewModel> self(this);
     const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
     busy_ = true;
-    emit changed();
+    notifier_.publish();
     std::optional<QString> failure;
     bool accepted = false;
     try {
@@ -146,7 +146,7 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_testStoredToken(QString work
     if (accepted)
         token_.clear();  // the field is hidden while connected; the keychain keeps the token
     busy_ = false;
-    emit changed();
+    notifier_.publish();
 }
 
 QCoro::Task<> ProductboardConnectionCardViewModel::_disconnect()
@@ -168,7 +168,7 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_disconnect()
     token_.clear();
     connected_ = false;
     busy_ = false;
-    emit changed();
+    notifier_.publish();
 }
 
 QCoro::Task<std::optional<QString>> ProductboardConnectionCardViewModel::_saveToken(QString token, QString workspaceId)
@@ -176,7 +176,7 @@ QCoro::Task<std::optional<QString>> ProductboardConnectionCardViewModel::_saveTo
     const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
     busy_ = true;
     errorText_.reset();
-    emit changed();
+    notifier_.publish();
     try {
         co_await service->saveConfig(std::move(token), workspaceId);
     } catch (...) {
@@ -189,7 +189,7 @@ void ProductboardConnectionCardViewModel::_showFailure(const QString& text)
 {
     errorText_ = text;
     busy_ = false;
-    emit changed();
+    notifier_.publish();
 }
 
 }  // namespace kestrune

@@ -5,6 +5,7 @@
 // card only knows whether one is stored.
 
 #include "platform/providers/container.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,13 +18,13 @@ namespace kestrune {
 class ProductboardConnectionCardViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool connected READ connected NOTIFY changed)
-    Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
     // "Connected" or "Not connected (optional)".
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    Q_PROPERTY(QString token READ token WRITE setToken NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
     // Loads the selected workspace's configuration (and tests a stored token) at once, or as soon
@@ -52,7 +53,12 @@ public:
     QCoro::Task<> _disconnect();
 
 signals:
-    void changed();
+    void busyChanged();
+    void connectedChanged();
+    void expandedChanged();
+    void statusTextChanged();
+    void tokenChanged();
+    void errorTextChanged();
 
 private:
     // Whether Productboard accepts the workspace's stored token; sets the flags and the error.
@@ -72,6 +78,7 @@ private:
     bool expanded_ = false;
     QString token_;
     std::optional<QString> errorText_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

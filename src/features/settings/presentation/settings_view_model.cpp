@@ -45,12 +45,12 @@ SettingsViewModel::SettingsViewModel(ProviderContainer& container, routing::Rout
         }));
     subscriptions_.push_back(container_.listen(authStateProvider, [this](const AsyncValue<AuthState>& value) {
         auth_ = value;
-        emit changed();
+        notifier_.publish();
     }));
     subscriptions_.push_back(container_.listen(
         planningRepositoryEntityProvider, [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
             planningRepository_ = value;
-            emit changed();
+            notifier_.publish();
         }));
     // The demo state decides nothing shown here, but reading it makes the check for stored demo
     // data run before the first press of "Try Demo".
@@ -66,7 +66,7 @@ void SettingsViewModel::refreshWorkspaces()
 {
     const std::optional<QString> currentId = selected_ ? std::optional<QString>(selected_->id()) : std::nullopt;
     workspaces_.setWorkspaces(workspaceList_.valueOrPrevious().value_or(QList<WorkspaceEntity>()), currentId);
-    emit changed();
+    notifier_.publish();
 }
 
 QString SettingsViewModel::currentWorkspaceName() const

@@ -10,6 +10,7 @@
 #include "platform/async/stream.h"
 #include "platform/providers/async_value.h"
 #include "platform/routing/router.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -65,26 +66,26 @@ class SettingsViewModel : public QObject {
     // The Productboard card's own view model, made with the page.
     Q_PROPERTY(QObject* productboardCard READ productboardCard CONSTANT)
     // The workspace switcher.
-    Q_PROPERTY(QString currentWorkspaceName READ currentWorkspaceName NOTIFY changed)
-    Q_PROPERTY(bool currentIsDemo READ currentIsDemo NOTIFY changed)
-    Q_PROPERTY(bool workspacesLoading READ workspacesLoading NOTIFY changed)
-    Q_PROPERTY(QString workspacesErrorText READ workspacesErrorText NOTIFY changed)
-    Q_PROPERTY(bool showNoWorkspaces READ showNoWorkspaces NOTIFY changed)
-    Q_PROPERTY(bool showWorkspaceList READ showWorkspaceList NOTIFY changed)
-    Q_PROPERTY(bool showActions READ showActions NOTIFY changed)
-    Q_PROPERTY(bool showTryDemo READ showTryDemo NOTIFY changed)
+    Q_PROPERTY(QString currentWorkspaceName READ currentWorkspaceName NOTIFY currentWorkspaceNameChanged)
+    Q_PROPERTY(bool currentIsDemo READ currentIsDemo NOTIFY currentIsDemoChanged)
+    Q_PROPERTY(bool workspacesLoading READ workspacesLoading NOTIFY workspacesLoadingChanged)
+    Q_PROPERTY(QString workspacesErrorText READ workspacesErrorText NOTIFY workspacesErrorTextChanged)
+    Q_PROPERTY(bool showNoWorkspaces READ showNoWorkspaces NOTIFY showNoWorkspacesChanged)
+    Q_PROPERTY(bool showWorkspaceList READ showWorkspaceList NOTIFY showWorkspaceListChanged)
+    Q_PROPERTY(bool showActions READ showActions NOTIFY showActionsChanged)
+    Q_PROPERTY(bool showTryDemo READ showTryDemo NOTIFY showTryDemoChanged)
     // The GitHub card.
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    Q_PROPERTY(bool demoMode READ demoMode NOTIFY changed)
-    Q_PROPERTY(QString connectionText READ connectionText NOTIFY changed)
-    Q_PROPERTY(bool planningLoading READ planningLoading NOTIFY changed)
-    Q_PROPERTY(QString planningErrorText READ planningErrorText NOTIFY changed)
-    Q_PROPERTY(bool showNoPlanning READ showNoPlanning NOTIFY changed)
-    Q_PROPERTY(bool hasPlanningRepository READ hasPlanningRepository NOTIFY changed)
-    Q_PROPERTY(QString planningRepositoryName READ planningRepositoryName NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
+    Q_PROPERTY(bool demoMode READ demoMode NOTIFY demoModeChanged)
+    Q_PROPERTY(QString connectionText READ connectionText NOTIFY connectionTextChanged)
+    Q_PROPERTY(bool planningLoading READ planningLoading NOTIFY planningLoadingChanged)
+    Q_PROPERTY(QString planningErrorText READ planningErrorText NOTIFY planningErrorTextChanged)
+    Q_PROPERTY(bool showNoPlanning READ showNoPlanning NOTIFY showNoPlanningChanged)
+    Q_PROPERTY(bool hasPlanningRepository READ hasPlanningRepository NOTIFY hasPlanningRepositoryChanged)
+    Q_PROPERTY(QString planningRepositoryName READ planningRepositoryName NOTIFY planningRepositoryNameChanged)
     Q_PROPERTY(bool confirmingDisconnect READ confirmingDisconnect NOTIFY confirmingDisconnectChanged)
     // The team card.
-    Q_PROPERTY(bool canOpenCapacity READ canOpenCapacity NOTIFY changed)
+    Q_PROPERTY(bool canOpenCapacity READ canOpenCapacity NOTIFY canOpenCapacityChanged)
 
 public:
     SettingsViewModel(ProviderContainer& container, routing::Router* router);
@@ -175,7 +176,23 @@ public:
     Q_INVOKABLE void openPrivacyPolicy() { launchUrl(privacyUrl()); }
 
 signals:
-    void changed();
+    void currentWorkspaceNameChanged();
+    void currentIsDemoChanged();
+    void workspacesLoadingChanged();
+    void workspacesErrorTextChanged();
+    void showNoWorkspacesChanged();
+    void showWorkspaceListChanged();
+    void showActionsChanged();
+    void showTryDemoChanged();
+    void signedInChanged();
+    void demoModeChanged();
+    void connectionTextChanged();
+    void planningLoadingChanged();
+    void planningErrorTextChanged();
+    void showNoPlanningChanged();
+    void hasPlanningRepositoryChanged();
+    void planningRepositoryNameChanged();
+    void canOpenCapacityChanged();
     void confirmingDisconnectChanged();
 
 private:
@@ -194,6 +211,7 @@ private:
         AsyncValue<std::optional<PlanningRepositoryEntity>>::loading();
     bool confirmingDisconnect_ = false;
     std::vector<Subscription> subscriptions_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

@@ -52,7 +52,7 @@ QString WorkspaceSetupViewModel::selectedText() const
 void WorkspaceSetupViewModel::setError(std::optional<QString> error)
 {
     error_ = std::move(error);
-    emit changed();
+    notifier_.publish();
 }
 
 void WorkspaceSetupViewModel::loadRepositories()
@@ -77,7 +77,7 @@ QCoro::Task<> WorkspaceSetupViewModel::_loadRepositories()
         co_return;
     loading_ = false;
     if (signInNotice_.showFor(failure)) {
-        emit changed();
+        notifier_.publish();
         co_return;
     }
     if (!answer) {
@@ -90,7 +90,7 @@ QCoro::Task<> WorkspaceSetupViewModel::_loadRepositories()
         if (auto choice = RepositoryChoice::fromJson(element))
             rows.append(std::move(*choice));
     repositories_.setRows(std::move(rows));
-    emit changed();
+    notifier_.publish();
     emit selectionChanged();
 }
 

@@ -8,6 +8,7 @@
 #include "features/workspace/presentation/repository_choice_list_model.h"
 #include "platform/async/stream.h"
 #include "platform/routing/router.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -37,10 +38,10 @@ class WorkspaceSetupViewModel : public QObject {
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool hasWorkspaces READ hasWorkspaces NOTIFY hasWorkspacesChanged)
     Q_PROPERTY(QString closeTooltip READ closeTooltip NOTIFY hasWorkspacesChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool creating READ creating NOTIFY changed)
-    Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
+    Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY showEmptyChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
     Q_PROPERTY(bool confirmingSignOut READ confirmingSignOut NOTIFY confirmingSignOutChanged)
@@ -99,7 +100,10 @@ public:
 signals:
     void nameChanged();
     void hasWorkspacesChanged();
-    void changed();
+    void loadingChanged();
+    void creatingChanged();
+    void showEmptyChanged();
+    void errorTextChanged();
     void selectionChanged();
     void confirmingSignOutChanged();
 
@@ -122,6 +126,7 @@ private:
     QSet<qint64> added_;
     GitHubSignInNotice signInNotice_;
     Subscription workspaces_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

@@ -12,7 +12,7 @@ VelocityChartViewModel::VelocityChartViewModel(double chartHeight, qint64 maxBar
 void VelocityChartViewModel::setSnapshots(const QList<VelocitySnapshotEntity>& snapshots)
 {
     figures_ = velocityChartFigures(snapshots, maxBars_, plotHeight());
-    emit changed();
+    notifier_.publish();
 }
 
 QString VelocityChartViewModel::trendText() const

@@ -4,6 +4,7 @@
 
 #include "features/planning/domain/velocity.h"
 #include "features/planning/presentation/chart/velocity_chart.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QList>
 #include <QObject>
@@ -13,20 +14,20 @@ namespace kestrune {
 
 class VelocityChartViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(qreal chartHeight READ chartHeight CONSTANT)
     Q_PROPERTY(qreal plotHeight READ plotHeight CONSTANT)
-    Q_PROPERTY(QString averageText READ averageText NOTIFY changed)
-    Q_PROPERTY(int trend READ trend NOTIFY changed)
-    Q_PROPERTY(QString trendText READ trendText NOTIFY changed)
-    Q_PROPERTY(QColor trendColor READ trendColor NOTIFY changed)
-    Q_PROPERTY(QString axisMaxText READ axisMaxText NOTIFY changed)
-    Q_PROPERTY(QString axisMidText READ axisMidText NOTIFY changed)
-    Q_PROPERTY(qreal averageLineHeight READ averageLineHeight NOTIFY changed)
+    Q_PROPERTY(QString averageText READ averageText NOTIFY averageTextChanged)
+    Q_PROPERTY(int trend READ trend NOTIFY trendChanged)
+    Q_PROPERTY(QString trendText READ trendText NOTIFY trendTextChanged)
+    Q_PROPERTY(QColor trendColor READ trendColor NOTIFY trendColorChanged)
+    Q_PROPERTY(QString axisMaxText READ axisMaxText NOTIFY axisMaxTextChanged)
+    Q_PROPERTY(QString axisMidText READ axisMidText NOTIFY axisMidTextChanged)
+    Q_PROPERTY(qreal averageLineHeight READ averageLineHeight NOTIFY averageLineHeightChanged)
     // One map per bar: height, completionRatio, label, tooltip.
-    Q_PROPERTY(QVariantList bars READ bars NOTIFY changed)
+    Q_PROPERTY(QVariantList bars READ bars NOTIFY barsChanged)
 
 public:
     VelocityChartViewModel(double chartHeight, qint64 maxBars, QObject* parent = nullptr);
@@ -50,12 +51,21 @@ public:
     QVariantList bars() const;
 
 signals:
-    void changed();
+    void emptyChanged();
+    void averageTextChanged();
+    void trendChanged();
+    void trendTextChanged();
+    void trendColorChanged();
+    void axisMaxTextChanged();
+    void axisMidTextChanged();
+    void averageLineHeightChanged();
+    void barsChanged();
 
 private:
     double chartHeight_;
     qint64 maxBars_;
     VelocityChartFigures figures_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

@@ -3,13 +3,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../../shared/widgets"
 
 Card {
     id: card
 
     property QtObject viewModel
-    readonly property string form: viewModel?.form ?? "loading"
+    readonly property int form: viewModel?.form ?? MilestoneContributorsCardViewModel.Loading
     readonly property bool expanded: viewModel?.expanded ?? true
 
     // The chip's colour at a tone that reads on its tinted chip (on this card).
@@ -18,15 +19,15 @@ Card {
 
     objectName: "contributors"
     padding: 0
-    implicitHeight: form === "content" ? content.implicitHeight : 72
+    implicitHeight: form === MilestoneContributorsCardViewModel.Content ? content.implicitHeight : 72
     clip: true
 
-    BusyIndicator { anchors.centerIn: parent; visible: card.form === "loading"; running: visible }
+    BusyIndicator { anchors.centerIn: parent; visible: card.form === MilestoneContributorsCardViewModel.Loading; running: visible }
     Label {
         objectName: "contributors.error"
         anchors.centerIn: parent
         width: parent.width - 32
-        visible: card.form === "error"
+        visible: card.form === MilestoneContributorsCardViewModel.Error
         textFormat: Text.PlainText
         text: card.viewModel?.errorText ?? ""
         color: theme.error
@@ -36,7 +37,7 @@ Card {
     Row {
         objectName: "contributors.empty"
         anchors.centerIn: parent
-        visible: card.form === "empty"
+        visible: card.form === MilestoneContributorsCardViewModel.Empty
         spacing: 8
         MaterialIcon { icon: "\ue7fc"; size: 24 }
         Label { anchors.verticalCenter: parent.verticalCenter; text: "No activity yet"; font.pixelSize: 14; color: theme.onSurfaceVariant }
@@ -45,7 +46,7 @@ Card {
     ColumnLayout {
         id: content
         width: parent.width
-        visible: card.form === "content"
+        visible: card.form === MilestoneContributorsCardViewModel.Content
         spacing: 0
         Item {
             Layout.fillWidth: true

@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../../shared/widgets"
 import "../widgets"
 
@@ -11,8 +12,8 @@ Page {
     id: screen
 
     property QtObject viewModel
-    readonly property string state: viewModel?.state ?? "loading"
-    readonly property bool shown: state === "data"
+    readonly property int state: viewModel?.state ?? MilestoneDetailViewModel.Loading
+    readonly property bool shown: state === MilestoneDetailViewModel.Data
     readonly property color orange: "#FFFF9800"
 
     function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurfaceVariant) }
@@ -63,11 +64,11 @@ Page {
         }
     }
 
-    BusyIndicator { objectName: "milestoneDetail.loading"; anchors.centerIn: parent; visible: screen.state === "loading"; running: visible }
+    BusyIndicator { objectName: "milestoneDetail.loading"; anchors.centerIn: parent; visible: screen.state === MilestoneDetailViewModel.Loading; running: visible }
     Label {
         objectName: "milestoneDetail.error"
         anchors.centerIn: parent
-        visible: screen.state === "error"
+        visible: screen.state === MilestoneDetailViewModel.Error
         textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
         color: theme.onSurface
@@ -75,7 +76,7 @@ Page {
     Label {
         objectName: "milestoneDetail.notFound"
         anchors.centerIn: parent
-        visible: screen.state === "notFound"
+        visible: screen.state === MilestoneDetailViewModel.NotFound
         text: "Milestone not found"
         color: theme.onSurface
     }
@@ -279,7 +280,7 @@ Page {
                     MilestoneCapacityIndicator {
                         namePrefix: "milestoneDetail.capacity"
                         Layout.fillWidth: true
-                        visible: screen.viewModel?.capacity != null && form !== "nothing"
+                        visible: screen.viewModel?.capacity != null && form !== MilestoneCapacityViewModel.Nothing
                         viewModel: screen.viewModel?.capacity ?? null
                     }
                 }

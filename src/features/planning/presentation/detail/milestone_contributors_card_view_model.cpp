@@ -141,12 +141,12 @@ MilestoneContributorsCardViewModel::MilestoneContributorsCardViewModel(ProviderC
 
 void MilestoneContributorsCardViewModel::take(const AsyncValue<QList<ContributorInfo>>& value)
 {
-    const bool wasContent = form() == QLatin1String("content");
+    const bool wasContent = form() == Form::Content;
     value_ = value;
     // The list opens each time the card comes to show contributors.
-    if (!wasContent && form() == QLatin1String("content"))
+    if (!wasContent && form() == Form::Content)
         expanded_ = true;
-    emit changed();
+    notifier_.publish();
 }
 
 QList<ContributorInfo> MilestoneContributorsCardViewModel::contributors() const
@@ -154,14 +154,14 @@ QList<ContributorInfo> MilestoneContributorsCardViewModel::contributors() const
     return value_.valueOrPrevious().value_or(QList<ContributorInfo>());
 }
 
-QString MilestoneContributorsCardViewModel::form() const
+MilestoneContributorsCardViewModel::Form MilestoneContributorsCardViewModel::form() const
 {
     if (value_.hasError())
-        return QStringLiteral("error");
+        return Form::Error;
     // A reload goes on showing the list it had.
     if (!value_.hasValue())
-        return QStringLiteral("loading");
-    return contributors().isEmpty() ? QStringLiteral("empty") : QStringLiteral("content");
+        return Form::Loading;
+    return contributors().isEmpty() ? Form::Empty : Form::Content;
 }
 
 QString MilestoneContributorsCardViewModel::errorText() const
@@ -209,7 +209,7 @@ QVariantList MilestoneContributorsCardViewModel::rows() const
 void MilestoneContributorsCardViewModel::toggle()
 {
     expanded_ = !expanded_;
-    emit changed();
+    notifier_.publish();
 }
 
 QString MilestoneContributorsCardViewModel::chipForeground(const QString& color, bool dark) const

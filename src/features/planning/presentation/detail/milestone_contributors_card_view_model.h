@@ -7,6 +7,7 @@
 
 #include "features/planning/domain/contributor_info.h"
 #include "platform/providers/container.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -57,22 +58,24 @@ QString backgroundOf(const QString& color, bool dark);
 
 class MilestoneContributorsCardViewModel : public QObject {
     Q_OBJECT
-    // "loading", "error", "empty" or "content".
-    Q_PROPERTY(QString form READ form NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
-    Q_PROPERTY(QString buildersText READ buildersText NOTIFY changed)
-    Q_PROPERTY(QString shadowText READ shadowText NOTIFY changed)
-    Q_PROPERTY(QString shadowIcon READ shadowIcon NOTIFY changed)
-    Q_PROPERTY(QString shadowColor READ shadowColor NOTIFY changed)
-    Q_PROPERTY(bool shadowBordered READ shadowBordered NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(Form form READ form NOTIFY formChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
+    Q_PROPERTY(QString buildersText READ buildersText NOTIFY buildersTextChanged)
+    Q_PROPERTY(QString shadowText READ shadowText NOTIFY shadowTextChanged)
+    Q_PROPERTY(QString shadowIcon READ shadowIcon NOTIFY shadowIconChanged)
+    Q_PROPERTY(QString shadowColor READ shadowColor NOTIFY shadowColorChanged)
+    Q_PROPERTY(bool shadowBordered READ shadowBordered NOTIFY shadowBorderedChanged)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
 
 public:
+    enum class Form { Loading, Error, Empty, Content };
+    Q_ENUM(Form)
+
     MilestoneContributorsCardViewModel(ProviderContainer& container, const QString& milestoneId,
                                        QObject* parent = nullptr);
 
-    QString form() const;
+    Form form() const;
     QString errorText() const;
     bool expanded() const { return expanded_; }
     qsizetype builders() const;
@@ -89,7 +92,15 @@ public:
     Q_INVOKABLE QString chipBackground(const QString& color, bool dark) const;
 
 signals:
-    void changed();
+    void formChanged();
+    void errorTextChanged();
+    void expandedChanged();
+    void buildersTextChanged();
+    void shadowTextChanged();
+    void shadowIconChanged();
+    void shadowColorChanged();
+    void shadowBorderedChanged();
+    void rowsChanged();
 
 private:
     void take(const AsyncValue<QList<ContributorInfo>>& value);
@@ -98,6 +109,7 @@ private:
     AsyncValue<QList<ContributorInfo>> value_ = AsyncValue<QList<ContributorInfo>>::loading();
     bool expanded_ = true;
     Subscription subscription_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

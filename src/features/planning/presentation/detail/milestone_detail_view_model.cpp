@@ -90,11 +90,11 @@ MilestoneDetailViewModel::MilestoneDetailViewModel(ProviderContainer& container,
     subscriptions_.push_back(
         container_.listen(planningRepoInfoProvider, [this](const std::optional<PlanningRepoInfo>& info) {
             repoInfo_ = info;
-            emit changed();
+            notifier_.publish();
         }));
     subscriptions_.push_back(container_.listen(averageVelocityProvider, [this](const double& velocity) {
         velocity_ = velocity;
-        emit changed();
+        notifier_.publish();
     }));
     const AsyncValue<std::optional<PlanningRepositoryEntity>> repository = container_.read(planningRepositoryEntityProvider);
     repositoryLoading_ = repository.isLoading() && !repository.hasValue();
@@ -111,7 +111,7 @@ void MilestoneDetailViewModel::takeMilestone(const AsyncValue<std::optional<Mile
     riskList_->setRisks(milestone_ ? milestone_->slippageRisks() : QList<SlippageRiskEntity>(),
                         milestone_ ? milestone_->stretchPoints() : 0);
     rebuildCapacity();
-    emit changed();
+    notifier_.publish();
 }
 
 void MilestoneDetailViewModel::rebuildCapacity()
@@ -134,16 +134,16 @@ void MilestoneDetailViewModel::rebuildCapacity()
     capacity_ = new MilestoneCapacityViewModel(container_, inputs, this);
 }
 
-QString MilestoneDetailViewModel::state() const
+MilestoneDetailViewModel::State MilestoneDetailViewModel::state() const
 {
     if (value_.hasError())
-        return QStringLiteral("error");
+        return State::Error;
     if (milestone_)
-        return QStringLiteral("data");
+        return State::Data;
     // Only a loaded list without the milestone means it is gone.
     if (value_.isLoading() || repositoryLoading_)
-        return QStringLiteral("loading");
-    return QStringLiteral("notFound");
+        return State::Loading;
+    return State::NotFound;
 }
 
 QString MilestoneDetailViewModel::errorText() const
@@ -349,7 +349,7 @@ void MilestoneDetailViewModel::openIssue(const QString& url)
 void MilestoneDetailViewModel::toggleWarnings()
 {
     warningsExpanded_ = !warningsExpanded_;
-    emit changed();
+    notifier_.publish();
 }
 
 QString MilestoneDetailViewModel::chipForeground(const QString& palette, bool dark) const

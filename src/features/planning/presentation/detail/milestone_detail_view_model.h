@@ -12,6 +12,7 @@
 #include "platform/base/single_line.h"
 #include "platform/providers/providers.h"
 #include "platform/routing/router.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,49 +33,51 @@ struct MilestoneDetailDialogs {
 
 class MilestoneDetailViewModel : public QObject {
     Q_OBJECT
-    // "loading", "error", "notFound" or "data".
-    Q_PROPERTY(QString state READ state NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(bool canOpenInGitHub READ canOpenInGitHub NOTIFY changed)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(bool canOpenInGitHub READ canOpenInGitHub NOTIFY canOpenInGitHubChanged)
     // Header
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY changed)
-    Q_PROPERTY(QString ringColor READ ringColor NOTIFY changed)
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY progressLabelChanged)
+    Q_PROPERTY(QString ringColor READ ringColor NOTIFY ringColorChanged)
     // One map per chip: label, icon, palette, tooltip.
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
     // One map per date row: key ("commit", "target"), icon, text ("Commit: 3/7/2026"), days, color.
-    Q_PROPERTY(QVariantList dateRows READ dateRows NOTIFY changed)
-    Q_PROPERTY(bool refinement READ refinement NOTIFY changed)
-    Q_PROPERTY(bool showPredicted READ showPredicted NOTIFY changed)
-    Q_PROPERTY(QString predictedText READ predictedText NOTIFY changed)
-    Q_PROPERTY(QString predictedBadge READ predictedBadge NOTIFY changed)
-    Q_PROPERTY(QString predictedColor READ predictedColor NOTIFY changed)
-    Q_PROPERTY(QString ownerText READ ownerText NOTIFY changed)
+    Q_PROPERTY(QVariantList dateRows READ dateRows NOTIFY dateRowsChanged)
+    Q_PROPERTY(bool refinement READ refinement NOTIFY refinementChanged)
+    Q_PROPERTY(bool showPredicted READ showPredicted NOTIFY showPredictedChanged)
+    Q_PROPERTY(QString predictedText READ predictedText NOTIFY predictedTextChanged)
+    Q_PROPERTY(QString predictedBadge READ predictedBadge NOTIFY predictedBadgeChanged)
+    Q_PROPERTY(QString predictedColor READ predictedColor NOTIFY predictedColorChanged)
+    Q_PROPERTY(QString ownerText READ ownerText NOTIFY ownerTextChanged)
     // One map per counter: label, value, highlighted.
-    Q_PROPERTY(QVariantList counters READ counters NOTIFY changed)
-    Q_PROPERTY(QObject* capacity READ capacity NOTIFY changed)
+    Q_PROPERTY(QVariantList counters READ counters NOTIFY countersChanged)
+    Q_PROPERTY(QObject* capacity READ capacity NOTIFY capacityChanged)
     // Sections
     Q_PROPERTY(QObject* riskList READ riskList CONSTANT)
-    Q_PROPERTY(bool showWarnings READ showWarnings NOTIFY changed)
-    Q_PROPERTY(QString warningsHeading READ warningsHeading NOTIFY changed)
-    Q_PROPERTY(bool warningsExpanded READ warningsExpanded NOTIFY changed)
+    Q_PROPERTY(bool showWarnings READ showWarnings NOTIFY showWarningsChanged)
+    Q_PROPERTY(QString warningsHeading READ warningsHeading NOTIFY warningsHeadingChanged)
+    Q_PROPERTY(bool warningsExpanded READ warningsExpanded NOTIFY warningsExpandedChanged)
     // One map per warning: icon, color, message.
-    Q_PROPERTY(QVariantList warnings READ warnings NOTIFY changed)
+    Q_PROPERTY(QVariantList warnings READ warnings NOTIFY warningsChanged)
     Q_PROPERTY(QObject* contributors READ contributors CONSTANT)
-    Q_PROPERTY(QString mustCount READ mustCount NOTIFY changed)
-    Q_PROPERTY(QString mustPointsText READ mustPointsText NOTIFY changed)
+    Q_PROPERTY(QString mustCount READ mustCount NOTIFY mustCountChanged)
+    Q_PROPERTY(QString mustPointsText READ mustPointsText NOTIFY mustPointsTextChanged)
     // One map per issue tile: title, closed, fullReference, pointsText, blocked, url.
-    Q_PROPERTY(QVariantList mustIssues READ mustIssues NOTIFY changed)
-    Q_PROPERTY(bool showStretch READ showStretch NOTIFY changed)
-    Q_PROPERTY(QString stretchCount READ stretchCount NOTIFY changed)
-    Q_PROPERTY(QVariantList stretchIssues READ stretchIssues NOTIFY changed)
+    Q_PROPERTY(QVariantList mustIssues READ mustIssues NOTIFY mustIssuesChanged)
+    Q_PROPERTY(bool showStretch READ showStretch NOTIFY showStretchChanged)
+    Q_PROPERTY(QString stretchCount READ stretchCount NOTIFY stretchCountChanged)
+    Q_PROPERTY(QVariantList stretchIssues READ stretchIssues NOTIFY stretchIssuesChanged)
 
 public:
+    enum class State { Loading, Error, NotFound, Data };
+    Q_ENUM(State)
+
     MilestoneDetailViewModel(ProviderContainer& container, QString milestoneId, routing::Router* router,
                              MilestoneDetailDialogs dialogs = {});
 
-    QString state() const;
+    State state() const;
     QString errorText() const;
     // The milestone shown, when there is one.
     const std::optional<MilestoneEntity>& milestone() const { return milestone_; }
@@ -126,7 +129,33 @@ public:
     Q_INVOKABLE QString chipBackground(const QString& palette, bool dark) const;
 
 signals:
-    void changed();
+    void stateChanged();
+    void errorTextChanged();
+    void titleChanged();
+    void canOpenInGitHubChanged();
+    void progressChanged();
+    void progressLabelChanged();
+    void ringColorChanged();
+    void chipsChanged();
+    void dateRowsChanged();
+    void refinementChanged();
+    void showPredictedChanged();
+    void predictedTextChanged();
+    void predictedBadgeChanged();
+    void predictedColorChanged();
+    void ownerTextChanged();
+    void countersChanged();
+    void capacityChanged();
+    void showWarningsChanged();
+    void warningsHeadingChanged();
+    void warningsExpandedChanged();
+    void warningsChanged();
+    void mustCountChanged();
+    void mustPointsTextChanged();
+    void mustIssuesChanged();
+    void showStretchChanged();
+    void stretchCountChanged();
+    void stretchIssuesChanged();
 
 private:
     void takeMilestone(const AsyncValue<std::optional<MilestoneEntity>>& value);
@@ -147,6 +176,7 @@ private:
     MilestoneContributorsCardViewModel* contributors_;
     MilestoneCapacityViewModel* capacity_ = nullptr;
     std::vector<Subscription> subscriptions_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

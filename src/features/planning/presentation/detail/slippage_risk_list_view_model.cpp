@@ -21,7 +21,7 @@ void SlippageRiskListViewModel::setRisks(const QList<SlippageRiskEntity>& risks,
         settled_ = true;
         expanded_ = hasErrors();
     }
-    emit changed();
+    notifier_.publish();
 }
 
 QString SlippageRiskListViewModel::heading() const
@@ -45,7 +45,7 @@ QString SlippageRiskListViewModel::headingColor() const
 void SlippageRiskListViewModel::toggle()
 {
     expanded_ = !expanded_;
-    emit changed();
+    notifier_.publish();
 }
 
 }  // namespace kestrune

@@ -4,6 +4,7 @@
 // has risks, then follows the user's taps, also when a planning sync brings changed risks.
 
 #include "features/planning/domain/slippage_risk.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -12,15 +13,15 @@ namespace kestrune {
 
 class SlippageRiskListViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    Q_PROPERTY(bool expanded READ expanded NOTIFY changed)
-    Q_PROPERTY(bool hasErrors READ hasErrors NOTIFY changed)
-    Q_PROPERTY(QString heading READ heading NOTIFY changed)
-    Q_PROPERTY(QString headingIcon READ headingIcon NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
+    Q_PROPERTY(bool hasErrors READ hasErrors NOTIFY hasErrorsChanged)
+    Q_PROPERTY(QString heading READ heading NOTIFY headingChanged)
+    Q_PROPERTY(QString headingIcon READ headingIcon NOTIFY headingIconChanged)
     // A theme role name or "#AARRGGBB".
-    Q_PROPERTY(QString headingColor READ headingColor NOTIFY changed)
+    Q_PROPERTY(QString headingColor READ headingColor NOTIFY headingColorChanged)
     // One map per card (risk_card::toMap), in severity order.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
 
 public:
     explicit SlippageRiskListViewModel(QObject* parent = nullptr);
@@ -41,7 +42,13 @@ public:
     Q_INVOKABLE void toggle();
 
 signals:
-    void changed();
+    void shownChanged();
+    void expandedChanged();
+    void hasErrorsChanged();
+    void headingChanged();
+    void headingIconChanged();
+    void headingColorChanged();
+    void cardsChanged();
 
 private:
     QList<SlippageRiskEntity> risks_;
@@ -51,6 +58,7 @@ private:
     // The open state was set from the first risks shown; cleared while there are none, since the
     // section is then not on the page.
     bool settled_ = false;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

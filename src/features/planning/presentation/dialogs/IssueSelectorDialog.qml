@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../../shared/widgets"
 
 Dialog {
@@ -54,13 +55,13 @@ Dialog {
 
         ProgressBar {
             objectName: "issueSelector.reposLoading"
-            visible: (dialog.selector?.repositoriesState ?? "") === "loading"
+            visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Loading
             indeterminate: true
             Layout.fillWidth: true
         }
         Label {
             objectName: "issueSelector.reposError"
-            visible: (dialog.selector?.repositoriesState ?? "") === "error"
+            visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Error
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
@@ -69,13 +70,13 @@ Dialog {
         }
         Label {
             objectName: "issueSelector.noRepos"
-            visible: (dialog.selector?.repositoriesState ?? "") === "empty"
+            visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Empty
             textFormat: Text.PlainText
             text: "No repositories in workspace. Add repositories first."
             color: theme.onSurfaceVariant
         }
         ColumnLayout {
-            visible: (dialog.selector?.repositoriesState ?? "") === "ready"
+            visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Ready
             Layout.fillWidth: true
             spacing: 2
             Label {
@@ -115,12 +116,12 @@ Dialog {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            readonly property string state_: dialog.selector?.issuesState ?? "none"
+            readonly property int state_: dialog.selector?.issuesState ?? IssueSelectorViewModel.IssuesState.None
 
             Label {
                 objectName: "issueSelector.hint"
                 anchors.centerIn: parent
-                visible: parent.state_ === "none"
+                visible: parent.state_ === IssueSelectorViewModel.IssuesState.None
                 textFormat: Text.PlainText
                 text: "Select a repository to see issues"
                 color: theme.onSurfaceVariant
@@ -128,12 +129,12 @@ Dialog {
             BusyIndicator {
                 objectName: "issueSelector.loading"
                 anchors.centerIn: parent
-                visible: parent.state_ === "loading"
+                visible: parent.state_ === IssueSelectorViewModel.IssuesState.Loading
                 running: visible
             }
             ColumnLayout {
                 anchors.centerIn: parent
-                visible: parent.state_ === "error"
+                visible: parent.state_ === IssueSelectorViewModel.IssuesState.Error
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     font.family: "Material Icons"
@@ -165,7 +166,7 @@ Dialog {
             Label {
                 objectName: "issueSelector.empty"
                 anchors.centerIn: parent
-                visible: parent.state_ === "empty"
+                visible: parent.state_ === IssueSelectorViewModel.IssuesState.Empty
                 textFormat: Text.PlainText
                 text: dialog.selector?.emptyText ?? ""
                 color: theme.onSurfaceVariant
@@ -173,7 +174,7 @@ Dialog {
             ListView {
                 objectName: "issueSelector.list"
                 anchors.fill: parent
-                visible: parent.state_ === "list"
+                visible: parent.state_ === IssueSelectorViewModel.IssuesState.List
                 clip: true
                 model: dialog.selector?.issues ?? null
                 delegate: ItemDelegate {

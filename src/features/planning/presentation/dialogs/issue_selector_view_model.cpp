@@ -91,13 +91,13 @@ IssueSelectorViewModel::IssueSelectorViewModel(ProviderContainer& container, QSt
     async::startDetached(_loadProjectPoints(), QStringLiteral("[Issue Picker] project points"));
 }
 
-QString IssueSelectorViewModel::repositoriesState() const
+IssueSelectorViewModel::RepositoriesState IssueSelectorViewModel::repositoriesState() const
 {
     if (repositories_.hasError())
-        return QStringLiteral("error");
+        return RepositoriesState::Error;
     if (!repositories_.hasData())
-        return QStringLiteral("loading");
-    return repositories_.requireValue().isEmpty() ? QStringLiteral("empty") : QStringLiteral("ready");
+        return RepositoriesState::Loading;
+    return repositories_.requireValue().isEmpty() ? RepositoriesState::Empty : RepositoriesState::Ready;
 }
 
 QString IssueSelectorViewModel::repositoriesErrorText() const
@@ -126,17 +126,17 @@ void IssueSelectorViewModel::setSearch(const QString& search)
     _refilter();
 }
 
-QString IssueSelectorViewModel::issuesState() const
+IssueSelectorViewModel::IssuesState IssueSelectorViewModel::issuesState() const
 {
     if (!selectedRepository_)
-        return QStringLiteral("none");
+        return IssuesState::None;
     if (issuesLoading_)
-        return QStringLiteral("loading");
+        return IssuesState::Loading;
     if (signInNotice_.shown())
-        return QStringLiteral("signIn");
+        return IssuesState::SignIn;
     if (errorText_)
-        return QStringLiteral("error");
-    return model_.rows().empty() ? QStringLiteral("empty") : QStringLiteral("list");
+        return IssuesState::Error;
+    return model_.rows().empty() ? IssuesState::Empty : IssuesState::List;
 }
 
 QString IssueSelectorViewModel::emptyText() const

@@ -50,23 +50,31 @@ private:
 
 class IssueSelectorViewModel : public QObject {
     Q_OBJECT
+    // Its two state enumerations share value names: QML reads them by enumeration.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(QString title READ title CONSTANT)
-    // "loading", "error", "empty" or "ready": what stands in the repository choice's place.
-    Q_PROPERTY(QString repositoriesState READ repositoriesState NOTIFY repositoriesChanged)
+    // What stands in the repository choice's place.
+    Q_PROPERTY(RepositoriesState repositoriesState READ repositoriesState NOTIFY repositoriesChanged)
     Q_PROPERTY(QString repositoriesErrorText READ repositoriesErrorText NOTIFY repositoriesChanged)
     Q_PROPERTY(QStringList repositoryNames READ repositoryNames NOTIFY repositoriesChanged)
     Q_PROPERTY(QString selectedRepository READ selectedRepository NOTIFY selectedRepositoryChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
-    // "none" (no repository), "loading", "error", "signIn", "list" or "empty": what the issue
-    // area shows.
-    Q_PROPERTY(QString issuesState READ issuesState NOTIFY issuesChanged)
+    // What the issue area shows.
+    Q_PROPERTY(IssuesState issuesState READ issuesState NOTIFY issuesChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY issuesChanged)
     Q_PROPERTY(bool pointsLoading READ pointsLoading NOTIFY pointsChanged)
     Q_PROPERTY(QObject* issues READ issueModel CONSTANT)
-    // Shown in the issue area (state "signIn") when listing the issues needs a GitHub sign-in.
+    // Shown in the issue area (state SignIn) when listing the issues needs a GitHub sign-in.
     Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
 
 public:
+    enum class RepositoriesState { Loading, Error, Empty, Ready };
+    Q_ENUM(RepositoriesState)
+
+    // None: no repository chosen.
+    enum class IssuesState { None, Loading, SignIn, Error, Empty, List };
+    Q_ENUM(IssuesState)
+
     using Picked = std::function<void(const SelectedIssue&)>;
 
     // Starts loading the project points at once.
@@ -74,13 +82,13 @@ public:
                            Picked onPicked, QObject* parent = nullptr);
 
     QString title() const { return title_; }
-    QString repositoriesState() const;
+    RepositoriesState repositoriesState() const;
     QString repositoriesErrorText() const;
     QStringList repositoryNames() const;
     QString selectedRepository() const { return selectedRepository_.value_or(QString()); }
     QString search() const { return search_; }
     void setSearch(const QString& search);
-    QString issuesState() const;
+    IssuesState issuesState() const;
     GitHubSignInNotice* signInNotice() { return &signInNotice_; }
     // What "Sign in to GitHub" does after the selector is done (the milestone dialog closes too);
     // without one it leaves demo mode itself.

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../../shared/widgets"
 import "../chart"
 import "../widgets"
@@ -12,7 +13,7 @@ Page {
     id: screen
 
     property QtObject viewModel
-    readonly property string body: screen.viewModel?.body ?? "loading"
+    readonly property int body: screen.viewModel?.body ?? MilestoneListViewModel.Loading
 
     objectName: "milestoneList"
     background: Rectangle { color: theme.surface }
@@ -68,14 +69,14 @@ Page {
     BusyIndicator {
         objectName: "milestoneList.loading"
         anchors.centerIn: parent
-        visible: screen.body === "loading"
+        visible: screen.body === MilestoneListViewModel.Loading
         running: visible
     }
 
     Label {
         objectName: "milestoneList.error"
         anchors.centerIn: parent
-        visible: screen.body === "error"
+        visible: screen.body === MilestoneListViewModel.Error
         textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
         font.pixelSize: 14
@@ -86,7 +87,7 @@ Page {
         objectName: "milestoneList.noPlanningRepo"
         anchors.centerIn: parent
         width: Math.min(parent.width - 64, 480)
-        visible: screen.body === "noPlanningRepo"
+        visible: screen.body === MilestoneListViewModel.NoPlanningRepo
         spacing: 0
         Label {
             Layout.alignment: Qt.AlignHCenter
@@ -128,7 +129,7 @@ Page {
         id: list
         objectName: "milestoneList.content"
         anchors.fill: parent
-        visible: screen.body === "list"
+        visible: screen.body === MilestoneListViewModel.List
         boundsBehavior: Flickable.DragOverBounds
         clip: true
         model: screen.viewModel?.milestones ?? null

@@ -66,24 +66,24 @@ void MilestoneListViewModel::update()
 {
     chipModel_->setChips(chips());
     milestoneModel_->setMilestones(shownMilestones());
-    emit changed();
+    notifier_.publish();
 }
 
-QString MilestoneListViewModel::body() const
+MilestoneListViewModel::Body MilestoneListViewModel::body() const
 {
     // A provider that reloads with its last value at hand (after every planning sync) goes on
     // showing that value: the list stays, with its rows and its scroll position.
     if (repository_.hasError())
-        return QStringLiteral("error");
+        return Body::Error;
     if (!repository_.hasValue())
-        return QStringLiteral("loading");
+        return Body::Loading;
     if (!*repository_.valueOrPrevious())
-        return QStringLiteral("noPlanningRepo");
+        return Body::NoPlanningRepo;
     if (milestones_.hasError())
-        return QStringLiteral("error");
+        return Body::Error;
     if (!milestones_.hasValue())
-        return QStringLiteral("loading");
-    return QStringLiteral("list");
+        return Body::Loading;
+    return Body::List;
 }
 
 QString MilestoneListViewModel::errorText() const

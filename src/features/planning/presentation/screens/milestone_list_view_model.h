@@ -12,6 +12,7 @@
 #include "features/planning/presentation/screens/milestone_tile_list_model.h"
 #include "platform/providers/providers.h"
 #include "platform/routing/router.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,25 +34,27 @@ struct MilestoneListDialogs {
 class MilestoneListViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title CONSTANT)
-    // "loading", "error", "noPlanningRepo" or "list".
-    Q_PROPERTY(QString body READ body NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY changed)
-    Q_PROPERTY(bool showPush READ showPush NOTIFY changed)
-    Q_PROPERTY(bool showCreate READ showCreate NOTIFY changed)
+    Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+    Q_PROPERTY(bool showPush READ showPush NOTIFY showPushChanged)
+    Q_PROPERTY(bool showCreate READ showCreate NOTIFY showCreateChanged)
     // The chips in order, each with label, count, selected and warning (count above 0 with the flag on).
     Q_PROPERTY(QObject* chips READ chipModel CONSTANT)
-    Q_PROPERTY(bool showVelocity READ showVelocity NOTIFY changed)
+    Q_PROPERTY(bool showVelocity READ showVelocity NOTIFY showVelocityChanged)
     Q_PROPERTY(QObject* velocityChart READ velocityChart CONSTANT)
     // The tiles of the shown milestones.
     Q_PROPERTY(QObject* milestones READ milestoneModel CONSTANT)
-    Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY emptyTextChanged)
 
 public:
+    enum class Body { Loading, Error, NoPlanningRepo, List };
+    Q_ENUM(Body)
+
     MilestoneListViewModel(ProviderContainer& container, routing::Router* router, MilestoneListDialogs dialogs = {});
 
     QString title() const { return QStringLiteral("Milestones"); }
-    QString body() const;
+    Body body() const;
     QString errorText() const;
     bool isSyncing() const { return syncing_; }
     bool showPush() const { return !latestMilestones().isEmpty(); }
@@ -76,7 +79,13 @@ public:
     Q_INVOKABLE void goToPlanningSetup();
 
 signals:
-    void changed();
+    void bodyChanged();
+    void errorTextChanged();
+    void isSyncingChanged();
+    void showPushChanged();
+    void showCreateChanged();
+    void showVelocityChanged();
+    void emptyTextChanged();
 
 private:
     // The last list the provider delivered (kept while it reloads or after a later failure).
@@ -101,6 +110,7 @@ private:
     QList<VelocitySnapshotEntity> latestSnapshots_;
     bool syncing_ = false;
     std::vector<Subscription> subscriptions_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

@@ -65,11 +65,11 @@ PlanningSetupViewModel::PlanningSetupViewModel(ProviderContainer& container, rou
     subscriptions_.push_back(container_.listen(
         planningRepositoryEntityProvider, [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
             repository_ = value.valueOrPrevious().value_or(std::nullopt);
-            emit changed();
+            notifier_.publish();
         }));
     subscriptions_.push_back(container_.listen(planningRepoFullNameProvider, [this](const std::optional<QString>& name) {
         repoFullName_ = name;
-        emit changed();
+        notifier_.publish();
     }));
     repository_ = container_.read(planningRepositoryEntityProvider).valueOrPrevious().value_or(std::nullopt);
     repoFullName_ = container_.read(planningRepoFullNameProvider);
@@ -96,7 +96,7 @@ QString PlanningSetupViewModel::currentProjectTitle() const
 void PlanningSetupViewModel::setCreateNew(bool createNew)
 {
     createNew_ = createNew;
-    emit changed();
+    notifier_.publish();
 }
 
 void PlanningSetupViewModel::setRepoName(const QString& name)
@@ -104,7 +104,7 @@ void PlanningSetupViewModel::setRepoName(const QString& name)
     if (repoName_ == name)
         return;
     repoName_ = name;
-    emit changed();
+    notifier_.publish();
 }
 
 void PlanningSetupViewModel::setSearch(const QString& search)
@@ -112,7 +112,7 @@ void PlanningSetupViewModel::setSearch(const QString& search)
     if (search_ == search)
         return;
     search_ = search;
-    emit changed();
+    notifier_.publish();
 }
 
 QVariantList PlanningSetupViewModel::repoMaps() const
@@ -169,7 +169,7 @@ void PlanningSetupViewModel::selectRepo(const QString& fullName)
     for (const Json& repository : repos_.value_or(GitHubJsonList())) {
         if (textOf(repository, "full_name") == fullName) {
             selectedRepo_ = repository;
-            emit changed();
+            notifier_.publish();
             return;
         }
     }
@@ -182,7 +182,7 @@ void PlanningSetupViewModel::chooseProject(int index)
         chosenProject_ = std::optional<Json>();
     else
         chosenProject_ = std::optional<Json>(projects[static_cast<std::size_t>(index) - 1]);
-    emit changed();
+    notifier_.publish();
 }
 
 void PlanningSetupViewModel::reloadRepos()
@@ -219,7 +219,7 @@ QCoro::Task<> PlanningSetupViewModel::loadGitHubRepos()
     QPointer<PlanningSetupViewModel> self(this);
     reposLoading_ = true;
     errorText_.reset();
-    emit changed();
+    notifier_.publish();
     std::shared_ptr<GitHubClient> github = container_.read(githubClientProvider);
     try {
         GitHubJsonList repositories = co_await github->getUserRepositories();
@@ -234,7 +234,7 @@ QCoro::Task<> PlanningSetupViewModel::loadGitHubRepos()
             errorText_ = QStringLiteral("Failed to load repositories: ") + async::describe(failure);
     }
     reposLoading_ = false;
-    emit changed();
+    notifier_.publish();
 }
 
 QCoro::Task<> PlanningSetupViewModel::loadProjects()
@@ -242,7 +242,7 @@ QCoro::Task<> PlanningSetupViewModel::loadProjects()
     QPointer<PlanningSetupViewModel> self(this);
     projectsLoading_ = true;
     projectsErrorText_.reset();
-    emit changed();
+    notifier_.publish();
     std::shared_ptr<GitHubClient> github = container_.read(githubClientProvider);
     // In demo mode nothing was asked, so "no projects" would say something untrue.
     bool refused = false;
@@ -294,7 +294,7 @@ QCoro::Task<> PlanningSetupViewModel::loadProjects()
         projectsErrorText_ = QStringLiteral("Failed to load projects. Token may need \"read:project\" scope.");
     }
     projectsLoading_ = false;
-    emit changed();
+    notifier_.publish();
 }
 
 QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
@@ -303,12 +303,12 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
     const std::optional<QString> workspaceId = container_.read(selectedWorkspaceIdProvider);
     if (!workspaceId) {
         errorText_ = QStringLiteral("No workspace selected");
-        emit changed();
+        notifier_.publish();
         co_return;
     }
     saving_ = true;
     errorText_.reset();
-    emit changed();
+    notifier_.publish();
     std::shared_ptr<PlanningDataRepository> planning = container_.read(planningDataRepositoryProvider);
     const std::optional<Json> project = selectedProject();
     QString fullName;
@@ -371,7 +371,7 @@ bool PlanningSetupViewModel::endSaving(std::optional<QString> failure)
     saving_ = false;
     if (failure)
         errorText_ = std::move(failure);
-    emit changed();
+    notifier_.publish();
     return succeeded;
 }
 
@@ -383,7 +383,7 @@ QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
     const QString id = repository_->id();
     const std::optional<Json> project = selectedProject();
     saving_ = true;
-    emit changed();
+    notifier_.publish();
     std::shared_ptr<PlanningDataRepository> planning = container_.read(planningDataRepositoryProvider);
     std::optional<QString> failure;
     try {

@@ -8,6 +8,7 @@
 #include "features/planning/domain/planning_repository_entity.h"
 #include "platform/providers/providers.h"
 #include "platform/routing/router.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,25 +26,25 @@ GitHubJsonList filteredRepos(const std::optional<GitHubJsonList>& repositories, 
 
 class PlanningSetupViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(bool hasPlanningRepo READ hasPlanningRepo NOTIFY changed)
-    Q_PROPERTY(QString currentRepoName READ currentRepoName NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(bool hasPlanningRepo READ hasPlanningRepo NOTIFY hasPlanningRepoChanged)
+    Q_PROPERTY(QString currentRepoName READ currentRepoName NOTIFY currentRepoNameChanged)
     // Empty with currentProjectMissing: "Not configured".
-    Q_PROPERTY(QString currentProjectTitle READ currentProjectTitle NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(bool saving READ saving NOTIFY changed)
-    Q_PROPERTY(bool reposLoading READ reposLoading NOTIFY changed)
-    Q_PROPERTY(bool projectsLoading READ projectsLoading NOTIFY changed)
-    Q_PROPERTY(bool createNew READ createNew WRITE setCreateNew NOTIFY changed)
-    Q_PROPERTY(QString repoName READ repoName WRITE setRepoName NOTIFY changed)
-    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY changed)
+    Q_PROPERTY(QString currentProjectTitle READ currentProjectTitle NOTIFY currentProjectTitleChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(bool reposLoading READ reposLoading NOTIFY reposLoadingChanged)
+    Q_PROPERTY(bool projectsLoading READ projectsLoading NOTIFY projectsLoadingChanged)
+    Q_PROPERTY(bool createNew READ createNew WRITE setCreateNew NOTIFY createNewChanged)
+    Q_PROPERTY(QString repoName READ repoName WRITE setRepoName NOTIFY repoNameChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     // One map per shown repository: fullName, isPrivate, current, selected.
-    Q_PROPERTY(QVariantList repos READ repoMaps NOTIFY changed)
+    Q_PROPERTY(QVariantList repos READ repoMaps NOTIFY reposChanged)
     // "None" first, then the projects' titles.
-    Q_PROPERTY(QStringList projectChoices READ projectChoices NOTIFY changed)
+    Q_PROPERTY(QStringList projectChoices READ projectChoices NOTIFY projectChoicesChanged)
     // Index into projectChoices of the selected project (0: none).
-    Q_PROPERTY(int projectIndex READ projectIndex NOTIFY changed)
-    Q_PROPERTY(QString projectsErrorText READ projectsErrorText NOTIFY changed)
+    Q_PROPERTY(int projectIndex READ projectIndex NOTIFY projectIndexChanged)
+    Q_PROPERTY(QString projectsErrorText READ projectsErrorText NOTIFY projectsErrorTextChanged)
     // Shown when GitHub refused the screen for demo mode.
     Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
 
@@ -86,7 +87,21 @@ public:
     QCoro::Task<> updateProjectOnly();
 
 signals:
-    void changed();
+    void titleChanged();
+    void hasPlanningRepoChanged();
+    void currentRepoNameChanged();
+    void currentProjectTitleChanged();
+    void errorTextChanged();
+    void savingChanged();
+    void reposLoadingChanged();
+    void projectsLoadingChanged();
+    void createNewChanged();
+    void repoNameChanged();
+    void searchChanged();
+    void reposChanged();
+    void projectChoicesChanged();
+    void projectIndexChanged();
+    void projectsErrorTextChanged();
 
 private:
     // Ends a save: the spinner stops and a failure is shown; true when there was none.
@@ -111,6 +126,7 @@ private:
     std::optional<QString> projectsErrorText_;
     GitHubSignInNotice signInNotice_;
     std::vector<Subscription> subscriptions_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../../shared/widgets"
 
 Item {
@@ -11,7 +12,7 @@ Item {
 
     property QtObject viewModel
     property string namePrefix: "capacity"
-    readonly property string form: viewModel?.form ?? "nothing"
+    readonly property int form: viewModel?.form ?? MilestoneCapacityViewModel.Nothing
     readonly property color statusColor: tone(viewModel?.statusColor ?? "primary")
     readonly property color green: "#FF4CAF50"
     readonly property color green700: "#FF388E3C"
@@ -30,14 +31,15 @@ Item {
 
     Loader {
         id: loader
-        width: indicator.form === "full" || indicator.form === "completed" && !indicator.compactForm
+        width: indicator.form === MilestoneCapacityViewModel.Full
+               || indicator.form === MilestoneCapacityViewModel.Completed && !indicator.compactForm
                ? indicator.width : implicitWidth
         sourceComponent: {
             switch (indicator.form) {
-            case "hint": return hint
-            case "compact": return compact
-            case "full": return full
-            case "completed": return indicator.compactForm ? completedChip : completedBox
+            case MilestoneCapacityViewModel.Hint: return hint
+            case MilestoneCapacityViewModel.Compact: return compact
+            case MilestoneCapacityViewModel.Full: return full
+            case MilestoneCapacityViewModel.Completed: return indicator.compactForm ? completedChip : completedBox
             }
             return null
         }

@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune.ViewModels 1.0
 import "../../../../shared/widgets"
 
 Item {
@@ -13,7 +14,7 @@ Item {
     property QtObject viewModel
     property string namePrefix: "milestoneTile"
 
-    readonly property string alert: viewModel?.alert ?? "none"
+    readonly property int alert: viewModel?.alert ?? MilestoneProgressTileViewModel.None
     readonly property color orange: "#FFFF9800"
 
     function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurfaceVariant) }
@@ -36,13 +37,13 @@ Item {
 
             Loader {
                 id: banner
-                active: tile.alert !== "none"
+                active: tile.alert !== MilestoneProgressTileViewModel.None
                 width: parent.width
                 sourceComponent: Rectangle {
                     objectName: tile.namePrefix + ".banner"
                     height: bannerRow.implicitHeight + 20
                     radius: 12
-                    color: tile.alert === "critical" ? theme.error : tile.orange
+                    color: tile.alert === MilestoneProgressTileViewModel.Critical ? theme.error : tile.orange
                     // Square lower corners: only the card's top is rounded.
                     Rectangle {
                         anchors.bottom: parent.bottom
@@ -60,8 +61,8 @@ Item {
                             font.family: "Material Icons"
                             font.pixelSize: 18
                             textFormat: Text.PlainText
-                            text: tile.alert === "critical" ? "\ue002" : "\ue88f"
-                            color: theme.textOn("#FFFFFFFF", tile.alert === "critical" ? theme.error : tile.orange)
+                            text: tile.alert === MilestoneProgressTileViewModel.Critical ? "\ue002" : "\ue88f"
+                            color: theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? theme.error : tile.orange)
                         }
                         Label {
                             objectName: tile.namePrefix + ".bannerText"
@@ -70,7 +71,7 @@ Item {
                             text: tile.viewModel?.bannerText ?? ""
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
-                            color: theme.textOn("#FFFFFFFF", tile.alert === "critical" ? theme.error : tile.orange)
+                            color: theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? theme.error : tile.orange)
                             elide: Text.ElideRight
                         }
                     }
@@ -222,7 +223,7 @@ Item {
                         Loader {
                             id: capacity
                             active: tile.viewModel?.capacity != null
-                            visible: active && item !== null && item.form !== "nothing"
+                            visible: active && item !== null && item.form !== MilestoneCapacityViewModel.Nothing
                             sourceComponent: MilestoneCapacityIndicator {
                                 namePrefix: tile.namePrefix + ".capacity"
                                 viewModel: tile.viewModel?.capacity ?? null
@@ -243,13 +244,13 @@ Item {
     // The border above the banner, so that the banner does not hide it.
     Loader {
         anchors.fill: parent
-        active: tile.alert !== "none"
+        active: tile.alert !== MilestoneProgressTileViewModel.None
         sourceComponent: Rectangle {
             objectName: tile.namePrefix + ".border"
             radius: 12
             color: "transparent"
             border.width: 2
-            border.color: tile.alert === "critical" ? theme.error : tile.orange
+            border.color: tile.alert === MilestoneProgressTileViewModel.Critical ? theme.error : tile.orange
         }
     }
 }

@@ -15,24 +15,24 @@ MilestoneCapacityViewModel::MilestoneCapacityViewModel(ProviderContainer& contai
 void MilestoneCapacityViewModel::show(const CapacitySummary& summary)
 {
     figures_ = capacityFigures(summary, inputs_);
-    emit changed();
+    notifier_.publish();
 }
 
-QString MilestoneCapacityViewModel::form() const
+MilestoneCapacityViewModel::Form MilestoneCapacityViewModel::form() const
 {
     switch (figures_.form) {
     case CapacityForm::nothing:
-        return QStringLiteral("nothing");
+        return Form::Nothing;
     case CapacityForm::hint:
-        return QStringLiteral("hint");
+        return Form::Hint;
     case CapacityForm::completed:
-        return QStringLiteral("completed");
+        return Form::Completed;
     case CapacityForm::compact:
-        return QStringLiteral("compact");
+        return Form::Compact;
     case CapacityForm::full:
         break;
     }
-    return QStringLiteral("full");
+    return Form::Full;
 }
 
 QString MilestoneCapacityViewModel::statusColor() const

@@ -5,6 +5,7 @@
 
 #include "features/planning/presentation/widgets/capacity_figures.h"
 #include "platform/providers/container.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QObject>
 #include <QString>
@@ -13,34 +14,36 @@ namespace kestrune {
 
 class MilestoneCapacityViewModel : public QObject {
     Q_OBJECT
-    // "nothing", "hint", "completed", "compact" or "full".
-    Q_PROPERTY(QString form READ form NOTIFY changed)
+    Q_PROPERTY(Form form READ form NOTIFY formChanged)
     Q_PROPERTY(bool compact READ compact CONSTANT)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    Q_PROPERTY(QString statusColor READ statusColor NOTIFY changed)
-    Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY changed)
-    Q_PROPERTY(QString costText READ costText NOTIFY changed)
-    Q_PROPERTY(qint64 totalPoints READ totalPoints NOTIFY changed)
-    Q_PROPERTY(QString compactText READ compactText NOTIFY changed)
-    Q_PROPERTY(QString tooltip READ tooltip NOTIFY changed)
-    Q_PROPERTY(QString completedCostText READ completedCostText NOTIFY changed)
-    Q_PROPERTY(QString completedValue READ completedValue NOTIFY changed)
-    Q_PROPERTY(QString completedSub READ completedSub NOTIFY changed)
-    Q_PROPERTY(QString remainingValue READ remainingValue NOTIFY changed)
-    Q_PROPERTY(QString remainingSub READ remainingSub NOTIFY changed)
-    Q_PROPERTY(bool remainingHighlighted READ remainingHighlighted NOTIFY changed)
-    Q_PROPERTY(QString availableValue READ availableValue NOTIFY changed)
-    Q_PROPERTY(QString availableSub READ availableSub NOTIFY changed)
-    Q_PROPERTY(bool showShortfall READ showShortfall NOTIFY changed)
-    Q_PROPERTY(QString shortfallText READ shortfallText NOTIFY changed)
-    Q_PROPERTY(bool barOver READ barOver NOTIFY changed)
-    Q_PROPERTY(QString remainingColor READ remainingColor NOTIFY changed)
-    Q_PROPERTY(double capacityFraction READ capacityFraction NOTIFY changed)
-    Q_PROPERTY(int doneWeight READ doneWeight NOTIFY changed)
-    Q_PROPERTY(int remainingWeight READ remainingWeight NOTIFY changed)
-    Q_PROPERTY(int emptyWeight READ emptyWeight NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(QString statusColor READ statusColor NOTIFY statusColorChanged)
+    Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY statusIconChanged)
+    Q_PROPERTY(QString costText READ costText NOTIFY costTextChanged)
+    Q_PROPERTY(qint64 totalPoints READ totalPoints NOTIFY totalPointsChanged)
+    Q_PROPERTY(QString compactText READ compactText NOTIFY compactTextChanged)
+    Q_PROPERTY(QString tooltip READ tooltip NOTIFY tooltipChanged)
+    Q_PROPERTY(QString completedCostText READ completedCostText NOTIFY completedCostTextChanged)
+    Q_PROPERTY(QString completedValue READ completedValue NOTIFY completedValueChanged)
+    Q_PROPERTY(QString completedSub READ completedSub NOTIFY completedSubChanged)
+    Q_PROPERTY(QString remainingValue READ remainingValue NOTIFY remainingValueChanged)
+    Q_PROPERTY(QString remainingSub READ remainingSub NOTIFY remainingSubChanged)
+    Q_PROPERTY(bool remainingHighlighted READ remainingHighlighted NOTIFY remainingHighlightedChanged)
+    Q_PROPERTY(QString availableValue READ availableValue NOTIFY availableValueChanged)
+    Q_PROPERTY(QString availableSub READ availableSub NOTIFY availableSubChanged)
+    Q_PROPERTY(bool showShortfall READ showShortfall NOTIFY showShortfallChanged)
+    Q_PROPERTY(QString shortfallText READ shortfallText NOTIFY shortfallTextChanged)
+    Q_PROPERTY(bool barOver READ barOver NOTIFY barOverChanged)
+    Q_PROPERTY(QString remainingColor READ remainingColor NOTIFY remainingColorChanged)
+    Q_PROPERTY(double capacityFraction READ capacityFraction NOTIFY capacityFractionChanged)
+    Q_PROPERTY(int doneWeight READ doneWeight NOTIFY doneWeightChanged)
+    Q_PROPERTY(int remainingWeight READ remainingWeight NOTIFY remainingWeightChanged)
+    Q_PROPERTY(int emptyWeight READ emptyWeight NOTIFY emptyWeightChanged)
 
 public:
+    enum class Form { Nothing, Hint, Completed, Compact, Full };
+    Q_ENUM(Form)
+
     static constexpr const char* green = "#FF4CAF50";
     static constexpr const char* green700 = "#FF388E3C";
     static constexpr const char* orange = "#FFFF9800";
@@ -50,7 +53,7 @@ public:
     const CapacityFigures& figures() const { return figures_; }
     const CapacityInputs& inputs() const { return inputs_; }
 
-    QString form() const;
+    Form form() const;
     bool compact() const { return inputs_.compact; }
     QString statusText() const { return figures_.statusText; }
     QString statusColor() const;
@@ -78,7 +81,30 @@ public:
     int emptyWeight() const { return figures_.bar.empty.shown ? figures_.bar.empty.weight : 0; }
 
 signals:
-    void changed();
+    void formChanged();
+    void statusTextChanged();
+    void statusColorChanged();
+    void statusIconChanged();
+    void costTextChanged();
+    void totalPointsChanged();
+    void compactTextChanged();
+    void tooltipChanged();
+    void completedCostTextChanged();
+    void completedValueChanged();
+    void completedSubChanged();
+    void remainingValueChanged();
+    void remainingSubChanged();
+    void remainingHighlightedChanged();
+    void availableValueChanged();
+    void availableSubChanged();
+    void showShortfallChanged();
+    void shortfallTextChanged();
+    void barOverChanged();
+    void remainingColorChanged();
+    void capacityFractionChanged();
+    void doneWeightChanged();
+    void remainingWeightChanged();
+    void emptyWeightChanged();
 
 private:
     void show(const CapacitySummary& summary);
@@ -86,6 +112,7 @@ private:
     CapacityInputs inputs_;
     CapacityFigures figures_;
     Subscription subscription_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

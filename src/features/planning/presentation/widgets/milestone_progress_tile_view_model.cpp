@@ -13,15 +13,15 @@ MilestoneProgressTileViewModel::MilestoneProgressTileViewModel(const MilestoneEn
 {
     switch (milestone_tile::alertOf(milestone)) {
     case milestone_tile::Alert::critical:
-        alert_ = QStringLiteral("critical");
+        alert_ = Alert::Critical;
         bannerText_ = milestone_tile::riskSummary(milestone);
         break;
     case milestone_tile::Alert::warning:
-        alert_ = QStringLiteral("warning");
+        alert_ = Alert::Warning;
         bannerText_ = milestone_tile::riskSummary(milestone);
         break;
     case milestone_tile::Alert::none:
-        alert_ = QStringLiteral("none");
+        alert_ = Alert::None;
         break;
     }
     const milestone_tile::DateInfo date = milestone_tile::dateInfo(milestone);

@@ -21,8 +21,8 @@ class MilestoneProgressTileViewModel : public QObject {
     Q_PROPERTY(double progress READ progress CONSTANT)
     Q_PROPERTY(QString progressLabel READ progressLabel CONSTANT)
     Q_PROPERTY(QString ringColor READ ringColor CONSTANT)
-    // "critical", "warning" or "none": the border and the banner.
-    Q_PROPERTY(QString alert READ alert CONSTANT)
+    // The border and the banner.
+    Q_PROPERTY(Alert alert READ alert CONSTANT)
     Q_PROPERTY(QString bannerText READ bannerText CONSTANT)
     Q_PROPERTY(QString dateText READ dateText CONSTANT)
     Q_PROPERTY(QString dateColor READ dateColor CONSTANT)
@@ -38,6 +38,9 @@ class MilestoneProgressTileViewModel : public QObject {
     Q_PROPERTY(QObject* capacity READ capacity CONSTANT)
 
 public:
+    enum class Alert { None, Warning, Critical };
+    Q_ENUM(Alert)
+
     // Without a container there is no capacity indicator (a gallery, a test of the texts).
     MilestoneProgressTileViewModel(const MilestoneEntity& milestone, ProviderContainer* container,
                                    std::function<void()> onTap, QObject* parent = nullptr);
@@ -48,7 +51,7 @@ public:
     double progress() const { return progress_; }
     QString progressLabel() const;
     QString ringColor() const;
-    QString alert() const { return alert_; }
+    Alert alert() const { return alert_; }
     QString bannerText() const { return bannerText_; }
     QString dateText() const { return dateText_; }
     QString dateColor() const { return dateColor_; }
@@ -72,7 +75,8 @@ private:
     MilestoneEntity milestone_;
     std::function<void()> onTap_;
     double progress_;
-    QString alert_, bannerText_, dateText_, dateColor_, commitDateText_, mustText_, pointsText_;
+    Alert alert_ = Alert::None;
+    QString bannerText_, dateText_, dateColor_, commitDateText_, mustText_, pointsText_;
     bool creepShown_ = false, reductionShown_ = false;
     QString creepText_, creepPalette_, reductionText_;
     MilestoneCapacityViewModel* capacity_ = nullptr;
