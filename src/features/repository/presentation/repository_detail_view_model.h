@@ -21,9 +21,6 @@
 
 namespace kestrune {
 
-// The repository of an id, or none; private to the repository screen.
-extern const Family<FutureProvider<std::optional<RepositoryEntity>>> _repositoryProvider;
-
 class RepositoryDetailViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString title READ title NOTIFY changed)
