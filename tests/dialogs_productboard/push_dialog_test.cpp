@@ -10,7 +10,26 @@
 using namespace kestrune;
 using namespace kestrune::test;
 
+namespace kestrune {
+
+// The view model's private steps, for the tests: a push awaited to its end, and the rules behind
+// what the form shows.
+class PushToProductboardViewModelTestAccess {
+public:
+    static QCoro::Task<> push(PushToProductboardViewModel& vm) { return vm._push(); }
+    static bool hasNewPushes(const PushToProductboardViewModel& vm) { return vm._hasNewPushes(); }
+    static std::optional<ProductboardStatus> defaultStatus(MilestoneState state,
+                                                           const QList<ProductboardStatus>& statuses)
+    {
+        return PushToProductboardViewModel::_getDefaultStatus(state, statuses);
+    }
+};
+
+}  // namespace kestrune
+
 namespace {
+
+using PushAccess = PushToProductboardViewModelTestAccess;
 
 QStringList names(const QVariantList& items, const char* key = "name")
 {
@@ -101,7 +120,7 @@ TEST(PushDialogStatus, TheDefaultStatusFollowsTheMilestonesState)
         {MilestoneState::active, none, std::nullopt},
     };
     for (const Case& c : cases) {
-        const std::optional<ProductboardStatus> chosen = PushToProductboardViewModel::_getDefaultStatus(c.state, c.statuses);
+        const std::optional<ProductboardStatus> chosen = PushAccess::defaultStatus(c.state, c.statuses);
         EXPECT_EQ(chosen ? std::optional<QString>(chosen->id()) : std::nullopt, c.expected) << c.state.toString().toStdString();
     }
 }
@@ -118,7 +137,7 @@ TEST_F(PushDialogTest, ALinkedMilestonePreselectsItsParentAndLeavesTheStatusUnse
     EXPECT_EQ(names(vm->milestoneRows(), "actionText"), (QStringList{"Create new", "Update existing"}));
     EXPECT_TRUE(vm->showInitialStatus());
     vm->setMilestoneTicked(0, false);
-    EXPECT_FALSE(vm->_hasNewPushes());
+    EXPECT_FALSE(PushAccess::hasNewPushes(*vm));
     EXPECT_FALSE(vm->showInitialStatus());
     EXPECT_EQ(vm->pushLabel(), "Push 1 Milestone");
 
@@ -136,7 +155,7 @@ TEST_F(PushDialogTest, APushNeedsAParentAndAtLeastOneMilestone)
     connect();
     serveLists();
     auto vm = open({dialogMilestone("m1", "One"), dialogMilestone("m2", "Two")});
-    async::waitFor(vm->_push());
+    async::waitFor(PushAccess::push(*vm));
     EXPECT_EQ(vm->errorText(), "Please select a parent feature");
 
     vm->selectParentFeature(0);
@@ -145,7 +164,7 @@ TEST_F(PushDialogTest, APushNeedsAParentAndAtLeastOneMilestone)
     EXPECT_TRUE(vm->showPushButton());
     EXPECT_EQ(vm->pushLabel(), "Push 0 Milestones");
     productboard.clearRequests();
-    async::waitFor(vm->_push());
+    async::waitFor(PushAccess::push(*vm));
     EXPECT_EQ(vm->errorText(), "Please select at least one milestone");
     EXPECT_EQ(vm->body(), PushToProductboardViewModel::Body::Form);
     EXPECT_TRUE(productboard.requests().empty());
@@ -159,7 +178,7 @@ TEST_F(PushDialogTest, OneSucceededOneFailedAndTheSingularSummary)
     vm->selectParentFeature(0);
     productboard.enqueue("/features", created("sf1"));
     productboard.enqueue("/features", FakeResponse::json(500, Json{{"message", "boom"}}));
-    async::waitFor(vm->_push());
+    async::waitFor(PushAccess::push(*vm));
     EXPECT_FALSE(vm->pushing());
     ASSERT_EQ(vm->body(), PushToProductboardViewModel::Body::Results);
     EXPECT_EQ(vm->resultsSummary(), "1 succeeded, 1 failed");
@@ -180,7 +199,7 @@ TEST_F(PushDialogTest, OneSucceededOneFailedAndTheSingularSummary)
     auto single = open({dialogMilestone("m1", "One")});
     ASSERT_EQ(single->parentFeatureId(), "f1");  // linked by the push above
     productboard.enqueue("/features/sf1", FakeResponse::json(200, Json{{"data", {{"id", "sf1"}, {"name", "One"}}}}));
-    async::waitFor(single->_push());
+    async::waitFor(PushAccess::push(*single));
     EXPECT_EQ(single->resultsSummary(), "Successfully pushed 1 milestone");
     EXPECT_FALSE(single->resultsHaveFailures());
     EXPECT_EQ(single->resultRows().at(0).toMap().value("text").toString(), "Updated");
@@ -202,7 +221,7 @@ TEST_F(PushDialogTest, ResultsBeforeARaiseStayAndARetrySendsNoStatusForWhatIsLin
         }
         return FakeResponse::json(404, Json{{"message", "Not Found"}});
     });
-    async::waitFor(vm->_push());
+    async::waitFor(PushAccess::push(*vm));
     ASSERT_EQ(vm->body(), PushToProductboardViewModel::Body::Results);
     EXPECT_EQ(names(vm->resultRows(), "title"), (QStringList{"One"}));
     EXPECT_EQ(vm->resultRows().at(0).toMap().value("text").toString(), "Created");
@@ -216,7 +235,7 @@ TEST_F(PushDialogTest, ResultsBeforeARaiseStayAndARetrySendsNoStatusForWhatIsLin
     productboard.clearRequests();
     productboard.enqueue("/features/sf1", FakeResponse::json(200, Json{{"data", {{"id", "sf1"}, {"name", "One"}}}}));
     productboard.enqueue("/features", created("sf2"));
-    async::waitFor(vm->_push());
+    async::waitFor(PushAccess::push(*vm));
     EXPECT_TRUE(vm->errorText().isEmpty());
     EXPECT_EQ(vm->resultsSummary(), "Successfully pushed 2 milestones");
     EXPECT_EQ(names(vm->resultRows(), "text"), (QStringList{"Updated", "Created"}));

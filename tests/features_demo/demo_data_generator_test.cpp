@@ -291,7 +291,6 @@ TEST(DemoDataGenerator, MilestonesSitAroundNowWithBaselineAndWarnings)
         else
             EXPECT_TRUE(null(m, "parse_warnings")) << e.id;
     }
-    EXPECT_EQ(DemoDataGenerator::_encodeParseWarnings({}), std::nullopt);
 }
 
 TEST(DemoDataGenerator, IssueReferencesFollowTheMilestoneLines)

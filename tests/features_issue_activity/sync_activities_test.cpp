@@ -197,25 +197,39 @@ TEST_F(ActivityTest, CommentBodiesAreCutAfter100Characters)
     EXPECT_EQ(activities[1].details(), QString(100, 'y') + "...");
 }
 
-TEST(TextCut, KeepsShortTextsAndNeverSplitsASurrogatePair)
+TEST_F(ActivityTest, ACommentBodyKeepsAShortTextAndIsNeverCutInsideASurrogatePair)
 {
-    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+    const std::string face = "\xF0\x9F\x98\x80";  // one character, two UTF-16 units
+    const QString qface = QString::fromStdString(face);
     struct Case {
         const char* name;
-        std::optional<QString> text;
+        std::optional<std::string> body;
         std::optional<QString> cut;
     };
     const Case cases[] = {
         {"absent", std::nullopt, std::nullopt},
-        {"empty", QString(), QString()},
-        {"100 units", QString(100, 'a'), QString(100, 'a')},
-        {"101 units", QString(101, 'a'), QString(100, 'a') + "..."},
-        {"pair at units 99 and 100", QString(99, 'a') + face + "b", QString(99, 'a') + "..."},
-        {"pair at units 98 and 99", QString(98, 'a') + face + "bc", QString(98, 'a') + face + "..."},
-        {"pair ends the 100 units", QString(98, 'a') + face, QString(98, 'a') + face},
+        {"empty", std::string(), QString()},
+        {"100 units", std::string(100, 'a'), QString(100, 'a')},
+        {"101 units", std::string(101, 'a'), QString(100, 'a') + "..."},
+        {"pair at units 99 and 100", std::string(99, 'a') + face + "b", QString(99, 'a') + "..."},
+        {"pair at units 98 and 99", std::string(98, 'a') + face + "bc", QString(98, 'a') + qface + "..."},
+        {"pair ends the 100 units", std::string(98, 'a') + face, QString(98, 'a') + qface},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IssueActivityService::_truncate(c.text), c.cut) << c.name;
+    Json timeline = Json::array();
+    for (const Case& c : cases) {
+        Json event = comment("ada", c.body.value_or(std::string()), "2024-05-01T10:00:00Z");
+        if (!c.body)
+            event.erase("body");
+        timeline.push_back(std::move(event));
+    }
+    answer("/repos/acme/api/issues/6", Json::object());
+    answer("/repos/acme/api/issues/6/timeline", timeline);
+    auto service = makeService();
+
+    const auto activities = async::waitFor(service->syncIssueActivities(6, "ref6", "acme", "api"));
+    ASSERT_EQ(activities.size(), qsizetype(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(activities[qsizetype(i)].details(), cases[i].cut) << cases[i].name;
 }
 
 TEST_F(ActivityTest, AFailedRequestOrAWrongTypedMemberStoresNothing)

@@ -18,6 +18,20 @@ using namespace kestrune;
 using kestrune::test::localTime;
 using Lines = std::vector<std::string>;
 
+namespace kestrune {
+
+// The engine's private steps, for the tests.
+class SlippageEngineTestAccess {
+public:
+    static MilestoneState calculateMilestoneState(const MilestoneEntity& milestone,
+                                                  const QList<SlippageRiskEntity>& risks)
+    {
+        return SlippageEngine::_calculateMilestoneState(milestone, risks);
+    }
+};
+
+}  // namespace kestrune
+
 namespace {
 
 constexpr IssueReferenceSection kMust = IssueReferenceSection::must;
@@ -434,6 +448,6 @@ TEST(SlippageEngineState, CompletedWinsOverAtRiskOverActive)
     };
     for (const auto& row : rows) {
         const MilestoneEntity m = milestone(row.references, std::nullopt, MilestoneState::atRisk);
-        EXPECT_EQ(SlippageEngine::_calculateMilestoneState(m, row.risks), row.state) << row.name;
+        EXPECT_EQ(SlippageEngineTestAccess::calculateMilestoneState(m, row.risks), row.state) << row.name;
     }
 }

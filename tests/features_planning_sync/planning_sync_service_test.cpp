@@ -412,7 +412,7 @@ TEST_F(PlanningSyncTest, AbsorbedFailuresOfTheProjectPointsAndTheActivitySyncAre
     EXPECT_TRUE(capture.anyContains("[Planning Sync] Activity sync of acme/api#1 failed: HttpError [bad response]"));
 }
 
-TEST(PlanningSyncLabels, BlockedMatchesAnyLetterCaseInsideTheName)
+TEST_F(PlanningSyncTest, BlockedMatchesAnyLetterCaseInsideTheLabelName)
 {
     struct Case {
         Json label;
@@ -424,8 +424,22 @@ TEST(PlanningSyncLabels, BlockedMatchesAnyLetterCaseInsideTheName)
         {Json{{"color", "ff0000"}}, false}, {Json{{"name", nullptr}}, false},
         {Json("Blocked upstream"), true},   {Json("ready"), false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(PlanningSyncService::_isIssueBlocked(c.label), c.blocked) << c.label.dump();
+    // One referenced issue per label, all resolved by one sync.
+    QStringList lines;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const qint64 number = qint64(i) + 1;
+        lines << QStringLiteral("acme/api#%1").arg(number);
+        serveIssue("api", number, "open", Json::array({cases[i].label}));
+    }
+    serveIssues({issue(7, "Beta", body("2024-06-14", lines))});
+
+    sync();
+    const QList<IssueReferenceEntity> references = milestoneNumbered(7).issueReferences();
+    ASSERT_EQ(references.size(), qsizetype(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(references.at(qsizetype(i)).state(), IssueState::open) << cases[i].label.dump();
+        EXPECT_EQ(references.at(qsizetype(i)).isBlocked(), cases[i].blocked) << cases[i].label.dump();
+    }
 }
 
 TEST_F(PlanningSyncTest, FailuresOfTheIssueListEndTheSyncAndDeleteNothing)

@@ -3,11 +3,14 @@
 #include "push_fixture.h"
 
 #include "features/productboard/domain/productboard_issue_markers.h"
+#include "support/productboard_sync_access.h"
 
 using namespace kestrune;
 using namespace kestrune::test;
 
 namespace {
+
+using SyncAccess = ProductboardSyncServiceTestAccess;
 
 ContributorInfo contributor(const QString& login, qint64 commits, qint64 reviews)
 {
@@ -42,7 +45,7 @@ TEST(ProductboardDescription, ProgressIsRoundedHalvesAwayFromZero)
     for (const Case c : {Case{2, 8, "2/8 points (25%)"}, Case{1, 8, "1/8 points (13%)"}, Case{1, 3, "1/3 points (33%)"},
                          Case{2, 3, "2/3 points (67%)"}, Case{0, 0, "0/0 points (0%)"}, Case{4, 4, "4/4 points (100%)"}}) {
         const QString html =
-            ProductboardSyncService::_buildDescription(pbMilestone(mustWithPoints(c.done, c.total)), {}, std::nullopt);
+            SyncAccess::buildDescription(pbMilestone(mustWithPoints(c.done, c.total)), {}, std::nullopt);
         EXPECT_TRUE(html.contains(QStringLiteral("<p><b>Progress:</b> ") + c.text + "</p>")) << html.toStdString();
     }
 }
@@ -58,14 +61,13 @@ TEST(ProductboardDescription, ShowsThreeRisksAndFiveBuildersOrHybridsAtMost)
         people << contributor(QString::fromUtf8(login), 2, 0);
     people << contributor("low", 1, 9);  // commits under a fifth: reviewer only
 
-    const QString html = ProductboardSyncService::_buildDescription(pbMilestone({}, std::nullopt, risks), people, {});
+    const QString html = SyncAccess::buildDescription(pbMilestone({}, std::nullopt, risks), people, {});
 
     EXPECT_TRUE(html.contains("<p><b>Risks</b></p><ul><li>one</li><li>two</li><li>three</li></ul>"));
     EXPECT_FALSE(html.contains("four"));
     EXPECT_TRUE(html.contains("<p><b>Team:</b> b1, h1, b2, b3, b4</p>")) << html.toStdString();
     // Without a builder or hybrid there is no team line.
-    EXPECT_FALSE(ProductboardSyncService::_buildDescription(pbMilestone(), {contributor("rev", 0, 4)}, {})
-                     .contains("Team"));
+    EXPECT_FALSE(SyncAccess::buildDescription(pbMilestone(), {contributor("rev", 0, 4)}, {}).contains("Team"));
 }
 
 TEST(ProductboardDescription, TheDatesSayStartedOrEstimatedAndPredictedOnlyWhenLate)
@@ -74,19 +76,19 @@ TEST(ProductboardDescription, TheDatesSayStartedOrEstimatedAndPredictedOnlyWhenL
     const QList<IssueReferenceEntity> threeOpen = mustWithPoints(0, 3);
     // Friday May 17: 3 points at 1.5 a day need two working days before it.
     const MilestoneEntity onTime = pbMilestone(threeOpen, localTime(2024, 5, 17, 18));
-    EXPECT_TRUE(ProductboardSyncService::_buildDescription(onTime, {}, std::nullopt)
+    EXPECT_TRUE(SyncAccess::buildDescription(onTime, {}, std::nullopt)
                     .contains("<ul><li>Estimated Start: May 15</li><li>Deadline: May 17</li></ul>"));
-    EXPECT_TRUE(ProductboardSyncService::_buildDescription(onTime, {}, localTime(2024, 3, 9, 12))
+    EXPECT_TRUE(SyncAccess::buildDescription(onTime, {}, localTime(2024, 3, 9, 12))
                     .contains("<ul><li>Started: Mar 9</li><li>Deadline: May 17</li></ul>"));
     // Due tomorrow, done the day after at 1.8 points a day.
     const MilestoneEntity late = pbMilestone(threeOpen, localTime(2024, 5, 7, 18));
-    EXPECT_TRUE(ProductboardSyncService::_buildDescription(late, {}, std::nullopt)
+    EXPECT_TRUE(SyncAccess::buildDescription(late, {}, std::nullopt)
                     .contains("<li>Deadline: May 7</li><li>Predicted: May 8 <i>(at risk)</i></li></ul>"));
 }
 
 TEST(ProductboardDescription, EscapingFormattingAndTheIssueLine)
 {
-    EXPECT_EQ(ProductboardSyncService::_escapeHtml("a & b < c > d \"e\" 'f' &amp;"),
+    EXPECT_EQ(SyncAccess::escapeHtml("a & b < c > d \"e\" 'f' &amp;"),
               "a &amp; b &lt; c &gt; d &quot;e&quot; 'f' &amp;amp;");
     struct DateCase {
         QDateTime date;
@@ -94,12 +96,12 @@ TEST(ProductboardDescription, EscapingFormattingAndTheIssueLine)
     };
     for (const DateCase& c : {DateCase{localTime(2024, 1, 1), "Jan 1"}, DateCase{localTime(2024, 12, 31, 23, 59), "Dec 31"},
                              DateCase{localTime(2024, 3, 31, 3), "Mar 31"}, DateCase{localTime(2025, 10, 9), "Oct 9"}})
-        EXPECT_EQ(ProductboardSyncService::_formatDate(c.date), c.text);
+        EXPECT_EQ(SyncAccess::formatDate(c.date), c.text);
 
     // An owner written into an issue body reaches the address: it is escaped there too.
     IssueReferenceEntity odd = pbReference(9, IssueReferenceSection::must, IssueState::closed, 0, QStringLiteral("T"));
     odd = odd.copyWith({.repoOwner = QStringLiteral("a\"><script>")});
-    EXPECT_EQ(ProductboardSyncService::_writeIssueHtml(odd),
+    EXPECT_EQ(SyncAccess::writeIssueHtml(odd),
               "<li>[x] <a href=\"https://github.com/a&quot;&gt;&lt;script&gt;/api/issues/9\">T</a> (0 pts)</li>");
 }
 

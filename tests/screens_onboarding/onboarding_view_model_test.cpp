@@ -9,6 +9,7 @@
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "support/http/http_failure.h"
+#include "support/productboard_sync_access.h"
 #include "support/repository_sync_answers.h"
 #include "support/screen/screen_container.h"
 
@@ -237,7 +238,7 @@ public:
         async::waitFor(app.database->insertRepository(repositoryRow("w1", "r1", "acme/api")));
         async::waitFor(app.container().notifier(syncProvider)->syncWorkspace("w1"));
         ASSERT_GT(app.count("contributors"), 0);
-        async::waitFor(app.store->write(ProductboardSyncService::_tokenKey("w1"), "pb-secret"));
+        async::waitFor(app.store->write(ProductboardSyncServiceTestAccess::tokenKey("w1"), "pb-secret"));
     }
     // GitHub stops accepting the token in use; the next request signs the user out.
     void revoke(const QByteArray& token)
@@ -298,7 +299,8 @@ TEST(AccountSwitch, AnotherLoginFindsNothingOfThePreviousOneAndTheSameLoginKeeps
         auto& app = accounts.app;
         if (c.first.isEmpty()) {
             accounts.startDemo();
-            async::waitFor(app.store->write(ProductboardSyncService::_tokenKey(demo_seeds::kWorkspaceId), "pb-secret"));
+            async::waitFor(
+                app.store->write(ProductboardSyncServiceTestAccess::tokenKey(demo_seeds::kWorkspaceId), "pb-secret"));
             // Leaving the demo the way workspace setup does.
             async::waitFor(app.container().notifier(authStateProvider)->signOut());
             ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));

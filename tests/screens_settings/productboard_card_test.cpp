@@ -6,6 +6,7 @@
 #include "features/settings/presentation/productboard_connection_card_view_model.h"
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
+#include "support/productboard_sync_access.h"
 #include "support/screen/screen_container.h"
 #include "support/screen/screen_harness.h"
 
@@ -14,7 +15,20 @@
 using namespace kestrune;
 using namespace kestrune::test;
 
+namespace kestrune {
+
+// The card's private steps, for the tests: each awaited to its end.
+class ProductboardConnectionCardViewModelTestAccess {
+public:
+    static QCoro::Task<> testConnection(ProductboardConnectionCardViewModel& card) { return card._testConnection(); }
+    static QCoro::Task<> disconnect(ProductboardConnectionCardViewModel& card) { return card._disconnect(); }
+};
+
+}  // namespace kestrune
+
 namespace {
+
+using CardAccess = ProductboardConnectionCardViewModelTestAccess;
 
 using Json = nlohmann::ordered_json;
 
@@ -42,7 +56,7 @@ protected:
     }
     std::optional<QString> storedToken()
     {
-        return async::waitFor(app.store->read(ProductboardSyncService::_tokenKey(workspace->id())));
+        return async::waitFor(app.store->read(ProductboardSyncServiceTestAccess::tokenKey(workspace->id())));
     }
     void accept() { productboard.enqueue("/products", FakeResponse::json(200, Json{{"data", Json::array()}})); }
     void refuse() { productboard.enqueue("/products", FakeResponse::json(401, Json{{"message", "no"}})); }
@@ -99,14 +113,14 @@ TEST_F(ProductboardCardTest, TheTokenIsTrimmedStoredBeforeTheTestAndABlankOneIsR
     auto* card = vm->productboardCardModel();
     settle(card);
     card->setToken(" \n\t ");
-    async::waitFor(card->_testConnection());
+    async::waitFor(CardAccess::testConnection(*card));
     EXPECT_EQ(card->errorText(), "Please enter an API token");
     EXPECT_FALSE(storedToken().has_value());
     EXPECT_TRUE(productboard.requests().empty());
 
     card->setToken("  " + kCardToken + "\n");
     refuse();
-    async::waitFor(card->_testConnection());
+    async::waitFor(CardAccess::testConnection(*card));
     EXPECT_FALSE(card->connected());
     EXPECT_FALSE(card->busy());
     EXPECT_EQ(card->errorText(), "Failed to connect. Check your API token.");
@@ -114,7 +128,7 @@ TEST_F(ProductboardCardTest, TheTokenIsTrimmedStoredBeforeTheTestAndABlankOneIsR
     EXPECT_EQ(storedToken(), kCardToken);
 
     accept();
-    async::waitFor(card->_testConnection());
+    async::waitFor(CardAccess::testConnection(*card));
     EXPECT_TRUE(card->connected());
     EXPECT_TRUE(card->errorText().isEmpty());
     EXPECT_EQ(productboard.requests().back().header("Authorization"), "Bearer " + kCardToken.toUtf8());
@@ -129,14 +143,14 @@ TEST_F(ProductboardCardTest, DisconnectForgetsTheTokenAndAFailedOneSaysWhyAndSta
     ASSERT_TRUE(app.until([&] { return card->connected(); }));
 
     app.store->setFailing(MemorySecureStore::Operation::remove, true);
-    async::waitFor(card->_disconnect());
+    async::waitFor(CardAccess::disconnect(*card));
     EXPECT_TRUE(card->connected());
     EXPECT_FALSE(card->busy());
     EXPECT_FALSE(card->errorText().isEmpty());
     EXPECT_EQ(storedToken(), kCardToken);
 
     app.store->setFailing(MemorySecureStore::Operation::remove, false);
-    async::waitFor(card->_disconnect());
+    async::waitFor(CardAccess::disconnect(*card));
     EXPECT_FALSE(card->connected());
     EXPECT_TRUE(card->errorText().isEmpty());
     EXPECT_FALSE(storedToken().has_value());

@@ -12,6 +12,7 @@
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform_providers/gate.h"
+#include "support/productboard_sync_access.h"
 #include "support/screen/screen_container.h"
 
 #include <gtest/gtest.h>
@@ -180,11 +181,11 @@ TEST_F(SettingsTest, DisconnectEmptiesEveryTableAndTheProductboardKeysAndLandsOn
     const WorkspaceEntity other = createWorkspace("Platform");
     generateDemo();
     for (const QString& id : {other.id(), demo_seeds::kWorkspaceId})
-        async::waitFor(app.store->write(ProductboardSyncService::_tokenKey(id), "pb-secret-" + id));
+        async::waitFor(app.store->write(ProductboardSyncServiceTestAccess::tokenKey(id), "pb-secret-" + id));
     async::waitFor(app.database->upsertProductboardConfig({.id = QString("pc1"),
                                                           .workspaceId = QString("gone-workspace"),
                                                           .apiToken = QString()}));
-    async::waitFor(app.store->write(ProductboardSyncService::_tokenKey("gone-workspace"), "pb-secret-gone"));
+    async::waitFor(app.store->write(ProductboardSyncServiceTestAccess::tokenKey("gone-workspace"), "pb-secret-gone"));
     app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(other.id()));
     app.router().go("/settings");
     ASSERT_FALSE(tablesWithRows().isEmpty());

@@ -36,11 +36,11 @@ public:
     // True when the demo workspace is stored.
     static QCoro::Task<bool> hasDemoData(AppDatabase& database);
 
+private:
     // The parse warnings of a milestone seed as stored: a compact JSON array of objects with the
     // keys "severity" (always "info") and "message"; nothing for a seed without warnings.
     static std::optional<QString> _encodeParseWarnings(const QList<QString>& warnings);
 
-private:
     QCoro::Task<> runSteps();
 
     QCoro::Task<> _clearDemoData();

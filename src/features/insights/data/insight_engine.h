@@ -37,10 +37,10 @@ public:
     QCoro::Task<QList<InsightEntity>> generateInsights(std::optional<QList<MilestoneEntity>> milestones,
                                                        QList<RepositoryEntity> repositories, QString workspaceId);
 
+private:
     // The evidence column: "label: value" per item, joined by "; "; the empty text for none.
     static QString _evidenceText(const QList<InsightEvidence>& evidence);
 
-private:
     static std::function<QString()> defaultNewId();
     // Rows are read again before every insert, so an insight stored earlier in the loop counts.
     static QCoro::Task<> _persistInsights(std::shared_ptr<AppDatabase> database, QList<InsightEntity> insights);

@@ -9,6 +9,10 @@ namespace kestrune {
 
 namespace insight_rows {
 
+namespace {
+
+// The stored row as a record: no evidence (its stored text is not read back) and no action URL.
+// A type name or severity number that names no value fails with an ArgumentError.
 InsightEntity _mapToEntity(const Insight& row)
 {
     // A number beyond int cannot be a severity; it must not wrap into one.
@@ -28,6 +32,8 @@ InsightEntity _mapToEntity(const Insight& row)
         .createdAt = QDateTime::fromMSecsSinceEpoch(row.createdAt),
     });
 }
+
+}  // namespace
 
 QList<InsightEntity> _mapToEntities(const std::vector<Insight>& rows)
 {

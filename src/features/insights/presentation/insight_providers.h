@@ -20,9 +20,8 @@ namespace kestrune {
 
 namespace insight_rows {
 
-// The stored row as a record: no evidence (its stored text is not read back) and no action URL.
-// A type name or severity number that names no value fails with an ArgumentError.
-InsightEntity _mapToEntity(const Insight& row);
+// Every stored row as a record (no evidence, its stored text is not read back, and no action URL),
+// in row order. A type name or severity number that names no value fails with an ArgumentError.
 QList<InsightEntity> _mapToEntities(const std::vector<Insight>& rows);
 
 }  // namespace insight_rows

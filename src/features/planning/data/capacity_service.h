@@ -79,6 +79,7 @@ public:
     // that span and the number of commits.
     static ContributorFteEstimate estimateFteFromActivity(const ContributorInfo& contributor);
 
+private:
     // ---- conversions
 
     static TeamMemberEntity _mapTeamMember(const TeamMember& row);
@@ -86,7 +87,6 @@ public:
     static PlanningConfigEntity _mapPlanningConfig(const PlanningConfigData& row);
     static CapacitySnapshotEntity _mapCapacitySnapshot(const CapacitySnapshot& row);
 
-private:
     static std::function<QString()> defaultNewId();
 
     std::shared_ptr<AppDatabase> database_;

@@ -59,6 +59,18 @@ struct Mapped {
     std::optional<QString> details;
 };
 
+// `text` cut to its first 100 characters followed by "...", when longer; a surrogate pair is
+// never split (the cut moves one unit earlier).
+std::optional<QString> _truncate(const std::optional<QString>& text)
+{
+    if (!text || text->size() <= kDetailsLength)
+        return text;
+    qsizetype cut = kDetailsLength;
+    if (text->at(cut - 1).isHighSurrogate() && text->at(cut).isLowSurrogate())
+        --cut;
+    return text->left(cut) + QStringLiteral("...");
+}
+
 // A review, from the timeline's "reviewed" events and from the review list alike; nothing without
 // a user.
 std::optional<Mapped> mapReview(const Json& review)
@@ -77,7 +89,7 @@ std::optional<Mapped> mapReview(const Json& review)
     mapped.login = reader.optionalText(*user, "login").value_or(kUnknownLogin);
     mapped.avatarUrl = reader.optionalText(*user, "avatar_url");
     mapped.date = activityDate(reader.optionalText(review, "submitted_at"));
-    mapped.details = IssueActivityService::_truncate(reader.optionalText(review, "body"));
+    mapped.details = _truncate(reader.optionalText(review, "body"));
     return mapped;
 }
 
@@ -91,7 +103,7 @@ std::optional<Mapped> mapComment(const Json& event)
     mapped.login = reader.optionalText(*user, "login").value_or(kUnknownLogin);
     mapped.avatarUrl = reader.optionalText(*user, "avatar_url");
     mapped.date = activityDate(reader.optionalText(event, "created_at"));
-    mapped.details = IssueActivityService::_truncate(reader.optionalText(event, "body"));
+    mapped.details = _truncate(reader.optionalText(event, "body"));
     return mapped;
 }
 
@@ -110,16 +122,6 @@ IssueActivityService::IssueActivityService(std::shared_ptr<AppDatabase> database
 std::function<QString()> IssueActivityService::defaultNewId()
 {
     return [] { return ids::newUuid(); };
-}
-
-std::optional<QString> IssueActivityService::_truncate(const std::optional<QString>& text)
-{
-    if (!text || text->size() <= activity_json::kDetailsLength)
-        return text;
-    qsizetype cut = activity_json::kDetailsLength;
-    if (text->at(cut - 1).isHighSurrogate() && text->at(cut).isLowSurrogate())
-        --cut;
-    return text->left(cut) + QStringLiteral("...");
 }
 
 IssueActivitiesCompanion IssueActivityService::_toCompanion(const IssueActivityEntity& activity)

@@ -57,14 +57,11 @@ public:
     // What the cache holds now.
     const CommitAuthorCache& commitAuthorCache() const { return *cache_; }
 
+private:
     // The row of one activity and back; an unknown stored type reads as a comment.
     static IssueActivitiesCompanion _toCompanion(const IssueActivityEntity& activity);
     static IssueActivityEntity _mapActivity(const IssueActivity& row);
-    // `text` cut to its first 100 characters followed by "...", when longer; a surrogate pair is
-    // never split (the cut moves one unit earlier).
-    static std::optional<QString> _truncate(const std::optional<QString>& text);
 
-private:
     static std::function<QString()> defaultNewId();
 
     // Every step holds its own references, so the service may be released while a call runs.

@@ -86,6 +86,7 @@ public:
     // Writes the milestone's Must count, Must points and now as its baseline, unless it has one.
     QCoro::Task<> captureBaseline(QString milestoneId);
 
+private:
     // ---- conversions (fallbacks for stored names that are no longer known)
 
     static PlanningRepositoryEntity _mapPlanningRepository(const PlanningRepository& row);
@@ -102,7 +103,6 @@ public:
     static QCoro::Task<MilestoneEntity> _mapMilestoneWithRelations(std::shared_ptr<AppDatabase> database,
                                                                    Milestone row);
 
-private:
     static std::function<QString()> defaultNewId();
     // Every row completed with its references and risks, read for all rows at once; the list
     // keeps the row order.

@@ -155,6 +155,24 @@ QString pointsKey(const IssueReferenceEntity& reference)
 // Without a Project there are none.
 using ProjectPoints = std::optional<StoryPointsMap>;
 
+// True when the label's name (its "name" when it is an object, else its text form) holds
+// "blocked" in any letter case. A label object without a text name does not block.
+bool _isIssueBlocked(const Json& label)
+{
+    QString name;
+    if (label.is_object()) {
+        const auto it = label.find("name");
+        if (it == label.end() || !it->is_string())
+            return false;
+        name = QString::fromStdString(it->get<std::string>());
+    } else if (label.is_string()) {
+        name = QString::fromStdString(label.get<std::string>());
+    } else {
+        name = QString::fromStdString(label.dump());
+    }
+    return name.toLower().contains(QLatin1String("blocked"));
+}
+
 // `reference` with what GitHub says of its issue. `linePoints` are the points its line gives,
 // which come first; then the Project's, or, while those are not known, the points it carries.
 // Throws when the answer cannot be read.
@@ -177,7 +195,7 @@ IssueReferenceEntity resolvedReference(const IssueReferenceEntity& reference, co
             throw TypeError(QStringLiteral("Expected \"labels\" of an issue in GitHub's answer to be a list, found %1")
                                 .arg(jsonKind(*labels)));
         for (const Json& label : *labels)
-            blocked = blocked || PlanningSyncService::_isIssueBlocked(label);
+            blocked = blocked || _isIssueBlocked(label);
     }
     std::optional<qint64> points = linePoints;
     if (!points && !projectPoints) {
@@ -231,22 +249,6 @@ PlanningSyncService::PlanningSyncService(std::shared_ptr<GitHubClient> github,
 std::function<QString()> PlanningSyncService::defaultNewId()
 {
     return [] { return ids::newUuid(); };
-}
-
-bool PlanningSyncService::_isIssueBlocked(const nlohmann::ordered_json& label)
-{
-    QString name;
-    if (label.is_object()) {
-        const auto it = label.find("name");
-        if (it == label.end() || !it->is_string())
-            return false;
-        name = QString::fromStdString(it->get<std::string>());
-    } else if (label.is_string()) {
-        name = QString::fromStdString(label.get<std::string>());
-    } else {
-        name = QString::fromStdString(label.dump());
-    }
-    return name.toLower().contains(QLatin1String("blocked"));
 }
 
 QCoro::Task<nlohmann::ordered_json> PlanningSyncService::createPlanningRepo(QString name)

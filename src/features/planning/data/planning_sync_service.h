@@ -51,10 +51,6 @@ public:
     // A new repository of that name for the signed-in user; GitHub's description of it unchanged.
     QCoro::Task<nlohmann::ordered_json> createPlanningRepo(QString name);
 
-    // True when the label's name (its "name" when it is an object, else its text form) holds
-    // "blocked" in any letter case. A label object without a text name does not block.
-    static bool _isIssueBlocked(const nlohmann::ordered_json& label);
-
 private:
     static std::function<QString()> defaultNewId();
 

@@ -37,12 +37,14 @@ public:
     // repository call ends the run; the milestones handled before it keep what was written.
     QCoro::Task<> analyzeAllMilestones(QString planningRepoId);
 
+private:
+    friend class SlippageEngineTestAccess;
+
     // completed when there are Must references and every one is closed; otherwise atRisk when a risk
     // is error-level; otherwise active.
     static MilestoneState _calculateMilestoneState(const MilestoneEntity& milestone,
                                                    const QList<SlippageRiskEntity>& risks);
 
-private:
     static std::function<QString()> defaultNewId();
     static QList<SlippageRiskEntity> _detectRisks(const MilestoneEntity& milestone,
                                                   const QList<VelocitySnapshotEntity>& snapshots,

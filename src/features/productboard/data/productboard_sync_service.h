@@ -67,6 +67,9 @@ public:
     // the first failure is raised afterwards.
     QCoro::Task<> deleteAllTokens();
 
+private:
+    friend class ProductboardSyncServiceTestAccess;
+
     // The description of the milestone's sub-feature, one HTML text without line breaks.
     static QString _buildDescription(const MilestoneEntity& milestone, const QList<ContributorInfo>& contributors,
                                      const std::optional<QDateTime>& actualStart);
@@ -81,7 +84,6 @@ public:
     static std::optional<ProductboardStatus> _mapStatus(MilestoneState state, const QList<ProductboardStatus>& statuses);
     static QString _tokenKey(const QString& workspaceId);
 
-private:
     static std::function<QString()> defaultNewId();
     static void _log(const QString& message);
     // The client's token for the workspace, or "Productboard not configured".

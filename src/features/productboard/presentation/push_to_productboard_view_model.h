@@ -99,8 +99,6 @@ public:
     const std::optional<ProductboardStatus>& initialStatus() const { return initialStatus_; }
     const std::optional<QList<SyncResult>>& results() const { return results_; }
     bool featuresLoaded() const { return features_.has_value(); }
-    // At least one ticked milestone has no link.
-    bool _hasNewPushes() const;
 
     Q_INVOKABLE void selectParentFeature(int index);
     Q_INVOKABLE void selectInitialStatus(int index);
@@ -110,6 +108,11 @@ public:
     // "Cancel" / "Close": the dialog goes; a push still running goes on to its end.
     Q_INVOKABLE void close();
 
+private:
+    friend class PushToProductboardViewModelTestAccess;
+
+    // At least one ticked milestone has no link.
+    bool _hasNewPushes() const;
     QCoro::Task<> _loadData();
     QCoro::Task<> _push();
 

@@ -14,13 +14,14 @@
 
 namespace kestrune {
 
+namespace {
+
+// The repository of an id, or none.
 const Family<FutureProvider<std::optional<RepositoryEntity>>> _repositoryProvider{
     "_repositoryProvider", [](Ref ref, QString id) -> QCoro::Task<std::optional<RepositoryEntity>> {
         std::shared_ptr<WorkspaceRepository> repository = ref.watch(workspaceRepositoryProvider);
         co_return co_await repository->getRepositoryById(std::move(id));
     }};
-
-namespace {
 
 QString impactName(EvidenceImpact impact)
 {

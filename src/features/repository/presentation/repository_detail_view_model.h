@@ -22,9 +22,6 @@
 
 namespace kestrune {
 
-// The repository of an id, or none; private to the repository screen.
-extern const Family<FutureProvider<std::optional<RepositoryEntity>>> _repositoryProvider;
-
 class RepositoryDetailViewModel : public QObject {
     Q_OBJECT
     // Its two state enumerations share value names: QML reads them by enumeration.

@@ -47,6 +47,9 @@ public:
     // "Disconnect".
     Q_INVOKABLE void disconnectProductboard();
 
+private:
+    friend class ProductboardConnectionCardViewModelTestAccess;
+
     QCoro::Task<> _loadConfig();
     // Stores the field's trimmed text as the workspace's token, then asks Productboard about it.
     QCoro::Task<> _testConnection();

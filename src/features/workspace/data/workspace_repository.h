@@ -42,11 +42,11 @@ public:
     // Read then written without a transaction: a change made in between is overwritten.
     QCoro::Task<> updateWorkspaceLastSynced(QString workspaceId);
 
+private:
     static WorkspaceEntity _mapWorkspaceToEntity(const Workspace& row);
     // Fails with an ArgumentError when the stored sync status is not a SyncStatus name.
     static RepositoryEntity _mapRepositoryToEntity(const Repository& row);
 
-private:
     static std::function<QString()> defaultNewId();
 
     std::shared_ptr<AppDatabase> database_;

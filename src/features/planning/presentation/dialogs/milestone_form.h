@@ -96,13 +96,14 @@ protected:
     ui::DatePicker* _openPicker(const QString& helpText, QDate first, QDate last, QDate initial,
                                 std::function<void(QDate)> onChosen);
     static QDate _today();
-    // Closes the dialog and leaves demo mode for the sign-in screen.
-    void _leaveForSignIn();
 
     ProviderContainer& container_;
     StartPlanningSync startSync_;
 
 private:
+    // Closes the dialog and leaves demo mode for the sign-in screen.
+    void _leaveForSignIn();
+
     QString title_;
     QString owner_;
     QString titleError_;
