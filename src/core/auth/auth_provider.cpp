@@ -133,3 +133,9 @@ QCoro::Task<> AuthNotifier::signOut(SignOutReason reason)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const AsyncNotifierProvider<AuthNotifier> authStateProvider{"authStateProvider"};
+
+}  // namespace kestrune

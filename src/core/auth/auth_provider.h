@@ -44,6 +44,6 @@ private:
     QCoro::Task<> _recordDataOwner(TokenStorage& storage, QString token, std::optional<QString> login);
 };
 
-inline const AsyncNotifierProvider<AuthNotifier> authStateProvider{"authStateProvider"};
+extern const AsyncNotifierProvider<AuthNotifier> authStateProvider;
 
 }  // namespace kestrune

@@ -112,3 +112,11 @@ std::shared_ptr<TokenStorage> makeTokenStorage(Ref& ref)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Provider<std::shared_ptr<SecureStore>> secureStoreProvider{"secureStoreProvider", makeSecureStore};
+
+const Provider<std::shared_ptr<TokenStorage>> tokenStorageProvider{"tokenStorageProvider", makeTokenStorage};
+
+}  // namespace kestrune

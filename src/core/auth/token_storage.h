@@ -49,7 +49,7 @@ std::shared_ptr<SecureStore> makeSecureStore(Ref& ref);
 // The one TokenStorage of the application, over the store of secureStoreProvider.
 std::shared_ptr<TokenStorage> makeTokenStorage(Ref& ref);
 
-inline const Provider<std::shared_ptr<SecureStore>> secureStoreProvider{"secureStoreProvider", makeSecureStore};
-inline const Provider<std::shared_ptr<TokenStorage>> tokenStorageProvider{"tokenStorageProvider", makeTokenStorage};
+extern const Provider<std::shared_ptr<SecureStore>> secureStoreProvider;
+extern const Provider<std::shared_ptr<TokenStorage>> tokenStorageProvider;
 
 }  // namespace kestrune

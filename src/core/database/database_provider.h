@@ -17,9 +17,6 @@ public:
     using std::logic_error::logic_error;
 };
 
-inline const Provider<std::shared_ptr<AppDatabase>> databaseProvider{
-    "databaseProvider", [](Ref&) -> std::shared_ptr<AppDatabase> {
-        throw UnimplementedError("Database must be initialized in main");
-    }};
+extern const Provider<std::shared_ptr<AppDatabase>> databaseProvider;
 
 }  // namespace kestrune

@@ -35,3 +35,9 @@ std::shared_ptr<HttpClient> makeApiHttpClient(Ref& ref)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Provider<std::shared_ptr<HttpClient>> apiHttpClientProvider{"apiHttpClientProvider", makeApiHttpClient};
+
+}  // namespace kestrune

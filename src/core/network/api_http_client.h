@@ -28,6 +28,6 @@ std::shared_ptr<HttpClient> makeApiHttpClient(Ref& ref);
 
 // Made on first use and kept for the application's lifetime; it watches nothing, so signing in
 // or out never rebuilds it.
-inline const Provider<std::shared_ptr<HttpClient>> apiHttpClientProvider{"apiHttpClientProvider", makeApiHttpClient};
+extern const Provider<std::shared_ptr<HttpClient>> apiHttpClientProvider;
 
 }  // namespace kestrune

@@ -19,3 +19,9 @@ std::shared_ptr<GitHubClient> makeGitHubClient(Ref& ref)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Provider<std::shared_ptr<GitHubClient>> githubClientProvider{"githubClientProvider", makeGitHubClient};
+
+}  // namespace kestrune

@@ -80,6 +80,6 @@ private:
 
 std::shared_ptr<GitHubClient> makeGitHubClient(Ref& ref);
 
-inline const Provider<std::shared_ptr<GitHubClient>> githubClientProvider{"githubClientProvider", makeGitHubClient};
+extern const Provider<std::shared_ptr<GitHubClient>> githubClientProvider;
 
 }  // namespace kestrune

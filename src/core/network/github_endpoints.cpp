@@ -36,3 +36,10 @@ bool GitHubEndpoints::isGitHubAddress(const QString& address) const
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Provider<GitHubEndpoints> gitHubEndpointsProvider{
+    "gitHubEndpointsProvider", [](Ref&) { return GitHubEndpoints::publicGitHub(); }};
+
+}  // namespace kestrune

@@ -21,7 +21,6 @@ struct GitHubEndpoints {
     bool isGitHubAddress(const QString& address) const;
 };
 
-inline const Provider<GitHubEndpoints> gitHubEndpointsProvider{
-    "gitHubEndpointsProvider", [](Ref&) { return GitHubEndpoints::publicGitHub(); }};
+extern const Provider<GitHubEndpoints> gitHubEndpointsProvider;
 
 }  // namespace kestrune

@@ -21,3 +21,9 @@ std::shared_ptr<routing::Router> makeRouter(Ref& ref)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Provider<std::shared_ptr<routing::Router>> routerProvider{"routerProvider", makeRouter};
+
+}  // namespace kestrune

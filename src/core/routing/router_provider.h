@@ -12,6 +12,6 @@ namespace kestrune {
 
 std::shared_ptr<routing::Router> makeRouter(Ref& ref);
 
-inline const Provider<std::shared_ptr<routing::Router>> routerProvider{"routerProvider", makeRouter};
+extern const Provider<std::shared_ptr<routing::Router>> routerProvider;
 
 }  // namespace kestrune

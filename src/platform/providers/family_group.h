@@ -4,8 +4,8 @@
 // the values stale invalidates the id's member of every family in the group, naming none of them:
 //
 //   inline const FamilyGroup followsRepositorySync{"followsRepositorySync"};
-//   inline const Family<FutureProvider<int>> busFunctionProvider{"busFunctionProvider", body,
-//                                                                 followsRepositorySync};
+//   const Family<FutureProvider<int>> busFunctionProvider{"busFunctionProvider", body,
+//                                                          followsRepositorySync};
 //   ref.invalidate(followsRepositorySync, repositoryId);
 
 #include <vector>

@@ -18,3 +18,10 @@ void SystemClipboard::setText(const QString& text)
 }
 
 }  // namespace kestrune::ui
+
+namespace kestrune::ui {
+
+const Provider<std::shared_ptr<Clipboard>> clipboardProvider{
+    "clipboardProvider", [](Ref&) -> std::shared_ptr<Clipboard> { return std::make_shared<SystemClipboard>(); }};
+
+}  // namespace kestrune::ui

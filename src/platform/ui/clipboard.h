@@ -23,7 +23,6 @@ public:
     void setText(const QString& text) override;
 };
 
-inline const Provider<std::shared_ptr<Clipboard>> clipboardProvider{
-    "clipboardProvider", [](Ref&) -> std::shared_ptr<Clipboard> { return std::make_shared<SystemClipboard>(); }};
+extern const Provider<std::shared_ptr<Clipboard>> clipboardProvider;
 
 }  // namespace kestrune::ui

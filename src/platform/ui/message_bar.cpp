@@ -33,3 +33,10 @@ void MessageBar::dismiss()
 }
 
 }  // namespace kestrune::ui
+
+namespace kestrune::ui {
+
+const Provider<std::shared_ptr<MessageBar>> messageBarProvider{
+    "messageBarProvider", [](Ref&) { return std::make_shared<MessageBar>(); }};
+
+}  // namespace kestrune::ui

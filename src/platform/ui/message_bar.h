@@ -40,7 +40,6 @@ private:
     QTimer timer_;
 };
 
-inline const Provider<std::shared_ptr<MessageBar>> messageBarProvider{
-    "messageBarProvider", [](Ref&) { return std::make_shared<MessageBar>(); }};
+extern const Provider<std::shared_ptr<MessageBar>> messageBarProvider;
 
 }  // namespace kestrune::ui

@@ -16,3 +16,10 @@ bool DesktopUrlOpener::open(const QUrl& url)
 }
 
 }  // namespace kestrune::ui
+
+namespace kestrune::ui {
+
+const Provider<std::shared_ptr<UrlOpener>> urlOpenerProvider{
+    "urlOpenerProvider", [](Ref&) -> std::shared_ptr<UrlOpener> { return std::make_shared<DesktopUrlOpener>(); }};
+
+}  // namespace kestrune::ui

@@ -25,7 +25,6 @@ public:
     bool open(const QUrl& url) override;
 };
 
-inline const Provider<std::shared_ptr<UrlOpener>> urlOpenerProvider{
-    "urlOpenerProvider", [](Ref&) -> std::shared_ptr<UrlOpener> { return std::make_shared<DesktopUrlOpener>(); }};
+extern const Provider<std::shared_ptr<UrlOpener>> urlOpenerProvider;
 
 }  // namespace kestrune::ui

@@ -134,3 +134,9 @@ QCoro::Task<> SignInFlow::tryDemo()
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const NotifierProvider<SignInFlow> signInFlowProvider{"signInFlowProvider"};
+
+}  // namespace kestrune

@@ -46,7 +46,7 @@ private:
     void go(const QString& location);
 };
 
-inline const NotifierProvider<SignInFlow> signInFlowProvider{"signInFlowProvider"};
+extern const NotifierProvider<SignInFlow> signInFlowProvider;
 
 // The same text with every occurrence of `secret` masked; `secret` empty leaves it as it is.
 QString withoutSecret(QString text, const QString& secret);

@@ -60,3 +60,9 @@ bool isDemoWorkspace(const std::optional<QString>& workspaceId)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const NotifierProvider<DemoNotifier> demoProvider{"demoProvider"};
+
+}  // namespace kestrune

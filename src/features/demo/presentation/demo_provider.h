@@ -63,7 +63,7 @@ private:
     quint64 build_ = 0;
 };
 
-inline const NotifierProvider<DemoNotifier> demoProvider{"demoProvider"};
+extern const NotifierProvider<DemoNotifier> demoProvider;
 
 // True exactly for the demo workspace's id; an absent id is not the demo workspace.
 bool isDemoWorkspace(const std::optional<QString>& workspaceId);

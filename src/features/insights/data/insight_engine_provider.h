@@ -10,10 +10,6 @@
 
 namespace kestrune {
 
-inline const Provider<std::shared_ptr<InsightEngine>> insightEngineProvider{
-    "insightEngineProvider", [](Ref& ref) {
-        auto database = ref.watch(databaseProvider);
-        return std::make_shared<InsightEngine>(std::move(database), ref.watch(scoringServiceProvider));
-    }};
+extern const Provider<std::shared_ptr<InsightEngine>> insightEngineProvider;
 
 }  // namespace kestrune

@@ -85,3 +85,26 @@ QList<InsightEntity> riskInsightsOf(const AsyncValue<QList<InsightEntity>>& insi
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const StreamProvider<QList<InsightEntity>> workspaceInsightsProvider{
+    "workspaceInsightsProvider", [](Ref& ref) {
+        const std::optional<QString> workspaceId = ref.watch(selectedWorkspaceIdProvider);
+        std::shared_ptr<AppDatabase> database = ref.watch(databaseProvider);
+        if (!workspaceId)
+            return singleValueStream(QList<InsightEntity>());
+        return mapStream<QList<InsightEntity>>(database->watchInsightsByWorkspace(*workspaceId),
+                                               &insight_rows::_mapToEntities);
+    }};
+
+const Provider<std::optional<InsightEntity>> heroInsightProvider{
+    "heroInsightProvider", [](Ref& ref) { return heroInsightOf(ref.watch(workspaceInsightsProvider)); }};
+
+const Provider<QList<InsightEntity>> riskInsightsProvider{
+    "riskInsightsProvider", [](Ref& ref) {
+        const AsyncValue<QList<InsightEntity>> insights = ref.watch(workspaceInsightsProvider);
+        return riskInsightsOf(insights, ref.watch(heroInsightProvider));
+    }};
+
+}  // namespace kestrune

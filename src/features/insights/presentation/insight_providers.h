@@ -28,32 +28,19 @@ QList<InsightEntity> _mapToEntities(const std::vector<Insight>& rows);
 
 // Highest severity first, again after every write to insights; one empty list while no workspace
 // is selected. A row that does not map makes the whole list an error.
-inline const StreamProvider<QList<InsightEntity>> workspaceInsightsProvider{
-    "workspaceInsightsProvider", [](Ref& ref) {
-        const std::optional<QString> workspaceId = ref.watch(selectedWorkspaceIdProvider);
-        std::shared_ptr<AppDatabase> database = ref.watch(databaseProvider);
-        if (!workspaceId)
-            return singleValueStream(QList<InsightEntity>());
-        return mapStream<QList<InsightEntity>>(database->watchInsightsByWorkspace(*workspaceId),
-                                               &insight_rows::_mapToEntities);
-    }};
+extern const StreamProvider<QList<InsightEntity>> workspaceInsightsProvider;
 
 // The first hero insight of the list, else the most severe one; nothing while the list is loading
 // or failed, or when it is empty.
 std::optional<InsightEntity> heroInsightOf(const AsyncValue<QList<InsightEntity>>& insights);
 
-inline const Provider<std::optional<InsightEntity>> heroInsightProvider{
-    "heroInsightProvider", [](Ref& ref) { return heroInsightOf(ref.watch(workspaceInsightsProvider)); }};
+extern const Provider<std::optional<InsightEntity>> heroInsightProvider;
 
 // The risk insights other than the hero, most severe first (equal ones in list order); hero and
 // info insights are never among them. Empty while the list is loading or failed.
 QList<InsightEntity> riskInsightsOf(const AsyncValue<QList<InsightEntity>>& insights,
                                     const std::optional<InsightEntity>& hero);
 
-inline const Provider<QList<InsightEntity>> riskInsightsProvider{
-    "riskInsightsProvider", [](Ref& ref) {
-        const AsyncValue<QList<InsightEntity>> insights = ref.watch(workspaceInsightsProvider);
-        return riskInsightsOf(insights, ref.watch(heroInsightProvider));
-    }};
+extern const Provider<QList<InsightEntity>> riskInsightsProvider;
 
 }  // namespace kestrune

@@ -12,3 +12,9 @@ QCoro::Task<> InsightsController::dismissInsight(QString id)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const NotifierProvider<InsightsController> insightsControllerProvider{"insightsControllerProvider"};
+
+}  // namespace kestrune

@@ -20,6 +20,6 @@ public:
     QCoro::Task<> dismissInsight(QString id);
 };
 
-inline const NotifierProvider<InsightsController> insightsControllerProvider{"insightsControllerProvider"};
+extern const NotifierProvider<InsightsController> insightsControllerProvider;
 
 }  // namespace kestrune

@@ -11,10 +11,6 @@
 namespace kestrune {
 
 // Its commit author cache starts empty and lives as long as the service.
-inline const Provider<std::shared_ptr<IssueActivityService>> issueActivityServiceProvider{
-    "issueActivityServiceProvider", [](Ref& ref) {
-        auto database = ref.watch(databaseProvider);
-        return std::make_shared<IssueActivityService>(std::move(database), ref.watch(githubClientProvider));
-    }};
+extern const Provider<std::shared_ptr<IssueActivityService>> issueActivityServiceProvider;
 
 }  // namespace kestrune

@@ -9,8 +9,6 @@
 
 namespace kestrune {
 
-inline const Provider<std::shared_ptr<PlanningDataRepository>> planningDataRepositoryProvider{
-    "planningDataRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<PlanningDataRepository>(ref.watch(databaseProvider)); }};
+extern const Provider<std::shared_ptr<PlanningDataRepository>> planningDataRepositoryProvider;
 
 }  // namespace kestrune

@@ -13,13 +13,6 @@
 
 namespace kestrune {
 
-inline const Provider<std::shared_ptr<PlanningSyncService>> planningSyncServiceProvider{
-    "planningSyncServiceProvider", [](Ref& ref) {
-        auto github = ref.watch(githubClientProvider);
-        auto planning = ref.watch(planningDataRepositoryProvider);
-        auto activities = ref.watch(issueActivityServiceProvider);
-        return std::make_shared<PlanningSyncService>(std::move(github), std::move(planning), std::move(activities),
-                                                     ref.watch(databaseProvider));
-    }};
+extern const Provider<std::shared_ptr<PlanningSyncService>> planningSyncServiceProvider;
 
 }  // namespace kestrune

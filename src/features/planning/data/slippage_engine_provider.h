@@ -9,8 +9,6 @@
 
 namespace kestrune {
 
-inline const Provider<std::shared_ptr<SlippageEngine>> slippageEngineProvider{
-    "slippageEngineProvider",
-    [](Ref& ref) { return std::make_shared<SlippageEngine>(ref.watch(planningDataRepositoryProvider)); }};
+extern const Provider<std::shared_ptr<SlippageEngine>> slippageEngineProvider;
 
 }  // namespace kestrune

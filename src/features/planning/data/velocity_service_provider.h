@@ -11,10 +11,6 @@
 
 namespace kestrune {
 
-inline const Provider<std::shared_ptr<VelocityService>> velocityServiceProvider{
-    "velocityServiceProvider", [](Ref& ref) {
-        auto github = ref.watch(githubClientProvider);
-        return std::make_shared<VelocityService>(std::move(github), ref.watch(planningDataRepositoryProvider));
-    }};
+extern const Provider<std::shared_ptr<VelocityService>> velocityServiceProvider;
 
 }  // namespace kestrune

@@ -16,41 +16,17 @@
 
 namespace kestrune {
 
-inline const Provider<std::shared_ptr<CapacityService>> capacityServiceProvider{
-    "capacityServiceProvider", [](Ref& ref) { return std::make_shared<CapacityService>(ref.watch(databaseProvider)); }};
+extern const Provider<std::shared_ptr<CapacityService>> capacityServiceProvider;
 
 // 0.0 while no planning repository is known.
-inline const FutureProvider<double> pointsPerFteDayProvider{
-    "pointsPerFteDayProvider", [](Ref ref) -> QCoro::Task<double> {
-        std::shared_ptr<CapacityService> service = ref.watch(capacityServiceProvider);
-        const std::optional<PlanningRepositoryEntity> repository =
-            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
-        if (!repository)
-            co_return 0.0;
-        co_return co_await service->calculatePointsPerFteDay(repository->id());
-    }};
+extern const FutureProvider<double> pointsPerFteDayProvider;
 
 // Oldest first; an empty list while no planning repository is known.
-inline const FutureProvider<QList<CapacitySnapshotEntity>> capacitySnapshotsProvider{
-    "capacitySnapshotsProvider", [](Ref ref) -> QCoro::Task<QList<CapacitySnapshotEntity>> {
-        std::shared_ptr<CapacityService> service = ref.watch(capacityServiceProvider);
-        const std::optional<PlanningRepositoryEntity> repository =
-            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
-        if (!repository)
-            co_return QList<CapacitySnapshotEntity>();
-        co_return co_await service->getCapacitySnapshots(repository->id());
-    }};
+extern const FutureProvider<QList<CapacitySnapshotEntity>> capacitySnapshotsProvider;
 
 // One empty list while no workspace is selected. A live read: members added, edited, removed or
 // discovered, and those the demo data writes, show at once.
-inline const StreamProvider<QList<TeamMemberEntity>> teamMembersProvider{
-    "teamMembersProvider", [](Ref& ref) {
-        std::shared_ptr<CapacityService> service = ref.watch(capacityServiceProvider);
-        const std::optional<QString> workspaceId = ref.watch(selectedWorkspaceIdProvider);
-        if (!workspaceId)
-            return singleValueStream(QList<TeamMemberEntity>());
-        return service->watchTeamMembers(*workspaceId);
-    }};
+extern const StreamProvider<QList<TeamMemberEntity>> teamMembersProvider;
 
 // From the current values of the three above; an input that is loading or failed counts as empty
 // (no members, no snapshots, 0.0 points per FTE-day).
@@ -58,11 +34,6 @@ CapacitySummary capacitySummaryFrom(const AsyncValue<QList<TeamMemberEntity>>& m
                                     const AsyncValue<QList<CapacitySnapshotEntity>>& snapshots,
                                     const AsyncValue<double>& pointsPerFteDay);
 
-inline const Provider<CapacitySummary> capacitySummaryProvider{
-    "capacitySummaryProvider", [](Ref& ref) {
-        const AsyncValue<QList<TeamMemberEntity>> members = ref.watch(teamMembersProvider);
-        const AsyncValue<QList<CapacitySnapshotEntity>> snapshots = ref.watch(capacitySnapshotsProvider);
-        return capacitySummaryFrom(members, snapshots, ref.watch(pointsPerFteDayProvider));
-    }};
+extern const Provider<CapacitySummary> capacitySummaryProvider;
 
 }  // namespace kestrune

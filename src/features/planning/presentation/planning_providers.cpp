@@ -49,3 +49,103 @@ std::optional<PlanningRepoInfo> planningRepoInfoFromRepositories(const PlanningR
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const StreamProvider<std::optional<PlanningRepositoryEntity>> planningRepositoryEntityProvider{
+    "planningRepositoryEntityProvider", [](Ref& ref) {
+        const std::optional<QString> workspaceId = ref.watch(selectedWorkspaceIdProvider);
+        std::shared_ptr<PlanningDataRepository> planning = ref.watch(planningDataRepositoryProvider);
+        if (!workspaceId)
+            return singleValueStream(std::optional<PlanningRepositoryEntity>());
+        return planning->watchPlanningRepositoryByWorkspace(*workspaceId);
+    }};
+
+const StreamProvider<QList<MilestoneEntity>> milestonesProvider{
+    "milestonesProvider", [](Ref& ref) {
+        const std::optional<PlanningRepositoryEntity> repository =
+            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
+        std::shared_ptr<PlanningDataRepository> planning = ref.watch(planningDataRepositoryProvider);
+        if (!repository)
+            return singleValueStream(QList<MilestoneEntity>());
+        return planning->watchMilestonesByPlanningRepo(repository->id());
+    }};
+
+const StreamProvider<QList<VelocitySnapshotEntity>> velocitySnapshotsProvider{
+    "velocitySnapshotsProvider", [](Ref& ref) {
+        const std::optional<PlanningRepositoryEntity> repository =
+            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
+        std::shared_ptr<PlanningDataRepository> planning = ref.watch(planningDataRepositoryProvider);
+        if (!repository)
+            return singleValueStream(QList<VelocitySnapshotEntity>());
+        return planning->watchVelocitySnapshots(repository->id());
+    }};
+
+const Family<Provider<AsyncValue<std::optional<MilestoneEntity>>>> milestoneByIdProvider{
+    "milestoneByIdProvider",
+    [](Ref& ref, const QString& id) { return milestoneWithId(ref.watch(milestonesProvider), id); }};
+
+const Provider<QList<MilestoneEntity>> activeMilestonesProvider{
+    "activeMilestonesProvider", [](Ref& ref) {
+        const AsyncValue<QList<MilestoneEntity>> milestones = ref.watch(milestonesProvider);
+        QList<MilestoneEntity> active;
+        for (const MilestoneEntity& milestone : milestones.valueOrPrevious().value_or(QList<MilestoneEntity>())) {
+            if (milestone.state() != MilestoneState::completed)
+                active.append(milestone);
+        }
+        return MilestoneListExtension::sortedByPriority(active);
+    }};
+
+const Provider<QList<MilestoneEntity>> atRiskMilestonesProvider{
+    "atRiskMilestonesProvider", [](Ref& ref) {
+        const AsyncValue<QList<MilestoneEntity>> milestones = ref.watch(milestonesProvider);
+        QList<MilestoneEntity> atRisk;
+        for (const MilestoneEntity& milestone : milestones.valueOrPrevious().value_or(QList<MilestoneEntity>())) {
+            if (milestone.state() == MilestoneState::atRisk)
+                atRisk.append(milestone);
+        }
+        return atRisk;
+    }};
+
+const Provider<double> averageVelocityProvider{
+    "averageVelocityProvider", [](Ref& ref) {
+        const AsyncValue<QList<VelocitySnapshotEntity>> snapshots = ref.watch(velocitySnapshotsProvider);
+        return VelocitySnapshotListExtension::averageVelocity(
+            snapshots.valueOrPrevious().value_or(QList<VelocitySnapshotEntity>()));
+    }};
+
+const Provider<WorkspaceHealthScore> workspaceHealthProvider{
+    "workspaceHealthProvider", [](Ref& ref) {
+        const AsyncValue<QList<MilestoneEntity>> milestones = ref.watch(milestonesProvider);
+        const AsyncValue<QList<VelocitySnapshotEntity>> snapshots = ref.watch(velocitySnapshotsProvider);
+        std::shared_ptr<WorkspaceHealthService> service = ref.watch(workspaceHealthServiceProvider);
+        return service->calculateHealth(milestones.valueOrPrevious().value_or(QList<MilestoneEntity>()),
+                                        snapshots.valueOrPrevious().value_or(QList<VelocitySnapshotEntity>()));
+    }};
+
+const Provider<std::optional<PlanningRepoInfo>> planningRepoInfoProvider{
+    "planningRepoInfoProvider", [](Ref& ref) -> std::optional<PlanningRepoInfo> {
+        const std::optional<PlanningRepositoryEntity> repository =
+            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
+        if (!repository)
+            return std::nullopt;
+        if (std::optional<PlanningRepoInfo> own = ownPlanningRepoInfo(*repository))
+            return own;
+        const AsyncValue<QList<RepositoryEntity>> repositories = ref.watch(workspaceRepositoriesProvider);
+        return planningRepoInfoFromRepositories(*repository,
+                                                repositories.valueOrPrevious().value_or(QList<RepositoryEntity>()));
+    }};
+
+const Provider<std::optional<QString>> planningRepoFullNameProvider{
+    "planningRepoFullNameProvider", [](Ref& ref) -> std::optional<QString> {
+        const std::optional<PlanningRepositoryEntity> repository =
+            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
+        const std::optional<PlanningRepoInfo> info = ref.watch(planningRepoInfoProvider);
+        if (repository && repository->fullName())
+            return repository->fullName();
+        if (info)
+            return info->owner() + QLatin1Char('/') + info->repo();
+        return std::nullopt;
+    }};
+
+}  // namespace kestrune

@@ -24,14 +24,7 @@
 namespace kestrune {
 
 // One value, nothing, while no workspace is selected.
-inline const StreamProvider<std::optional<PlanningRepositoryEntity>> planningRepositoryEntityProvider{
-    "planningRepositoryEntityProvider", [](Ref& ref) {
-        const std::optional<QString> workspaceId = ref.watch(selectedWorkspaceIdProvider);
-        std::shared_ptr<PlanningDataRepository> planning = ref.watch(planningDataRepositoryProvider);
-        if (!workspaceId)
-            return singleValueStream(std::optional<PlanningRepositoryEntity>());
-        return planning->watchPlanningRepositoryByWorkspace(*workspaceId);
-    }};
+extern const StreamProvider<std::optional<PlanningRepositoryEntity>> planningRepositoryEntityProvider;
 
 // The planning repository the root provider delivered last (kept while it reloads or after a
 // failure that followed it), or nothing.
@@ -39,78 +32,30 @@ std::optional<PlanningRepositoryEntity> currentPlanningRepository(
     const AsyncValue<std::optional<PlanningRepositoryEntity>>& value);
 
 // One empty list while there is no current planning repository.
-inline const StreamProvider<QList<MilestoneEntity>> milestonesProvider{
-    "milestonesProvider", [](Ref& ref) {
-        const std::optional<PlanningRepositoryEntity> repository =
-            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
-        std::shared_ptr<PlanningDataRepository> planning = ref.watch(planningDataRepositoryProvider);
-        if (!repository)
-            return singleValueStream(QList<MilestoneEntity>());
-        return planning->watchMilestonesByPlanningRepo(repository->id());
-    }};
+extern const StreamProvider<QList<MilestoneEntity>> milestonesProvider;
 
 // Oldest iteration first; one empty list while there is no current planning repository.
-inline const StreamProvider<QList<VelocitySnapshotEntity>> velocitySnapshotsProvider{
-    "velocitySnapshotsProvider", [](Ref& ref) {
-        const std::optional<PlanningRepositoryEntity> repository =
-            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
-        std::shared_ptr<PlanningDataRepository> planning = ref.watch(planningDataRepositoryProvider);
-        if (!repository)
-            return singleValueStream(QList<VelocitySnapshotEntity>());
-        return planning->watchVelocitySnapshots(repository->id());
-    }};
+extern const StreamProvider<QList<VelocitySnapshotEntity>> velocitySnapshotsProvider;
 
 // The milestone of that id among the milestones: loading or failed while they are, nothing when
 // the loaded list does not hold it.
 AsyncValue<std::optional<MilestoneEntity>> milestoneWithId(const AsyncValue<QList<MilestoneEntity>>& milestones,
                                                           const QString& id);
 
-inline const Family<Provider<AsyncValue<std::optional<MilestoneEntity>>>> milestoneByIdProvider{
-    "milestoneByIdProvider",
-    [](Ref& ref, const QString& id) { return milestoneWithId(ref.watch(milestonesProvider), id); }};
+extern const Family<Provider<AsyncValue<std::optional<MilestoneEntity>>>> milestoneByIdProvider;
 
 // Derived lists and figures take a missing current value of their input as empty.
 
 // Not completed, by priority (commit date, then target date, then title).
-inline const Provider<QList<MilestoneEntity>> activeMilestonesProvider{
-    "activeMilestonesProvider", [](Ref& ref) {
-        const AsyncValue<QList<MilestoneEntity>> milestones = ref.watch(milestonesProvider);
-        QList<MilestoneEntity> active;
-        for (const MilestoneEntity& milestone : milestones.valueOrPrevious().value_or(QList<MilestoneEntity>())) {
-            if (milestone.state() != MilestoneState::completed)
-                active.append(milestone);
-        }
-        return MilestoneListExtension::sortedByPriority(active);
-    }};
+extern const Provider<QList<MilestoneEntity>> activeMilestonesProvider;
 
 // At risk, in list order.
-inline const Provider<QList<MilestoneEntity>> atRiskMilestonesProvider{
-    "atRiskMilestonesProvider", [](Ref& ref) {
-        const AsyncValue<QList<MilestoneEntity>> milestones = ref.watch(milestonesProvider);
-        QList<MilestoneEntity> atRisk;
-        for (const MilestoneEntity& milestone : milestones.valueOrPrevious().value_or(QList<MilestoneEntity>())) {
-            if (milestone.state() == MilestoneState::atRisk)
-                atRisk.append(milestone);
-        }
-        return atRisk;
-    }};
+extern const Provider<QList<MilestoneEntity>> atRiskMilestonesProvider;
 
 // Mean velocity of the current snapshots in points per working day; 0 for none.
-inline const Provider<double> averageVelocityProvider{
-    "averageVelocityProvider", [](Ref& ref) {
-        const AsyncValue<QList<VelocitySnapshotEntity>> snapshots = ref.watch(velocitySnapshotsProvider);
-        return VelocitySnapshotListExtension::averageVelocity(
-            snapshots.valueOrPrevious().value_or(QList<VelocitySnapshotEntity>()));
-    }};
+extern const Provider<double> averageVelocityProvider;
 
-inline const Provider<WorkspaceHealthScore> workspaceHealthProvider{
-    "workspaceHealthProvider", [](Ref& ref) {
-        const AsyncValue<QList<MilestoneEntity>> milestones = ref.watch(milestonesProvider);
-        const AsyncValue<QList<VelocitySnapshotEntity>> snapshots = ref.watch(velocitySnapshotsProvider);
-        std::shared_ptr<WorkspaceHealthService> service = ref.watch(workspaceHealthServiceProvider);
-        return service->calculateHealth(milestones.valueOrPrevious().value_or(QList<MilestoneEntity>()),
-                                        snapshots.valueOrPrevious().value_or(QList<VelocitySnapshotEntity>()));
-    }};
+extern const Provider<WorkspaceHealthScore> workspaceHealthProvider;
 
 // The row's own owner and name, when it has both.
 std::optional<PlanningRepoInfo> ownPlanningRepoInfo(const PlanningRepositoryEntity& repository);
@@ -121,30 +66,9 @@ std::optional<PlanningRepoInfo> planningRepoInfoFromRepositories(const PlanningR
                                                                  const QList<RepositoryEntity>& repositories);
 
 // The workspace repositories are watched only when the row lacks its owner or name.
-inline const Provider<std::optional<PlanningRepoInfo>> planningRepoInfoProvider{
-    "planningRepoInfoProvider", [](Ref& ref) -> std::optional<PlanningRepoInfo> {
-        const std::optional<PlanningRepositoryEntity> repository =
-            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
-        if (!repository)
-            return std::nullopt;
-        if (std::optional<PlanningRepoInfo> own = ownPlanningRepoInfo(*repository))
-            return own;
-        const AsyncValue<QList<RepositoryEntity>> repositories = ref.watch(workspaceRepositoriesProvider);
-        return planningRepoInfoFromRepositories(*repository,
-                                                repositories.valueOrPrevious().value_or(QList<RepositoryEntity>()));
-    }};
+extern const Provider<std::optional<PlanningRepoInfo>> planningRepoInfoProvider;
 
 // The row's full name; else owner + "/" + repo of the repo info; else nothing.
-inline const Provider<std::optional<QString>> planningRepoFullNameProvider{
-    "planningRepoFullNameProvider", [](Ref& ref) -> std::optional<QString> {
-        const std::optional<PlanningRepositoryEntity> repository =
-            currentPlanningRepository(ref.watch(planningRepositoryEntityProvider));
-        const std::optional<PlanningRepoInfo> info = ref.watch(planningRepoInfoProvider);
-        if (repository && repository->fullName())
-            return repository->fullName();
-        if (info)
-            return info->owner() + QLatin1Char('/') + info->repo();
-        return std::nullopt;
-    }};
+extern const Provider<std::optional<QString>> planningRepoFullNameProvider;
 
 }  // namespace kestrune

@@ -158,3 +158,9 @@ QCoro::Task<> PlanningSyncNotifier::runSlippageAnalysis(QString planningRepoId)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const NotifierProvider<PlanningSyncNotifier> planningSyncProvider{"planningSyncProvider"};
+
+}  // namespace kestrune

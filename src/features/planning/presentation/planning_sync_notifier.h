@@ -60,6 +60,6 @@ private:
     async::Activity runs_;
 };
 
-inline const NotifierProvider<PlanningSyncNotifier> planningSyncProvider{"planningSyncProvider"};
+extern const NotifierProvider<PlanningSyncNotifier> planningSyncProvider;
 
 }  // namespace kestrune

@@ -334,3 +334,16 @@ QCoro::Task<ProductboardFeature> ProductboardClient::updateFeature(QString featu
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Provider<QString> productboardApiRootProvider{
+    "productboardApiRootProvider", [](Ref&) { return ProductboardClient::publicApiRoot(); }};
+
+const Provider<std::shared_ptr<ProductboardClient>> productboardClientProvider{
+    "productboardClientProvider", [](Ref& ref) {
+        // Read, not watched: the root is fixed for the container's lifetime.
+        return std::make_shared<ProductboardClient>(ref.read(productboardApiRootProvider));
+    }};
+
+}  // namespace kestrune

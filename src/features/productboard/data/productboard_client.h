@@ -77,15 +77,10 @@ private:
 };
 
 // The Productboard API root the application talks to; tests override it with a loopback server.
-inline const Provider<QString> productboardApiRootProvider{
-    "productboardApiRootProvider", [](Ref&) { return ProductboardClient::publicApiRoot(); }};
+extern const Provider<QString> productboardApiRootProvider;
 
 // One client for the application's lifetime, made without a token; it watches nothing, so it is
 // never rebuilt and every caller shares its token.
-inline const Provider<std::shared_ptr<ProductboardClient>> productboardClientProvider{
-    "productboardClientProvider", [](Ref& ref) {
-        // Read, not watched: the root is fixed for the container's lifetime.
-        return std::make_shared<ProductboardClient>(ref.read(productboardApiRootProvider));
-    }};
+extern const Provider<std::shared_ptr<ProductboardClient>> productboardClientProvider;
 
 }  // namespace kestrune

@@ -495,3 +495,17 @@ std::optional<ProductboardStatus> ProductboardSyncService::_mapStatus(MilestoneS
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Provider<std::shared_ptr<ProductboardSyncService>> productboardSyncServiceProvider{
+    "productboardSyncServiceProvider", [](Ref& ref) {
+        auto database = ref.watch(databaseProvider);
+        auto client = ref.watch(productboardClientProvider);
+        auto github = ref.watch(githubClientProvider);
+        auto issueActivity = ref.watch(issueActivityServiceProvider);
+        return std::make_shared<ProductboardSyncService>(std::move(database), std::move(client), std::move(github),
+                                                         std::move(issueActivity), ref.watch(tokenStorageProvider));
+    }};
+
+}  // namespace kestrune

@@ -90,3 +90,46 @@ int busFactorOf(const QList<ContributorDistribution>& distribution)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Family<FutureProvider<std::vector<Commit>>> repositoryCommitsProvider{
+    "repositoryCommitsProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<std::vector<Commit>> {
+        std::shared_ptr<AppDatabase> database = ref.watch(databaseProvider);
+        co_return co_await database->getCommitsByRepository(repositoryId);
+    },
+    followsRepositorySync};
+
+const Family<FutureProvider<ActivitySummary>> repositoryActivitySummaryProvider{
+    "repositoryActivitySummaryProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<ActivitySummary> {
+        const auto commitsOfRepository = repositoryCommitsProvider(repositoryId);
+        const std::vector<Commit> commits = co_await ref.watchFuture(commitsOfRepository);
+        co_return activitySummaryOf(commits, clock::now());
+    },
+    followsRepositorySync};
+
+const Family<FutureProvider<std::vector<Contributor>>> repositoryContributorsProvider{
+    "repositoryContributorsProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<std::vector<Contributor>> {
+        std::shared_ptr<AppDatabase> database = ref.watch(databaseProvider);
+        co_return co_await database->getContributorsByRepository(repositoryId);
+    },
+    followsRepositorySync};
+
+const Family<FutureProvider<QList<ContributorDistribution>>> contributorDistributionProvider{
+    "contributorDistributionProvider",
+    [](Ref ref, QString repositoryId) -> QCoro::Task<QList<ContributorDistribution>> {
+        const auto contributorsOfRepository = repositoryContributorsProvider(repositoryId);
+        const std::vector<Contributor> contributors = co_await ref.watchFuture(contributorsOfRepository);
+        co_return contributorDistributionOf(contributors);
+    },
+    followsRepositorySync};
+
+const Family<FutureProvider<int>> busFunctionProvider{
+    "busFunctionProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<int> {
+        const auto distributionOfRepository = contributorDistributionProvider(repositoryId);
+        const QList<ContributorDistribution> distribution = co_await ref.watchFuture(distributionOfRepository);
+        co_return busFactorOf(distribution);
+    },
+    followsRepositorySync};
+
+}  // namespace kestrune

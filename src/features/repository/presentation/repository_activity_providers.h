@@ -22,55 +22,26 @@
 namespace kestrune {
 
 // The repository's newest 100 commits, newest first.
-inline const Family<FutureProvider<std::vector<Commit>>> repositoryCommitsProvider{
-    "repositoryCommitsProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<std::vector<Commit>> {
-        std::shared_ptr<AppDatabase> database = ref.watch(databaseProvider);
-        co_return co_await database->getCommitsByRepository(repositoryId);
-    },
-    followsRepositorySync};
+extern const Family<FutureProvider<std::vector<Commit>>> repositoryCommitsProvider;
 
 // The commits (newest first) made after `now` minus 30 days of 24 hours, counted per local day and
 // author; the last commit time is the first commit's, whatever its age.
 ActivitySummary activitySummaryOf(const std::vector<Commit>& commits, const QDateTime& now);
 
-inline const Family<FutureProvider<ActivitySummary>> repositoryActivitySummaryProvider{
-    "repositoryActivitySummaryProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<ActivitySummary> {
-        const auto commitsOfRepository = repositoryCommitsProvider(repositoryId);
-        const std::vector<Commit> commits = co_await ref.watchFuture(commitsOfRepository);
-        co_return activitySummaryOf(commits, clock::now());
-    },
-    followsRepositorySync};
+extern const Family<FutureProvider<ActivitySummary>> repositoryActivitySummaryProvider;
 
 // Most contributions first.
-inline const Family<FutureProvider<std::vector<Contributor>>> repositoryContributorsProvider{
-    "repositoryContributorsProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<std::vector<Contributor>> {
-        std::shared_ptr<AppDatabase> database = ref.watch(databaseProvider);
-        co_return co_await database->getContributorsByRepository(repositoryId);
-    },
-    followsRepositorySync};
+extern const Family<FutureProvider<std::vector<Contributor>>> repositoryContributorsProvider;
 
 // One entry per contributor row, in the rows' order.
 QList<ContributorDistribution> contributorDistributionOf(const std::vector<Contributor>& contributors);
 
-inline const Family<FutureProvider<QList<ContributorDistribution>>> contributorDistributionProvider{
-    "contributorDistributionProvider",
-    [](Ref ref, QString repositoryId) -> QCoro::Task<QList<ContributorDistribution>> {
-        const auto contributorsOfRepository = repositoryContributorsProvider(repositoryId);
-        const std::vector<Contributor> contributors = co_await ref.watchFuture(contributorsOfRepository);
-        co_return contributorDistributionOf(contributors);
-    },
-    followsRepositorySync};
+extern const Family<FutureProvider<QList<ContributorDistribution>>> contributorDistributionProvider;
 
 // How many of the largest contributors (the list's order) make up at least half of all
 // contributions: 0 without contributors, all of them when there are no contributions.
 int busFactorOf(const QList<ContributorDistribution>& distribution);
 
-inline const Family<FutureProvider<int>> busFunctionProvider{
-    "busFunctionProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<int> {
-        const auto distributionOfRepository = contributorDistributionProvider(repositoryId);
-        const QList<ContributorDistribution> distribution = co_await ref.watchFuture(distributionOfRepository);
-        co_return busFactorOf(distribution);
-    },
-    followsRepositorySync};
+extern const Family<FutureProvider<int>> busFunctionProvider;
 
 }  // namespace kestrune

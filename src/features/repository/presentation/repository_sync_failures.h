@@ -12,8 +12,7 @@
 
 namespace kestrune {
 
-inline const StateProvider<QHash<QString, QString>> repositorySyncFailuresProvider{
-    "repositorySyncFailuresProvider", [](Ref&) { return QHash<QString, QString>(); }};
+extern const StateProvider<QHash<QString, QString>> repositorySyncFailuresProvider;
 
 // The failure text of `repositoryId`, or nothing.
 inline std::optional<QString> syncFailureOf(const QHash<QString, QString>& failures, const QString& repositoryId)

@@ -103,3 +103,11 @@ QCoro::Task<> ScoringService::_persistScores(std::shared_ptr<AppDatabase> databa
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Provider<std::shared_ptr<ScoringService>> scoringServiceProvider{
+    "scoringServiceProvider",
+    [](Ref& ref) { return std::make_shared<ScoringService>(ref.watch(databaseProvider)); }};
+
+}  // namespace kestrune

@@ -50,8 +50,6 @@ private:
 };
 
 // The one ScoringService, over the database object.
-inline const Provider<std::shared_ptr<ScoringService>> scoringServiceProvider{
-    "scoringServiceProvider",
-    [](Ref& ref) { return std::make_shared<ScoringService>(ref.watch(databaseProvider)); }};
+extern const Provider<std::shared_ptr<ScoringService>> scoringServiceProvider;
 
 }  // namespace kestrune

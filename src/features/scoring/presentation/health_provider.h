@@ -11,12 +11,6 @@
 
 namespace kestrune {
 
-inline const Family<FutureProvider<std::optional<RepositoryHealthSummary>>> repositoryHealthProvider{
-    "repositoryHealthProvider",
-    [](Ref ref, QString repositoryId) -> QCoro::Task<std::optional<RepositoryHealthSummary>> {
-        std::shared_ptr<ScoringService> service = ref.watch(scoringServiceProvider);
-        co_return co_await service->getStoredScores(std::move(repositoryId));
-    },
-    followsRepositorySync};
+extern const Family<FutureProvider<std::optional<RepositoryHealthSummary>>> repositoryHealthProvider;
 
 }  // namespace kestrune

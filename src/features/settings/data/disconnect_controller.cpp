@@ -44,3 +44,9 @@ QCoro::Task<> DisconnectController::disconnect()
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const NotifierProvider<DisconnectController> disconnectControllerProvider{"disconnectControllerProvider"};
+
+}  // namespace kestrune

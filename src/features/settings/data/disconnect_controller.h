@@ -24,6 +24,6 @@ private:
     bool running_ = false;
 };
 
-inline const NotifierProvider<DisconnectController> disconnectControllerProvider{"disconnectControllerProvider"};
+extern const NotifierProvider<DisconnectController> disconnectControllerProvider;
 
 }  // namespace kestrune

@@ -77,3 +77,9 @@ QCoro::Task<> LocalDataController::claimFor(QString owner)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const NotifierProvider<LocalDataController> localDataControllerProvider{"localDataControllerProvider"};
+
+}  // namespace kestrune

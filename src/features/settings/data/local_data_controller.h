@@ -34,6 +34,6 @@ public:
     QCoro::Task<> claimFor(QString owner);
 };
 
-inline const NotifierProvider<LocalDataController> localDataControllerProvider{"localDataControllerProvider"};
+extern const NotifierProvider<LocalDataController> localDataControllerProvider;
 
 }  // namespace kestrune

@@ -184,3 +184,13 @@ QCoro::Task<> SyncService::_syncContributors(std::shared_ptr<GitHubClient> githu
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Provider<std::shared_ptr<SyncService>> syncServiceProvider{
+    "syncServiceProvider", [](Ref& ref) {
+        auto github = ref.watch(githubClientProvider);
+        return std::make_shared<SyncService>(std::move(github), ref.watch(databaseProvider));
+    }};
+
+}  // namespace kestrune

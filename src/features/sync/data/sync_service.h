@@ -54,10 +54,6 @@ private:
 };
 
 // The one SyncService, over the GitHub client and the database object.
-inline const Provider<std::shared_ptr<SyncService>> syncServiceProvider{
-    "syncServiceProvider", [](Ref& ref) {
-        auto github = ref.watch(githubClientProvider);
-        return std::make_shared<SyncService>(std::move(github), ref.watch(databaseProvider));
-    }};
+extern const Provider<std::shared_ptr<SyncService>> syncServiceProvider;
 
 }  // namespace kestrune

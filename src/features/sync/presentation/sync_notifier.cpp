@@ -157,3 +157,9 @@ void SyncNotifier::_invalidateRepository(const QString& repositoryId)
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const NotifierProvider<SyncNotifier> syncProvider{"syncProvider"};
+
+}  // namespace kestrune

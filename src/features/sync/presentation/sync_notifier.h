@@ -50,6 +50,6 @@ private:
     bool published_ = false;
 };
 
-inline const NotifierProvider<SyncNotifier> syncProvider{"syncProvider"};
+extern const NotifierProvider<SyncNotifier> syncProvider;
 
 }  // namespace kestrune

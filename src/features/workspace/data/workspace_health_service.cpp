@@ -126,3 +126,10 @@ WorkspaceHealthScore WorkspaceHealthService::calculateHealth(const QList<Milesto
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const Provider<std::shared_ptr<WorkspaceHealthService>> workspaceHealthServiceProvider{
+    "workspaceHealthServiceProvider", [](Ref&) { return std::make_shared<WorkspaceHealthService>(); }};
+
+}  // namespace kestrune

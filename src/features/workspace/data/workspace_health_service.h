@@ -21,7 +21,6 @@ public:
                                          const QList<VelocitySnapshotEntity>& velocitySnapshots) const;
 };
 
-inline const Provider<std::shared_ptr<WorkspaceHealthService>> workspaceHealthServiceProvider{
-    "workspaceHealthServiceProvider", [](Ref&) { return std::make_shared<WorkspaceHealthService>(); }};
+extern const Provider<std::shared_ptr<WorkspaceHealthService>> workspaceHealthServiceProvider;
 
 }  // namespace kestrune

@@ -24,3 +24,9 @@ QCoro::Task<RepositoryEntity> WorkspaceController::addRepository(QString workspa
 }
 
 }  // namespace kestrune
+
+namespace kestrune {
+
+const NotifierProvider<WorkspaceController> workspaceControllerProvider{"workspaceControllerProvider"};
+
+}  // namespace kestrune

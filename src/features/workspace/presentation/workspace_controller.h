@@ -21,6 +21,6 @@ public:
                                                 QString url, QString defaultBranch, JsonMap rawMetadata);
 };
 
-inline const NotifierProvider<WorkspaceController> workspaceControllerProvider{"workspaceControllerProvider"};
+extern const NotifierProvider<WorkspaceController> workspaceControllerProvider;
 
 }  // namespace kestrune

@@ -16,36 +16,21 @@
 
 namespace kestrune {
 
-inline const Provider<std::shared_ptr<WorkspaceRepository>> workspaceRepositoryProvider{
-    "workspaceRepositoryProvider",
-    [](Ref& ref) { return std::make_shared<WorkspaceRepository>(ref.watch(databaseProvider)); }};
+extern const Provider<std::shared_ptr<WorkspaceRepository>> workspaceRepositoryProvider;
 
 // The workspace the user works in; in memory only, so null at every start until a screen sets it.
-inline const StateProvider<std::optional<QString>> selectedWorkspaceIdProvider{
-    "selectedWorkspaceIdProvider", [](Ref&) { return std::optional<QString>(); }};
+extern const StateProvider<std::optional<QString>> selectedWorkspaceIdProvider;
 
-inline const StreamProvider<QList<WorkspaceEntity>> workspacesProvider{
-    "workspacesProvider", [](Ref& ref) { return ref.watch(workspaceRepositoryProvider)->watchAllWorkspaces(); }};
+extern const StreamProvider<QList<WorkspaceEntity>> workspacesProvider;
 
 // Without a selected workspace, one empty list and no query.
-inline const StreamProvider<QList<RepositoryEntity>> workspaceRepositoriesProvider{
-    "workspaceRepositoriesProvider", [](Ref& ref) {
-        const std::optional<QString> selected = ref.watch(selectedWorkspaceIdProvider);
-        std::shared_ptr<WorkspaceRepository> repository = ref.watch(workspaceRepositoryProvider);
-        if (!selected)
-            return singleValueStream(QList<RepositoryEntity>());
-        return repository->watchRepositoriesByWorkspace(*selected);
-    }};
+extern const StreamProvider<QList<RepositoryEntity>> workspaceRepositoriesProvider;
 
 // The selected workspace; null without a selection or a loaded list (also after the list failed)
 // and for an empty list. A stale id falls back to the first workspace of the list.
 std::optional<WorkspaceEntity> selectedWorkspaceFrom(const std::optional<QString>& selectedId,
                                                      const AsyncValue<QList<WorkspaceEntity>>& workspaces);
 
-inline const Provider<std::optional<WorkspaceEntity>> selectedWorkspaceProvider{
-    "selectedWorkspaceProvider", [](Ref& ref) {
-        const std::optional<QString> selected = ref.watch(selectedWorkspaceIdProvider);
-        return selectedWorkspaceFrom(selected, ref.watch(workspacesProvider));
-    }};
+extern const Provider<std::optional<WorkspaceEntity>> selectedWorkspaceProvider;
 
 }  // namespace kestrune
