@@ -104,8 +104,13 @@ QString ScreenHarness::text(const QString& objectName) const
 
 void ScreenHarness::click(const QString& objectName)
 {
-    // A page that is still sliding in is waited for: a person clicks what has settled.
-    if (!waitUntil([&] { return isShown(objectName); })) {
+    // A page that is still sliding in is waited for: a person clicks what has settled. So is an
+    // item that has just been shown and not yet been laid out, while it still has no size.
+    const auto settled = [&] {
+        const QQuickItem* item = find(objectName);
+        return isShown(objectName) && item->width() > 0 && item->height() > 0;
+    };
+    if (!waitUntil(settled)) {
         ADD_FAILURE() << "not shown, cannot click: " << objectName.toStdString();
         return;
     }
