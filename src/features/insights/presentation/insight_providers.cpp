@@ -33,8 +33,7 @@ InsightEntity _mapToEntity(const Insight& row)
     });
 }
 
-}  // namespace
-
+// Every stored row as a record, in row order.
 QList<InsightEntity> _mapToEntities(const std::vector<Insight>& rows)
 {
     QList<InsightEntity> insights;
@@ -43,6 +42,8 @@ QList<InsightEntity> _mapToEntities(const std::vector<Insight>& rows)
         insights.append(_mapToEntity(row));
     return insights;
 }
+
+}  // namespace
 
 }  // namespace insight_rows
 

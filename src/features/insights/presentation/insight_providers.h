@@ -18,14 +18,6 @@
 
 namespace kestrune {
 
-namespace insight_rows {
-
-// Every stored row as a record (no evidence, its stored text is not read back, and no action URL),
-// in row order. A type name or severity number that names no value fails with an ArgumentError.
-QList<InsightEntity> _mapToEntities(const std::vector<Insight>& rows);
-
-}  // namespace insight_rows
-
 // Highest severity first, again after every write to insights; one empty list while no workspace
 // is selected. A row that does not map makes the whole list an error.
 extern const StreamProvider<QList<InsightEntity>> workspaceInsightsProvider;
