@@ -53,6 +53,9 @@ TEST_F(CapacityScreenTest, AddsAMemberThroughTheDialog)
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.memberDialog.save"); }));
     EXPECT_FALSE(ui.find("capacity.memberDialog.save")->isEnabled());
     EXPECT_FALSE(ui.isShown("capacity.memberDialog.active"));
+    // The dialog gives the login field the focus once it has opened: typing starts after that, or
+    // the name would be typed partly into the login field.
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.find("capacity.memberDialog.login")->hasActiveFocus(); }));
     ui.type("capacity.memberDialog.login", "alee");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.find("capacity.memberDialog.save")->isEnabled(); }));
     ui.type("capacity.memberDialog.name", "Ann Lee");
