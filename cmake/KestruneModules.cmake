@@ -26,3 +26,33 @@ function(kestrune_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
+
+# kestrune_qml_types(<module> URI <uri> [DEPENDENCIES <uris>...]): the module's classes marked
+# QML_ELEMENT / QML_NAMED_ELEMENT (with QML_UNCREATABLE or QML_SINGLETON where QML must not make
+# them) form the QML module <uri>, so the QML compiler and qmllint know their properties. App's
+# module "Kestrune" imports every such module: QML files only `import Kestrune`.
+function(kestrune_qml_types target)
+  cmake_parse_arguments(Q "" "URI" "DEPENDENCIES" ${ARGN})
+  string(REPLACE "." "/" uri_path ${Q_URI})
+  qt_add_qml_module(${target} URI ${Q_URI} VERSION 1.0 NO_PLUGIN RESOURCE_PREFIX /
+    OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${uri_path} DEPENDENCIES QtQuick ${Q_DEPENDENCIES})
+  # The generated registration includes each registered header by its file name alone: only that
+  # file gets the header folders on its include path.
+  get_target_property(sources ${target} SOURCES)
+  set(header_dirs)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.h$")
+      file(STRINGS ${source} registered REGEX "QML_(NAMED_)?ELEMENT")
+      if(registered)
+        get_filename_component(dir ${source} DIRECTORY)
+        list(APPEND header_dirs ${dir})
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES header_dirs)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  string(TOLOWER ${target}_qmltyperegistrations.cpp registration)
+  set_source_files_properties(${binary_dir}/${registration} TARGET_DIRECTORY ${target}
+    PROPERTIES INCLUDE_DIRECTORIES "${header_dirs}" SKIP_UNITY_BUILD_INCLUSION ON)
+  set_property(GLOBAL APPEND PROPERTY KESTRUNE_QML_MODULES ${Q_URI})
+endfunction()

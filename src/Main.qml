@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import "platform/routing"
+import Kestrune
 
 ApplicationWindow {
     id: window
@@ -13,20 +13,20 @@ ApplicationWindow {
     minimumWidth: 640
     minimumHeight: 480
     visible: true
-    title: app.title
-    color: theme.surface
+    title: KestruneApp.title
+    color: Theme.surface
 
-    Material.theme: theme.dark ? Material.Dark : Material.Light
-    Material.primary: theme.primary
-    Material.accent: theme.primary
-    Material.background: theme.surface
-    Material.foreground: theme.onSurface
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.surface
+    Material.foreground: Theme.onSurface
 
     RouterView {
         id: pages
         objectName: "app.pages"
         anchors.fill: parent
-        router: app.router
+        router: KestruneApp.router
     }
     // The mouse's back button, above the pages (which take every press of their own); the other
     // buttons pass through.
@@ -38,7 +38,7 @@ ApplicationWindow {
 
     Rectangle {
         objectName: "app.messageBar"
-        visible: messages.shown
+        visible: MessageBar.shown
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         // Above a page's own bottom bar (the shell's navigation bar), which a page says as messageInset.
@@ -47,7 +47,7 @@ ApplicationWindow {
         width: Math.min(parent.width - 32, messageText.implicitWidth + 32)
         height: 48
         radius: 4
-        color: theme.inverseSurface
+        color: Theme.inverseSurface
 
         Text {
             id: messageText
@@ -57,9 +57,9 @@ ApplicationWindow {
             width: parent.width - 32
             elide: Text.ElideRight
             textFormat: Text.PlainText
-            text: messages.text
+            text: MessageBar.text
             font.pixelSize: 14
-            color: theme.inverseOnSurface
+            color: Theme.inverseOnSurface
         }
     }
 }

@@ -7,24 +7,14 @@
 #include "core/theme/theme.h"
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
-#include "features/planning/presentation/detail/milestone_contributors_card_view_model.h"
 #include "features/planning/presentation/detail/milestone_detail_view_model.h"
-#include "features/planning/presentation/dialogs/issue_selector_view_model.h"
 #include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/cockpit/presentation/cockpit_view_model.h"
-#include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/cockpit/presentation/risks_list_view_model.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
-#include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
-#include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
-#include "features/productboard/presentation/push_to_productboard_view_model.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
-#include "features/repository/presentation/activity_heatmap_item.h"
-#include "features/repository/presentation/activity_timeline_model.h"
-#include "features/repository/presentation/contributor_chart_model.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
-#include "features/repository/presentation/stacked_bar_item.h"
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
@@ -33,8 +23,6 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QtQml/qqml.h>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -133,37 +121,12 @@ void registerScreens()
     screens.add("RisksListScreen",
                 {QUrl("qrc:/Kestrune/features/cockpit/presentation/RisksListScreen.qml"),
                  [](const ScreenContext& c) { return new RisksListViewModel(*c.container, c.router); }});
-    // The painted items of the screens.
-    qmlRegisterType<ActivityHeatmapItem>("Kestrune.Painted", 1, 0, "ActivityHeatmap");
-    qmlRegisterType<StackedBarItem>("Kestrune.Painted", 1, 0, "StackedBar");
 }
 
-namespace {
-
-// The view models whose state enumerations the screens compare against (made only in C++). At start
-// of the application object, so that every engine sees them, also the tests' own.
-void registerViewModelTypes()
+void addKestruneImports(QQmlEngine& engine)
 {
-    const char* const uri = "Kestrune.ViewModels";
-    const QString made = QStringLiteral("made by its screen");
-    qmlRegisterUncreatableType<CockpitViewModel>(uri, 1, 0, "CockpitViewModel", made);
-    qmlRegisterUncreatableType<MilestoneFocusViewModel>(uri, 1, 0, "MilestoneFocusViewModel", made);
-    qmlRegisterUncreatableType<MilestoneListViewModel>(uri, 1, 0, "MilestoneListViewModel", made);
-    qmlRegisterUncreatableType<MilestoneProgressTileViewModel>(uri, 1, 0, "MilestoneProgressTileViewModel", made);
-    qmlRegisterUncreatableType<MilestoneCapacityViewModel>(uri, 1, 0, "MilestoneCapacityViewModel", made);
-    qmlRegisterUncreatableType<MilestoneDetailViewModel>(uri, 1, 0, "MilestoneDetailViewModel", made);
-    qmlRegisterUncreatableType<MilestoneContributorsCardViewModel>(uri, 1, 0, "MilestoneContributorsCardViewModel",
-                                                                   made);
-    qmlRegisterUncreatableType<IssueSelectorViewModel>(uri, 1, 0, "IssueSelectorViewModel", made);
-    qmlRegisterUncreatableType<RepositoryDetailViewModel>(uri, 1, 0, "RepositoryDetailViewModel", made);
-    qmlRegisterUncreatableType<ContributorChartModel>(uri, 1, 0, "ContributorChartModel", made);
-    qmlRegisterUncreatableType<ActivityTimelineModel>(uri, 1, 0, "ActivityTimelineModel", made);
-    qmlRegisterUncreatableType<PushToProductboardViewModel>(uri, 1, 0, "PushToProductboardViewModel", made);
+    engine.addImportPath(QStringLiteral("qrc:/"));
 }
-
-}  // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerViewModelTypes)
 
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)
 {
@@ -188,10 +151,10 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     runtime->app = std::make_unique<KestruneApp>(*runtime->container);
 
     runtime->engine = std::make_unique<QQmlApplicationEngine>();
-    QQmlContext* context = runtime->engine->rootContext();
-    context->setContextProperty(QStringLiteral("app"), runtime->app.get());
-    context->setContextProperty(QStringLiteral("theme"), runtime->theme.get());
-    context->setContextProperty(QStringLiteral("messages"), runtime->messages.get());
+    addKestruneImports(*runtime->engine);
+    ui::EngineSingleton<KestruneApp>::bind(*runtime->engine, runtime->app.get());
+    ui::EngineSingleton<Theme>::bind(*runtime->engine, runtime->theme.get());
+    ui::EngineSingleton<ui::MessageBar>::bind(*runtime->engine, runtime->messages.get());
     runtime->engine->load(QUrl(QStringLiteral("qrc:/Kestrune/Main.qml")));
     if (!runtime->window())
         log::console(QStringLiteral("[App] the main window could not be loaded"));

@@ -5,14 +5,17 @@
 
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
+#include "platform/ui/engine_singleton.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <vector>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace kestrune {
@@ -23,15 +26,21 @@ namespace ui {
 class MessageBar;
 }
 
-// The root object ("app" in QML): the title and the current router. A new router from
+// The root object (the singleton KestruneApp in QML): the title and the current router. A new router from
 // routerProvider replaces the old one; the theme and title stay.
 class KestruneApp : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QObject* router READ routerObject NOTIFY routerChanged)
+    Q_PROPERTY(kestrune::routing::Router* router READ router NOTIFY routerChanged)
 
 public:
     explicit KestruneApp(ProviderContainer& container);
+    static KestruneApp* create(QQmlEngine* engine, QJSEngine* js)
+    {
+        return ui::EngineSingleton<KestruneApp>::create(engine, js);
+    }
 
     QString title() const { return QStringLiteral("Kestrune"); }
     routing::Router* router() const { return router_.get(); }
@@ -40,8 +49,6 @@ signals:
     void routerChanged();
 
 private:
-    QObject* routerObject() const { return router_.get(); }
-
     std::shared_ptr<routing::Router> router_;
     Subscription subscription_;
 };
@@ -61,6 +68,10 @@ struct AppRuntime {
     // The main window, or null when the QML failed to load.
     QQuickWindow* window() const;
 };
+
+// Lets `engine` import the application's QML modules ("import Kestrune"), which lie in the
+// resources under qrc:/Kestrune/.
+void addKestruneImports(QQmlEngine& engine);
 
 // Registers the feature screens with the route table (see core/routing/screen_registry.h).
 void registerScreens();

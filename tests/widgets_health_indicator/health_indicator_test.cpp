@@ -71,8 +71,8 @@ protected:
         const QString path = documents.path() + "/indicator.qml";
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("import QtQuick\nimport \"qrc:/Kestrune/shared/widgets\"\n"
-                                  "Rectangle { property QtObject viewModel; color: theme.surface\n"
+        file.write(QStringLiteral("import QtQuick\nimport Kestrune\n"
+                                  "Rectangle { property QtObject viewModel; color: Theme.surface\n"
                                   "  HealthIndicator { objectName: \"gauge\"; x: 10; y: 10; score: %1; size: %2;"
                                   " showLabel: %3 } }\n")
                        .arg(score)

@@ -215,10 +215,8 @@ void demoWorkspace(AppRuntime& runtime)
 void overlay(AppRuntime& runtime, const QString& body, QObject* viewModel)
 {
     const QString source = QStringLiteral(
-        "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\n"
-        "import \"qrc:/Kestrune/features/cockpit/presentation\"\n"
-        "import \"qrc:/Kestrune/features/planning/presentation/widgets\"\n"
-        "Rectangle { id: root; property QtObject viewModel; color: theme.surface\n"
+        "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Kestrune\n"
+        "Rectangle { id: root; property QtObject viewModel; color: Theme.surface\n"
         "  Flickable { anchors.fill: parent; contentHeight: content.implicitHeight + 32\n"
         "    ColumnLayout { id: content; x: 16; y: 16; width: root.width - 32; spacing: 8\n")
         + body + QStringLiteral("\n}}}");

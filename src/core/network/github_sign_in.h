@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <exception>
 #include <functional>
@@ -31,6 +32,8 @@ void leaveDemoToSignIn(ProviderContainer& container);
 // GitHub", which runs the screen's own way out (leaveDemoToSignIn, after closing a dialog).
 class GitHubSignInNotice : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(QString text READ text CONSTANT)
     Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT)

@@ -2,15 +2,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../shared/widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property NotFoundViewModel viewModel
 
     objectName: "notFound"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "notFound"
         title: screen.viewModel?.title ?? ""
@@ -28,7 +28,7 @@ Page {
             font.pixelSize: 64
             textFormat: Text.PlainText
             text: "\ue000"
-            color: theme.error
+            color: Theme.error
         }
         Label {
             objectName: "notFound.message"
@@ -36,7 +36,7 @@ Page {
             textFormat: Text.PlainText
             text: screen.viewModel?.message ?? ""
             font.pixelSize: 16
-            color: theme.onSurface
+            color: Theme.onSurface
         }
         FilledButton {
             objectName: "notFound.goHome"

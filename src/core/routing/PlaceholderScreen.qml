@@ -1,15 +1,15 @@
 // Stand-in for a screen that is not built yet: its name and its route.
 import QtQuick
 import QtQuick.Controls
-import "../../shared/widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property PlaceholderViewModel viewModel
 
     objectName: "placeholder"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "placeholder"
         title: screen.viewModel?.title ?? ""
@@ -23,6 +23,6 @@ Page {
         textFormat: Text.PlainText
         text: screen.viewModel?.location ?? ""
         font.pixelSize: 16
-        color: theme.onSurfaceVariant
+        color: Theme.onSurfaceVariant
     }
 }

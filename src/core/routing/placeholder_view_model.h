@@ -6,11 +6,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
 class PlaceholderViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString location READ location CONSTANT)
     Q_PROPERTY(bool canGoBack READ canGoBack CONSTANT)

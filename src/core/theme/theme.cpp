@@ -20,7 +20,7 @@ QColor color(ui::Argb argb)
 
 }  // namespace
 
-Theme::Theme(QObject* parent) : QQmlPropertyMap(this, parent)
+Theme::Theme(QObject* parent) : QObject(parent)
 {
     blend_.setStartValue(0.0);
     blend_.setEndValue(1.0);
@@ -65,12 +65,12 @@ bool Theme::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
         setDark(systemPrefersDark(), true);
-    return QQmlPropertyMap::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
 QColor Theme::textOn(const QColor& text, const QColor& background) const
 {
-    return textOn(text, background, value(QStringLiteral("surface")).value<QColor>());
+    return textOn(text, background, surface_);
 }
 
 QColor Theme::textOn(const QColor& text, const QColor& background, const QColor& below) const
@@ -90,21 +90,23 @@ QColor Theme::textOn(const QColor& text, const QColor& background, const QColor&
 
 void Theme::show(const ThemeData& from, const ThemeData& to, double t)
 {
-    for (const std::string_view name : ui::materialRoleNames)
-        insert(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
-               color(lerpColor(*from.colors.role(name), *to.colors.role(name), t)));
+#define KESTRUNE_THEME_ROLE(name) name##_ = color(lerpColor(from.colors.name, to.colors.name, t));
+    KESTRUNE_MATERIAL_ROLES(KESTRUNE_THEME_ROLE)
+#undef KESTRUNE_THEME_ROLE
     const AppColors colors = appColors(from).lerp(&appColors(to), t);
-    insert(QStringLiteral("warning"), color(colors.warning));
-    insert(QStringLiteral("success"), color(colors.success));
-    insert(QStringLiteral("healthGood"), color(colors.healthGood));
-    insert(QStringLiteral("healthFair"), color(colors.healthFair));
-    insert(QStringLiteral("healthPoor"), color(colors.healthPoor));
-    insert(QStringLiteral("cardBorder"), color(lerpColor(from.cardBorderColor, to.cardBorderColor, t)));
-    insert(QStringLiteral("cardRadius"), to.cardRadius);
-    insert(QStringLiteral("cardBorderWidth"), to.cardBorderWidth);
-    insert(QStringLiteral("inputRadius"), to.inputRadius);
-    insert(QStringLiteral("buttonRadius"), to.elevatedButtonRadius);
-    insert(QStringLiteral("dark"), to.dark);
+    warning_ = color(colors.warning);
+    success_ = color(colors.success);
+    healthGood_ = color(colors.healthGood);
+    healthFair_ = color(colors.healthFair);
+    healthPoor_ = color(colors.healthPoor);
+    cardBorder_ = color(lerpColor(from.cardBorderColor, to.cardBorderColor, t));
+    cardRadius_ = to.cardRadius;
+    cardBorderWidth_ = to.cardBorderWidth;
+    inputRadius_ = to.inputRadius;
+    buttonRadius_ = to.elevatedButtonRadius;
+    shownDark_ = to.dark;
+    // One signal for all: every role changes together.
+    emit changed();
 }
 
 }  // namespace kestrune

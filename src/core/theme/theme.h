@@ -1,20 +1,68 @@
 #pragma once
-// The theme as QML sees it (the context property "theme"): every colour role of the current
-// theme by its name (theme.primary, theme.onSurfaceVariant, ...), the AppColors (theme.healthGood,
+// The theme as QML sees it (the singleton Theme): every colour role of the current
+// theme by its name (Theme.primary, Theme.onSurfaceVariant, ...), the AppColors (Theme.healthGood,
 // ...), the card border colour and the shape sizes, and `dark`. It follows the system's light or
 // dark appearance and blends between the two themes over 200 ms when that changes.
 
 #include "core/theme/app_theme.h"
+#include "platform/ui/engine_singleton.h"
 
 #include <QColor>
 #include <QHash>
-#include <QQmlPropertyMap>
+#include <QObject>
+#include <QVariant>
 #include <QVariantAnimation>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
-class Theme : public QQmlPropertyMap {
+class Theme : public QObject {
     Q_OBJECT
+    // Written out for QML's tools, which read properties from here; the values come from show().
+    Q_PROPERTY(QColor primary MEMBER primary_ NOTIFY changed)
+    Q_PROPERTY(QColor onPrimary MEMBER onPrimary_ NOTIFY changed)
+    Q_PROPERTY(QColor primaryContainer MEMBER primaryContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor onPrimaryContainer MEMBER onPrimaryContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor secondary MEMBER secondary_ NOTIFY changed)
+    Q_PROPERTY(QColor onSecondary MEMBER onSecondary_ NOTIFY changed)
+    Q_PROPERTY(QColor secondaryContainer MEMBER secondaryContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor onSecondaryContainer MEMBER onSecondaryContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor tertiary MEMBER tertiary_ NOTIFY changed)
+    Q_PROPERTY(QColor onTertiary MEMBER onTertiary_ NOTIFY changed)
+    Q_PROPERTY(QColor tertiaryContainer MEMBER tertiaryContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor onTertiaryContainer MEMBER onTertiaryContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor error MEMBER error_ NOTIFY changed)
+    Q_PROPERTY(QColor onError MEMBER onError_ NOTIFY changed)
+    Q_PROPERTY(QColor errorContainer MEMBER errorContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor onErrorContainer MEMBER onErrorContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor surface MEMBER surface_ NOTIFY changed)
+    Q_PROPERTY(QColor onSurface MEMBER onSurface_ NOTIFY changed)
+    Q_PROPERTY(QColor surfaceVariant MEMBER surfaceVariant_ NOTIFY changed)
+    Q_PROPERTY(QColor onSurfaceVariant MEMBER onSurfaceVariant_ NOTIFY changed)
+    Q_PROPERTY(QColor outline MEMBER outline_ NOTIFY changed)
+    Q_PROPERTY(QColor outlineVariant MEMBER outlineVariant_ NOTIFY changed)
+    Q_PROPERTY(QColor inverseSurface MEMBER inverseSurface_ NOTIFY changed)
+    Q_PROPERTY(QColor inverseOnSurface MEMBER inverseOnSurface_ NOTIFY changed)
+    Q_PROPERTY(QColor inversePrimary MEMBER inversePrimary_ NOTIFY changed)
+    Q_PROPERTY(QColor surfaceContainerLowest MEMBER surfaceContainerLowest_ NOTIFY changed)
+    Q_PROPERTY(QColor surfaceContainerLow MEMBER surfaceContainerLow_ NOTIFY changed)
+    Q_PROPERTY(QColor surfaceContainer MEMBER surfaceContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor surfaceContainerHigh MEMBER surfaceContainerHigh_ NOTIFY changed)
+    Q_PROPERTY(QColor surfaceContainerHighest MEMBER surfaceContainerHighest_ NOTIFY changed)
+    Q_PROPERTY(QColor surfaceTint MEMBER surfaceTint_ NOTIFY changed)
+    Q_PROPERTY(QColor shadow MEMBER shadow_ NOTIFY changed)
+    Q_PROPERTY(QColor scrim MEMBER scrim_ NOTIFY changed)
+    Q_PROPERTY(QColor warning MEMBER warning_ NOTIFY changed)
+    Q_PROPERTY(QColor success MEMBER success_ NOTIFY changed)
+    Q_PROPERTY(QColor healthGood MEMBER healthGood_ NOTIFY changed)
+    Q_PROPERTY(QColor healthFair MEMBER healthFair_ NOTIFY changed)
+    Q_PROPERTY(QColor healthPoor MEMBER healthPoor_ NOTIFY changed)
+    Q_PROPERTY(QColor cardBorder MEMBER cardBorder_ NOTIFY changed)
+    Q_PROPERTY(double cardRadius MEMBER cardRadius_ NOTIFY changed)
+    Q_PROPERTY(double cardBorderWidth MEMBER cardBorderWidth_ NOTIFY changed)
+    Q_PROPERTY(double inputRadius MEMBER inputRadius_ NOTIFY changed)
+    Q_PROPERTY(double buttonRadius MEMBER buttonRadius_ NOTIFY changed)
+    Q_PROPERTY(bool dark MEMBER shownDark_ NOTIFY changed)
 
 public:
     static constexpr int blendMs = 200;
@@ -36,18 +84,42 @@ public:
     // The same over `below` (what a translucent background lies on) instead of the surface.
     Q_INVOKABLE QColor textOn(const QColor& text, const QColor& background, const QColor& below) const;
 
+    // The value of a role or size by its QML name ("surface", "cardRadius", "dark").
+    QVariant value(const QString& name) const { return property(name.toLatin1().constData()); }
+
+signals:
+    void changed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void show(const ThemeData& from, const ThemeData& to, double t);
 
+#define KESTRUNE_THEME_ROLE(name) QColor name##_;
+    KESTRUNE_MATERIAL_ROLES(KESTRUNE_THEME_ROLE)
+#undef KESTRUNE_THEME_ROLE
+    QColor warning_, success_, healthGood_, healthFair_, healthPoor_, cardBorder_;
+    double cardRadius_ = 0, cardBorderWidth_ = 0, inputRadius_ = 0, buttonRadius_ = 0;
+    bool shownDark_ = false;
     bool dark_ = false;
     bool following_ = false;
     QVariantAnimation blend_;
     // The answers of textOn by text and opaque background: every tile of a list asks the same few,
     // and an answer can take dozens of tone searches.
     mutable QHash<quint64, QRgb> readable_;
+};
+
+// QML's singleton Theme: the theme the application made. A wrapper, because Qt 6.4 would construct
+// a default-constructible singleton type itself instead of asking its `create`.
+struct ThemeSingleton {
+    Q_GADGET
+    QML_FOREIGN(kestrune::Theme)
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
+
+public:
+    static Theme* create(QQmlEngine* engine, QJSEngine* js) { return ui::EngineSingleton<Theme>::create(engine, js); }
 };
 
 }  // namespace kestrune

@@ -4,11 +4,12 @@
 // button).
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 StackView {
     id: view
 
-    property QtObject router
+    property Router router
 
     function properties(page) {
         return { "viewModel": page.viewModel }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune::routing {
 
@@ -23,6 +24,7 @@ struct PageTransition {
 
 class Page : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString key READ key CONSTANT)
     Q_PROPERTY(QUrl source READ source CONSTANT)
     Q_PROPERTY(QObject* viewModel READ viewModel CONSTANT)

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -55,6 +56,8 @@ struct RouterConfig {
 
 class Router : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(QList<QObject*> pages READ pageObjects NOTIFY pagesReset)
 

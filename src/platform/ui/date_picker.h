@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -19,6 +20,8 @@ QDate pickerStartMonth(const QDate& initial, const QDate& first, const QDate& la
 
 class DatePicker : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString helpText READ helpText CONSTANT)
     Q_PROPERTY(int shownYear READ shownYear NOTIFY shownChanged)
     Q_PROPERTY(int shownMonth READ shownMonth NOTIFY shownChanged)  // 1 to 12

@@ -3,10 +3,12 @@
 // shown for four seconds. A new message replaces the one shown and starts the four seconds again.
 
 #include "platform/providers/providers.h"
+#include "platform/ui/engine_singleton.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -38,6 +40,21 @@ private:
     QString text_;
     bool shown_ = false;
     QTimer timer_;
+};
+
+// QML's singleton MessageBar: the application's message bar. A wrapper, because Qt 6.4 would
+// construct a default-constructible singleton type itself instead of asking its `create`.
+struct MessageBarSingleton {
+    Q_GADGET
+    QML_FOREIGN(kestrune::ui::MessageBar)
+    QML_NAMED_ELEMENT(MessageBar)
+    QML_SINGLETON
+
+public:
+    static MessageBar* create(QQmlEngine* engine, QJSEngine* js)
+    {
+        return EngineSingleton<MessageBar>::create(engine, js);
+    }
 };
 
 extern const Provider<std::shared_ptr<MessageBar>> messageBarProvider;

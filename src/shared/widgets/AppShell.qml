@@ -2,16 +2,17 @@
 // A new tab page slides in over the old one, from the side its page says; the old one stays put.
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 Page {
     id: shell
 
-    property QtObject viewModel
+    property AppShellViewModel viewModel
     // The message bar stays above the navigation bar.
     readonly property int messageInset: navigationBar.height
 
     objectName: "shell"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
 
     StackView {
         id: tabs

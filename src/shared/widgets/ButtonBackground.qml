@@ -2,6 +2,7 @@
 // hover and press in `stateColor`. The one place that draws a button's background.
 import QtQuick
 import QtQuick.Templates as T
+import Kestrune
 
 Rectangle {
     id: background
@@ -9,7 +10,7 @@ Rectangle {
     required property T.AbstractButton control
     property color fill: "transparent"
     property color outline: "transparent"
-    property color stateColor: theme.primary
+    property color stateColor: Theme.primary
 
     radius: height / 2
     antialiasing: true

@@ -1,6 +1,7 @@
 // A Material 3 card as the themes draw it: no elevation, the card radius and a thin border. Its
 // size follows its first child (the content); later children (a tap area) only cover it.
 import QtQuick
+import Kestrune
 
 Rectangle {
     default property alias content: body.data
@@ -9,10 +10,10 @@ Rectangle {
 
     implicitWidth: (mainItem ? mainItem.implicitWidth : 0) + 2 * padding
     implicitHeight: (mainItem ? mainItem.implicitHeight : 0) + 2 * padding
-    radius: theme.cardRadius
-    color: theme.surfaceContainerLow
-    border.color: theme.cardBorder
-    border.width: theme.cardBorderWidth
+    radius: Theme.cardRadius
+    color: Theme.surfaceContainerLow
+    border.color: Theme.cardBorder
+    border.width: Theme.cardBorderWidth
 
     Item {
         id: body

@@ -5,11 +5,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 Dialog {
     id: dialog
 
-    property QtObject picker
+    property DatePicker picker
     property string namePrefix: "datePicker"
 
     function openWith(newPicker) {
@@ -48,7 +49,7 @@ Dialog {
             textFormat: Text.PlainText
             text: dialog.picker?.helpText ?? ""
             font.pixelSize: 12
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         Label {
             objectName: dialog.namePrefix + ".chosen"
@@ -56,12 +57,12 @@ Dialog {
             textFormat: Text.PlainText
             text: dialog.picker?.chosenText ?? ""
             font.pixelSize: 32
-            color: theme.onSurface
+            color: Theme.onSurface
         }
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
-            color: theme.outlineVariant
+            color: Theme.outlineVariant
         }
     }
 
@@ -77,7 +78,7 @@ Dialog {
                 text: dialog.picker?.monthTitle ?? ""
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             IconButton {
                 objectName: dialog.namePrefix + ".previous"
@@ -103,7 +104,7 @@ Dialog {
                 textFormat: Text.PlainText
                 text: model.shortName.charAt(0)
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
                 horizontalAlignment: Text.AlignHCenter
             }
         }
@@ -163,10 +164,10 @@ Dialog {
                     height: 36
                     radius: 18
                     visible: cell.inMonth
-                    color: cell.chosen ? theme.primary : "transparent"
+                    color: cell.chosen ? Theme.primary : "transparent"
                     border.width: !cell.chosen && dialog.picker
                         && dialog.picker.isToday(cell.model.year, cell.model.month + 1, cell.model.day) ? 1 : 0
-                    border.color: theme.primary
+                    border.color: Theme.primary
                     FocusRing {
                         objectName: cell.objectName.length > 0 ? cell.objectName + ".focusRing" : ""
                         shown: cell.chosen && grid.activeFocus && grid.keyboardUsed
@@ -179,7 +180,7 @@ Dialog {
                     textFormat: Text.PlainText
                     text: cell.model.day
                     font.pixelSize: 14
-                    color: cell.chosen ? theme.onPrimary : theme.onSurface
+                    color: cell.chosen ? Theme.onPrimary : Theme.onSurface
                     opacity: cell.selectable ? 1 : 0.38
                 }
                 MouseArea {

@@ -1,7 +1,8 @@
 // The dim layer behind a modal dialog: the theme's scrim, dark in both themes (the style's dark
 // default is a light veil that washes out the dialog's text).
 import QtQuick
+import Kestrune
 
 Rectangle {
-    color: Qt.rgba(theme.scrim.r, theme.scrim.g, theme.scrim.b, 0.4)
+    color: Qt.rgba(Theme.scrim.r, Theme.scrim.g, Theme.scrim.b, 0.4)
 }

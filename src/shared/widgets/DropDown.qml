@@ -3,6 +3,7 @@
 // A `delegate` of its own must keep its texts plain too (start from DropDownEntry).
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 ComboBox {
     id: box
@@ -26,15 +27,15 @@ ComboBox {
         textFormat: Text.PlainText
         text: box.displayText.length > 0 ? box.displayText : box.hint
         font: box.font
-        color: box.displayText.length > 0 ? theme.onSurface : theme.onSurfaceVariant
+        color: box.displayText.length > 0 ? Theme.onSurface : Theme.onSurfaceVariant
         opacity: box.enabled ? 1 : 0.38
         elide: Text.ElideRight
     }
     background: Rectangle {
-        radius: theme.inputRadius
+        radius: Theme.inputRadius
         color: "transparent"
         border.width: box.activeFocus ? 2 : 1
-        border.color: box.activeFocus ? theme.primary : theme.outline
+        border.color: box.activeFocus ? Theme.primary : Theme.outline
     }
     delegate: DropDownEntry {
         required property var modelData
@@ -66,7 +67,7 @@ ComboBox {
         // The highest container stands apart from a dialog's surface as well as from the screen's.
         background: ElevatedSurface {
             radius: 4
-            color: theme.surfaceContainerHighest
+            color: Theme.surfaceContainerHighest
             elevation: 2
         }
     }

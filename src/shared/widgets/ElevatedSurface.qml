@@ -2,13 +2,14 @@
 // fill with a thin outline over a few widening translucent rims that stand in for the shadow (the
 // style's elevation is a shader effect, which the software renderer leaves out).
 import QtQuick
+import Kestrune
 
 Item {
     id: surface
 
-    property color color: theme.surfaceContainerHigh
+    property color color: Theme.surfaceContainerHigh
     property real radius: 28
-    property color borderColor: theme.outlineVariant
+    property color borderColor: Theme.outlineVariant
     // The shadow's reach in pixels (0: none).
     property int elevation: 3
 
@@ -23,7 +24,7 @@ Item {
             height: surface.height + 2 * grow
             radius: surface.radius + grow
             antialiasing: true
-            color: Qt.rgba(theme.shadow.r, theme.shadow.g, theme.shadow.b, 0.1 / grow)
+            color: Qt.rgba(Theme.shadow.r, Theme.shadow.g, Theme.shadow.b, 0.1 / grow)
         }
     }
     Rectangle {

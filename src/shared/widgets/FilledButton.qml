@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrune
 
 Button {
     id: button
@@ -49,7 +50,7 @@ Button {
             textFormat: Text.PlainText
             text: button.text
             font: button.font
-            color: button.enabled ? theme.onPrimary : theme.onSurface
+            color: button.enabled ? Theme.onPrimary : Theme.onSurface
             opacity: button.enabled ? 1 : 0.38
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -68,8 +69,8 @@ Button {
     background: ButtonBackground {
         control: button
         // A busy button keeps its colour so that the white ring shows on it.
-        fill: button.enabled || button.showProgress ? theme.primary
-                                                    : Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.12)
-        stateColor: theme.onPrimary
+        fill: button.enabled || button.showProgress ? Theme.primary
+                                                    : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+        stateColor: Theme.onPrimary
     }
 }

@@ -2,6 +2,7 @@
 // raised container, drawn with plain items so every renderer shows it.
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 AbstractButton {
     id: button
@@ -15,11 +16,11 @@ AbstractButton {
     contentItem: MaterialIcon {
         icon: button.glyph
         size: 24
-        color: theme.onPrimaryContainer
+        color: Theme.onPrimaryContainer
     }
     background: ElevatedSurface {
         radius: 16
-        color: theme.primaryContainer
+        color: Theme.primaryContainer
         borderColor: "transparent"
         elevation: button.down ? 2 : 4
 
@@ -27,7 +28,7 @@ AbstractButton {
             anchors.fill: parent
             radius: parent.radius
             antialiasing: true
-            color: theme.onPrimaryContainer
+            color: Theme.onPrimaryContainer
             opacity: button.down ? 0.12 : (button.hovered ? 0.08 : 0)
         }
     }

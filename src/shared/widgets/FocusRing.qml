@@ -2,6 +2,7 @@
 // a parent that clips), in the primary colour, while `shown`. A plain bordered rectangle, so every
 // scene-graph backend draws it. When it appears it scrolls its parent into the nearest view.
 import QtQuick
+import Kestrune
 
 Rectangle {
     id: ring
@@ -20,7 +21,7 @@ Rectangle {
     color: "transparent"
     radius: cornerRadius > 0 ? cornerRadius - gap : 0
     border.width: 3
-    border.color: theme.primary
+    border.color: Theme.primary
 
     onShownChanged: if (shown) revealParent()
 

@@ -2,7 +2,7 @@
 // followed by the level's word.
 import QtQuick
 import QtQuick.Controls
-import Kestrune.Widgets 1.0
+import Kestrune
 
 Row {
     id: indicator
@@ -10,9 +10,9 @@ Row {
     property real score: 0
     property real size: 48
     property bool showLabel: false
-    readonly property color tint: theme[ring.colorRole]
+    readonly property color tint: Theme[ring.colorRole]
     // The level's colour at a tone that reads on a card, for the figure and the word.
-    readonly property color ink: theme.textOn(tint, theme.surfaceContainerLow)
+    readonly property color ink: Theme.textOn(tint, Theme.surfaceContainerLow)
 
     spacing: 8
 

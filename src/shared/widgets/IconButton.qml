@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Kestrune
 
 ToolButton {
     id: button
@@ -33,7 +34,7 @@ ToolButton {
     }
     background: ButtonBackground {
         control: button
-        stateColor: theme.onSurfaceVariant
+        stateColor: Theme.onSurfaceVariant
         FocusRing { shown: button.visualFocus; cornerRadius: parent.radius }
     }
     PlainToolTip {

@@ -2,11 +2,12 @@
 // Give it a `contentItem` of its own for a richer row; its texts must be plain too.
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 ItemDelegate {
     id: row
 
-    property color textColor: theme.onSurface
+    property color textColor: Theme.onSurface
 
     background: RowBackground { control: row }
     contentItem: Text {

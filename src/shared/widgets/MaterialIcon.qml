@@ -1,5 +1,6 @@
 // One glyph of the Material Icons font, by its code point ("\ue2c7").
 import QtQuick
+import Kestrune
 
 Text {
     property string icon
@@ -11,5 +12,5 @@ Text {
     textFormat: Text.PlainText
     verticalAlignment: Text.AlignVCenter
     horizontalAlignment: Text.AlignHCenter
-    color: theme.onSurfaceVariant
+    color: Theme.onSurfaceVariant
 }

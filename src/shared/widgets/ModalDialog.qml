@@ -2,6 +2,7 @@
 // every renderer, and the title as plain text (it often names outside data).
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 Dialog {
     id: dialog
@@ -17,6 +18,6 @@ Dialog {
         text: dialog.title
         elide: Text.ElideRight
         font.pixelSize: 22
-        color: theme.onSurface
+        color: Theme.onSurface
     }
 }

@@ -1,6 +1,7 @@
 // The Material 3 navigation bar: destinations side by side, the selected one with a pill behind
 // its icon. Tapping a destination reports its index; the owner decides what happens.
 import QtQuick
+import Kestrune
 
 Rectangle {
     id: bar
@@ -11,7 +12,7 @@ Rectangle {
     signal tapped(int index)
 
     implicitHeight: 80
-    color: theme.surfaceContainer
+    color: Theme.surfaceContainer
 
     Row {
         anchors.fill: parent
@@ -37,7 +38,7 @@ Rectangle {
                     width: 64
                     height: 32
                     radius: 16
-                    color: destination.selected ? theme.secondaryContainer : "transparent"
+                    color: destination.selected ? Theme.secondaryContainer : "transparent"
                     FocusRing { shown: tap.activeFocus; cornerRadius: indicator.radius }
 
                     Text {
@@ -46,7 +47,7 @@ Rectangle {
                         font.pixelSize: 24
                         textFormat: Text.PlainText
                         text: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
-                        color: destination.selected ? theme.onSecondaryContainer : theme.onSurfaceVariant
+                        color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                     }
                 }
 
@@ -59,7 +60,7 @@ Rectangle {
                     font.weight: destination.selected ? Font.Bold : Font.Medium
                     textFormat: Text.PlainText
                     text: destination.modelData.label
-                    color: destination.selected ? theme.onSurface : theme.onSurfaceVariant
+                    color: destination.selected ? Theme.onSurface : Theme.onSurfaceVariant
                 }
 
                 TapArea {

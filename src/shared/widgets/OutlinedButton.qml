@@ -3,13 +3,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 Button {
     id: button
 
     property string glyph: ""
     property int glyphSize: 18
-    property color tint: theme.primary
+    property color tint: Theme.primary
 
     implicitHeight: 40
     topInset: 0
@@ -40,14 +41,14 @@ Button {
                 visible: button.glyph.length > 0
                 icon: button.glyph
                 size: button.glyphSize
-                color: button.enabled ? button.tint : theme.onSurface
+                color: button.enabled ? button.tint : Theme.onSurface
             }
             Text {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 text: button.text
                 font: button.font
-                color: button.enabled ? button.tint : theme.onSurface
+                color: button.enabled ? button.tint : Theme.onSurface
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
             }
@@ -55,7 +56,7 @@ Button {
     }
     background: ButtonBackground {
         control: button
-        outline: button.enabled ? theme.outline : Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.12)
+        outline: button.enabled ? Theme.outline : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
         stateColor: button.tint
     }
 }

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 ColumnLayout {
     id: field
@@ -26,16 +27,16 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: field.label
         font.pixelSize: 12
-        color: field.errorText.length > 0 ? theme.error : (input.activeFocus ? theme.primary : theme.onSurfaceVariant)
+        color: field.errorText.length > 0 ? Theme.error : (input.activeFocus ? Theme.primary : Theme.onSurfaceVariant)
     }
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: 52
-        radius: theme.inputRadius
-        color: theme.surfaceContainerHighest
+        radius: Theme.inputRadius
+        color: Theme.surfaceContainerHighest
         opacity: field.inputEnabled ? 1 : 0.6
         border.width: input.activeFocus || field.errorText.length > 0 ? 2 : 1
-        border.color: field.errorText.length > 0 ? theme.error : (input.activeFocus ? theme.primary : theme.outline)
+        border.color: field.errorText.length > 0 ? Theme.error : (input.activeFocus ? Theme.primary : Theme.outline)
 
         RowLayout {
             anchors.fill: parent
@@ -55,9 +56,9 @@ ColumnLayout {
                 Layout.fillWidth: true
                 clip: true
                 font.pixelSize: 16
-                color: theme.onSurface
-                selectionColor: theme.primary
-                selectedTextColor: theme.onPrimary
+                color: Theme.onSurface
+                selectionColor: Theme.primary
+                selectedTextColor: Theme.onPrimary
                 echoMode: field.masked ? TextInput.Password : TextInput.Normal
                 passwordCharacter: "\u2022"
                 enabled: field.inputEnabled
@@ -69,7 +70,7 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     text: field.hint
                     font: input.font
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                     opacity: 0.7
                     elide: Text.ElideRight
                     width: parent.width
@@ -90,6 +91,6 @@ ColumnLayout {
         text: field.errorText
         wrapMode: Text.Wrap
         font.pixelSize: 12
-        color: theme.error
+        color: Theme.error
     }
 }

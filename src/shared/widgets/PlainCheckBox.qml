@@ -2,6 +2,7 @@
 // texture in Qt 6.4) with its label as plain text.
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 CheckBox {
     id: control
@@ -12,7 +13,7 @@ CheckBox {
         y: control.topPadding + (control.availableHeight - height) / 2
         icon: control.checked ? "\ue834" : "\ue835"
         size: 24
-        color: control.checked ? theme.primary : theme.onSurfaceVariant
+        color: control.checked ? Theme.primary : Theme.onSurfaceVariant
         opacity: control.enabled ? 1 : 0.38
     }
     contentItem: Text {
@@ -21,7 +22,7 @@ CheckBox {
         textFormat: Text.PlainText
         text: control.text
         font: control.font
-        color: theme.onSurface
+        color: Theme.onSurface
         opacity: control.enabled ? 1 : 0.38
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter

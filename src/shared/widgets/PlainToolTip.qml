@@ -2,6 +2,7 @@
 // solid surface, readable in both themes. Declare it inside the item it explains.
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 ToolTip {
     id: tip
@@ -14,10 +15,10 @@ ToolTip {
         text: tip.text
         font.pixelSize: 12
         wrapMode: Text.Wrap
-        color: theme.inverseOnSurface
+        color: Theme.inverseOnSurface
     }
     background: Rectangle {
         radius: 4
-        color: theme.inverseSurface
+        color: Theme.inverseSurface
     }
 }

@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 ToolBar {
     id: header
@@ -12,7 +13,7 @@ ToolBar {
     signal back()
 
     height: 64
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
 
     RowLayout {
         anchors.fill: parent
@@ -33,7 +34,7 @@ ToolBar {
             textFormat: Text.PlainText
             text: header.title
             font.pixelSize: 22
-            color: theme.onSurface
+            color: Theme.onSurface
             elide: Text.ElideRight
         }
     }

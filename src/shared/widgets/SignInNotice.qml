@@ -4,11 +4,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 Rectangle {
     id: box
 
-    property QtObject notice
+    property GitHubSignInNotice notice
     property string namePrefix
 
     objectName: namePrefix + ".signInNotice"
@@ -16,7 +17,7 @@ Rectangle {
     implicitHeight: column.implicitHeight + 24
     implicitWidth: 320
     radius: 8
-    color: theme.secondaryContainer
+    color: Theme.secondaryContainer
 
     ColumnLayout {
         id: column
@@ -26,14 +27,14 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue88e"; size: 20; color: theme.onSecondaryContainer }
+            MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue88e"; size: 20; color: Theme.onSecondaryContainer }
             Label {
                 objectName: box.namePrefix + ".signInNotice.text"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 text: box.notice?.text ?? ""
-                color: theme.onSecondaryContainer
+                color: Theme.onSecondaryContainer
             }
         }
         FilledButton {

@@ -2,12 +2,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 Button {
     id: button
 
     property string glyph: ""
-    property color tint: theme.primary
+    property color tint: Theme.primary
 
     implicitHeight: 40
     topInset: 0

@@ -3,6 +3,7 @@
 // as plain text.
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 Switch {
     id: control
@@ -16,9 +17,9 @@ Switch {
         y: control.topPadding + (control.availableHeight - height) / 2
         radius: height / 2
         antialiasing: true
-        color: control.checked ? theme.primary : theme.surfaceContainerHighest
+        color: control.checked ? Theme.primary : Theme.surfaceContainerHighest
         border.width: control.checked ? 0 : 2
-        border.color: theme.outline
+        border.color: Theme.outline
         opacity: control.enabled ? 1 : 0.38
 
         Rectangle {
@@ -30,7 +31,7 @@ Switch {
             height: size
             radius: size / 2
             antialiasing: true
-            color: control.checked ? theme.onPrimary : theme.outline
+            color: control.checked ? Theme.onPrimary : Theme.outline
             Behavior on x {
                 enabled: !control.down
                 NumberAnimation { duration: 150 }
@@ -43,7 +44,7 @@ Switch {
         textFormat: Text.PlainText
         text: control.text
         font: control.font
-        color: theme.onSurface
+        color: Theme.onSurface
         opacity: control.enabled ? 1 : 0.38
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter

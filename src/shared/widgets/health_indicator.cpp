@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QtQml>
 
 #include <algorithm>
 #include <cmath>
@@ -49,17 +48,6 @@ int percentOf(double score)
 }
 
 }  // namespace health_indicator
-
-namespace {
-
-void registerHealthRing()
-{
-    qmlRegisterType<HealthRing>("Kestrune.Widgets", 1, 0, "HealthRing");
-}
-
-}  // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerHealthRing)
 
 HealthRing::HealthRing(QQuickItem* parent) : PaintedRing(4, parent) {}
 

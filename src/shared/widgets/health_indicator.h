@@ -7,6 +7,7 @@
 #include "shared/widgets/painted_ring.h"
 
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
@@ -25,8 +26,9 @@ int percentOf(double score);
 
 }  // namespace health_indicator
 
-class HealthRing : public PaintedRing {
+class HealthRing : public kestrune::PaintedRing {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double score READ score WRITE setScore NOTIFY scoreChanged)
     Q_PROPERTY(QString colorRole READ colorRole NOTIFY scoreChanged)
     Q_PROPERTY(QString word READ word NOTIFY scoreChanged)

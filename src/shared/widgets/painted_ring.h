@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 class QPainter;
 class QPen;
@@ -13,6 +14,7 @@ namespace kestrune {
 
 class PaintedRing : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(double strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
 

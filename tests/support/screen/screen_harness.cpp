@@ -1,12 +1,12 @@
 #include "support/screen/screen_harness.h"
 
+#include "app.h"
 #include "core/theme/theme.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QTest>
@@ -44,7 +44,8 @@ ScreenHarness::~ScreenHarness() = default;
 bool ScreenHarness::loadScreen(const QUrl& source, QObject* viewModel, QSize size)
 {
     view_ = std::make_unique<QQuickView>();
-    view_->rootContext()->setContextProperty(QStringLiteral("theme"), theme_.get());
+    addKestruneImports(*view_->engine());
+    ui::EngineSingleton<Theme>::bind(*view_->engine(), theme_.get());
     view_->setInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
     view_->setResizeMode(QQuickView::SizeRootObjectToView);
     view_->resize(size);

@@ -3,16 +3,16 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property OnboardingViewModel viewModel
     readonly property bool working: viewModel?.busy ?? false
 
     objectName: "onboarding"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
 
     Connections {
         target: screen.viewModel
@@ -51,7 +51,7 @@ Page {
                 text: screen.viewModel?.productName ?? ""
                 font.pixelSize: 32
                 font.bold: true
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Label {
                 Layout.fillWidth: true
@@ -61,7 +61,7 @@ Page {
                 textFormat: Text.PlainText
                 text: screen.viewModel?.tagline ?? ""
                 font.pixelSize: 16
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             Card {
                 Layout.fillWidth: true
@@ -75,7 +75,7 @@ Page {
                         text: screen.viewModel?.cardTitle ?? ""
                         font.pixelSize: 16
                         font.bold: true
-                        color: theme.onSurface
+                        color: Theme.onSurface
                     }
                     Label {
                         Layout.fillWidth: true
@@ -83,7 +83,7 @@ Page {
                         textFormat: Text.PlainText
                         text: screen.viewModel?.cardText ?? ""
                         font.pixelSize: 14
-                        color: theme.onSurfaceVariant
+                        color: Theme.onSurfaceVariant
                     }
                     OutlinedButton {
                         objectName: "onboarding.createToken"
@@ -135,14 +135,14 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 spacing: 16
-                Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+                Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant }
                 Label {
                     textFormat: Text.PlainText
                     text: screen.viewModel?.orLabel ?? ""
                     font.pixelSize: 12
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
-                Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+                Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant }
             }
             OutlinedButton {
                 objectName: "onboarding.tryDemo"
@@ -162,7 +162,7 @@ Page {
                 textFormat: Text.PlainText
                 text: screen.viewModel?.demoNote ?? ""
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             Label {
                 Layout.fillWidth: true
@@ -172,7 +172,7 @@ Page {
                 textFormat: Text.PlainText
                 text: screen.viewModel?.securityNote ?? ""
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
     }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
@@ -20,6 +21,8 @@ QUrl tokenCreationUrl();
 
 class OnboardingViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString productName READ productName CONSTANT)
     Q_PROPERTY(QString tagline READ tagline CONSTANT)
     Q_PROPERTY(QString cardTitle READ cardTitle CONSTANT)

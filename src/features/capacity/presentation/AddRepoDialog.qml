@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 ModalDialog {
     id: dialog
@@ -25,7 +25,7 @@ ModalDialog {
         anchors.right: parent.right
         placeholderText: "owner/repo"
         onAccepted: if (dialog.opened) dialog.submit(field.text)
-        Label { text: "Repository"; font.pixelSize: 11; color: theme.onSurfaceVariant; y: -14 }
+        Label { text: "Repository"; font.pixelSize: 11; color: Theme.onSurfaceVariant; y: -14 }
     }
     footer: DialogButtons {
         TextButton { objectName: "capacity.addRepoDialog.cancel"; text: "Cancel"; onClicked: dialog.cancel() }

@@ -2,11 +2,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Item {
     id: tab
-    property QtObject viewModel
+    property ConfigTabViewModel viewModel
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -35,10 +35,10 @@ Item {
                     id: sprint
                     anchors.fill: parent
                     spacing: 12
-                    Label { text: "Sprint Settings"; font.pixelSize: 16; color: theme.onSurface }
+                    Label { text: "Sprint Settings"; font.pixelSize: 16; color: Theme.onSurface }
                     RowLayout {
                         Layout.fillWidth: true
-                        Label { Layout.fillWidth: true; text: "Sprint Length (working days)"; color: theme.onSurface }
+                        Label { Layout.fillWidth: true; text: "Sprint Length (working days)"; color: Theme.onSurface }
                         DropDown {
                             objectName: "capacity.config.sprintLength"
                             Layout.preferredWidth: 140
@@ -53,8 +53,8 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            Label { Layout.fillWidth: true; text: "Focus Factor"; color: theme.onSurface }
-                            Label { Layout.fillWidth: true; text: "Buffer for meetings, interrupts, etc."; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                            Label { Layout.fillWidth: true; text: "Focus Factor"; color: Theme.onSurface }
+                            Label { Layout.fillWidth: true; text: "Buffer for meetings, interrupts, etc."; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
                         Slider {
                             objectName: "capacity.config.focusFactor"
@@ -64,15 +64,15 @@ Item {
                             onMoved: tab.viewModel.setFocusFactor(value)
                             PlainToolTip { visible: parent.pressed; text: tab.viewModel?.focusFactorLabel ?? "" }
                         }
-                        Label { objectName: "capacity.config.focusFactorText"; textFormat: Text.PlainText; text: tab.viewModel?.focusFactorText ?? ""; color: theme.onSurface }
+                        Label { objectName: "capacity.config.focusFactorText"; textFormat: Text.PlainText; text: tab.viewModel?.focusFactorText ?? ""; color: Theme.onSurface }
                     }
                     RowLayout {
                         Layout.fillWidth: true
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            Label { Layout.fillWidth: true; text: "Velocity Window"; color: theme.onSurface }
-                            Label { Layout.fillWidth: true; text: "Iterations for rolling average"; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                            Label { Layout.fillWidth: true; text: "Velocity Window"; color: Theme.onSurface }
+                            Label { Layout.fillWidth: true; text: "Iterations for rolling average"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
                         DropDown {
                             objectName: "capacity.config.velocityWindow"
@@ -92,8 +92,8 @@ Item {
                     id: done
                     anchors.fill: parent
                     spacing: 8
-                    Label { text: "Done Statuses"; font.pixelSize: 16; color: theme.onSurface }
-                    Label { text: "Issue statuses considered complete"; color: theme.onSurfaceVariant }
+                    Label { text: "Done Statuses"; font.pixelSize: 16; color: Theme.onSurface }
+                    Label { text: "Issue statuses considered complete"; color: Theme.onSurfaceVariant }
                     Flow {
                         Layout.fillWidth: true
                         spacing: 8
@@ -107,12 +107,12 @@ Item {
                                 width: statusRow.implicitWidth + 20
                                 radius: 8
                                 color: "transparent"
-                                border.color: theme.outline
+                                border.color: Theme.outline
                                 Row {
                                     id: statusRow
                                     anchors.centerIn: parent
                                     spacing: 6
-                                    Label { textFormat: Text.PlainText; text: modelData; color: theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+                                    Label { textFormat: Text.PlainText; text: modelData; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
                                     IconButton {
                                         objectName: "capacity.config.status" + index + ".remove"
                                         width: 24; height: 24; padding: 0
@@ -151,7 +151,7 @@ Item {
             anchors.right: parent.right
             placeholderText: "e.g., Done, Closed, Completed"
             onAccepted: if (statusDialog.opened) addButton.clicked()
-            Label { text: "Status"; font.pixelSize: 11; color: theme.onSurfaceVariant; y: -14 }
+            Label { text: "Status"; font.pixelSize: 11; color: Theme.onSurfaceVariant; y: -14 }
         }
         footer: DialogButtons {
             TextButton { objectName: "capacity.config.statusDialog.cancel"; text: "Cancel"; onClicked: tab.viewModel.closeStatusDialog() }

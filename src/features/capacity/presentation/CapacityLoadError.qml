@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 ColumnLayout {
     id: root
@@ -15,7 +15,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         textFormat: Text.PlainText
         text: root.text
-        color: theme.error
+        color: Theme.error
         wrapMode: Text.Wrap
     }
     OutlinedButton {

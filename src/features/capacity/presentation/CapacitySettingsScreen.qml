@@ -2,15 +2,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property CapacitySettingsViewModel viewModel
 
     objectName: "capacity"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "capacity"
         title: screen.viewModel?.title ?? ""
@@ -30,7 +30,7 @@ Page {
             implicitHeight: 40
             radius: 20
             color: "transparent"
-            border.color: theme.outline
+            border.color: Theme.outline
             border.width: 1
         Row {
             id: segments
@@ -55,7 +55,7 @@ Page {
                             anchors.fill: parent
                             anchors.margins: 1
                             visible: segment.selected
-                            color: theme.secondaryContainer
+                            color: Theme.secondaryContainer
                             radius: segment.index === 1 ? 0 : height / 2
                             Rectangle {
                                 visible: segment.index !== 1
@@ -65,7 +65,7 @@ Page {
                                 color: parent.color
                             }
                         }
-                        Rectangle { visible: segment.index > 0; width: 1; height: parent.height; color: theme.outline }
+                        Rectangle { visible: segment.index > 0; width: 1; height: parent.height; color: Theme.outline }
                     }
                     contentItem: Item {
                         Row {
@@ -77,7 +77,7 @@ Page {
                                 font.pixelSize: 18
                                 textFormat: Text.PlainText
                                 text: segment.selected ? "\ue5ca" : (screen.viewModel?.tabIcons[segment.index] ?? "")
-                                color: segment.selected ? theme.onSecondaryContainer : theme.onSurface
+                                color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Text {
@@ -85,7 +85,7 @@ Page {
                                 text: segment.modelData
                                 font.pixelSize: 14
                                 font.weight: Font.Medium
-                                color: segment.selected ? theme.onSecondaryContainer : theme.onSurface
+                                color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                         }

@@ -2,11 +2,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Item {
     id: tab
-    property QtObject viewModel
+    property TeamTabViewModel viewModel
 
     BusyIndicator {
         objectName: "capacity.team.loading"
@@ -35,7 +35,7 @@ Item {
                 textFormat: Text.PlainText
                 text: tab.viewModel?.countText ?? ""
                 font.pixelSize: 16
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             TextButton {
                 objectName: "capacity.team.discover"
@@ -50,7 +50,7 @@ Item {
                 onClicked: tab.viewModel.openAddDialog()
             }
         }
-        Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant }
 
         ColumnLayout {
             objectName: "capacity.team.empty"
@@ -63,18 +63,18 @@ Item {
                 font.family: "Material Icons"
                 font.pixelSize: 64
                 text: "\ue7fb"
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "No team members yet"
                 font.pixelSize: 18
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Add team members to enable capacity planning"
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
 

@@ -2,11 +2,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Item {
     id: tab
-    property QtObject viewModel
+    property WorkstreamsTabViewModel viewModel
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -28,7 +28,7 @@ Item {
         ColumnLayout {
             width: parent.width
             spacing: 12
-            Label { textFormat: Text.PlainText; text: tab.viewModel?.intro ?? ""; color: theme.onSurfaceVariant }
+            Label { textFormat: Text.PlainText; text: tab.viewModel?.intro ?? ""; color: Theme.onSurfaceVariant }
             Repeater {
                 model: tab.viewModel?.sections ?? []
                 delegate: WorkstreamSection {

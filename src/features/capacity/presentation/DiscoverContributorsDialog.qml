@@ -2,11 +2,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 ModalDialog {
     id: dialog
-    property QtObject model
+    property DiscoverContributorsModel model
 
     anchors.centerIn: Overlay.overlay
     modal: true
@@ -23,12 +23,12 @@ ModalDialog {
             anchors.fill: parent
             visible: dialog.model?.hasNewContributors ?? false
             spacing: 8
-            Label { objectName: "discovery.found"; textFormat: Text.PlainText; text: dialog.model?.foundText ?? ""; color: theme.onSurface }
+            Label { objectName: "discovery.found"; textFormat: Text.PlainText; text: dialog.model?.foundText ?? ""; color: Theme.onSurface }
             RowLayout {
                 TextButton { objectName: "discovery.selectAll"; text: "Select All"; onClicked: dialog.model.selectAll() }
                 TextButton { objectName: "discovery.selectNone"; text: "Select None"; onClicked: dialog.model.selectNone() }
             }
-            Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant }
             ListView {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -46,22 +46,22 @@ ModalDialog {
                     }
                     Rectangle {
                         Layout.preferredWidth: 36; Layout.preferredHeight: 36; radius: 18
-                        color: theme.primaryContainer
+                        color: Theme.primaryContainer
                         clip: true
-                        Label { anchors.centerIn: parent; visible: img.status !== Image.Ready; textFormat: Text.PlainText; text: modelData.initial; color: theme.onPrimaryContainer }
+                        Label { anchors.centerIn: parent; visible: img.status !== Image.Ready; textFormat: Text.PlainText; text: modelData.initial; color: Theme.onPrimaryContainer }
                         Image { id: img; anchors.fill: parent; source: modelData.avatarUrl; visible: status === Image.Ready }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { objectName: "discovery.login" + index; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: modelData.title; color: theme.onSurface; font.pixelSize: 15 }
-                        Label { textFormat: Text.PlainText; text: modelData.activity; color: theme.onSurfaceVariant }
+                        Label { objectName: "discovery.login" + index; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: modelData.title; color: Theme.onSurface; font.pixelSize: 15 }
+                        Label { textFormat: Text.PlainText; text: modelData.activity; color: Theme.onSurfaceVariant }
                         RowLayout {
-                            Label { textFormat: Text.PlainText; text: modelData.fte; color: theme.onSurfaceVariant }
+                            Label { textFormat: Text.PlainText; text: modelData.fte; color: Theme.onSurfaceVariant }
                             ConfidenceBadge {
                                 text: modelData.confidenceText
-                                fill: dialog.model?.badgeBackground(modelData.confidence, theme.dark) ?? "transparent"
-                                ink: dialog.model?.badgeForeground(modelData.confidence, theme.dark) ?? "black"
+                                fill: dialog.model?.badgeBackground(modelData.confidence, Theme.dark) ?? "transparent"
+                                ink: dialog.model?.badgeForeground(modelData.confidence, Theme.dark) ?? "black"
                             }
                         }
                     }
@@ -72,7 +72,7 @@ ModalDialog {
             anchors.centerIn: parent
             visible: !(dialog.model?.hasNewContributors ?? true)
             Text { Layout.alignment: Qt.AlignHCenter; font.family: "Material Icons"; font.pixelSize: 48; text: "\ue86c"; color: "#4CAF50" }
-            Label { objectName: "discovery.allOnTeam"; textFormat: Text.PlainText; text: dialog.model?.allOnTeamText ?? ""; color: theme.onSurface }
+            Label { objectName: "discovery.allOnTeam"; textFormat: Text.PlainText; text: dialog.model?.allOnTeamText ?? ""; color: Theme.onSurface }
         }
     }
     footer: DialogButtons {

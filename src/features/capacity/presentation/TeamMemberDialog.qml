@@ -2,11 +2,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 ModalDialog {
     id: dialog
-    property QtObject model
+    property TeamMemberDialogModel model
 
     // Enter in a field is "Save" while it is enabled; a closing dialog takes no second one.
     function saveFromKeyboard() {
@@ -34,7 +34,7 @@ ModalDialog {
             text: dialog.model?.login ?? ""
             onTextEdited: dialog.model.login = text
             onAccepted: dialog.saveFromKeyboard()
-            Label { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "@"; color: theme.onSurfaceVariant }
+            Label { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "@"; color: Theme.onSurfaceVariant }
         }
         TextField {
             objectName: "capacity.memberDialog.name"
@@ -45,7 +45,7 @@ ModalDialog {
             onAccepted: dialog.saveFromKeyboard()
         }
         RowLayout {
-            Label { text: "FTE: "; color: theme.onSurface }
+            Label { text: "FTE: "; color: Theme.onSurface }
             Slider {
                 objectName: "capacity.memberDialog.fte"
                 Layout.fillWidth: true
@@ -53,7 +53,7 @@ ModalDialog {
                 value: dialog.model?.ftePerDay ?? 1.0
                 onMoved: dialog.model.ftePerDay = value
             }
-            Label { objectName: "capacity.memberDialog.fteText"; textFormat: Text.PlainText; text: dialog.model?.fteText ?? ""; color: theme.onSurface }
+            Label { objectName: "capacity.memberDialog.fteText"; textFormat: Text.PlainText; text: dialog.model?.fteText ?? ""; color: Theme.onSurface }
         }
         ToggleSwitch {
             objectName: "capacity.memberDialog.active"

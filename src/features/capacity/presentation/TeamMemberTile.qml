@@ -1,7 +1,7 @@
 // One team member: avatar, name, login with FTE, the inactive chip, edit and delete.
 import QtQuick
 import QtQuick.Controls
-import "../../../shared/widgets"
+import Kestrune
 
 ItemDelegate {
     id: tile
@@ -26,14 +26,14 @@ ItemDelegate {
             width: 40
             height: 40
             radius: 20
-            color: theme.primaryContainer
+            color: Theme.primaryContainer
             clip: true
             Label {
                 anchors.centerIn: parent
                 visible: avatar.status !== Image.Ready
                 textFormat: Text.PlainText
                 text: tile.initial
-                color: theme.onPrimaryContainer
+                color: Theme.onPrimaryContainer
             }
             Image { id: avatar; anchors.fill: parent; source: tile.avatarUrl; visible: status === Image.Ready }
         }
@@ -44,8 +44,8 @@ ItemDelegate {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            Label { objectName: tile.objectName + ".title"; width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.title; color: theme.onSurface; font.pixelSize: 15 }
-            Label { objectName: tile.objectName + ".subtitle"; width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.subtitle; color: theme.onSurfaceVariant }
+            Label { objectName: tile.objectName + ".title"; width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.title; color: Theme.onSurface; font.pixelSize: 15 }
+            Label { objectName: tile.objectName + ".subtitle"; width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.subtitle; color: Theme.onSurfaceVariant }
         }
         Row {
             id: actions
@@ -58,8 +58,8 @@ ItemDelegate {
                 visible: !tile.isActive
                 text: "Inactive"
                 padding: 6
-                color: theme.onSurfaceVariant
-                background: Rectangle { radius: 8; border.color: theme.outline; color: "transparent" }
+                color: Theme.onSurfaceVariant
+                background: Rectangle { radius: 8; border.color: Theme.outline; color: "transparent" }
             }
             IconButton { objectName: tile.objectName + ".edit"; font.family: "Material Icons"; font.pixelSize: 20; text: "\ue3c9"; onClicked: tile.edit() }
             IconButton { objectName: tile.objectName + ".delete"; font.family: "Material Icons"; font.pixelSize: 20; text: "\ue872"; onClicked: tile.remove() }

@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
@@ -20,7 +20,7 @@ Card {
         spacing: 8
         RowLayout {
             Text { font.family: "Material Icons"; font.pixelSize: 22; textFormat: Text.PlainText; text: card.section.icon; color: card.section.color }
-            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.section.label; font.pixelSize: 16; color: theme.onSurface }
+            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.section.label; font.pixelSize: 16; color: Theme.onSurface }
             TextButton { objectName: card.objectName + ".add"; glyph: "\ue145"; text: "Add Repo"; onClicked: card.addRepo() }
         }
         Label {
@@ -28,7 +28,7 @@ Card {
             visible: card.section.repos.length === 0
             textFormat: Text.PlainText
             text: card.section.emptyText
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         Flow {
             Layout.fillWidth: true
@@ -43,12 +43,12 @@ Card {
                     width: chipRow.implicitWidth + 20
                     radius: 8
                     color: "transparent"
-                    border.color: theme.outline
+                    border.color: Theme.outline
                     Row {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: 6
-                        Label { objectName: card.objectName + ".chip" + index + ".label"; textFormat: Text.PlainText; text: modelData.fullName; color: theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+                        Label { objectName: card.objectName + ".chip" + index + ".label"; textFormat: Text.PlainText; text: modelData.fullName; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
                         IconButton {
                             objectName: card.objectName + ".chip" + index + ".remove"
                             width: 24; height: 24; padding: 0

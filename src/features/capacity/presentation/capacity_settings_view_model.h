@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -15,6 +16,8 @@ namespace kestrune {
 
 class CapacitySettingsViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString workspaceId READ workspaceId CONSTANT)
     Q_PROPERTY(QStringList tabLabels READ tabLabels CONSTANT)

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <deque>
 #include <functional>
@@ -23,6 +24,8 @@ class CapacityService;
 
 class ConfigTabViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
     Q_PROPERTY(QVariantList sprintLengthChoices READ sprintLengthChoices CONSTANT)

@@ -10,11 +10,14 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
 class DiscoverContributorsModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool hasNewContributors READ hasNewContributors CONSTANT)
     Q_PROPERTY(QString foundText READ foundText CONSTANT)

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -22,6 +23,8 @@ struct TeamMemberDialogResult {
 
 class TeamMemberDialogModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool editing READ editing CONSTANT)
     Q_PROPERTY(QString login READ login WRITE setLogin NOTIFY loginChanged)

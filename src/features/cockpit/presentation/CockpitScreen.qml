@@ -4,20 +4,19 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../shared/widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property CockpitViewModel viewModel
     readonly property int body: viewModel?.body ?? CockpitViewModel.Loading
 
     objectName: "cockpit"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
-        background: Rectangle { color: theme.surface }
+        background: Rectangle { color: Theme.surface }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
@@ -28,19 +27,19 @@ Page {
                 visible: screen.viewModel?.showDemoBadge ?? false
                 Layout.rightMargin: 8
                 radius: 4
-                color: theme.tertiary
+                color: Theme.tertiary
                 implicitWidth: badge.implicitWidth + 12
                 implicitHeight: badge.implicitHeight + 4
-                Label { id: badge; anchors.centerIn: parent; text: "DEMO"; font.pixelSize: 11; font.bold: true; color: theme.onTertiary }
+                Label { id: badge; anchors.centerIn: parent; text: "DEMO"; font.pixelSize: 11; font.bold: true; color: Theme.onTertiary }
             }
-            Label { objectName: "cockpit.title"; textFormat: Text.PlainText; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: theme.onSurface }
+            Label { objectName: "cockpit.title"; textFormat: Text.PlainText; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: Theme.onSurface }
             Item { Layout.fillWidth: true }
             Item {
                 objectName: "cockpit.syncing"
                 visible: (screen.viewModel?.hasWorkspace ?? false) && (screen.viewModel?.isSyncing ?? false)
                 implicitWidth: 52
                 implicitHeight: 20
-                BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; running: parent.visible; Material.accent: theme.primary }
+                BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; running: parent.visible; Material.accent: Theme.primary }
             }
             IconButton {
                 objectName: "cockpit.sync"
@@ -66,8 +65,8 @@ Page {
         anchors.centerIn: parent
         visible: screen.body === CockpitViewModel.Error
         spacing: 16
-        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue001"; size: 64; color: theme.error }
-        Label { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: theme.onSurface }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue001"; size: 64; color: Theme.error }
+        Label { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: Theme.onSurface }
         FilledButton { objectName: "cockpit.retry"; Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: screen.viewModel.retry() }
     }
 
@@ -77,7 +76,7 @@ Page {
         visible: screen.body === CockpitViewModel.RepositoriesError
         textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
-        color: theme.onSurface
+        color: Theme.onSurface
     }
 
     WelcomeView {
@@ -144,7 +143,7 @@ Page {
                     Layout.margins: 16
                     spacing: 8
                     MaterialIcon { icon: "\ue923"; size: 16 }
-                    Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel?.lastSyncText ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                    Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel?.lastSyncText ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                     TextButton {
                         objectName: "cockpit.syncNow"
                         visible: screen.viewModel?.showSyncNow ?? false
@@ -165,13 +164,13 @@ Page {
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
                     spacing: 8
-                    Label { text: "Repositories"; font.pixelSize: 16; font.bold: true; color: theme.onSurface }
+                    Label { text: "Repositories"; font.pixelSize: 16; font.bold: true; color: Theme.onSurface }
                     Rectangle {
                         radius: 8
-                        color: theme.surfaceContainerHighest
+                        color: Theme.surfaceContainerHighest
                         implicitWidth: countLabel.implicitWidth + 16
                         implicitHeight: countLabel.implicitHeight + 4
-                        Label { id: countLabel; objectName: "cockpit.repositoryCount"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel?.repositoryCount ?? 0; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                        Label { id: countLabel; objectName: "cockpit.repositoryCount"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel?.repositoryCount ?? 0; font.pixelSize: 11; color: Theme.onSurfaceVariant }
                     }
                 }
                 Item { implicitHeight: 8 }
@@ -182,7 +181,7 @@ Page {
                     Layout.margins: 32
                     text: "No repositories in this workspace"
                     font.pixelSize: 16
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
 

@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
@@ -15,7 +15,7 @@ Card {
     signal tapped()
 
     objectName: namePrefix
-    color: theme.errorContainer
+    color: Theme.errorContainer
     implicitHeight: column.implicitHeight + 2 * padding
 
     TapArea {
@@ -38,13 +38,13 @@ Card {
                 implicitWidth: 40
                 implicitHeight: 40
                 radius: 8
-                color: Qt.rgba(theme.error.r, theme.error.g, theme.error.b, 0.2)
+                color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.2)
                 Label {
                     anchors.centerIn: parent
                     font.family: "Material Icons"
                     font.pixelSize: 24
                     text: "\ue000"
-                    color: theme.error
+                    color: Theme.error
                 }
             }
             ColumnLayout {
@@ -56,7 +56,7 @@ Card {
                     text: card.countText
                     font.pixelSize: 12
                     font.weight: Font.Bold
-                    color: theme.error
+                    color: Theme.error
                 }
                 Label {
                     objectName: card.namePrefix + ".title"
@@ -65,7 +65,7 @@ Card {
                     text: card.riskTitle
                     font.pixelSize: 14
                     font.weight: Font.DemiBold
-                    color: theme.onErrorContainer
+                    color: Theme.onErrorContainer
                     elide: Text.ElideRight
                 }
             }
@@ -73,7 +73,7 @@ Card {
                 font.family: "Material Icons"
                 font.pixelSize: 24
                 text: "\ue5cc"
-                color: theme.onErrorContainer
+                color: Theme.onErrorContainer
             }
         }
         Label {
@@ -82,7 +82,7 @@ Card {
             textFormat: Text.PlainText
             text: card.detailText
             font.pixelSize: 12
-            color: theme.onErrorContainer
+            color: Theme.onErrorContainer
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight

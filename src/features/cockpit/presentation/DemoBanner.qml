@@ -1,21 +1,21 @@
 // Above the demo workspace's content: says that its data is simulated.
 import QtQuick
 import QtQuick.Controls
-import "../../../shared/widgets"
+import Kestrune
 
 Rectangle {
     implicitHeight: content.implicitHeight + 16
     gradient: Gradient {
         orientation: Gradient.Horizontal
         // 85 % at the pale end: at 80 % the white text would not read on the light theme's banner.
-        GradientStop { position: 0; color: Qt.rgba(theme.tertiary.r, theme.tertiary.g, theme.tertiary.b, 0.85) }
-        GradientStop { position: 1; color: theme.tertiary }
+        GradientStop { position: 0; color: Qt.rgba(Theme.tertiary.r, Theme.tertiary.g, Theme.tertiary.b, 0.85) }
+        GradientStop { position: 1; color: Theme.tertiary }
     }
     Row {
         id: content
         anchors.centerIn: parent
         spacing: 8
-        MaterialIcon { icon: "\uea4b"; size: 16; color: theme.onTertiary; anchors.verticalCenter: parent.verticalCenter }
-        Label { text: "Demo Workspace - Simulated data for testing"; font.pixelSize: 12; font.weight: Font.Medium; color: theme.onTertiary }
+        MaterialIcon { icon: "\uea4b"; size: 16; color: Theme.onTertiary; anchors.verticalCenter: parent.verticalCenter }
+        Label { text: "Demo Workspace - Simulated data for testing"; font.pixelSize: 12; font.weight: Font.Medium; color: Theme.onTertiary }
     }
 }

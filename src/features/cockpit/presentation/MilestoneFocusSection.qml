@@ -3,16 +3,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../shared/widgets"
-import "../../workspace/presentation/widgets"
-import "../../planning/presentation/widgets"
-import "../../../shared/widgets"
+import Kestrune
 
 ColumnLayout {
     id: section
 
-    property QtObject viewModel
+    property MilestoneFocusViewModel viewModel
     readonly property int block: viewModel?.block ?? MilestoneFocusViewModel.Loading
     readonly property color orange: "#FFFF9800"
 
@@ -33,7 +29,7 @@ ColumnLayout {
             text: "Milestones"
             font.pixelSize: 16
             font.weight: Font.Bold
-            color: theme.onSurface
+            color: Theme.onSurface
         }
         Item { Layout.fillWidth: true }
         TextButton {
@@ -60,7 +56,7 @@ ColumnLayout {
             anchors.fill: parent
             textFormat: Text.PlainText
             text: section.viewModel?.errorText ?? ""
-            color: theme.onSurface
+            color: Theme.onSurface
             wrapMode: Text.WordWrap
         }
     }
@@ -82,7 +78,7 @@ ColumnLayout {
                 font.family: "Material Icons"
                 font.pixelSize: 48
                 text: "\ue92d"
-                color: theme.primary
+                color: Theme.primary
             }
             Item { implicitHeight: 8 }
             Label {
@@ -91,7 +87,7 @@ ColumnLayout {
                 text: "No active milestones"
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Item { implicitHeight: 4 }
             Label {
@@ -99,7 +95,7 @@ ColumnLayout {
                 textFormat: Text.PlainText
                 text: "Create milestones in your planning repository"
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
     }
@@ -157,7 +153,7 @@ ColumnLayout {
                         text: section.viewModel?.atRiskText ?? ""
                         font.pixelSize: 16
                         font.weight: Font.Medium
-                        color: theme.onSurface
+                        color: Theme.onSurface
                     }
                     Label {
                         Layout.fillWidth: true
@@ -165,14 +161,14 @@ ColumnLayout {
                         textFormat: Text.PlainText
                         text: "Capacity or timeline concerns detected"
                         font.pixelSize: 12
-                        color: theme.onSurfaceVariant
+                        color: Theme.onSurfaceVariant
                     }
                 }
                 Label {
                     font.family: "Material Icons"
                     font.pixelSize: 24
                     text: "\ue5cc"
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
         }

@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
@@ -29,7 +29,7 @@ Card {
             font.family: "Material Icons"
             font.pixelSize: 40
             text: "\ue16e"
-            color: theme.primary
+            color: Theme.primary
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -43,7 +43,7 @@ Card {
                 text: "Set Up Cross-Repo Planning"
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Label {
                 Layout.fillWidth: true
@@ -51,14 +51,14 @@ Card {
                 textFormat: Text.PlainText
                 text: "Track milestones across all your repositories"
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
         Label {
             font.family: "Material Icons"
             font.pixelSize: 24
             text: "\ue5c8"
-            color: theme.primary
+            color: Theme.primary
         }
     }
 }

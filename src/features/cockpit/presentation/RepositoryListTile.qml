@@ -4,7 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: tile
@@ -30,20 +30,20 @@ Card {
             Layout.preferredWidth: 48
             Layout.preferredHeight: 48
             radius: 8
-            color: theme.surfaceContainerHighest
+            color: Theme.surfaceContainerHighest
             MaterialIcon { anchors.centerIn: parent; icon: "\ue2c8"; size: 24 }
         }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
-            Label { objectName: "tile.name"; Layout.fillWidth: true; textFormat: Text.PlainText; text: tile.name; elide: Text.ElideRight; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
-            Label { Layout.topMargin: 2; Layout.fillWidth: true; textFormat: Text.PlainText; text: tile.fullName; elide: Text.ElideRight; font.pixelSize: 12; color: theme.onSurfaceVariant }
+            Label { objectName: "tile.name"; Layout.fillWidth: true; textFormat: Text.PlainText; text: tile.name; elide: Text.ElideRight; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
+            Label { Layout.topMargin: 2; Layout.fillWidth: true; textFormat: Text.PlainText; text: tile.fullName; elide: Text.ElideRight; font.pixelSize: 12; color: Theme.onSurfaceVariant }
             RowLayout {
                 Layout.topMargin: 8
                 spacing: 8
                 Rectangle {
                     radius: 8
-                    color: theme.surfaceContainerHighest
+                    color: Theme.surfaceContainerHighest
                     implicitWidth: chip.implicitWidth + 16
                     implicitHeight: chip.implicitHeight + 4
                     Row {
@@ -51,7 +51,7 @@ Card {
                         anchors.centerIn: parent
                         spacing: 4
                         MaterialIcon { icon: "\ue0b6"; size: 12; anchors.verticalCenter: parent.verticalCenter }
-                        Label { textFormat: Text.PlainText; text: tile.defaultBranch; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                        Label { textFormat: Text.PlainText; text: tile.defaultBranch; font.pixelSize: 11; color: Theme.onSurfaceVariant }
                     }
                 }
                 Row {
@@ -59,10 +59,10 @@ Card {
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 8; height: 8; radius: 4
-                        color: tile.syncDot.startsWith("#") ? tile.syncDot : theme[tile.syncDot]
+                        color: tile.syncDot.startsWith("#") ? tile.syncDot : Theme[tile.syncDot]
                     }
                     Label {
-                        objectName: "tile.sync"; textFormat: Text.PlainText; text: tile.syncText; font.pixelSize: 11; color: theme.onSurfaceVariant
+                        objectName: "tile.sync"; textFormat: Text.PlainText; text: tile.syncText; font.pixelSize: 11; color: Theme.onSurfaceVariant
                         HoverHandler { id: syncHover; objectName: "tile.syncHover"; enabled: tile.syncError !== "" }
                         PlainToolTip {
                             objectName: "tile.syncError"
@@ -87,7 +87,7 @@ Card {
             Layout.preferredWidth: 48
             Layout.preferredHeight: 48
             radius: 8
-            color: theme.surfaceContainerHighest
+            color: Theme.surfaceContainerHighest
             MaterialIcon { anchors.centerIn: parent; size: 20; icon: tile.syncStatus === "syncing" ? "\ue627" : "\ue88b" }
         }
     }

@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
@@ -13,7 +13,7 @@ Card {
     property string severityColor: "outline"
     property string severityIcon
     property bool hasLink: false
-    readonly property color tint: severityColor.startsWith("#") ? severityColor : theme[severityColor]
+    readonly property color tint: severityColor.startsWith("#") ? severityColor : Theme[severityColor]
     signal tapped()
     signal dismissed()
 
@@ -34,7 +34,7 @@ Card {
                 Layout.fillWidth: true
                 spacing: 8
                 MaterialIcon { objectName: card.objectName + ".icon"; icon: card.severityIcon; size: 18; color: card.tint }
-                Label { objectName: card.objectName + ".title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: card.title; elide: Text.ElideRight; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
+                Label { objectName: card.objectName + ".title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: card.title; elide: Text.ElideRight; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
             }
             Label {
                 Layout.fillWidth: true
@@ -44,7 +44,7 @@ Card {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
     }

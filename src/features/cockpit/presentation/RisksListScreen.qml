@@ -2,33 +2,33 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property RisksListViewModel viewModel
     readonly property bool empty: viewModel?.isEmpty ?? true
 
     objectName: "risks"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
-        background: Rectangle { color: theme.surface }
+        background: Rectangle { color: Theme.surface }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 16
             IconButton { objectName: "risks.back"; font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"; onClicked: screen.viewModel.back() }
-            Label { Layout.fillWidth: true; text: "All Risks"; font.pixelSize: 22; color: theme.onSurface }
+            Label { Layout.fillWidth: true; text: "All Risks"; font.pixelSize: 22; color: Theme.onSurface }
             Rectangle {
                 objectName: "risks.countChip"
                 visible: !screen.empty
                 radius: 8
-                color: theme.surfaceContainerHighest
+                color: Theme.surfaceContainerHighest
                 implicitWidth: count.implicitWidth + 16
                 implicitHeight: count.implicitHeight + 4
-                Label { id: count; objectName: "risks.count"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel?.count ?? 0; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                Label { id: count; objectName: "risks.count"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel?.count ?? 0; font.pixelSize: 11; color: Theme.onSurfaceVariant }
             }
         }
     }
@@ -40,8 +40,8 @@ Page {
         visible: screen.empty
         spacing: 0
         MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue92d"; size: 64; color: "#FF4CAF50" }
-        Label { Layout.topMargin: 16; Layout.alignment: Qt.AlignHCenter; text: "No Active Risks"; font.pixelSize: 24; color: theme.onSurface }
-        Label { Layout.topMargin: 8; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; text: "All milestones and repositories are healthy."; font.pixelSize: 16; color: theme.onSurfaceVariant }
+        Label { Layout.topMargin: 16; Layout.alignment: Qt.AlignHCenter; text: "No Active Risks"; font.pixelSize: 24; color: Theme.onSurface }
+        Label { Layout.topMargin: 8; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; text: "All milestones and repositories are healthy."; font.pixelSize: 16; color: Theme.onSurfaceVariant }
     }
 
     ListView {

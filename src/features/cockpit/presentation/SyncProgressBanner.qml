@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Kestrune
 
 Rectangle {
     id: banner
@@ -11,7 +12,7 @@ Rectangle {
     property string stepText
     property string countText
 
-    color: theme.primaryContainer
+    color: Theme.primaryContainer
     implicitHeight: row.implicitHeight + 24
 
     RowLayout {
@@ -19,13 +20,13 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 12
-        BusyIndicator { Layout.preferredWidth: 16; Layout.preferredHeight: 16; padding: 0; running: banner.visible; Material.accent: theme.onPrimaryContainer }
+        BusyIndicator { Layout.preferredWidth: 16; Layout.preferredHeight: 16; padding: 0; running: banner.visible; Material.accent: Theme.onPrimaryContainer }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
-            Label { text: "Syncing repositories..."; font.pixelSize: 14; font.weight: Font.Medium; color: theme.onPrimaryContainer }
-            Label { objectName: "cockpit.syncStep"; visible: text !== ""; textFormat: Text.PlainText; text: banner.stepText; font.pixelSize: 12; color: theme.onPrimaryContainer; elide: Text.ElideRight; Layout.fillWidth: true }
+            Label { text: "Syncing repositories..."; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.onPrimaryContainer }
+            Label { objectName: "cockpit.syncStep"; visible: text !== ""; textFormat: Text.PlainText; text: banner.stepText; font.pixelSize: 12; color: Theme.onPrimaryContainer; elide: Text.ElideRight; Layout.fillWidth: true }
         }
-        Label { objectName: "cockpit.syncCount"; textFormat: Text.PlainText; text: banner.countText; font.pixelSize: 12; color: theme.onPrimaryContainer }
+        Label { objectName: "cockpit.syncCount"; textFormat: Text.PlainText; text: banner.countText; font.pixelSize: 12; color: Theme.onPrimaryContainer }
     }
 }

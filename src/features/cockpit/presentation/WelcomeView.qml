@@ -2,19 +2,19 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Item {
     id: welcome
 
-    property QtObject viewModel
+    property CockpitViewModel viewModel
 
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(400, welcome.width) - 64
         spacing: 0
-        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ueb9b"; size: 80; color: theme.primary }
-        Label { Layout.topMargin: 24; Layout.alignment: Qt.AlignHCenter; text: "Welcome to Kestrune"; font.pixelSize: 28; color: theme.onSurface }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ueb9b"; size: 80; color: Theme.primary }
+        Label { Layout.topMargin: 24; Layout.alignment: Qt.AlignHCenter; text: "Welcome to Kestrune"; font.pixelSize: 28; color: Theme.onSurface }
         Label {
             Layout.topMargin: 8
             Layout.fillWidth: true
@@ -22,7 +22,7 @@ Item {
             wrapMode: Text.WordWrap
             text: "Track milestones across all your repositories"
             font.pixelSize: 16
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         FilledButton {
             id: setUp
@@ -32,8 +32,8 @@ Item {
             text: "Set Up Planning"
             contentItem: Row {
                 spacing: 8
-                MaterialIcon { anchors.verticalCenter: parent.verticalCenter; icon: "\ue153"; size: 18; color: theme.onPrimary }
-                Text { anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText; text: "Set Up Planning"; font: setUp.font; color: theme.onPrimary }
+                MaterialIcon { anchors.verticalCenter: parent.verticalCenter; icon: "\ue153"; size: 18; color: Theme.onPrimary }
+                Text { anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText; text: "Set Up Planning"; font: setUp.font; color: Theme.onPrimary }
             }
             onClicked: welcome.viewModel.setUpPlanning()
         }

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
@@ -26,6 +27,8 @@ namespace kestrune {
 
 class MilestoneFocusViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(bool showHealthCard READ showHealthCard NOTIFY showHealthCardChanged)
     // Made once: its unfolding survives every new score.
     Q_PROPERTY(QObject* healthCard READ healthCard CONSTANT)

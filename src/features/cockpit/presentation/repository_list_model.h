@@ -12,6 +12,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -21,6 +22,8 @@ class ProviderContainer;
 
 class RepositoryListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

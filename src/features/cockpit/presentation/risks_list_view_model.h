@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
@@ -28,6 +29,8 @@ QString iconOf(InsightSeverity severity);
 
 class RiskListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
 
 public:
     enum Role { InsightIdRole = Qt::UserRole + 1, TitleRole, ExplanationRole, ColorRole, IconRole, HasLinkRole };
@@ -49,6 +52,8 @@ private:
 
 class RisksListViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
     Q_PROPERTY(QObject* risks READ risks CONSTANT)

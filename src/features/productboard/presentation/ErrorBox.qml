@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 Rectangle {
     id: box
@@ -11,7 +12,7 @@ Rectangle {
     visible: text !== ""
     implicitHeight: row.implicitHeight + 24
     radius: 8
-    color: theme.errorContainer
+    color: Theme.errorContainer
 
     RowLayout {
         id: row
@@ -23,7 +24,7 @@ Rectangle {
             font.family: "Material Icons"
             font.pixelSize: 20
             text: "\ue000"
-            color: theme.onErrorContainer
+            color: Theme.onErrorContainer
         }
         Label {
             objectName: box.objectName + ".text"
@@ -31,7 +32,7 @@ Rectangle {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: box.text
-            color: theme.onErrorContainer
+            color: Theme.onErrorContainer
         }
     }
 }

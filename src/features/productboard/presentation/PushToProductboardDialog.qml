@@ -4,13 +4,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../shared/widgets"
+import Kestrune
 
 Item {
     id: root
 
-    property QtObject viewModel
+    property PushToProductboardViewModel viewModel
     property bool closing: false
     readonly property int body: viewModel?.body ?? PushToProductboardViewModel.Loading
 
@@ -39,7 +38,7 @@ Item {
         contentItem: MaterialIcon {
             icon: tick.checked ? "\ue834" : "\ue835"
             size: 24
-            color: tick.checked ? theme.primary : theme.onSurfaceVariant
+            color: tick.checked ? Theme.primary : Theme.onSurfaceVariant
         }
     }
 
@@ -63,14 +62,14 @@ Item {
 
             RowLayout {
                 spacing: 12
-                MaterialIcon { icon: "\uf09b"; size: 24; color: theme.primary }
+                MaterialIcon { icon: "\uf09b"; size: 24; color: Theme.primary }
                 Label {
                     objectName: "pushToProductboard.title"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: root.viewModel?.title ?? ""
                     font.pixelSize: 24
-                    color: theme.onSurface
+                    color: Theme.onSurface
                 }
             }
 
@@ -91,7 +90,7 @@ Item {
                     width: parent.width
                     visible: root.body === PushToProductboardViewModel.Error
                     spacing: 12
-                    MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue000"; size: 48; color: theme.error }
+                    MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue000"; size: 48; color: Theme.error }
                     Label {
                         objectName: "pushToProductboard.loadError"
                         Layout.fillWidth: true
@@ -99,7 +98,7 @@ Item {
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         text: root.viewModel?.errorText ?? ""
-                        color: theme.error
+                        color: Theme.error
                     }
                 }
 
@@ -122,7 +121,7 @@ Item {
                             text: "Parent Feature"
                             font.pixelSize: 14
                             font.weight: Font.Medium
-                            color: theme.onSurface
+                            color: Theme.onSurface
                         }
                         DropDown {
                             id: parentBox
@@ -149,7 +148,7 @@ Item {
                                     MaterialIcon {
                                         icon: featureRow.modelData.isRoot ? "\ue2c7" : "\ue5da"
                                         size: 16
-                                        color: featureRow.modelData.isRoot ? theme.primary : theme.onSurfaceVariant
+                                        color: featureRow.modelData.isRoot ? Theme.primary : Theme.onSurfaceVariant
                                     }
                                     ColumnLayout {
                                         Layout.fillWidth: true
@@ -159,7 +158,7 @@ Item {
                                             textFormat: Text.PlainText
                                             text: featureRow.modelData.name
                                             font.weight: featureRow.modelData.isRoot ? 600 : 400
-                                            color: theme.onSurface
+                                            color: Theme.onSurface
                                             elide: Text.ElideRight
                                         }
                                         Label {
@@ -168,7 +167,7 @@ Item {
                                             textFormat: Text.PlainText
                                             text: featureRow.modelData.parentText
                                             font.pixelSize: 11
-                                            color: theme.onSurfaceVariant
+                                            color: Theme.onSurfaceVariant
                                             elide: Text.ElideRight
                                         }
                                     }
@@ -181,7 +180,7 @@ Item {
                             textFormat: Text.PlainText
                             text: "Milestones will be created as sub-features under this feature"
                             font.pixelSize: 12
-                            color: theme.onSurfaceVariant
+                            color: Theme.onSurfaceVariant
                         }
 
                         ColumnLayout {
@@ -194,7 +193,7 @@ Item {
                                 text: "Initial Status"
                                 font.pixelSize: 14
                                 font.weight: Font.Medium
-                                color: theme.onSurface
+                                color: Theme.onSurface
                             }
                             DropDown {
                                 id: statusBox
@@ -220,7 +219,7 @@ Item {
                                             Layout.fillWidth: true
                                             textFormat: Text.PlainText
                                             text: statusRow.modelData.name
-                                            color: theme.onSurface
+                                            color: Theme.onSurface
                                             elide: Text.ElideRight
                                         }
                                     }
@@ -232,7 +231,7 @@ Item {
                                 textFormat: Text.PlainText
                                 text: "Status for new milestones. Existing links will not have their status changed."
                                 font.pixelSize: 12
-                                color: theme.onSurfaceVariant
+                                color: Theme.onSurfaceVariant
                             }
                         }
 
@@ -248,7 +247,7 @@ Item {
                                 text: "Milestones to Push"
                                 font.pixelSize: 14
                                 font.weight: Font.Medium
-                                color: theme.onSurface
+                                color: Theme.onSurface
                             }
                             Repeater {
                                 model: root.viewModel?.milestoneRows ?? []
@@ -270,7 +269,7 @@ Item {
                                             Layout.fillWidth: true
                                             textFormat: Text.PlainText
                                             text: milestoneRow.modelData.title
-                                            color: theme.onSurface
+                                            color: Theme.onSurface
                                             elide: Text.ElideRight
                                         }
                                         Label {
@@ -318,7 +317,7 @@ Item {
                         text: root.viewModel?.resultsSummary ?? ""
                         font.pixelSize: 16
                         font.weight: Font.Medium
-                        color: theme.onSurface
+                        color: Theme.onSurface
                     }
                     ErrorBox {
                         Layout.fillWidth: true
@@ -351,7 +350,7 @@ Item {
                                     Layout.fillWidth: true
                                     textFormat: Text.PlainText
                                     text: resultRow.modelData.title
-                                    color: theme.onSurface
+                                    color: Theme.onSurface
                                     elide: Text.ElideRight
                                 }
                                 Label {
@@ -361,7 +360,7 @@ Item {
                                     textFormat: Text.PlainText
                                     text: resultRow.modelData.text
                                     font.pixelSize: 12
-                                    color: theme.onSurfaceVariant
+                                    color: Theme.onSurfaceVariant
                                 }
                             }
                         }

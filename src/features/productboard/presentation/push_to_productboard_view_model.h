@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -26,6 +27,8 @@ namespace kestrune {
 
 class PushToProductboardViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)

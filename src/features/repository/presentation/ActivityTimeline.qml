@@ -3,13 +3,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../shared/widgets"
-import Kestrune.Painted 1.0
+import Kestrune
 
 Card {
     id: card
-    property QtObject model
+    property ActivityTimelineModel model
 
     objectName: "activity"
 
@@ -20,10 +18,10 @@ Card {
 
         RowLayout {
             spacing: 8
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === ActivityTimelineModel.Loading ? theme.outline : theme.primary }
-            Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: theme.onSurface; visible: card.model?.state !== ActivityTimelineModel.Error }
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: theme.error; visible: card.model?.state === ActivityTimelineModel.Error }
-            Label { objectName: "activity.error"; text: "Failed to load activity data"; color: theme.onSurface; visible: card.model?.state === ActivityTimelineModel.Error }
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === ActivityTimelineModel.Loading ? Theme.outline : Theme.primary }
+            Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.onSurface; visible: card.model?.state !== ActivityTimelineModel.Error }
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: Theme.error; visible: card.model?.state === ActivityTimelineModel.Error }
+            Label { objectName: "activity.error"; text: "Failed to load activity data"; color: Theme.onSurface; visible: card.model?.state === ActivityTimelineModel.Error }
         }
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
@@ -51,19 +49,19 @@ Card {
                         spacing: 2
                         RowLayout {
                             spacing: 4
-                            Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: modelData.icon; color: theme.onSurfaceVariant }
-                            Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                            Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: modelData.icon; color: Theme.onSurfaceVariant }
+                            Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 11; color: Theme.onSurfaceVariant }
                         }
-                        Label { objectName: "activity." + modelData.key; textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+                        Label { objectName: "activity." + modelData.key; textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
                     }
                 }
             }
             RowLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
-                Label { textFormat: Text.PlainText; text: card.model?.firstDay ?? ""; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                Label { textFormat: Text.PlainText; text: card.model?.firstDay ?? ""; font.pixelSize: 11; color: Theme.onSurfaceVariant }
                 Item { Layout.fillWidth: true }
-                Label { textFormat: Text.PlainText; text: card.model?.lastDay ?? ""; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                Label { textFormat: Text.PlainText; text: card.model?.lastDay ?? ""; font.pixelSize: 11; color: Theme.onSurfaceVariant }
             }
             ActivityHeatmap {
                 id: heatmap
@@ -72,8 +70,8 @@ Card {
                 Layout.topMargin: 4
                 Layout.preferredHeight: 24
                 opacities: card.model?.opacities ?? []
-                fillColor: theme.primary
-                emptyColor: theme.surfaceContainerHighest
+                fillColor: Theme.primary
+                emptyColor: Theme.surfaceContainerHighest
                 HoverHandler { id: hover }
                 PlainToolTip { visible: hover.hovered && heatmap.cellAt(hover.point.position.x) >= 0; text: (card.model?.tooltips ?? [])[heatmap.cellAt(hover.point.position.x)] ?? "" }
             }
@@ -81,18 +79,18 @@ Card {
                 Layout.alignment: Qt.AlignRight
                 Layout.topMargin: 8
                 spacing: 4
-                Label { text: "Less"; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                Label { text: "Less"; font.pixelSize: 11; color: Theme.onSurfaceVariant }
                 Row {
                     Repeater {
                         model: card.model?.legendOpacities ?? []
                         delegate: Item {
                             required property var modelData
                             width: 14; height: 12
-                            Rectangle { x: 1; width: 12; height: 12; radius: 2; color: theme.primary; opacity: modelData }
+                            Rectangle { x: 1; width: 12; height: 12; radius: 2; color: Theme.primary; opacity: modelData }
                         }
                     }
                 }
-                Label { text: "More"; font.pixelSize: 11; color: theme.onSurfaceVariant }
+                Label { text: "More"; font.pixelSize: 11; color: Theme.onSurfaceVariant }
             }
             Label {
                 objectName: "activity.lastCommit"
@@ -101,7 +99,7 @@ Card {
                 textFormat: Text.PlainText
                 text: card.model?.lastCommitText ?? ""
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
     }

@@ -3,19 +3,17 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../shared/widgets"
-import Kestrune.Painted 1.0
+import Kestrune
 
 Card {
     id: card
-    property QtObject model
+    property ContributorChartModel model
     readonly property color verdictColour: {
         switch (card.model?.busFactorColour ?? "outline") {
-        case "error": return theme.error
+        case "error": return Theme.error
         case "orange": return "#FF9800"
         case "green": return "#4CAF50"
-        default: return theme.outline
+        default: return Theme.outline
         }
     }
 
@@ -34,7 +32,7 @@ Card {
                 font.family: "Material Icons"; font.pixelSize: 20
                 textFormat: Text.PlainText
                 text: card.model?.state === ContributorChartModel.Error ? "\ue001" : "\ue7fb"
-                color: card.model?.state === ContributorChartModel.Error ? theme.error : (card.model?.state === ContributorChartModel.Loading ? theme.outline : theme.primary)
+                color: card.model?.state === ContributorChartModel.Error ? Theme.error : (card.model?.state === ContributorChartModel.Loading ? Theme.outline : Theme.primary)
             }
             Label {
                 objectName: "contributors.heading"
@@ -42,7 +40,7 @@ Card {
                 text: card.model?.state === ContributorChartModel.Error ? "Failed to load contributor data" : "Ownership"
                 font.pixelSize: 14
                 font.weight: card.model?.state === ContributorChartModel.Error ? Font.Normal : Font.Bold
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Item { Layout.fillWidth: true }
             Rectangle {
@@ -60,15 +58,15 @@ Card {
                     anchors.centerIn: parent
                     spacing: 4
                     Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: card.model?.busFactorIcon === "warning" ? "\ue002" : "\ue7ef"; color: card.verdictColour }
-                    Label { objectName: "contributors.busFactor.text"; textFormat: Text.PlainText; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: theme.textOn(card.verdictColour, parent.parent.color, theme.surfaceContainerLow) }
+                    Label { objectName: "contributors.busFactor.text"; textFormat: Text.PlainText; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: Theme.textOn(card.verdictColour, parent.parent.color, Theme.surfaceContainerLow) }
                 }
             }
         }
         RowLayout {
             visible: card.model?.state === ContributorChartModel.Data && (card.model?.empty ?? false)
             spacing: 8
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue7fb"; color: theme.outline }
-            Label { objectName: "contributors.empty"; text: "No contributor data available"; color: theme.onSurfaceVariant }
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue7fb"; color: Theme.outline }
+            Label { objectName: "contributors.empty"; text: "No contributor data available"; color: Theme.onSurfaceVariant }
         }
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
@@ -87,7 +85,7 @@ Card {
             Layout.preferredHeight: 24
             weights: card.model?.weights ?? []
             colors: card.model?.colors ?? []
-            trackColor: theme.surfaceContainerHighest
+            trackColor: Theme.surfaceContainerHighest
             HoverHandler { id: barHover }
             PlainToolTip { visible: barHover.hovered && bar.segmentAt(barHover.point.position.x) >= 0; text: (card.model?.tooltips ?? [])[bar.segmentAt(barHover.point.position.x)] ?? "" }
         }
@@ -102,9 +100,9 @@ Card {
                 Layout.bottomMargin: 4
                 spacing: 8
                 Rectangle { width: 12; height: 12; radius: 2; color: modelData.color }
-                Label { objectName: "contributors.row" + index + ".name"; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: modelData.name; font.pixelSize: 12; color: theme.onSurface }
-                Label { textFormat: Text.PlainText; text: modelData.contributions; font.pixelSize: 12; color: theme.onSurfaceVariant }
-                Label { Layout.preferredWidth: 48; horizontalAlignment: Text.AlignRight; textFormat: Text.PlainText; text: modelData.percentage; font.pixelSize: 12; font.weight: Font.Bold; color: theme.onSurface }
+                Label { objectName: "contributors.row" + index + ".name"; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: modelData.name; font.pixelSize: 12; color: Theme.onSurface }
+                Label { textFormat: Text.PlainText; text: modelData.contributions; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                Label { Layout.preferredWidth: 48; horizontalAlignment: Text.AlignRight; textFormat: Text.PlainText; text: modelData.percentage; font.pixelSize: 12; font.weight: Font.Bold; color: Theme.onSurface }
             }
         }
     }

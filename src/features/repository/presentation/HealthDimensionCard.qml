@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
@@ -34,14 +34,14 @@ Card {
                 spacing: 16
                 Rectangle {
                     width: 40; height: 40; radius: 8
-                    color: theme.surfaceContainerHighest
-                    Text { anchors.centerIn: parent; font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: card.modelData.icon; color: theme.onSurfaceVariant }
+                    color: Theme.surfaceContainerHighest
+                    Text { anchors.centerIn: parent; font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: card.modelData.icon; color: Theme.onSurfaceVariant }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.modelData.name; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
-                    Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.modelData.description; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                    Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.modelData.name; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
+                    Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.modelData.description; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                 }
                 BusyIndicator { visible: card.modelData.loading; running: visible; implicitWidth: 24; implicitHeight: 24 }
                 Label {
@@ -49,9 +49,9 @@ Card {
                     visible: !card.modelData.loading && !card.modelData.hasScore
                     text: "Pending"
                     font.pixelSize: 12
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                     leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
-                    background: Rectangle { radius: 8; color: theme.surfaceContainerHighest }
+                    background: Rectangle { radius: 8; color: Theme.surfaceContainerHighest }
                 }
                 HealthIndicator { objectName: card.objectName + ".gauge"; visible: card.modelData.hasScore; size: 40; score: card.modelData.score; showLabel: false }
             }
@@ -63,8 +63,8 @@ Card {
             Layout.rightMargin: 16
             Layout.bottomMargin: 16
             spacing: 0
-            Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
-            Label { Layout.topMargin: 8; Layout.bottomMargin: 8; text: "Evidence"; font.pixelSize: 12; font.weight: Font.DemiBold; color: theme.onSurface }
+            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant }
+            Label { Layout.topMargin: 8; Layout.bottomMargin: 8; text: "Evidence"; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.onSurface }
             Repeater {
                 model: card.modelData.evidence
                 // Pieces go on to the next line when the row is too narrow, and a long one wraps.
@@ -80,10 +80,10 @@ Card {
                         font.family: "Material Icons"; font.pixelSize: 16
                         textFormat: Text.PlainText
                         text: modelData.impact === "positive" ? "\ue86c" : (modelData.impact === "negative" ? "\ue002" : "\ue15d")
-                        color: modelData.impact === "positive" ? "#4CAF50" : (modelData.impact === "negative" ? theme.error : theme.outline)
+                        color: modelData.impact === "positive" ? "#4CAF50" : (modelData.impact === "negative" ? Theme.error : Theme.outline)
                     }
-                    Label { leftPadding: 8; width: Math.min(implicitWidth, evidenceRow.width); wrapMode: Text.Wrap; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 12; color: theme.onSurfaceVariant }
-                    Label { width: Math.min(implicitWidth, evidenceRow.width); wrapMode: Text.Wrap; textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 12; font.weight: Font.DemiBold; color: theme.onSurface }
+                    Label { leftPadding: 8; width: Math.min(implicitWidth, evidenceRow.width); wrapMode: Text.Wrap; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                    Label { width: Math.min(implicitWidth, evidenceRow.width); wrapMode: Text.Wrap; textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.onSurface }
                     Label {
                         objectName: card.objectName + ".evidence" + index + ".detail"
                         visible: modelData.detail !== ""
@@ -93,7 +93,7 @@ Card {
                         textFormat: Text.PlainText
                         text: modelData.detail
                         font.pixelSize: 12; font.italic: true
-                        color: theme.onSurfaceVariant
+                        color: Theme.onSurfaceVariant
                     }
                 }
             }

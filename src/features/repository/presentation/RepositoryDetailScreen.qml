@@ -3,26 +3,25 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../shared/widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property RepositoryDetailViewModel viewModel
     readonly property int state: viewModel?.state ?? RepositoryDetailViewModel.State.Loading
 
     objectName: "repository"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
-        background: Rectangle { color: theme.surface }
+        background: Rectangle { color: Theme.surface }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 8
             IconButton { objectName: "repository.back"; font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"; onClicked: screen.viewModel.back() }
-            Label { objectName: "repository.title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: theme.onSurface; elide: Text.ElideRight }
+            Label { objectName: "repository.title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: Theme.onSurface; elide: Text.ElideRight }
             IconButton {
                 objectName: "repository.openOnGitHub"
                 visible: screen.viewModel?.canOpenOnGitHub ?? false
@@ -38,15 +37,15 @@ Page {
         anchors.centerIn: parent
         visible: screen.state === RepositoryDetailViewModel.State.Error
         spacing: 16
-        Text { Layout.alignment: Qt.AlignHCenter; font.family: "Material Icons"; font.pixelSize: 64; text: "\ue001"; color: theme.error }
-        Label { objectName: "repository.error"; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: theme.onSurface }
+        Text { Layout.alignment: Qt.AlignHCenter; font.family: "Material Icons"; font.pixelSize: 64; text: "\ue001"; color: Theme.error }
+        Label { objectName: "repository.error"; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: Theme.onSurface }
     }
     Label {
         objectName: "repository.notFound"
         anchors.centerIn: parent
         visible: screen.state === RepositoryDetailViewModel.State.NotFound
         text: "Repository not found"
-        color: theme.onSurface
+        color: Theme.onSurface
     }
 
     ScrollView {
@@ -71,22 +70,22 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 4
-                            Label { objectName: "repository.fullName"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.fullName ?? ""; font.pixelSize: 22; font.weight: Font.Bold; color: theme.onSurface }
-                            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.url ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                            Label { objectName: "repository.fullName"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.fullName ?? ""; font.pixelSize: 22; font.weight: Font.Bold; color: Theme.onSurface }
+                            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.url ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
                         Rectangle {
                             id: badge
                             objectName: "repository.syncStatus"
                             readonly property color tint: {
                                 switch (screen.viewModel?.syncStatusName ?? "") {
-                                case "syncing": return theme.primary
+                                case "syncing": return Theme.primary
                                 case "synced": return "#4CAF50"
-                                case "error": return theme.error
-                                default: return theme.outline
+                                case "error": return Theme.error
+                                default: return Theme.outline
                                 }
                             }
                             // The status colour at a tone that reads on its pale pill.
-                            readonly property color ink: theme.textOn(tint, Qt.rgba(tint.r, tint.g, tint.b, 25 / 255), theme.surfaceContainerLow)
+                            readonly property color ink: Theme.textOn(tint, Qt.rgba(tint.r, tint.g, tint.b, 25 / 255), Theme.surfaceContainerLow)
                             implicitWidth: badgeRow.implicitWidth + 24
                             implicitHeight: badgeRow.implicitHeight + 12
                             radius: 16
@@ -113,7 +112,7 @@ Page {
                         wrapMode: Text.Wrap
                         text: screen.viewModel?.syncErrorText ?? ""
                         font.pixelSize: 12
-                        color: theme.error
+                        color: Theme.error
                     }
                     Row {
                         Layout.topMargin: 16
@@ -130,13 +129,13 @@ Page {
                                 width: chipRow.implicitWidth + 20
                                 height: chipRow.implicitHeight + 8
                                 radius: 12
-                                color: theme.surfaceContainerHighest
+                                color: Theme.surfaceContainerHighest
                                 Row {
                                     id: chipRow
                                     anchors.centerIn: parent
                                     spacing: 6
-                                    Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: modelData.icon; color: theme.onSurfaceVariant }
-                                    Label { objectName: "repository.chip." + modelData.key + ".text"; textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                                    Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: modelData.icon; color: Theme.onSurfaceVariant }
+                                    Label { objectName: "repository.chip." + modelData.key + ".text"; textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                                 }
                             }
                         }
@@ -151,10 +150,10 @@ Page {
                 Layout.topMargin: 24
                 readonly property int hs: screen.viewModel?.healthState ?? RepositoryDetailViewModel.HealthState.Loading
                 implicitHeight: (hs === RepositoryDetailViewModel.HealthState.Data ? overall.implicitHeight + 40 : placeholder.implicitHeight + 48)
-                radius: theme.cardRadius
-                color: hs === RepositoryDetailViewModel.HealthState.Data ? Qt.rgba(theme.primaryContainer.r, theme.primaryContainer.g, theme.primaryContainer.b, 75 / 255) : theme.surfaceContainerLow
-                border.color: theme.cardBorder
-                border.width: theme.cardBorderWidth
+                radius: Theme.cardRadius
+                color: hs === RepositoryDetailViewModel.HealthState.Data ? Qt.rgba(Theme.primaryContainer.r, Theme.primaryContainer.g, Theme.primaryContainer.b, 75 / 255) : Theme.surfaceContainerLow
+                border.color: Theme.cardBorder
+                border.width: Theme.cardBorderWidth
                 RowLayout {
                     id: overall
                     visible: parent.hs === RepositoryDetailViewModel.HealthState.Data
@@ -165,9 +164,9 @@ Page {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 4
-                        Label { text: "Overall Health"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
-                        Label { objectName: "repository.levelMessage"; Layout.fillWidth: true; wrapMode: Text.Wrap; textFormat: Text.PlainText; text: screen.viewModel?.levelMessage ?? ""; font.pixelSize: 14; color: theme.onSurfaceVariant }
-                        Label { Layout.topMargin: 4; textFormat: Text.PlainText; text: screen.viewModel?.lastCalculatedText ?? ""; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                        Label { text: "Overall Health"; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
+                        Label { objectName: "repository.levelMessage"; Layout.fillWidth: true; wrapMode: Text.Wrap; textFormat: Text.PlainText; text: screen.viewModel?.levelMessage ?? ""; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+                        Label { Layout.topMargin: 4; textFormat: Text.PlainText; text: screen.viewModel?.lastCalculatedText ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                     }
                 }
                 ColumnLayout {
@@ -176,23 +175,23 @@ Page {
                     anchors.centerIn: parent
                     spacing: 4
                     BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
-                    Text { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.None; font.family: "Material Icons"; font.pixelSize: 48; text: "\ue6e1"; color: theme.onSurfaceVariant }
+                    Text { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.None; font.family: "Material Icons"; font.pixelSize: 48; text: "\ue6e1"; color: Theme.onSurfaceVariant }
                     Label {
                         objectName: "repository.health.placeholder"
                         Layout.alignment: Qt.AlignHCenter
                         textFormat: Text.PlainText
                         text: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading ? "Loading health data..." : "No health data yet"
                         font.pixelSize: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading ? 14 : 16
-                        color: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading ? theme.onSurfaceVariant : theme.onSurface
+                        color: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading ? Theme.onSurfaceVariant : Theme.onSurface
                     }
-                    Label { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.None; text: "Sync this repository to calculate health scores"; color: theme.onSurfaceVariant }
+                    Label { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.None; text: "Sync this repository to calculate health scores"; color: Theme.onSurfaceVariant }
                 }
             }
 
             ActivityTimeline { Layout.fillWidth: true; Layout.topMargin: 24; model: screen.viewModel?.activity ?? null }
             ContributorChart { Layout.fillWidth: true; Layout.topMargin: 16; model: screen.viewModel?.contributors ?? null }
 
-            Label { Layout.topMargin: 24; text: "Health Dimensions"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+            Label { Layout.topMargin: 24; text: "Health Dimensions"; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
             // Always the four dimensions: the cards stay (open or folded) while their scores change.
             Repeater {
                 model: 4

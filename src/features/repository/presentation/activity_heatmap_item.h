@@ -5,11 +5,13 @@
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
 class ActivityHeatmapItem : public QQuickPaintedItem {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ActivityHeatmap)
     Q_PROPERTY(QVariantList opacities READ opacities WRITE setOpacities NOTIFY opacitiesChanged)
     Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillColorChanged)
     Q_PROPERTY(QColor emptyColor READ emptyColor WRITE setEmptyColor NOTIFY emptyColorChanged)

@@ -11,11 +11,14 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
 class ActivityTimelineModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString commits READ commits NOTIFY commitsChanged)
     Q_PROPERTY(QString authors READ authors NOTIFY authorsChanged)

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@ namespace kestrune {
 
 class RepositoryDetailViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     // Its two state enumerations share value names: QML reads them by enumeration.
     Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)

@@ -5,11 +5,13 @@
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
 class StackedBarItem : public QQuickPaintedItem {
     Q_OBJECT
+    QML_NAMED_ELEMENT(StackedBar)
     Q_PROPERTY(QVariantList weights READ weights WRITE setWeights NOTIFY weightsChanged)
     Q_PROPERTY(QVariantList colors READ colors WRITE setColors NOTIFY colorsChanged)
     Q_PROPERTY(QColor trackColor READ trackColor WRITE setTrackColor NOTIFY trackColorChanged)

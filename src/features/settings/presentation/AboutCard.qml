@@ -2,12 +2,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
 
-    property QtObject viewModel
+    property SettingsViewModel viewModel
 
     objectName: "settings.aboutCard"
 
@@ -25,17 +25,17 @@ Card {
                     text: card.viewModel?.productName ?? ""
                     font.pixelSize: 14
                     font.weight: Font.Medium
-                    color: theme.onSurface
+                    color: Theme.onSurface
                 }
                 Label {
                     textFormat: Text.PlainText
                     text: card.viewModel?.versionText ?? ""
                     font.pixelSize: 12
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
         }
-        Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant }
         AboutListTile {
             objectName: "settings.help"
             Layout.fillWidth: true

@@ -2,7 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 ItemDelegate {
     id: tile
@@ -19,7 +19,7 @@ ItemDelegate {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     FocusRing { shown: tile.visualFocus; inside: true }
-    background: Rectangle { color: tile.down || tile.hovered ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.06) : "transparent" }
+    background: Rectangle { color: tile.down || tile.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06) : "transparent" }
     contentItem: RowLayout {
         spacing: 16
         MaterialIcon { icon: tile.glyph; size: 20 }
@@ -28,7 +28,7 @@ ItemDelegate {
             textFormat: Text.PlainText
             text: tile.title
             font.pixelSize: 14
-            color: theme.onSurface
+            color: Theme.onSurface
         }
         MaterialIcon { icon: "\ue89e"; size: 16 }
     }

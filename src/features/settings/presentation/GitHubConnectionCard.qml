@@ -2,12 +2,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
 
-    property QtObject viewModel
+    property SettingsViewModel viewModel
     readonly property bool signedIn: viewModel?.signedIn ?? false
 
     objectName: "settings.githubCard"
@@ -23,12 +23,12 @@ Card {
                 width: 40
                 height: 40
                 radius: 8
-                color: card.signedIn ? Qt.rgba(theme.success.r, theme.success.g, theme.success.b, 0.12) : theme.surfaceContainerHighest
+                color: card.signedIn ? Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.12) : Theme.surfaceContainerHighest
                 MaterialIcon {
                     anchors.centerIn: parent
                     icon: "\ue86f"
                     size: 22
-                    color: card.signedIn ? theme.success : theme.onSurfaceVariant
+                    color: card.signedIn ? Theme.success : Theme.onSurfaceVariant
                 }
             }
             ColumnLayout {
@@ -39,14 +39,14 @@ Card {
                     text: card.viewModel?.githubTitle ?? ""
                     font.pixelSize: 16
                     font.weight: Font.Medium
-                    color: theme.onSurface
+                    color: Theme.onSurface
                 }
                 Label {
                     objectName: "settings.connection"
                     textFormat: Text.PlainText
                     text: card.viewModel?.connectionText ?? ""
                     font.pixelSize: 12
-                    color: card.signedIn ? theme.success : theme.onSurfaceVariant
+                    color: card.signedIn ? Theme.success : Theme.onSurfaceVariant
                 }
             }
             Item { Layout.fillWidth: true }
@@ -54,11 +54,11 @@ Card {
                 visible: card.signedIn
                 icon: "\ue86c"
                 size: 20
-                color: theme.success
+                color: Theme.success
             }
         }
 
-        Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant; visible: card.signedIn }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant; visible: card.signedIn }
 
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
@@ -72,7 +72,7 @@ Card {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: card.viewModel?.planningErrorText ?? ""
-            color: theme.error
+            color: Theme.error
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -83,14 +83,14 @@ Card {
                 text: card.viewModel?.planningHeading ?? ""
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Label {
                 objectName: "settings.noPlanning"
                 visible: card.viewModel?.showNoPlanning ?? false
                 textFormat: Text.PlainText
                 text: card.viewModel?.noPlanningText ?? ""
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             OutlinedButton {
                 objectName: "settings.setupPlanning"
@@ -103,13 +103,13 @@ Card {
                 Layout.fillWidth: true
                 visible: card.viewModel?.hasPlanningRepository ?? false
                 spacing: 8
-                MaterialIcon { icon: "\ue2c7"; size: 16; color: theme.primary }
+                MaterialIcon { icon: "\ue2c7"; size: 16; color: Theme.primary }
                 Label {
                     objectName: "settings.planningRepository"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
                     text: card.viewModel?.planningRepositoryName ?? ""
-                    color: theme.onSurface
+                    color: Theme.onSurface
                     elide: Text.ElideRight
                 }
                 TextButton {
@@ -126,7 +126,7 @@ Card {
             TextButton {
                 objectName: "settings.disconnect"
                 visible: card.signedIn
-                tint: theme.error
+                tint: Theme.error
                 text: card.viewModel?.disconnectLabel ?? ""
                 onClicked: card.viewModel.requestDisconnect()
             }
@@ -155,7 +155,7 @@ Card {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: card.viewModel?.disconnectText ?? ""
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         footer: Item {
             implicitHeight: 64

@@ -3,12 +3,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
 
-    property QtObject viewModel
+    property ProductboardConnectionCardViewModel viewModel
     readonly property bool connected: viewModel?.connected ?? false
     readonly property bool expanded: viewModel?.expanded ?? false
     readonly property bool busy: viewModel?.busy ?? false
@@ -32,12 +32,12 @@ Card {
                     width: 40
                     height: 40
                     radius: 8
-                    color: card.connected ? Qt.rgba(theme.success.r, theme.success.g, theme.success.b, 0.12) : theme.surfaceContainerHighest
+                    color: card.connected ? Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.12) : Theme.surfaceContainerHighest
                     MaterialIcon {
                         anchors.centerIn: parent
                         icon: "\ue871"
                         size: 22
-                        color: card.connected ? theme.success : theme.onSurfaceVariant
+                        color: card.connected ? Theme.success : Theme.onSurfaceVariant
                     }
                 }
                 ColumnLayout {
@@ -48,14 +48,14 @@ Card {
                         text: card.viewModel?.title ?? ""
                         font.pixelSize: 16
                         font.weight: Font.Medium
-                        color: theme.onSurface
+                        color: Theme.onSurface
                     }
                     Label {
                         objectName: "settings.productboard.status"
                         textFormat: Text.PlainText
                         text: card.viewModel?.statusText ?? ""
                         font.pixelSize: 12
-                        color: card.connected ? theme.success : theme.onSurfaceVariant
+                        color: card.connected ? Theme.success : Theme.onSurfaceVariant
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -63,7 +63,7 @@ Card {
                     visible: card.connected
                     icon: "\ue86c"
                     size: 20
-                    color: theme.success
+                    color: Theme.success
                 }
                 MaterialIcon {
                     icon: card.expanded ? "\ue5ce" : "\ue5cf"
@@ -78,7 +78,7 @@ Card {
             }
         }
 
-        Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant; visible: card.expanded }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant; visible: card.expanded }
 
         ColumnLayout {
             objectName: "settings.productboard.body"
@@ -115,7 +115,7 @@ Card {
                     textFormat: Text.PlainText
                     text: "Get your token from Productboard Settings > Integrations > Public API"
                     font.pixelSize: 12
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
 
@@ -124,20 +124,20 @@ Card {
                 visible: (card.viewModel?.errorText ?? "") !== ""
                 implicitHeight: errorRow.implicitHeight + 24
                 radius: 8
-                color: theme.errorContainer
+                color: Theme.errorContainer
                 RowLayout {
                     id: errorRow
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 8
-                    MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue000"; size: 20; color: theme.onErrorContainer }
+                    MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue000"; size: 20; color: Theme.onErrorContainer }
                     Label {
                         objectName: "settings.productboard.error"
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         text: card.viewModel?.errorText ?? ""
-                        color: theme.onErrorContainer
+                        color: Theme.onErrorContainer
                     }
                 }
             }
@@ -149,7 +149,7 @@ Card {
                     objectName: "settings.productboard.disconnect"
                     visible: card.connected
                     enabled: !card.busy
-                    tint: theme.error
+                    tint: Theme.error
                     text: "Disconnect"
                     onClicked: card.viewModel.disconnectProductboard()
                 }

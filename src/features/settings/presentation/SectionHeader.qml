@@ -2,20 +2,20 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 RowLayout {
     property string title
     property string icon
 
     spacing: 8
-    MaterialIcon { icon: parent.icon; size: 20; color: theme.primary }
+    MaterialIcon { icon: parent.icon; size: 20; color: Theme.primary }
     Label {
         Layout.fillWidth: true
         textFormat: Text.PlainText
         text: parent.title
         font.pixelSize: 16
         font.weight: 600
-        color: theme.onSurface
+        color: Theme.onSurface
     }
 }

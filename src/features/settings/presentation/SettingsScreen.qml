@@ -3,15 +3,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property SettingsViewModel viewModel
 
     objectName: "settings"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "settings"
         title: screen.viewModel?.title ?? ""

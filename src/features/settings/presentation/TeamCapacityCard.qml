@@ -2,12 +2,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
 
-    property QtObject viewModel
+    property SettingsViewModel viewModel
 
     objectName: "settings.teamCard"
 
@@ -18,8 +18,8 @@ Card {
             width: 40
             height: 40
             radius: 8
-            color: theme.primaryContainer
-            MaterialIcon { anchors.centerIn: parent; icon: "\ue7fb"; size: 22; color: theme.primary }
+            color: Theme.primaryContainer
+            MaterialIcon { anchors.centerIn: parent; icon: "\ue7fb"; size: 22; color: Theme.primary }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -29,21 +29,21 @@ Card {
                 text: card.viewModel?.teamTitle ?? ""
                 font.pixelSize: 16
                 font.weight: Font.Medium
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Label {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 text: card.viewModel?.teamText ?? ""
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
                 elide: Text.ElideRight
             }
         }
         MaterialIcon { icon: "\ue5cc"; size: 24 }
     }
     TapArea {
-        ringRadius: theme.cardRadius
+        ringRadius: Theme.cardRadius
         objectName: "settings.teamCapacity"
         anchors.fill: parent
         anchors.margins: -card.padding

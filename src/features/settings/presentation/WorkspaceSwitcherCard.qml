@@ -2,12 +2,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
 
-    property QtObject viewModel
+    property SettingsViewModel viewModel
     readonly property color orange: viewModel?.demoColor ?? "orange"
 
     objectName: "settings.workspaceCard"
@@ -24,12 +24,12 @@ Card {
                 height: 40
                 radius: 8
                 color: (card.viewModel?.currentIsDemo ?? false)
-                       ? Qt.rgba(card.orange.r, card.orange.g, card.orange.b, 0.1) : theme.primaryContainer
+                       ? Qt.rgba(card.orange.r, card.orange.g, card.orange.b, 0.1) : Theme.primaryContainer
                 MaterialIcon {
                     anchors.centerIn: parent
                     icon: (card.viewModel?.currentIsDemo ?? false) ? "\uea4b" : "\ue2c7"
                     size: 22
-                    color: (card.viewModel?.currentIsDemo ?? false) ? card.orange : theme.onPrimaryContainer
+                    color: (card.viewModel?.currentIsDemo ?? false) ? card.orange : Theme.onPrimaryContainer
                 }
             }
             ColumnLayout {
@@ -39,7 +39,7 @@ Card {
                     textFormat: Text.PlainText
                     text: card.viewModel?.currentWorkspaceLabel ?? ""
                     font.pixelSize: 12
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
                 RowLayout {
                     spacing: 8
@@ -50,7 +50,7 @@ Card {
                         text: card.viewModel?.currentWorkspaceName ?? ""
                         font.pixelSize: 16
                         font.weight: Font.Medium
-                        color: theme.onSurface
+                        color: Theme.onSurface
                         elide: Text.ElideRight
                     }
                     Rectangle {
@@ -74,7 +74,7 @@ Card {
             }
         }
 
-        Rectangle { Layout.fillWidth: true; height: 1; color: theme.outlineVariant }
+        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant }
 
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
@@ -88,14 +88,14 @@ Card {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: card.viewModel?.workspacesErrorText ?? ""
-            color: theme.error
+            color: Theme.error
         }
         Label {
             objectName: "settings.noWorkspaces"
             visible: card.viewModel?.showNoWorkspaces ?? false
             textFormat: Text.PlainText
             text: card.viewModel?.noWorkspacesText ?? ""
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         Label {
             visible: card.viewModel?.showWorkspaceList ?? false
@@ -103,7 +103,7 @@ Card {
             text: card.viewModel?.switchHeading ?? ""
             font.pixelSize: 14
             font.weight: Font.Medium
-            color: theme.onSurface
+            color: Theme.onSurface
         }
         Repeater {
             model: (card.viewModel?.showWorkspaceList ?? false) ? card.viewModel.workspaces : null
@@ -128,20 +128,20 @@ Card {
                 FocusRing { shown: row.visualFocus; inside: true; cornerRadius: 8 }
                 background: Rectangle {
                     radius: 8
-                    color: row.down || row.hovered ? Qt.rgba(theme.onSurface.r, theme.onSurface.g, theme.onSurface.b, 0.06) : "transparent"
+                    color: row.down || row.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06) : "transparent"
                 }
                 contentItem: RowLayout {
                     spacing: 12
                     MaterialIcon {
                         icon: row.isDemo ? "\uea4b" : "\ue2c7"
                         size: 20
-                        color: row.isDemo ? card.orange : theme.onSurfaceVariant
+                        color: row.isDemo ? card.orange : Theme.onSurfaceVariant
                     }
                     Label {
                         textFormat: Text.PlainText
                         text: row.name
                         font.pixelSize: 14
-                        color: theme.onSurface
+                        color: Theme.onSurface
                         elide: Text.ElideRight
                         Layout.maximumWidth: card.width - 160
                     }
@@ -168,7 +168,7 @@ Card {
                         visible: row.isCurrent
                         icon: "\ue86c"
                         size: 20
-                        color: theme.primary
+                        color: Theme.primary
                     }
                 }
             }

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -17,6 +18,8 @@ namespace kestrune {
 
 class ProductboardConnectionCardViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)

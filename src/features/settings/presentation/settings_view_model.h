@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
@@ -32,6 +33,8 @@ QUrl privacyUrl();
 
 class SettingsViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     // Texts that never change.
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString workspaceSection READ workspaceSection CONSTANT)

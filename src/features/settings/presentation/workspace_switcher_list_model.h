@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -14,6 +15,8 @@ namespace kestrune {
 
 class WorkspaceSwitcherListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

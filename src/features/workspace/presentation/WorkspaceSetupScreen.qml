@@ -3,23 +3,23 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../shared/widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property WorkspaceSetupViewModel viewModel
     readonly property bool creating: viewModel?.creating ?? false
 
     objectName: "workspaceSetup"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
 
     // The keyboard's and mouse's back, as the leading button.
     function goBack() { screen.viewModel?.handleClose() }
 
     header: ToolBar {
         height: 64
-        background: Rectangle { color: theme.surface }
+        background: Rectangle { color: Theme.surface }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 4
@@ -38,7 +38,7 @@ Page {
                 textFormat: Text.PlainText
                 text: screen.viewModel?.title ?? ""
                 font.pixelSize: 22
-                color: theme.onSurface
+                color: Theme.onSurface
                 elide: Text.ElideRight
             }
         }
@@ -70,12 +70,12 @@ Page {
                 text: screen.viewModel?.selectHeading ?? ""
                 font.pixelSize: 16
                 font.weight: Font.Medium
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Rectangle {
                 visible: screen.viewModel?.hasSelection ?? false
                 radius: 8
-                color: theme.primaryContainer
+                color: Theme.primaryContainer
                 implicitWidth: chipText.implicitWidth + 24
                 implicitHeight: 32
                 Label {
@@ -86,7 +86,7 @@ Page {
                     text: screen.viewModel?.selectedText ?? ""
                     font.pixelSize: 13
                     font.weight: Font.Medium
-                    color: theme.onPrimaryContainer
+                    color: Theme.onPrimaryContainer
                 }
             }
         }
@@ -95,22 +95,22 @@ Page {
             objectName: "workspaceSetup.errorCard"
             Layout.fillWidth: true
             visible: (screen.viewModel?.errorText ?? "").length > 0
-            radius: theme.cardRadius
-            color: theme.errorContainer
+            radius: Theme.cardRadius
+            color: Theme.errorContainer
             implicitHeight: errorRow.implicitHeight + 24
             RowLayout {
                 id: errorRow
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 12
-                MaterialIcon { icon: "\ue000"; size: 22; color: theme.onErrorContainer }
+                MaterialIcon { icon: "\ue000"; size: 22; color: Theme.onErrorContainer }
                 Label {
                     objectName: "workspaceSetup.error"
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     text: screen.viewModel?.errorText ?? ""
-                    color: theme.onErrorContainer
+                    color: Theme.onErrorContainer
                 }
             }
         }
@@ -143,7 +143,7 @@ Page {
                     textFormat: Text.PlainText
                     text: screen.viewModel?.emptyText ?? ""
                     font.pixelSize: 16
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
                 TextButton {
                     objectName: "workspaceSetup.refresh"
@@ -183,7 +183,7 @@ Page {
                         MaterialIcon {
                             objectName: "workspaceSetup.repository" + row.index + ".check"
                             icon: row.selected ? "\ue834" : "\ue835"
-                            color: row.selected ? theme.primary : theme.onSurfaceVariant
+                            color: row.selected ? Theme.primary : Theme.onSurfaceVariant
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -194,7 +194,7 @@ Page {
                                 text: row.name
                                 font.pixelSize: 16
                                 font.weight: Font.Medium
-                                color: theme.onSurface
+                                color: Theme.onSurface
                                 elide: Text.ElideRight
                             }
                             Label {
@@ -202,7 +202,7 @@ Page {
                                 textFormat: Text.PlainText
                                 text: row.fullName
                                 font.pixelSize: 12
-                                color: theme.onSurface
+                                color: Theme.onSurface
                                 elide: Text.ElideRight
                             }
                             Label {
@@ -211,7 +211,7 @@ Page {
                                 textFormat: Text.PlainText
                                 text: row.description
                                 font.pixelSize: 12
-                                color: theme.onSurfaceVariant
+                                color: Theme.onSurfaceVariant
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                             }
@@ -223,7 +223,7 @@ Page {
                     }
                     TapArea {
                         ringInside: true
-                        ringRadius: theme.cardRadius
+                        ringRadius: Theme.cardRadius
                         anchors.fill: parent
                         anchors.margins: -row.padding
                         enabled: !screen.creating
@@ -259,7 +259,7 @@ Page {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: screen.viewModel?.signOutText ?? ""
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         footer: Item {
             implicitHeight: 64

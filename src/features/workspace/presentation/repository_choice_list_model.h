@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -30,6 +31,8 @@ struct RepositoryChoice {
 
 class RepositoryChoiceListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

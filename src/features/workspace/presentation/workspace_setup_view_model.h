@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -23,6 +24,8 @@ class ProviderContainer;
 
 class WorkspaceSetupViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString nameLabel READ nameLabel CONSTANT)
     Q_PROPERTY(QString nameHint READ nameHint CONSTANT)

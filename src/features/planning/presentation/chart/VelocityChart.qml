@@ -3,13 +3,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
-import Kestrune.Charts 1.0
+import Kestrune
 
 Item {
     id: chart
 
-    property QtObject viewModel
+    property VelocityChartViewModel viewModel
     readonly property bool empty: chart.viewModel?.empty ?? true
 
     objectName: "velocityChart"
@@ -22,7 +21,7 @@ Item {
         textFormat: Text.PlainText
         text: chart.viewModel?.emptyText ?? ""
         font.pixelSize: 14
-        color: theme.onSurfaceVariant
+        color: Theme.onSurfaceVariant
     }
 
     ColumnLayout {
@@ -43,14 +42,14 @@ Item {
                 text: chart.viewModel?.title ?? ""
                 font.pixelSize: 14
                 font.weight: 600
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Label {
                 objectName: "velocityChart.average"
                 textFormat: Text.PlainText
                 text: chart.viewModel?.averageText ?? ""
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             Item { Layout.fillWidth: true }
             Row {
@@ -72,7 +71,7 @@ Item {
                     text: chart.viewModel?.trendText ?? ""
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: theme.textOn(chart.viewModel?.trendColor ?? "transparent", theme.surfaceContainerLow)
+                    color: Theme.textOn(chart.viewModel?.trendColor ?? "transparent", Theme.surfaceContainerLow)
                 }
             }
         }
@@ -92,7 +91,7 @@ Item {
                     textFormat: Text.PlainText
                     text: chart.viewModel?.axisMaxText ?? ""
                     font.pixelSize: 11
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
                 Label {
                     objectName: "velocityChart.axisMid"
@@ -101,7 +100,7 @@ Item {
                     textFormat: Text.PlainText
                     text: chart.viewModel?.axisMidText ?? ""
                     font.pixelSize: 11
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
                 Label {
                     objectName: "velocityChart.axisZero"
@@ -109,7 +108,7 @@ Item {
                     anchors.bottom: parent.bottom
                     text: "0"
                     font.pixelSize: 11
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
 
@@ -128,9 +127,9 @@ Item {
                     height: plotArea.plotHeight
                     bars: chart.viewModel?.bars ?? []
                     averageLineHeight: chart.viewModel?.averageLineHeight ?? 0
-                    primaryColor: theme.primary
-                    errorColor: theme.error
-                    outlineColor: theme.outline
+                    primaryColor: Theme.primary
+                    errorColor: Theme.error
+                    outlineColor: Theme.outline
                 }
 
                 Repeater {
@@ -164,7 +163,7 @@ Item {
                             textFormat: Text.PlainText
                             text: modelData.label
                             font.pixelSize: 9
-                            color: theme.onSurfaceVariant
+                            color: Theme.onSurfaceVariant
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }

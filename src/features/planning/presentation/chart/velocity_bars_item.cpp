@@ -62,22 +62,4 @@ void VelocityBarsItem::paint(QPainter* painter)
     }
 }
 
-void registerVelocityChartTypes()
-{
-    qmlRegisterType<VelocityBarsItem>("Kestrune.Charts", 1, 0, "VelocityBars");
-}
-
 }  // namespace kestrune
-
-namespace {
-
-void registerVelocityChartTypesAtStart()
-{
-    kestrune::registerVelocityChartTypes();
-}
-
-}  // namespace
-
-// Registered as soon as the application object exists, so every engine (the window's, a test's,
-// the screenshot tool's) knows the type.
-Q_COREAPP_STARTUP_FUNCTION(registerVelocityChartTypesAtStart)

@@ -5,11 +5,13 @@
 #include <QColor>
 #include <QQuickPaintedItem>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
 class VelocityBarsItem : public QQuickPaintedItem {
     Q_OBJECT
+    QML_NAMED_ELEMENT(VelocityBars)
     // The view model's bar maps (height, completionRatio).
     Q_PROPERTY(QVariantList bars READ bars WRITE setBars NOTIFY barsChanged)
     Q_PROPERTY(qreal averageLineHeight MEMBER averageLineHeight_ NOTIFY appearanceChanged)
@@ -39,8 +41,5 @@ private:
     QColor errorColor_;
     QColor outlineColor_;
 };
-
-// Makes VelocityBars known to QML; done once when the application object starts.
-void registerVelocityChartTypes();
 
 }  // namespace kestrune

@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Item {
     id: item
@@ -31,7 +31,7 @@ Item {
             implicitWidth: 36
             implicitHeight: 36
             radius: 18
-            color: theme.primaryContainer
+            color: Theme.primaryContainer
             clip: true
             Label {
                 objectName: item.namePrefix + ".letter"
@@ -40,7 +40,7 @@ Item {
                 textFormat: Text.PlainText
                 text: item.row.letter ?? "?"
                 font.pixelSize: 14; font.weight: Font.DemiBold
-                color: theme.onPrimaryContainer
+                color: Theme.onPrimaryContainer
             }
             Image {
                 id: avatar
@@ -67,7 +67,7 @@ Item {
                     textFormat: Text.PlainText
                     text: item.row.login ?? ""
                     font.pixelSize: 14; font.weight: Font.Medium
-                    color: theme.onSurface
+                    color: Theme.onSurface
                     elide: Text.ElideRight
                 }
                 Rectangle {
@@ -112,14 +112,14 @@ Item {
                     text: item.row.commitsText ?? ""
                     font.pixelSize: 12
                     font.weight: (item.row.noCommits ?? false) ? Font.Normal : Font.Medium
-                    color: (item.row.noCommits ?? false) ? theme.error : theme.onSurface
+                    color: (item.row.noCommits ?? false) ? Theme.error : Theme.onSurface
                 }
                 Label {
                     objectName: item.namePrefix + ".discussions"
                     textFormat: Text.PlainText
                     text: (item.row.discussionsText ?? "") + (item.row.issuesText ?? "")
                     font.pixelSize: 12
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
         }
@@ -144,7 +144,7 @@ Item {
                     width: 36
                     height: 3
                     radius: 1.5
-                    color: theme.surfaceContainerHighest
+                    color: Theme.surfaceContainerHighest
                     Rectangle {
                         width: parent.width * (item.row.ratio ?? 0)
                         height: parent.height
@@ -156,7 +156,7 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "code"
                     font.pixelSize: 9
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
             HoverHandler { id: ratioHover }

@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Card {
     id: tile
@@ -24,7 +24,7 @@ Card {
             objectName: tile.namePrefix + ".state"
             icon: tile.closed ? "\ue86c" : "\ue836"
             size: 22
-            color: tile.closed ? "#FF4CAF50" : theme.onSurfaceVariant
+            color: tile.closed ? "#FF4CAF50" : Theme.onSurfaceVariant
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -36,7 +36,7 @@ Card {
                 text: tile.issue.title ?? ""
                 font.pixelSize: 14
                 font.strikeout: tile.closed
-                color: tile.closed ? theme.onSurfaceVariant : theme.onSurface
+                color: tile.closed ? Theme.onSurfaceVariant : Theme.onSurface
                 elide: Text.ElideRight
             }
             RowLayout {
@@ -46,13 +46,13 @@ Card {
                     textFormat: Text.PlainText
                     text: tile.issue.fullReference ?? ""
                     font.pixelSize: 11
-                    color: theme.primary
+                    color: Theme.primary
                     elide: Text.ElideRight
                 }
                 Rectangle {
                     visible: (tile.issue.pointsText ?? "") !== ""
                     radius: 8
-                    color: theme.surfaceContainerHighest
+                    color: Theme.surfaceContainerHighest
                     implicitWidth: pts.implicitWidth + 12
                     implicitHeight: pts.implicitHeight + 2
                     Label {
@@ -62,7 +62,7 @@ Card {
                         textFormat: Text.PlainText
                         text: tile.issue.pointsText ?? ""
                         font.pixelSize: 11
-                        color: theme.onSurface
+                        color: Theme.onSurface
                     }
                 }
                 Row {

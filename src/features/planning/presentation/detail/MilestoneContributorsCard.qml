@@ -3,19 +3,18 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../../shared/widgets"
+import Kestrune
 
 Card {
     id: card
 
-    property QtObject viewModel
+    property MilestoneContributorsCardViewModel viewModel
     readonly property int form: viewModel?.form ?? MilestoneContributorsCardViewModel.Loading
     readonly property bool expanded: viewModel?.expanded ?? true
 
     // The chip's colour at a tone that reads on its tinted chip (on this card).
-    function fg(c) { return theme.textOn(viewModel?.chipForeground(c, theme.dark) ?? "transparent", bg(c), theme.surfaceContainerLow) }
-    function bg(c) { return viewModel?.chipBackground(c, theme.dark) ?? "transparent" }
+    function fg(c) { return Theme.textOn(viewModel?.chipForeground(c, Theme.dark) ?? "transparent", bg(c), Theme.surfaceContainerLow) }
+    function bg(c) { return viewModel?.chipBackground(c, Theme.dark) ?? "transparent" }
 
     objectName: "contributors"
     padding: 0
@@ -30,7 +29,7 @@ Card {
         visible: card.form === MilestoneContributorsCardViewModel.Error
         textFormat: Text.PlainText
         text: card.viewModel?.errorText ?? ""
-        color: theme.error
+        color: Theme.error
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
     }
@@ -40,7 +39,7 @@ Card {
         visible: card.form === MilestoneContributorsCardViewModel.Empty
         spacing: 8
         MaterialIcon { icon: "\ue7fc"; size: 24 }
-        Label { anchors.verticalCenter: parent.verticalCenter; text: "No activity yet"; font.pixelSize: 14; color: theme.onSurfaceVariant }
+        Label { anchors.verticalCenter: parent.verticalCenter; text: "No activity yet"; font.pixelSize: 14; color: Theme.onSurfaceVariant }
     }
 
     ColumnLayout {
@@ -60,8 +59,8 @@ Card {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
-                    MaterialIcon { icon: "\ue7ef"; size: 20; color: theme.primary }
-                    Label { Layout.fillWidth: true; text: "Team Activity"; font.pixelSize: 14; font.weight: Font.DemiBold; color: theme.onSurface }
+                    MaterialIcon { icon: "\ue7ef"; size: 20; color: Theme.primary }
+                    Label { Layout.fillWidth: true; text: "Team Activity"; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
                     MaterialIcon { objectName: "contributors.chevron"; icon: card.expanded ? "\ue5ce" : "\ue5cf"; size: 24 }
                 }
                 Row {
@@ -115,7 +114,7 @@ Card {
             Behavior on opacity { NumberAnimation { duration: 200 } }
             Layout.preferredHeight: card.expanded ? implicitHeight : 0
             spacing: 0
-            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: theme.outlineVariant }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.outlineVariant }
             Repeater {
                 model: card.viewModel?.rows ?? []
                 delegate: ContributorRow {

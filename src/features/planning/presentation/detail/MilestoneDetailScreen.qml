@@ -4,26 +4,24 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../../shared/widgets"
-import "../widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property MilestoneDetailViewModel viewModel
     readonly property int state: viewModel?.state ?? MilestoneDetailViewModel.Loading
     readonly property bool shown: state === MilestoneDetailViewModel.Data
     readonly property color orange: "#FFFF9800"
 
-    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurfaceVariant) }
+    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurfaceVariant) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: "milestoneDetail"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
-        background: Rectangle { color: theme.surface }
+        background: Rectangle { color: Theme.surface }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 4
@@ -39,7 +37,7 @@ Page {
                 textFormat: Text.PlainText
                 text: screen.shown ? (screen.viewModel?.title ?? "") : ""
                 font.pixelSize: 22
-                color: theme.onSurface
+                color: Theme.onSurface
                 elide: Text.ElideRight
             }
             Repeater {
@@ -71,14 +69,14 @@ Page {
         visible: screen.state === MilestoneDetailViewModel.Error
         textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
-        color: theme.onSurface
+        color: Theme.onSurface
     }
     Label {
         objectName: "milestoneDetail.notFound"
         anchors.centerIn: parent
         visible: screen.state === MilestoneDetailViewModel.NotFound
         text: "Milestone not found"
-        color: theme.onSurface
+        color: Theme.onSurface
     }
 
     Flickable {
@@ -133,10 +131,10 @@ Page {
                                         required property var modelData
                                         required property int index
                                         // The palette's shade at a tone that reads on the chip (on the header card).
-                                        readonly property color fg: theme.textOn(screen.viewModel?.chipForeground(modelData.palette, theme.dark) ?? "transparent", color, theme.surfaceContainerLow)
+                                        readonly property color fg: Theme.textOn(screen.viewModel?.chipForeground(modelData.palette, Theme.dark) ?? "transparent", color, Theme.surfaceContainerLow)
                                         objectName: "milestoneDetail.chip." + index
                                         radius: 12
-                                        color: screen.viewModel?.chipBackground(modelData.palette, theme.dark) ?? "transparent"
+                                        color: screen.viewModel?.chipBackground(modelData.palette, Theme.dark) ?? "transparent"
                                         implicitWidth: chipRow.implicitWidth + 16
                                         implicitHeight: chipRow.implicitHeight + 6
                                         Row {
@@ -167,7 +165,7 @@ Page {
                                     Layout.fillWidth: true
                                     text: "Refinement phase"
                                     font.pixelSize: 12; font.italic: true
-                                    color: theme.onSurfaceVariant
+                                    color: Theme.onSurfaceVariant
                                     elide: Text.ElideRight
                                 }
                             }
@@ -242,7 +240,7 @@ Page {
                                     textFormat: Text.PlainText
                                     text: screen.viewModel?.ownerText ?? ""
                                     font.pixelSize: 12
-                                    color: theme.onSurfaceVariant
+                                    color: Theme.onSurfaceVariant
                                 }
                             }
                         }
@@ -264,7 +262,7 @@ Page {
                                     textFormat: Text.PlainText
                                     text: counter.modelData.value
                                     font.pixelSize: 16; font.weight: Font.Bold
-                                    color: counter.modelData.highlighted ? theme.textOn(screen.orange, theme.surfaceContainerLow) : theme.onSurface
+                                    color: counter.modelData.highlighted ? Theme.textOn(screen.orange, Theme.surfaceContainerLow) : Theme.onSurface
                                 }
                                 Label {
                                     Layout.fillWidth: true
@@ -272,7 +270,7 @@ Page {
                                     textFormat: Text.PlainText
                                     text: counter.modelData.label
                                     font.pixelSize: 11
-                                    color: theme.onSurfaceVariant
+                                    color: Theme.onSurfaceVariant
                                 }
                             }
                         }
@@ -308,13 +306,13 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 8
-                Label { text: "Must Have"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+                Label { text: "Must Have"; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
                 Label {
                     objectName: "milestoneDetail.mustCount"
                     textFormat: Text.PlainText
                     text: screen.viewModel?.mustCount ?? ""
                     font.pixelSize: 14
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
                 Item { Layout.fillWidth: true }
                 Label {
@@ -323,7 +321,7 @@ Page {
                     textFormat: Text.PlainText
                     text: screen.viewModel?.mustPointsText ?? ""
                     font.pixelSize: 12
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
             Card {
@@ -333,7 +331,7 @@ Page {
                 Label {
                     text: "No must-have issues defined"
                     font.pixelSize: 14
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
             Repeater {
@@ -354,13 +352,13 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 8
-                Label { text: "Stretch"; font.pixelSize: 16; font.weight: Font.Bold; color: theme.onSurface }
+                Label { text: "Stretch"; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
                 Label {
                     objectName: "milestoneDetail.stretchCount"
                     textFormat: Text.PlainText
                     text: screen.viewModel?.stretchCount ?? ""
                     font.pixelSize: 14
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
             Repeater {

@@ -3,17 +3,17 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Rectangle {
     id: card
 
-    property QtObject viewModel
+    property MilestoneDetailViewModel viewModel
     readonly property bool expanded: viewModel?.warningsExpanded ?? false
 
     objectName: "milestoneDetail.warnings"
-    radius: theme.cardRadius
-    color: theme.surfaceContainerHighest
+    radius: Theme.cardRadius
+    color: Theme.surfaceContainerHighest
     implicitHeight: column.implicitHeight + 16
     clip: true
 
@@ -38,7 +38,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: card.viewModel?.warningsHeading ?? ""
                     font.pixelSize: 14
-                    color: theme.onSurface
+                    color: Theme.onSurface
                 }
                 MaterialIcon { icon: card.expanded ? "\ue5ce" : "\ue5cf"; size: 20 }
             }
@@ -66,7 +66,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: row.modelData.message
                     font.pixelSize: 12
-                    color: theme.onSurface
+                    color: Theme.onSurface
                     wrapMode: Text.Wrap
                 }
             }

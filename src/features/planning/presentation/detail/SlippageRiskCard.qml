@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Rectangle {
     id: riskCard
@@ -14,15 +14,15 @@ Rectangle {
     // tinted by that colour itself: picked from the shade, then once more from the first pick.
     readonly property color fg: readable(readable(tone(card.foreground ?? "onSurface")))
 
-    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
+    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function readable(c) {
-        const picked = theme.textOn(alpha(c, 0.7), alpha(c, 0.1), tone(card.background ?? "surface"))
+        const picked = Theme.textOn(alpha(c, 0.7), alpha(c, 0.1), tone(card.background ?? "surface"))
         return Qt.rgba(picked.r, picked.g, picked.b, 1)
     }
 
     objectName: namePrefix
-    radius: theme.cardRadius
+    radius: Theme.cardRadius
     color: tone(card.background ?? "surface")
     implicitHeight: column.implicitHeight + 32
     clip: true
@@ -66,7 +66,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: riskCard.card.chipLabel ?? ""
                     font.pixelSize: 11; font.weight: Font.Medium
-                    color: theme.textOn(riskCard.tone(riskCard.card.chipTextColor ?? "onSecondary"), riskCard.tone(riskCard.card.chipColor ?? "secondary"))
+                    color: Theme.textOn(riskCard.tone(riskCard.card.chipTextColor ?? "onSecondary"), riskCard.tone(riskCard.card.chipColor ?? "secondary"))
                 }
             }
         }

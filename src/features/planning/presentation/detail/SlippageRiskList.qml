@@ -3,15 +3,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Item {
     id: list
 
-    property QtObject viewModel
+    property SlippageRiskListViewModel viewModel
     readonly property bool expanded: viewModel?.expanded ?? false
 
-    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
+    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurface) }
 
     objectName: "riskList"
     implicitHeight: (viewModel?.shown ?? false) ? column.implicitHeight : 0
@@ -41,7 +41,7 @@ Item {
                     textFormat: Text.PlainText
                     text: list.viewModel?.heading ?? ""
                     font.pixelSize: 16; font.weight: Font.DemiBold
-                    color: theme.onSurface
+                    color: Theme.onSurface
                 }
                 MaterialIcon { icon: list.expanded ? "\ue5ce" : "\ue5cf"; size: 24 }
             }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
@@ -58,6 +59,8 @@ QString backgroundOf(const QString& color, bool dark);
 
 class MilestoneContributorsCardViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(Form form READ form NOTIFY formChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -33,6 +34,8 @@ struct MilestoneDetailDialogs {
 
 class MilestoneDetailViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)

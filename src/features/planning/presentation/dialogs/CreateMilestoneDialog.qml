@@ -4,12 +4,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Item {
     id: root
 
-    property QtObject viewModel
+    property CreateMilestoneViewModel viewModel
     property bool closing: false
 
     // The dialog opens once the root stands in a window (a popup needs one).
@@ -61,7 +61,7 @@ Item {
                 textFormat: Text.PlainText
                 text: "Create Milestone"
                 font.pixelSize: 22
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             TextButton {
                 id: createButton
@@ -81,7 +81,7 @@ Item {
                         text: createButton.text
                         font.pixelSize: 14
                         font.weight: Font.Medium
-                        color: theme.primary
+                        color: Theme.primary
                     }
                     BusyIndicator {
                         objectName: "createMilestone.spinner"
@@ -109,14 +109,14 @@ Item {
                     font.family: "Material Icons"
                     font.pixelSize: 48
                     text: "\ue002"
-                    color: theme.error
+                    color: Theme.error
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     textFormat: Text.PlainText
                     text: "Planning repository not configured"
                     font.pixelSize: 16
-                    color: theme.onSurface
+                    color: Theme.onSurface
                 }
                 Label {
                     Layout.fillWidth: true
@@ -124,7 +124,7 @@ Item {
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     text: "Go to Settings (gear icon) to configure a planning repository first."
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
 
@@ -188,13 +188,13 @@ Item {
                                     text: dateColumn.modelData.label
                                     font.pixelSize: 14
                                     font.weight: Font.Medium
-                                    color: theme.onSurface
+                                    color: Theme.onSurface
                                 }
                                 Label {
                                     textFormat: Text.PlainText
                                     text: dateColumn.modelData.note
                                     font.pixelSize: 12
-                                    color: theme.onSurfaceVariant
+                                    color: Theme.onSurfaceVariant
                                 }
                                 RowLayout {
                                     Layout.fillWidth: true
@@ -202,7 +202,7 @@ Item {
                                         objectName: "createMilestone." + dateColumn.modelData.key + "Date"
                                         Layout.fillWidth: true
                                         enabled: !(root.viewModel?.loading ?? false)
-                                        tint: theme.onSurface
+                                        tint: Theme.onSurface
                                         text: dateColumn.modelData.icon + "  "
                                               + (dateColumn.isCommit ? (root.viewModel?.commitDateText ?? "")
                                                                      : (root.viewModel?.targetDateText ?? ""))
@@ -238,15 +238,15 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 12
-                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: theme.outlineVariant }
+                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.outlineVariant }
                         Label {
                             textFormat: Text.PlainText
                             text: "Issues"
                             font.pixelSize: 14
                             font.weight: Font.Medium
-                            color: theme.onSurfaceVariant
+                            color: Theme.onSurfaceVariant
                         }
-                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: theme.outlineVariant }
+                        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.outlineVariant }
                     }
                     IssuePicker {
                         Layout.fillWidth: true

@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 ColumnLayout {
     id: field
@@ -23,7 +23,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: field.label
         font.pixelSize: 12
-        color: theme.onSurfaceVariant
+        color: Theme.onSurfaceVariant
     }
     Rectangle {
         Layout.fillWidth: true
@@ -31,9 +31,9 @@ ColumnLayout {
         radius: 4
         color: "transparent"
         border.width: 1
-        border.color: theme.outline
+        border.color: Theme.outline
         TapArea {
-            ringRadius: theme.inputRadius
+            ringRadius: Theme.inputRadius
             objectName: field.namePrefix
             anchors.fill: parent
             onClicked: field.openPicker()
@@ -46,7 +46,7 @@ ColumnLayout {
             textFormat: Text.PlainText
             text: field.dateText
             font.pixelSize: 16
-            color: field.hasDate ? theme.onSurface : theme.onSurfaceVariant
+            color: field.hasDate ? Theme.onSurface : Theme.onSurfaceVariant
         }
         Label {
             anchors.right: parent.right
@@ -56,7 +56,7 @@ ColumnLayout {
             font.family: "Material Icons"
             font.pixelSize: 20
             text: "\ue935"
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         IconButton {
             objectName: field.namePrefix + ".clear"
@@ -73,6 +73,6 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: field.note
         font.pixelSize: 12
-        color: theme.onSurfaceVariant
+        color: Theme.onSurfaceVariant
     }
 }

@@ -4,12 +4,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Item {
     id: root
 
-    property QtObject viewModel
+    property EditMilestoneViewModel viewModel
     property bool closing: false
 
     // The dialog opens once the root stands in a window (a popup needs one).
@@ -52,7 +52,7 @@ Item {
                 font.family: "Material Icons"
                 font.pixelSize: 24
                 text: "\ue3c9"
-                color: theme.primary
+                color: Theme.primary
             }
             Label {
                 Layout.fillWidth: true
@@ -60,7 +60,7 @@ Item {
                 textFormat: Text.PlainText
                 text: "Edit Milestone"
                 font.pixelSize: 22
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             IconButton {
                 objectName: "editMilestone.close"
@@ -121,7 +121,7 @@ Item {
                             textFormat: Text.PlainText
                             text: "Description (optional)"
                             font.pixelSize: 12
-                            color: theme.onSurfaceVariant
+                            color: Theme.onSurfaceVariant
                         }
                         TextArea {
                             objectName: "editMilestone.description"

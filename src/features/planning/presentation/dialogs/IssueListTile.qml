@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Item {
     id: tile
@@ -36,7 +36,7 @@ Item {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 14
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Label {
                 objectName: tile.namePrefix + ".reference"
@@ -45,7 +45,7 @@ Item {
                 text: tile.reference
                 elide: Text.ElideRight
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
         TextField {
@@ -65,7 +65,7 @@ Item {
                 radius: 4
                 color: "transparent"
                 border.width: 1
-                border.color: theme.outline
+                border.color: Theme.outline
             }
         }
         IconButton {

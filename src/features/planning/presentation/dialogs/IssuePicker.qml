@@ -3,11 +3,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 ColumnLayout {
     id: issuePicker
 
-    property QtObject picker
+    property IssuePickerViewModel picker
     property string namePrefix: "issuePicker"
     // The item the issue selector is centred on.
     property Item dialogHost: issuePicker
@@ -20,7 +21,7 @@ ColumnLayout {
         title: "Must Have"
         subtitle: "Required issues for this milestone"
         icon: "\ue645"
-        accent: theme.error
+        accent: Theme.error
         countText: issuePicker.picker?.mustCountText ?? ""
         issues: issuePicker.picker?.mustIssues ?? null
         editable: issuePicker.picker?.enabled ?? false
@@ -34,7 +35,7 @@ ColumnLayout {
         title: "Stretch Goals"
         subtitle: "Nice to have if time permits"
         icon: "\ue87b"
-        accent: theme.tertiary
+        accent: Theme.tertiary
         countText: issuePicker.picker?.stretchCountText ?? ""
         issues: issuePicker.picker?.stretchIssues ?? null
         editable: issuePicker.picker?.enabled ?? false

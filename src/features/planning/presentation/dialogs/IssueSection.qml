@@ -3,7 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Rectangle {
     id: section
@@ -25,7 +25,7 @@ Rectangle {
     radius: 8
     color: "transparent"
     border.width: 1
-    border.color: Qt.rgba(theme.outline.r, theme.outline.g, theme.outline.b, 0.3)
+    border.color: Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 0.3)
     clip: true
 
     ColumnLayout {
@@ -39,8 +39,8 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: 56
             radius: 8
-            color: Qt.rgba(theme.surfaceContainerHighest.r, theme.surfaceContainerHighest.g,
-                           theme.surfaceContainerHighest.b, 0.5)
+            color: Qt.rgba(Theme.surfaceContainerHighest.r, Theme.surfaceContainerHighest.g,
+                           Theme.surfaceContainerHighest.b, 0.5)
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 12
@@ -62,13 +62,13 @@ Rectangle {
                         text: section.title
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: theme.onSurface
+                        color: Theme.onSurface
                     }
                     Label {
                         textFormat: Text.PlainText
                         text: section.subtitle
                         font.pixelSize: 12
-                        color: theme.onSurfaceVariant
+                        color: Theme.onSurfaceVariant
                     }
                 }
                 Label {
@@ -76,7 +76,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: section.countText
                     font.pixelSize: 12
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                 }
             }
         }
@@ -95,7 +95,7 @@ Rectangle {
                     visible: row.index > 0
                     Layout.fillWidth: true
                     implicitHeight: 1
-                    color: Qt.rgba(theme.outline.r, theme.outline.g, theme.outline.b, 0.2)
+                    color: Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 0.2)
                 }
                 IssueListTile {
                     Layout.fillWidth: true
@@ -130,7 +130,7 @@ Rectangle {
                     font.family: "Material Icons"
                     font.pixelSize: 18
                     text: "\ue145"
-                    color: theme.primary
+                    color: Theme.primary
                 }
                 Label {
                     id: addLabel
@@ -139,7 +139,7 @@ Rectangle {
                     text: "Add Issue"
                     font.pixelSize: 14
                     font.weight: Font.Medium
-                    color: theme.primary
+                    color: Theme.primary
                 }
             }
         }

@@ -4,13 +4,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../../shared/widgets"
+import Kestrune
 
 Dialog {
     id: dialog
 
-    property QtObject selector
+    property IssueSelectorViewModel selector
 
     function openWith(newSelector) {
         if (!newSelector)
@@ -40,7 +39,7 @@ Dialog {
         textFormat: Text.PlainText
         text: dialog.title
         font.pixelSize: 22
-        color: theme.onSurface
+        color: Theme.onSurface
     }
 
     Connections {
@@ -66,14 +65,14 @@ Dialog {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: dialog.selector?.repositoriesErrorText ?? ""
-            color: theme.error
+            color: Theme.error
         }
         Label {
             objectName: "issueSelector.noRepos"
             visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Empty
             textFormat: Text.PlainText
             text: "No repositories in workspace. Add repositories first."
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         ColumnLayout {
             visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Ready
@@ -83,7 +82,7 @@ Dialog {
                 textFormat: Text.PlainText
                 text: "\ue2c7  Select Repository"
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             DropDown {
                 id: repositoryBox
@@ -109,7 +108,7 @@ Dialog {
                 font.family: "Material Icons"
                 font.pixelSize: 20
                 text: "\ue8b6"
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
         }
 
@@ -124,7 +123,7 @@ Dialog {
                 visible: parent.state_ === IssueSelectorViewModel.IssuesState.None
                 textFormat: Text.PlainText
                 text: "Select a repository to see issues"
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             BusyIndicator {
                 objectName: "issueSelector.loading"
@@ -140,14 +139,14 @@ Dialog {
                     font.family: "Material Icons"
                     font.pixelSize: 32
                     text: "\ue000"
-                    color: theme.error
+                    color: Theme.error
                 }
                 Label {
                     objectName: "issueSelector.error"
                     Layout.alignment: Qt.AlignHCenter
                     textFormat: Text.PlainText
                     text: "Error loading issues"
-                    color: theme.error
+                    color: Theme.error
                 }
                 TextButton {
                     objectName: "issueSelector.retry"
@@ -169,7 +168,7 @@ Dialog {
                 visible: parent.state_ === IssueSelectorViewModel.IssuesState.Empty
                 textFormat: Text.PlainText
                 text: dialog.selector?.emptyText ?? ""
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             ListView {
                 objectName: "issueSelector.list"
@@ -199,7 +198,7 @@ Dialog {
                             font.family: "Material Icons"
                             font.pixelSize: 20
                             text: "\ue836"
-                            color: issueRow.alreadySelected ? theme.onSurfaceVariant : theme.primary
+                            color: issueRow.alreadySelected ? Theme.onSurfaceVariant : Theme.primary
                             opacity: issueRow.alreadySelected ? 0.5 : 1
                         }
                         ColumnLayout {
@@ -211,7 +210,7 @@ Dialog {
                                 text: issueRow.title
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
-                                color: issueRow.alreadySelected ? theme.onSurfaceVariant : theme.onSurface
+                                color: issueRow.alreadySelected ? Theme.onSurfaceVariant : Theme.onSurface
                             }
                             RowLayout {
                                 spacing: 8
@@ -219,23 +218,23 @@ Dialog {
                                     textFormat: Text.PlainText
                                     text: issueRow.numberText
                                     font.pixelSize: 12
-                                    color: theme.onSurfaceVariant
+                                    color: Theme.onSurfaceVariant
                                 }
                                 Rectangle {
                                     visible: issueRow.chipKind !== ""
                                     radius: 4
                                     implicitWidth: chip.implicitWidth + 12
                                     implicitHeight: chip.implicitHeight + 4
-                                    color: issueRow.chipKind === "points" ? theme.primaryContainer
-                                                                          : theme.surfaceContainerHighest
+                                    color: issueRow.chipKind === "points" ? Theme.primaryContainer
+                                                                          : Theme.surfaceContainerHighest
                                     Label {
                                         id: chip
                                         anchors.centerIn: parent
                                         textFormat: Text.PlainText
                                         text: issueRow.chipText
                                         font.pixelSize: 11
-                                        color: issueRow.chipKind === "points" ? theme.onPrimaryContainer
-                                                                              : theme.onSurfaceVariant
+                                        color: issueRow.chipKind === "points" ? Theme.onPrimaryContainer
+                                                                              : Theme.onSurfaceVariant
                                     }
                                 }
                             }

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 Rectangle {
     id: box
@@ -13,7 +14,7 @@ Rectangle {
     visible: text !== ""
     implicitHeight: row.implicitHeight + 24
     radius: 8
-    color: theme.errorContainer
+    color: Theme.errorContainer
 
     RowLayout {
         id: row
@@ -25,7 +26,7 @@ Rectangle {
             font.family: "Material Icons"
             font.pixelSize: 20
             text: "\ue000"
-            color: theme.onErrorContainer
+            color: Theme.onErrorContainer
         }
         Label {
             objectName: box.namePrefix + ".error"
@@ -33,7 +34,7 @@ Rectangle {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: box.text
-            color: theme.onErrorContainer
+            color: Theme.onErrorContainer
         }
     }
 }

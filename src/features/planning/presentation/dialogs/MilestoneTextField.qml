@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 ColumnLayout {
     id: field
@@ -26,7 +27,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: field.label
         font.pixelSize: 12
-        color: field.errorText !== "" ? theme.error : theme.onSurfaceVariant
+        color: field.errorText !== "" ? Theme.error : Theme.onSurfaceVariant
     }
     TextField {
         id: input
@@ -45,7 +46,7 @@ ColumnLayout {
             font.pixelSize: 20
             textFormat: Text.PlainText
             text: field.icon
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         Label {
             id: prefixLabel
@@ -57,7 +58,7 @@ ColumnLayout {
             textFormat: Text.PlainText
             text: field.prefix
             font: input.font
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
     }
     Label {
@@ -66,6 +67,6 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: field.errorText
         font.pixelSize: 12
-        color: theme.error
+        color: Theme.error
     }
 }

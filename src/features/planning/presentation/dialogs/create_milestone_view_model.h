@@ -7,11 +7,14 @@
 #include "features/planning/presentation/dialogs/milestone_form.h"
 
 #include <QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
-class CreateMilestoneViewModel : public MilestoneFormViewModel {
+class CreateMilestoneViewModel : public kestrune::MilestoneFormViewModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     // False: the notice "Planning repository not configured" stands in place of the form.
     Q_PROPERTY(bool repositoryConfigured READ repositoryConfigured NOTIFY repositoryChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)

@@ -7,11 +7,14 @@
 #include "features/planning/presentation/dialogs/milestone_form.h"
 
 #include <QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
-class EditMilestoneViewModel : public MilestoneFormViewModel {
+class EditMilestoneViewModel : public kestrune::MilestoneFormViewModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY fieldsChanged)
     Q_PROPERTY(bool hasStartDate READ hasStartDate NOTIFY datesChanged)
     Q_PROPERTY(QString startDateText READ startDateText NOTIFY datesChanged)

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -19,6 +20,8 @@ class IssueSelectorViewModel;
 
 class IssuePickerViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QObject* mustIssues READ mustModel CONSTANT)
     Q_PROPERTY(QObject* stretchIssues READ stretchModel CONSTANT)
     Q_PROPERTY(QString mustCountText READ mustCountText NOTIFY countsChanged)

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -29,6 +30,8 @@ class IssueSelectorViewModel;
 // The filtered issues of the selector, one row each.
 class IssueSelectorListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
 
 public:
     enum Role { TitleRole = Qt::UserRole + 1, NumberTextRole, ChipTextRole, ChipKindRole, SelectedRole };
@@ -50,6 +53,8 @@ private:
 
 class IssueSelectorViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     // Its two state enumerations share value names: QML reads them by enumeration.
     Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(QString title READ title CONSTANT)

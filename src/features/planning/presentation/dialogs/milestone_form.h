@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,8 @@ QString failureText(std::exception_ptr error);
 
 class MilestoneFormViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY fieldsChanged)
     Q_PROPERTY(QString owner READ owner WRITE setOwner NOTIFY fieldsChanged)
     Q_PROPERTY(QString titleError READ titleError NOTIFY titleErrorChanged)

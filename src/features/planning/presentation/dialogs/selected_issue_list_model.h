@@ -8,11 +8,14 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
 class SelectedIssueListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

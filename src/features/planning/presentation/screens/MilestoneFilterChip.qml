@@ -1,7 +1,7 @@
 // One chip of the milestone filter row: the label and a count badge.
 import QtQuick
 import QtQuick.Controls
-import "../../../../shared/widgets"
+import Kestrune
 
 AbstractButton {
     id: chip
@@ -24,9 +24,9 @@ AbstractButton {
 
     background: Rectangle {
         radius: 8
-        color: chip.selected ? theme.primary : "transparent"
+        color: chip.selected ? Theme.primary : "transparent"
         border.width: chip.selected ? 0 : 1
-        border.color: theme.outline
+        border.color: Theme.outline
     }
     contentItem: Item {
         Row {
@@ -39,7 +39,7 @@ AbstractButton {
                 text: chip.label
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: chip.selected ? theme.onPrimary : theme.onSurfaceVariant
+                color: chip.selected ? Theme.onPrimary : Theme.onSurfaceVariant
             }
             Rectangle {
                 objectName: chip.objectName + ".badge"
@@ -47,9 +47,9 @@ AbstractButton {
                 radius: 10
                 implicitWidth: badgeText.implicitWidth + 12
                 implicitHeight: badgeText.implicitHeight + 4
-                color: chip.selected ? Qt.rgba(theme.onPrimary.r, theme.onPrimary.g, theme.onPrimary.b, 0.2)
+                color: chip.selected ? Qt.rgba(Theme.onPrimary.r, Theme.onPrimary.g, Theme.onPrimary.b, 0.2)
                      : chip.warning ? Qt.rgba(1, 0.596, 0, 0.2)
-                     : theme.surfaceContainerHighest
+                     : Theme.surfaceContainerHighest
                 Label {
                     id: badgeText
                     objectName: chip.objectName + ".count"
@@ -58,8 +58,8 @@ AbstractButton {
                     text: chip.count
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: chip.warning ? theme.textOn(chip.orange, parent.color, chip.selected ? theme.primary : theme.surface)
-                         : chip.selected ? theme.onPrimary : theme.onSurfaceVariant
+                    color: chip.warning ? Theme.textOn(chip.orange, parent.color, chip.selected ? Theme.primary : Theme.surface)
+                         : chip.selected ? Theme.onPrimary : Theme.onSurfaceVariant
                 }
             }
         }

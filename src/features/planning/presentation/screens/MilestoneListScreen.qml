@@ -4,22 +4,19 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../../shared/widgets"
-import "../chart"
-import "../widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property MilestoneListViewModel viewModel
     readonly property int body: screen.viewModel?.body ?? MilestoneListViewModel.Loading
 
     objectName: "milestoneList"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
-        background: Rectangle { color: theme.surface }
+        background: Rectangle { color: Theme.surface }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
@@ -29,7 +26,7 @@ Page {
                 textFormat: Text.PlainText
                 text: screen.viewModel?.title ?? ""
                 font.pixelSize: 22
-                color: theme.onSurface
+                color: Theme.onSurface
             }
             Item {
                 objectName: "milestoneList.syncing"
@@ -42,7 +39,7 @@ Page {
                     height: 20
                     padding: 0
                     running: parent.visible
-                    Material.accent: theme.primary
+                    Material.accent: Theme.primary
                 }
             }
             IconButton {
@@ -80,7 +77,7 @@ Page {
         textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
         font.pixelSize: 14
-        color: theme.onSurface
+        color: Theme.onSurface
     }
 
     ColumnLayout {
@@ -94,7 +91,7 @@ Page {
             font.family: "Material Icons"
             font.pixelSize: 80
             text: "\ue153"
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         Label {
             Layout.topMargin: 24
@@ -103,7 +100,7 @@ Page {
             wrapMode: Text.WordWrap
             text: "No planning repository configured"
             font.pixelSize: 24
-            color: theme.onSurface
+            color: Theme.onSurface
         }
         Label {
             Layout.topMargin: 8
@@ -112,7 +109,7 @@ Page {
             wrapMode: Text.WordWrap
             text: "Set up a planning repository to track milestones across your repos"
             font.pixelSize: 16
-            color: theme.onSurfaceVariant
+            color: Theme.onSurfaceVariant
         }
         FilledButton {
             objectName: "milestoneList.setUp"
@@ -211,7 +208,7 @@ Page {
                 textFormat: Text.PlainText
                 text: screen.viewModel?.emptyText ?? ""
                 font.pixelSize: 16
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
             }
             Item { width: 1; height: 32 }
         }

@@ -4,23 +4,23 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Page {
     id: screen
 
-    property QtObject viewModel
+    property PlanningSetupViewModel viewModel
     readonly property bool saving: screen.viewModel?.saving ?? false
 
     objectName: "planningSetup"
-    background: Rectangle { color: theme.surface }
+    background: Rectangle { color: Theme.surface }
 
     // The keyboard's and mouse's back, as the leading button.
     function goBack() { screen.viewModel?.close() }
 
     header: ToolBar {
         height: 64
-        background: Rectangle { color: theme.surface }
+        background: Rectangle { color: Theme.surface }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 4
@@ -38,7 +38,7 @@ Page {
                 textFormat: Text.PlainText
                 text: screen.viewModel?.title ?? ""
                 font.pixelSize: 22
-                color: theme.onSurface
+                color: Theme.onSurface
             }
         }
     }
@@ -50,11 +50,11 @@ Page {
         Layout.fillWidth: true
         Layout.topMargin: 8
         spacing: 12
-        Label { font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: parent.icon; color: theme.primary }
+        Label { font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: parent.icon; color: Theme.primary }
         ColumnLayout {
             spacing: 2
-            Label { textFormat: Text.PlainText; text: title; font.pixelSize: 16; font.weight: Font.Medium; color: theme.onSurface }
-            Label { textFormat: Text.PlainText; text: subtitle; font.pixelSize: 12; color: theme.onSurfaceVariant }
+            Label { textFormat: Text.PlainText; text: title; font.pixelSize: 16; font.weight: Font.Medium; color: Theme.onSurface }
+            Label { textFormat: Text.PlainText; text: subtitle; font.pixelSize: 12; color: Theme.onSurfaceVariant }
         }
     }
 
@@ -65,11 +65,11 @@ Page {
         implicitHeight: 80
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        FocusRing { shown: parent.visualFocus; cornerRadius: theme.cardRadius }
+        FocusRing { shown: parent.visualFocus; cornerRadius: Theme.cardRadius }
         background: Card {
             padding: 0
             border.width: parent.chosen ? 2 : 1
-            border.color: parent.chosen ? theme.primary : theme.cardBorder
+            border.color: parent.chosen ? Theme.primary : Theme.cardBorder
         }
         contentItem: Column {
             spacing: 4
@@ -77,13 +77,13 @@ Page {
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
                 font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: parent.parent.glyph
-                color: parent.parent.chosen ? theme.primary : theme.onSurfaceVariant
+                color: parent.parent.chosen ? Theme.primary : Theme.onSurfaceVariant
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
                 textFormat: Text.PlainText
                 text: parent.parent.text; font.pixelSize: 14; font.weight: Font.Medium
-                color: parent.parent.chosen ? theme.primary : theme.onSurface
+                color: parent.parent.chosen ? Theme.primary : Theme.onSurface
             }
         }
     }
@@ -111,27 +111,27 @@ Page {
                 objectName: "planningSetup.currentConfig"
                 visible: (screen.viewModel?.currentRepoName ?? "") !== ""
                 RowLayout {
-                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue86c"; color: theme.primary }
-                    Label { text: "Current Configuration"; font.pixelSize: 16; font.weight: Font.Medium; color: theme.onSurface }
+                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue86c"; color: Theme.primary }
+                    Label { text: "Current Configuration"; font.pixelSize: 16; font.weight: Font.Medium; color: Theme.onSurface }
                 }
                 RowLayout {
-                    Label { Layout.preferredWidth: 80; text: "Repository"; color: theme.onSurfaceVariant }
+                    Label { Layout.preferredWidth: 80; text: "Repository"; color: Theme.onSurfaceVariant }
                     Label {
                         objectName: "planningSetup.currentRepo"
                         textFormat: Text.PlainText
                         text: screen.viewModel?.currentRepoName ?? ""
-                        color: theme.onSurface
+                        color: Theme.onSurface
                     }
                 }
                 RowLayout {
-                    Label { Layout.preferredWidth: 80; text: "Project"; color: theme.onSurfaceVariant }
+                    Label { Layout.preferredWidth: 80; text: "Project"; color: Theme.onSurfaceVariant }
                     Label {
                         objectName: "planningSetup.currentProject"
                         readonly property string title: screen.viewModel?.currentProjectTitle ?? ""
                         textFormat: Text.PlainText
                         text: title !== "" ? title : "Not configured"
                         font.italic: title === ""
-                        color: theme.onSurface
+                        color: Theme.onSurface
                     }
                 }
             }
@@ -142,12 +142,12 @@ Page {
                 Layout.fillWidth: true
                 implicitHeight: errorRow.implicitHeight + 24
                 radius: 8
-                color: theme.errorContainer
+                color: Theme.errorContainer
                 RowLayout {
                     id: errorRow
                     anchors.fill: parent
                     anchors.margins: 12
-                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue000"; color: theme.onErrorContainer }
+                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue000"; color: Theme.onErrorContainer }
                     Label {
                         objectName: "planningSetup.errorText"
                         Layout.fillWidth: true
@@ -155,7 +155,7 @@ Page {
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         textFormat: Text.PlainText
                         text: screen.viewModel?.errorText ?? ""
-                        color: theme.onErrorContainer
+                        color: Theme.onErrorContainer
                     }
                 }
             }
@@ -247,33 +247,33 @@ Page {
                                 font.family: "Material Icons"; font.pixelSize: 20
                                 textFormat: Text.PlainText
                                 text: modelData.isPrivate ? "\ue897" : "\ue80b"
-                                color: theme.onSurfaceVariant
+                                color: Theme.onSurfaceVariant
                             }
                             Label {
                                 Layout.fillWidth: true
                                 textFormat: Text.PlainText
                                 text: modelData.fullName
-                                color: theme.onSurface
+                                color: Theme.onSurface
                                 elide: Text.ElideRight
                             }
                             Rectangle {
                                 objectName: "planningSetup.repo." + index + ".current"
                                 visible: modelData.current
                                 radius: 8
-                                color: theme.primaryContainer
+                                color: Theme.primaryContainer
                                 implicitWidth: currentText.implicitWidth + 16
                                 implicitHeight: currentText.implicitHeight + 6
                                 Label {
                                     id: currentText
                                     anchors.centerIn: parent
-                                    text: "Current"; font.pixelSize: 11; color: theme.onPrimaryContainer
+                                    text: "Current"; font.pixelSize: 11; color: Theme.onPrimaryContainer
                                 }
                             }
                             Label {
                                 objectName: "planningSetup.repo." + index + ".check"
                                 visible: modelData.selected
                                 font.family: "Material Icons"; font.pixelSize: 20; text: "\ue5ca"
-                                color: theme.primary
+                                color: Theme.primary
                             }
                         }
                     }
@@ -291,7 +291,7 @@ Page {
             ColumnLayout {
                 visible: !(screen.viewModel?.projectsLoading ?? false) && (screen.viewModel?.projectChoices ?? []).length > 1
                 Layout.fillWidth: true
-                Label { text: "Select a project"; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                Label { text: "Select a project"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                 DropDown {
                     objectName: "planningSetup.project"
                     Layout.fillWidth: true
@@ -302,7 +302,7 @@ Page {
                 Label {
                     text: "The project should have a \"Story Points\" or \"Estimate\" number field"
                     font.pixelSize: 12
-                    color: theme.onSurfaceVariant
+                    color: Theme.onSurfaceVariant
                     wrapMode: Text.WordWrap
                     Layout.fillWidth: true
                 }
@@ -318,7 +318,7 @@ Page {
                         font.family: "Material Icons"; font.pixelSize: 20
                         textFormat: Text.PlainText
                         text: noProjects.problem !== "" ? "\ue002" : "\ue88e"
-                        color: noProjects.problem !== "" ? theme.error : theme.onSurfaceVariant
+                        color: noProjects.problem !== "" ? Theme.error : Theme.onSurfaceVariant
                     }
                     Label {
                         objectName: "planningSetup.projectsError"
@@ -326,7 +326,7 @@ Page {
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         textFormat: Text.PlainText
                         text: noProjects.problem !== "" ? noProjects.problem : "No GitHub Projects found."
-                        color: theme.onSurface
+                        color: Theme.onSurface
                     }
                     TextButton {
                         objectName: "planningSetup.retry"
@@ -334,9 +334,9 @@ Page {
                         onClicked: screen.viewModel.reloadProjects()
                     }
                 }
-                Label { text: "Required token scopes:"; font.pixelSize: 12; color: theme.onSurfaceVariant }
-                Label { text: "• Classic token: \"read:project\" or \"project\""; font.pixelSize: 12; color: theme.onSurfaceVariant }
-                Label { text: "• Fine-grained token: \"Projects\" permission (Read)"; font.pixelSize: 12; color: theme.onSurfaceVariant }
+                Label { text: "Required token scopes:"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                Label { text: "• Classic token: \"read:project\" or \"project\""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                Label { text: "• Fine-grained token: \"Projects\" permission (Read)"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
             }
 
             FilledButton {
@@ -371,14 +371,14 @@ Page {
 
             ColumnCard {
                 RowLayout {
-                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue88e"; color: theme.primary }
-                    Label { text: "How it works"; font.pixelSize: 14; font.weight: Font.Medium; color: theme.onSurface }
+                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue88e"; color: Theme.primary }
+                    Label { text: "How it works"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.onSurface }
                 }
-                Label { Layout.fillWidth: true; wrapMode: Text.WordWrap; font.pixelSize: 12; color: theme.onSurfaceVariant
+                Label { Layout.fillWidth: true; wrapMode: Text.WordWrap; font.pixelSize: 12; color: Theme.onSurfaceVariant
                         text: "• Planning Repo: Stores milestones as GitHub issues with pm:milestone label" }
-                Label { Layout.fillWidth: true; wrapMode: Text.WordWrap; font.pixelSize: 12; color: theme.onSurfaceVariant
+                Label { Layout.fillWidth: true; wrapMode: Text.WordWrap; font.pixelSize: 12; color: Theme.onSurfaceVariant
                         text: "• GitHub Project: Provides story point estimates and velocity tracking" }
-                Label { Layout.fillWidth: true; wrapMode: Text.WordWrap; font.pixelSize: 12; color: theme.onSurfaceVariant
+                Label { Layout.fillWidth: true; wrapMode: Text.WordWrap; font.pixelSize: 12; color: Theme.onSurfaceVariant
                         text: "• Workspace Repos: Where the actual issues live that you add to milestones" }
             }
         }

@@ -4,11 +4,14 @@
 
 #include <QAbstractListModel>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
 class MilestoneFilterChipModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
 
 public:
     enum Role { LabelRole = Qt::UserRole + 1, CountRole, SelectedRole, WarningRole };

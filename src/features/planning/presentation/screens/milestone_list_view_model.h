@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -33,6 +34,8 @@ struct MilestoneListDialogs {
 
 class MilestoneListViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
@@ -26,6 +27,8 @@ GitHubJsonList filteredRepos(const std::optional<GitHubJsonList>& repositories, 
 
 class PlanningSetupViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(bool hasPlanningRepo READ hasPlanningRepo NOTIFY hasPlanningRepoChanged)
     Q_PROPERTY(QString currentRepoName READ currentRepoName NOTIFY currentRepoNameChanged)

@@ -3,14 +3,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 ColumnLayout {
     id: bar
 
-    property QtObject viewModel
+    property MilestoneCapacityViewModel viewModel
     readonly property color green: "#FF4CAF50"
     readonly property color orange: "#FFFF9800"
-    readonly property color remainingBase: (viewModel?.barOver ?? false) ? theme.error : orange
+    readonly property color remainingBase: (viewModel?.barOver ?? false) ? Theme.error : orange
     readonly property color remainingColor: Qt.rgba(remainingBase.r, remainingBase.g, remainingBase.b, 0.7)
     readonly property int doneWeight: viewModel?.doneWeight ?? 0
     readonly property int remainingWeight: viewModel?.remainingWeight ?? 0
@@ -27,14 +28,14 @@ ColumnLayout {
         Rectangle {
             anchors.fill: parent
             radius: 6
-            color: theme.surfaceContainerHighest
+            color: Theme.surfaceContainerHighest
         }
         Rectangle {
             visible: !(bar.viewModel?.barOver ?? false)
             width: parent.width * (bar.viewModel?.capacityFraction ?? 0)
             height: parent.height
             radius: 6
-            color: Qt.rgba(theme.primary.r, theme.primary.g, theme.primary.b, 0.2)
+            color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2)
         }
         Row {
             anchors.fill: parent
@@ -77,13 +78,13 @@ ColumnLayout {
             width: 2
             height: 16
             radius: 1
-            color: theme.primary
+            color: Theme.primary
         }
     }
     Row {
         spacing: 12
         LegendItem { swatch: bar.green; label: "Done" }
         LegendItem { swatch: bar.remainingColor; label: "Remaining" }
-        LegendItem { swatch: theme.primary; label: "Capacity"; line: true }
+        LegendItem { swatch: Theme.primary; label: "Capacity"; line: true }
     }
 }

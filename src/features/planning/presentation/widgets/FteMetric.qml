@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 ColumnLayout {
     id: metric
@@ -22,7 +23,7 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: metric.label
         font.pixelSize: 11
-        color: metric.highlighted ? theme.error : theme.textOn(theme.outline, theme.surfaceContainerHighest)
+        color: metric.highlighted ? Theme.error : Theme.textOn(Theme.outline, Theme.surfaceContainerHighest)
     }
     Label {
         objectName: metric.objectName + ".value"
@@ -35,7 +36,7 @@ ColumnLayout {
         text: metric.value
         font.pixelSize: 14
         font.weight: Font.Bold
-        color: metric.highlighted ? theme.error : theme.onSurface
+        color: metric.highlighted ? Theme.error : Theme.onSurface
     }
     Label {
         Layout.alignment: metric.alignment
@@ -46,6 +47,6 @@ ColumnLayout {
         textFormat: Text.PlainText
         text: metric.subValue
         font.pixelSize: 11
-        color: theme.textOn(theme.outline, theme.surfaceContainerHighest)
+        color: Theme.textOn(Theme.outline, Theme.surfaceContainerHighest)
     }
 }

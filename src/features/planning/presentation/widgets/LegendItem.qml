@@ -1,6 +1,7 @@
 // One entry of the cost bar's legend: a square (or a short line) and its label.
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 Row {
     id: item
@@ -21,6 +22,6 @@ Row {
         textFormat: Text.PlainText
         text: item.label
         font.pixelSize: 11
-        color: theme.outline
+        color: Theme.outline
     }
 }

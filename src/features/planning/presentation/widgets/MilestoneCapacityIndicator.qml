@@ -4,25 +4,24 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../../shared/widgets"
+import Kestrune
 
 Item {
     id: indicator
 
-    property QtObject viewModel
+    property MilestoneCapacityViewModel viewModel
     property string namePrefix: "capacity"
     readonly property int form: viewModel?.form ?? MilestoneCapacityViewModel.Nothing
     readonly property color statusColor: tone(viewModel?.statusColor ?? "primary")
     readonly property color green: "#FF4CAF50"
     readonly property color green700: "#FF388E3C"
     // The texts' colours at tones that read on their tinted boxes (on a card).
-    readonly property color statusInk: theme.textOn(statusColor, alpha(statusColor, 0.15), theme.surfaceContainerLow)
-    readonly property color greenInk: theme.textOn(green, alpha(green, 0.15), theme.surfaceContainerLow)
-    readonly property color green700Ink: theme.textOn(green700, alpha(green, 0.1), theme.surfaceContainerLow)
-    readonly property color outlineInk: theme.textOn(theme.outline, theme.surfaceContainerHighest)
+    readonly property color statusInk: Theme.textOn(statusColor, alpha(statusColor, 0.15), Theme.surfaceContainerLow)
+    readonly property color greenInk: Theme.textOn(green, alpha(green, 0.15), Theme.surfaceContainerLow)
+    readonly property color green700Ink: Theme.textOn(green700, alpha(green, 0.1), Theme.surfaceContainerLow)
+    readonly property color outlineInk: Theme.textOn(Theme.outline, Theme.surfaceContainerHighest)
 
-    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.primary) }
+    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.primary) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: namePrefix
@@ -53,7 +52,7 @@ Item {
             implicitWidth: hintRow.implicitWidth + 16
             implicitHeight: hintRow.implicitHeight + 8
             radius: 8
-            color: theme.surfaceContainerHighest
+            color: Theme.surfaceContainerHighest
             Row {
                 id: hintRow
                 anchors.centerIn: parent
@@ -201,7 +200,7 @@ Item {
                         text: indicator.viewModel?.completedCostText ?? ""
                         font.pixelSize: 14
                         font.weight: Font.Bold
-                        color: theme.onSurface
+                        color: Theme.onSurface
                     }
                 }
             }
@@ -215,7 +214,7 @@ Item {
             implicitWidth: 360
             implicitHeight: fullColumn.implicitHeight + 24
             radius: 8
-            color: indicator.alpha(theme.surfaceContainerHighest, 0.5)
+            color: indicator.alpha(Theme.surfaceContainerHighest, 0.5)
             ColumnLayout {
                 id: fullColumn
                 anchors.fill: parent
@@ -229,7 +228,7 @@ Item {
                         font.family: "Material Icons"
                         font.pixelSize: 16
                         text: "\ue943"
-                        color: theme.primary
+                        color: Theme.primary
                     }
                     Label {
                         objectName: indicator.namePrefix + ".cost"
@@ -239,7 +238,7 @@ Item {
                         text: "Estimated Cost: <b>" + (indicator.viewModel?.costText ?? "") + " FTE-days</b>"
                               + "<font size=\"1\" color=\"" + indicator.outlineInk + "\"> (" + (indicator.viewModel?.totalPoints ?? 0) + " pts)</font>"
                         font.pixelSize: 12
-                        color: theme.onSurface
+                        color: Theme.onSurface
                         elide: Text.ElideRight
                     }
                     Rectangle {
@@ -313,7 +312,7 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: shortfallRow.implicitHeight + 12
                     radius: 6
-                    color: indicator.alpha(theme.error, 0.1)
+                    color: indicator.alpha(Theme.error, 0.1)
                     RowLayout {
                         id: shortfallRow
                         anchors.fill: parent
@@ -323,7 +322,7 @@ Item {
                             font.family: "Material Icons"
                             font.pixelSize: 14
                             text: "\uf083"
-                            color: theme.error
+                            color: Theme.error
                         }
                         Label {
                             objectName: indicator.namePrefix + ".shortfallText"
@@ -331,7 +330,7 @@ Item {
                             textFormat: Text.PlainText
                             text: indicator.viewModel?.shortfallText ?? ""
                             font.pixelSize: 12
-                            color: theme.error
+                            color: Theme.error
                             wrapMode: Text.WordWrap
                         }
                     }

@@ -1,14 +1,14 @@
 // A milestone's Must progress as a ring in its state's colour, the percentage in the centre.
 import QtQuick
 import QtQuick.Controls
-import Kestrune.Widgets 1.0
+import Kestrune
 
 Item {
     id: ring
 
     property real progress: 0
     property string label: "0%"
-    property color ringColor: theme.primary
+    property color ringColor: Theme.primary
     property real size: 60
     property real strokeWidth: 6
     property string namePrefix: "milestoneRing"
@@ -23,7 +23,7 @@ Item {
         anchors.fill: parent
         progress: ring.progress
         color: ring.ringColor
-        trackColor: theme.surfaceContainerHighest
+        trackColor: Theme.surfaceContainerHighest
         strokeWidth: ring.strokeWidth
     }
     Label {
@@ -33,6 +33,6 @@ Item {
         text: ring.label
         font.pixelSize: 14
         font.weight: Font.Bold
-        color: theme.onSurface
+        color: Theme.onSurface
     }
 }

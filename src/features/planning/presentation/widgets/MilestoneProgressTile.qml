@@ -5,19 +5,18 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kestrune.ViewModels 1.0
-import "../../../../shared/widgets"
+import Kestrune
 
 Item {
     id: tile
 
-    property QtObject viewModel
+    property MilestoneProgressTileViewModel viewModel
     property string namePrefix: "milestoneTile"
 
     readonly property int alert: viewModel?.alert ?? MilestoneProgressTileViewModel.None
     readonly property color orange: "#FFFF9800"
 
-    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurfaceVariant) }
+    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurfaceVariant) }
 
     objectName: namePrefix
     implicitWidth: 400
@@ -29,7 +28,7 @@ Item {
         id: card
         anchors.fill: parent
         radius: 12
-        color: theme.surfaceContainerLow
+        color: Theme.surfaceContainerLow
 
         Column {
             id: column
@@ -43,7 +42,7 @@ Item {
                     objectName: tile.namePrefix + ".banner"
                     height: bannerRow.implicitHeight + 20
                     radius: 12
-                    color: tile.alert === MilestoneProgressTileViewModel.Critical ? theme.error : tile.orange
+                    color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange
                     // Square lower corners: only the card's top is rounded.
                     Rectangle {
                         anchors.bottom: parent.bottom
@@ -62,7 +61,7 @@ Item {
                             font.pixelSize: 18
                             textFormat: Text.PlainText
                             text: tile.alert === MilestoneProgressTileViewModel.Critical ? "\ue002" : "\ue88f"
-                            color: theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? theme.error : tile.orange)
+                            color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
                         }
                         Label {
                             objectName: tile.namePrefix + ".bannerText"
@@ -71,7 +70,7 @@ Item {
                             text: tile.viewModel?.bannerText ?? ""
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
-                            color: theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? theme.error : tile.orange)
+                            color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
                             elide: Text.ElideRight
                         }
                     }
@@ -119,7 +118,7 @@ Item {
                             text: tile.viewModel?.title ?? ""
                             font.pixelSize: 16
                             font.weight: Font.DemiBold
-                            color: theme.onSurface
+                            color: Theme.onSurface
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
@@ -140,7 +139,7 @@ Item {
                                 textFormat: Text.PlainText
                                 text: tile.viewModel?.dateText ?? ""
                                 font.pixelSize: 12
-                                color: theme.textOn(tile.tone(tile.viewModel?.dateColor ?? "onSurfaceVariant"), theme.surfaceContainerLow)
+                                color: Theme.textOn(tile.tone(tile.viewModel?.dateColor ?? "onSurfaceVariant"), Theme.surfaceContainerLow)
                                 elide: Text.ElideRight
                             }
                             Label {
@@ -152,7 +151,7 @@ Item {
                                 textFormat: Text.PlainText
                                 text: tile.viewModel?.commitDateText ?? ""
                                 font.pixelSize: 12
-                                color: theme.onSurfaceVariant
+                                color: Theme.onSurfaceVariant
                             }
                         }
                         Item { implicitHeight: 4 }
@@ -164,7 +163,7 @@ Item {
                                 textFormat: Text.PlainText
                                 text: tile.viewModel?.mustText ?? ""
                                 font.pixelSize: 12
-                                color: theme.onSurfaceVariant
+                                color: Theme.onSurfaceVariant
                             }
                             Label {
                                 objectName: tile.namePrefix + ".points"
@@ -172,7 +171,7 @@ Item {
                                 textFormat: Text.PlainText
                                 text: tile.viewModel?.pointsText ?? ""
                                 font.pixelSize: 12
-                                color: theme.onSurfaceVariant
+                                color: Theme.onSurfaceVariant
                             }
                             Loader {
                                 active: (tile.viewModel?.blockedCount ?? 0) > 0
@@ -190,7 +189,7 @@ Item {
                                         textFormat: Text.PlainText
                                         text: String(tile.viewModel?.blockedCount ?? 0)
                                         font.pixelSize: 12
-                                        color: theme.textOn(tile.orange, theme.surfaceContainerLow)
+                                        color: Theme.textOn(tile.orange, Theme.surfaceContainerLow)
                                     }
                                 }
                             }
@@ -200,8 +199,8 @@ Item {
                                 sourceComponent: ScopeBadge {
                                     objectName: tile.namePrefix + ".creep"
                                     text: tile.viewModel?.creepText ?? ""
-                                    foreground: tile.viewModel?.badgeForeground(tile.viewModel.creepPalette, theme.dark) ?? "transparent"
-                                    background: tile.viewModel?.badgeBackground(tile.viewModel.creepPalette, theme.dark) ?? "transparent"
+                                    foreground: tile.viewModel?.badgeForeground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
+                                    background: tile.viewModel?.badgeBackground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
                                 }
                             }
                             Loader {
@@ -211,8 +210,8 @@ Item {
                                     objectName: tile.namePrefix + ".reduction"
                                     reduction: true
                                     text: tile.viewModel?.reductionText ?? ""
-                                    foreground: tile.viewModel?.badgeForeground("blue", theme.dark) ?? "transparent"
-                                    background: tile.viewModel?.badgeBackground("blue", theme.dark) ?? "transparent"
+                                    foreground: tile.viewModel?.badgeForeground("blue", Theme.dark) ?? "transparent"
+                                    background: tile.viewModel?.badgeBackground("blue", Theme.dark) ?? "transparent"
                                 }
                             }
                         }
@@ -235,7 +234,7 @@ Item {
                         font.family: "Material Icons"
                         font.pixelSize: 24
                         text: "\ue5cc"
-                        color: theme.onSurfaceVariant
+                        color: Theme.onSurfaceVariant
                     }
                 }
             }
@@ -250,7 +249,7 @@ Item {
             radius: 12
             color: "transparent"
             border.width: 2
-            border.color: tile.alert === MilestoneProgressTileViewModel.Critical ? theme.error : tile.orange
+            border.color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange
         }
     }
 }

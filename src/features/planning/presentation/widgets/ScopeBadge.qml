@@ -1,6 +1,7 @@
 // A scope change badge: a trending icon and "+35%" (creep) or "-25%" (reduction).
 import QtQuick
 import QtQuick.Controls
+import Kestrune
 
 Rectangle {
     id: badge
@@ -10,7 +11,7 @@ Rectangle {
     property color foreground
     property color background
     // The palette's shade at a tone that reads on the badge (on a card).
-    readonly property color ink: theme.textOn(foreground, background, theme.surfaceContainerLow)
+    readonly property color ink: Theme.textOn(foreground, background, Theme.surfaceContainerLow)
 
     radius: 4
     color: background

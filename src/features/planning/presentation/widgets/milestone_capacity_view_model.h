@@ -9,11 +9,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
 class MilestoneCapacityViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(Form form READ form NOTIFY formChanged)
     Q_PROPERTY(bool compact READ compact CONSTANT)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)

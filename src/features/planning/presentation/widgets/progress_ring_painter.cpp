@@ -2,20 +2,8 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QtQml>
 
 namespace kestrune {
-
-namespace {
-
-void registerProgressRingPainter()
-{
-    qmlRegisterType<ProgressRingPainter>("Kestrune.Widgets", 1, 0, "ProgressRingPainter");
-}
-
-}  // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(registerProgressRingPainter)
 
 ProgressRingPainter::ProgressRingPainter(QQuickItem* parent) : PaintedRing(6, parent) {}
 

@@ -5,11 +5,13 @@
 // draws it under its label. Known to QML as ProgressRingPainter in "Kestrune.Widgets".
 
 #include "shared/widgets/painted_ring.h"
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
-class ProgressRingPainter : public PaintedRing {
+class ProgressRingPainter : public kestrune::PaintedRing {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double progress READ progress WRITE setProgress NOTIFY progressChanged)
     Q_PROPERTY(QColor trackColor READ trackColor WRITE setTrackColor NOTIFY trackColorChanged)
 

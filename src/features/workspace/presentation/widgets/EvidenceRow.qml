@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kestrune
 
 Item {
     id: row
@@ -33,7 +34,7 @@ Item {
                 text: row.label
                 font.pixelSize: 14
                 font.weight: Font.Medium
-                color: theme.onSurface
+                color: Theme.onSurface
                 elide: Text.ElideRight
             }
             Label {
@@ -42,7 +43,7 @@ Item {
                 textFormat: Text.PlainText
                 text: row.detail
                 font.pixelSize: 12
-                color: theme.onSurfaceVariant
+                color: Theme.onSurfaceVariant
                 wrapMode: Text.WordWrap
             }
         }
@@ -52,7 +53,7 @@ Item {
             text: row.value
             font.pixelSize: 14
             font.weight: Font.DemiBold
-            color: theme.onSurface
+            color: Theme.onSurface
         }
         ImpactBadge {
             objectName: row.objectName + ".impact"

@@ -3,21 +3,21 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../../../../shared/widgets"
+import Kestrune
 
 Item {
     id: card
 
-    property QtObject viewModel
+    property WorkspaceHealthCardViewModel viewModel
     property string namePrefix: "healthCard"
 
     readonly property bool hasEvidence: viewModel?.hasEvidence ?? false
     readonly property bool expanded: viewModel?.expanded ?? false
-    readonly property color background: tone((theme.dark ? viewModel?.darkBackground : viewModel?.lightBackground) ?? "surface")
+    readonly property color background: tone((Theme.dark ? viewModel?.darkBackground : viewModel?.lightBackground) ?? "surface")
     // The level's colour at a tone that reads on the card.
-    readonly property color foreground: theme.textOn(tone((theme.dark ? viewModel?.darkForeground : viewModel?.lightForeground) ?? "onSurface"), background)
+    readonly property color foreground: Theme.textOn(tone((Theme.dark ? viewModel?.darkForeground : viewModel?.lightForeground) ?? "onSurface"), background)
 
-    function tone(t) { return t && t[0] === "#" ? t : (theme[t] ?? theme.onSurface) }
+    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: namePrefix
@@ -88,7 +88,7 @@ Item {
                         textFormat: Text.PlainText
                         text: card.viewModel?.summary ?? ""
                         font.pixelSize: 12
-                        color: theme.textOn(card.alpha(card.foreground, 0.8), card.background)
+                        color: Theme.textOn(card.alpha(card.foreground, 0.8), card.background)
                         wrapMode: Text.WordWrap
                     }
                 }
@@ -114,14 +114,14 @@ Item {
                 visible: card.expanded
                 width: parent.width
                 height: visible ? evidenceColumn.implicitHeight : 0
-                color: theme.surface
+                color: Theme.surface
                 Column {
                     id: evidenceColumn
                     width: parent.width
                     Rectangle {
                         width: parent.width
                         height: 1
-                        color: theme.outlineVariant
+                        color: Theme.outlineVariant
                     }
                     Repeater {
                         model: card.expanded ? (card.viewModel?.evidence ?? []) : []
@@ -134,8 +134,8 @@ Item {
                             detail: modelData.detail
                             value: modelData.value
                             impactText: modelData.impactText
-                            impactForeground: theme.textOn(card.tone(card.viewModel?.impactForeground(modelData.impact, theme.dark) ?? "onSurface"), impactBackground)
-                            impactBackground: card.tone(card.viewModel?.impactBackground(modelData.impact, theme.dark) ?? "surface")
+                            impactForeground: Theme.textOn(card.tone(card.viewModel?.impactForeground(modelData.impact, Theme.dark) ?? "onSurface"), impactBackground)
+                            impactBackground: card.tone(card.viewModel?.impactBackground(modelData.impact, Theme.dark) ?? "surface")
                         }
                     }
                 }

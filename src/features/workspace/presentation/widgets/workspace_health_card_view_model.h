@@ -7,11 +7,14 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
 class WorkspaceHealthCardViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     // "healthy", "warning" or "critical".
     Q_PROPERTY(QString level READ level NOTIFY scoreChanged)
     Q_PROPERTY(QString levelText READ levelText NOTIFY scoreChanged)
