@@ -37,11 +37,12 @@ StackView {
     function goBack() {
         if (view.depth < 2)
             return
+        // A page can be any screen: what it offers is looked up when asked.
         const page = view.currentItem
-        if (page && typeof page.goBack === "function")
-            page.goBack()
-        else if (page && page.viewModel && typeof page.viewModel.back === "function")
-            page.viewModel.back()
+        if (page && typeof page.goBack === "function") // qmllint disable type
+            page.goBack() // qmllint disable type
+        else if (page && page.viewModel && typeof page.viewModel.back === "function") // qmllint disable type
+            page.viewModel.back() // qmllint disable type
         else if (view.router)
             view.router.pop()
     }

@@ -155,12 +155,12 @@ void Router::replaceStack(Page* page)
     emit pagesReset();
 }
 
-QList<QObject*> Router::pageObjects() const
+QQmlListProperty<Page> Router::pageList()
 {
-    QList<QObject*> objects;
-    for (Page* page : pages_)
-        objects.append(page);
-    return objects;
+    using List = QQmlListProperty<Page>;
+    return List(
+        this, &pages_, [](List* list) { return static_cast<QList<Page*>*>(list->data)->size(); },
+        [](List* list, qsizetype i) { return static_cast<QList<Page*>*>(list->data)->at(i); });
 }
 
 }  // namespace kestrune::routing

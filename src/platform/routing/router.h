@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -59,7 +60,8 @@ class Router : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
-    Q_PROPERTY(QList<QObject*> pages READ pageObjects NOTIFY pagesReset)
+    // The stack for QML, read only: it changes through go, push and pop.
+    Q_PROPERTY(QQmlListProperty<kestrune::routing::Page> pages READ pageList NOTIFY pagesReset)
 
 public:
     // Starts at "/" (after the redirect).
@@ -100,7 +102,7 @@ private:
     Page* buildPage(const Match& m) const;
     void setLocation(const QString& location);
     void replaceStack(Page* page);
-    QList<QObject*> pageObjects() const;
+    QQmlListProperty<Page> pageList();
 
     RouterConfig config_;
     QList<Page*> pages_;

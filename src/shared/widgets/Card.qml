@@ -4,6 +4,8 @@ import QtQuick
 import Kestrune
 
 Rectangle {
+    id: card
+
     default property alias content: body.data
     property int padding: 16
     readonly property Item mainItem: body.children.length > 0 ? body.children[0] : null
@@ -18,6 +20,6 @@ Rectangle {
     Item {
         id: body
         anchors.fill: parent
-        anchors.margins: parent.padding
+        anchors.margins: card.padding
     }
 }

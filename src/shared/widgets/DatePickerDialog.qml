@@ -99,7 +99,7 @@ Dialog {
         }
         DayOfWeekRow {
             Layout.fillWidth: true
-            locale: Qt.locale("en_US")
+            locale: Qt.locale("en_US") // qmllint disable type
             delegate: Label {
                 textFormat: Text.PlainText
                 text: model.shortName.charAt(0)
@@ -143,7 +143,7 @@ Dialog {
                 grid.keyboardUsed = true;
                 event.accepted = true;
             }
-            locale: Qt.locale("en_US")
+            locale: Qt.locale("en_US") // qmllint disable type
             year: dialog.picker?.shownYear ?? 2000
             month: (dialog.picker?.shownMonth ?? 1) - 1  // the grid counts months from 0
             delegate: Item {

@@ -59,7 +59,8 @@ ComboBox {
         contentItem: ListView {
             clip: true
             implicitHeight: contentHeight
-            model: box.delegateModel
+            // Qt 6.4's type information does not describe the delegate model's type.
+            model: box.delegateModel // qmllint disable type
             currentIndex: box.highlightedIndex
             highlightMoveDuration: 0
             ScrollIndicator.vertical: ScrollIndicator {}

@@ -15,7 +15,8 @@ ModalDialog {
     title: "Add Repository"
     width: 380
     onWantedChanged: { if (wanted) { field.text = ""; open() } else close() }
-    onClosed: Qt.callLater(function() { if (dialog.wanted) dialog.cancel() })
+    // Qt 6.4's type information lacks Qt.callLater's signature and the button box's role names.
+    onClosed: Qt.callLater(function() { if (dialog.wanted) dialog.cancel() }) // qmllint disable type
     onOpened: field.forceActiveFocus()
 
     TextField {

@@ -57,12 +57,13 @@ Item {
                             Label { Layout.fillWidth: true; text: "Buffer for meetings, interrupts, etc."; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
                         Slider {
+                            id: focusFactor
                             objectName: "capacity.config.focusFactor"
                             Layout.preferredWidth: 150
                             from: 0.5; to: 1.0; stepSize: 0.05; snapMode: Slider.SnapAlways
                             value: tab.viewModel?.focusFactor ?? 0.8
                             onMoved: tab.viewModel.setFocusFactor(value)
-                            PlainToolTip { visible: parent.pressed; text: tab.viewModel?.focusFactorLabel ?? "" }
+                            PlainToolTip { visible: focusFactor.pressed; text: tab.viewModel?.focusFactorLabel ?? "" }
                         }
                         Label { objectName: "capacity.config.focusFactorText"; textFormat: Text.PlainText; text: tab.viewModel?.focusFactorText ?? ""; color: Theme.onSurface }
                     }

@@ -109,15 +109,16 @@ Item {
         width: 360
         property bool wanted: tab.viewModel?.deleteOpen ?? false
         onWantedChanged: wanted ? open() : close()
-        onClosed: Qt.callLater(function() { if (wanted) tab.viewModel.answerDelete(false) })
+        // Qt 6.4's type information lacks Qt.callLater's signature and the button box's role names.
+        onClosed: Qt.callLater(function() { if (wanted) tab.viewModel.answerDelete(false) }) // qmllint disable type
         Label {
             objectName: "capacity.deleteDialog.text"
             textFormat: Text.PlainText
             text: tab.viewModel?.deleteText ?? ""
         }
         footer: DialogButtons {
-            TextButton { objectName: "capacity.deleteDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            FilledButton { objectName: "capacity.deleteDialog.delete"; text: "Delete"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            TextButton { objectName: "capacity.deleteDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole } // qmllint disable type
+            FilledButton { objectName: "capacity.deleteDialog.delete"; text: "Delete"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole } // qmllint disable type
         }
         onAccepted: tab.viewModel.answerDelete(true)
         onRejected: tab.viewModel.answerDelete(false)

@@ -64,15 +64,16 @@ ModalDialog {
         }
     }
     footer: DialogButtons {
-        TextButton { objectName: "capacity.memberDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        // Qt 6.4's type information lacks Qt.callLater's signature and the button box's role names.
+        TextButton { objectName: "capacity.memberDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole } // qmllint disable type
         FilledButton {
             id: saveButton
             objectName: "capacity.memberDialog.save"
             text: "Save"
             enabled: dialog.model?.canSave ?? false
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
         }
     }
     // Closing outside or with Escape is a cancel.
-    onClosed: Qt.callLater(function() { if (dialog.model !== null) dialog.rejected() })
+    onClosed: Qt.callLater(function() { if (dialog.model !== null) dialog.rejected() }) // qmllint disable type
 }

@@ -44,6 +44,7 @@ Card {
             }
             Item { Layout.fillWidth: true }
             Rectangle {
+                id: badge
                 objectName: "contributors.busFactor"
                 visible: card.model?.state === ContributorChartModel.Data
                 implicitWidth: badgeRow.implicitWidth + 16
@@ -58,7 +59,7 @@ Card {
                     anchors.centerIn: parent
                     spacing: 4
                     Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: card.model?.busFactorIcon === "warning" ? "\ue002" : "\ue7ef"; color: card.verdictColour }
-                    Label { objectName: "contributors.busFactor.text"; textFormat: Text.PlainText; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: Theme.textOn(card.verdictColour, parent.parent.color, Theme.surfaceContainerLow) }
+                    Label { objectName: "contributors.busFactor.text"; textFormat: Text.PlainText; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: Theme.textOn(card.verdictColour, badge.color, Theme.surfaceContainerLow) }
                 }
             }
         }

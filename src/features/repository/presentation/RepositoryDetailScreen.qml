@@ -145,6 +145,7 @@ Page {
 
             // Overall health
             Rectangle {
+                id: healthCard
                 objectName: "repository.health"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
@@ -156,7 +157,7 @@ Page {
                 border.width: Theme.cardBorderWidth
                 RowLayout {
                     id: overall
-                    visible: parent.hs === RepositoryDetailViewModel.HealthState.Data
+                    visible: healthCard.hs === RepositoryDetailViewModel.HealthState.Data
                     anchors.fill: parent
                     anchors.margins: 20
                     spacing: 24
@@ -171,20 +172,20 @@ Page {
                 }
                 ColumnLayout {
                     id: placeholder
-                    visible: parent.hs !== RepositoryDetailViewModel.HealthState.Data
+                    visible: healthCard.hs !== RepositoryDetailViewModel.HealthState.Data
                     anchors.centerIn: parent
                     spacing: 4
-                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
-                    Text { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.None; font.family: "Material Icons"; font.pixelSize: 48; text: "\ue6e1"; color: Theme.onSurfaceVariant }
+                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
+                    Text { Layout.alignment: Qt.AlignHCenter; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None; font.family: "Material Icons"; font.pixelSize: 48; text: "\ue6e1"; color: Theme.onSurfaceVariant }
                     Label {
                         objectName: "repository.health.placeholder"
                         Layout.alignment: Qt.AlignHCenter
                         textFormat: Text.PlainText
-                        text: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading ? "Loading health data..." : "No health data yet"
-                        font.pixelSize: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading ? 14 : 16
-                        color: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.Loading ? Theme.onSurfaceVariant : Theme.onSurface
+                        text: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading ? "Loading health data..." : "No health data yet"
+                        font.pixelSize: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading ? 14 : 16
+                        color: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading ? Theme.onSurfaceVariant : Theme.onSurface
                     }
-                    Label { Layout.alignment: Qt.AlignHCenter; visible: placeholder.parent.hs === RepositoryDetailViewModel.HealthState.None; text: "Sync this repository to calculate health scores"; color: Theme.onSurfaceVariant }
+                    Label { Layout.alignment: Qt.AlignHCenter; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None; text: "Sync this repository to calculate health scores"; color: Theme.onSurfaceVariant }
                 }
             }
 

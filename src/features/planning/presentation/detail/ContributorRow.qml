@@ -10,7 +10,7 @@ Item {
 
     property var row: ({})
     property string namePrefix: "contributorRow"
-    property Item cardView
+    property MilestoneContributorsCard cardView
     readonly property color red: "#FFF44336"
 
     function fg(c) { return cardView ? cardView.fg(c) : c }
@@ -124,6 +124,7 @@ Item {
             }
         }
         Item {
+            id: ratio
             objectName: item.namePrefix + ".ratio"
             implicitWidth: 44
             implicitHeight: ratioColumn.implicitHeight
@@ -138,7 +139,7 @@ Item {
                     textFormat: Text.PlainText
                     text: item.row.percentText ?? ""
                     font.pixelSize: 13; font.bold: true
-                    color: parent.parent.tint
+                    color: ratio.tint
                 }
                 Rectangle {
                     width: 36
@@ -149,7 +150,7 @@ Item {
                         width: parent.width * (item.row.ratio ?? 0)
                         height: parent.height
                         radius: 1.5
-                        color: parent.parent.parent.tint
+                        color: ratio.tint
                     }
                 }
                 Label {

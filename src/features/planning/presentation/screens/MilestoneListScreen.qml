@@ -215,13 +215,14 @@ Page {
     }
 
     FloatingActionButton {
+        id: createButton
         objectName: "milestoneList.create"
         visible: screen.viewModel?.showCreate ?? false
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
         glyph: "\ue145"
-        PlainToolTip { visible: parent.hovered; text: "Create Milestone" }
+        PlainToolTip { visible: createButton.hovered; text: "Create Milestone" }
         onClicked: screen.viewModel.createMilestone(screen.Window.window)
     }
 }

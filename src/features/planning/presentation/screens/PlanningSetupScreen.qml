@@ -59,31 +59,32 @@ Page {
     }
 
     component OptionCard: AbstractButton {
+        id: option
         property string glyph
         property bool chosen
         Layout.fillWidth: true
         implicitHeight: 80
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
-        FocusRing { shown: parent.visualFocus; cornerRadius: Theme.cardRadius }
+        FocusRing { shown: option.visualFocus; cornerRadius: Theme.cardRadius }
         background: Card {
             padding: 0
-            border.width: parent.chosen ? 2 : 1
-            border.color: parent.chosen ? Theme.primary : Theme.cardBorder
+            border.width: option.chosen ? 2 : 1
+            border.color: option.chosen ? Theme.primary : Theme.cardBorder
         }
         contentItem: Column {
             spacing: 4
             topPadding: 14
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: parent.parent.glyph
-                color: parent.parent.chosen ? Theme.primary : Theme.onSurfaceVariant
+                font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: option.glyph
+                color: option.chosen ? Theme.primary : Theme.onSurfaceVariant
             }
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
                 textFormat: Text.PlainText
-                text: parent.parent.text; font.pixelSize: 14; font.weight: Font.Medium
-                color: parent.parent.chosen ? Theme.primary : Theme.onSurface
+                text: option.text; font.pixelSize: 14; font.weight: Font.Medium
+                color: option.chosen ? Theme.primary : Theme.onSurface
             }
         }
     }
@@ -186,11 +187,12 @@ Page {
             }
 
             TextField {
+                id: repoName
                 objectName: "planningSetup.repoName"
                 visible: screen.viewModel?.createNew ?? false
                 Layout.fillWidth: true
                 placeholderText: "Repository name"
-                PlainToolTip { visible: parent.activeFocus && parent.text === ""; text: "e.g., planning, roadmap" }
+                PlainToolTip { visible: repoName.activeFocus && repoName.text === ""; text: "e.g., planning, roadmap" }
                 text: screen.viewModel?.repoName ?? ""
                 onTextEdited: screen.viewModel.repoName = text
             }

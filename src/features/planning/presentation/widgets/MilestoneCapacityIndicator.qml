@@ -25,8 +25,8 @@ Item {
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: namePrefix
-    implicitWidth: loader.item ? loader.item.implicitWidth : 0
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitWidth: loader.implicitWidth
+    implicitHeight: loader.implicitHeight
 
     Loader {
         id: loader

@@ -222,7 +222,7 @@ Item {
                         Loader {
                             id: capacity
                             active: tile.viewModel?.capacity != null
-                            visible: active && item !== null && item.form !== MilestoneCapacityViewModel.Nothing
+                            visible: active && item !== null && (tile.viewModel?.capacity?.form ?? MilestoneCapacityViewModel.Nothing) !== MilestoneCapacityViewModel.Nothing
                             sourceComponent: MilestoneCapacityIndicator {
                                 namePrefix: tile.namePrefix + ".capacity"
                                 viewModel: tile.viewModel?.capacity ?? null

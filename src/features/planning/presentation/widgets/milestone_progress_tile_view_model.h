@@ -38,7 +38,7 @@ class MilestoneProgressTileViewModel : public QObject {
     Q_PROPERTY(QString creepPalette READ creepPalette CONSTANT)
     Q_PROPERTY(bool showReduction READ showReduction CONSTANT)
     Q_PROPERTY(QString reductionText READ reductionText CONSTANT)
-    Q_PROPERTY(QObject* capacity READ capacity CONSTANT)
+    Q_PROPERTY(MilestoneCapacityViewModel* capacity READ capacity CONSTANT)
 
 public:
     enum class Alert { None, Warning, Critical };
@@ -67,7 +67,7 @@ public:
     QString creepPalette() const { return creepPalette_; }
     bool showReduction() const { return reductionShown_; }
     QString reductionText() const { return reductionText_; }
-    QObject* capacity() const { return capacity_; }
+    MilestoneCapacityViewModel* capacity() const { return capacity_; }
 
     // The scope badges' colours in the light or dark scheme.
     Q_INVOKABLE QString badgeForeground(const QString& palette, bool dark) const;
