@@ -10,11 +10,13 @@ Item {
 
     property var row: ({})
     property string namePrefix: "contributorRow"
-    property MilestoneContributorsCard cardView
+    // The card that holds the row, for its chip colours: typed as the card, the two files would
+    // depend on each other, which QML refuses.
+    property Item cardView
     readonly property color red: "#FFF44336"
 
-    function fg(c) { return cardView ? cardView.fg(c) : c }
-    function bg(c) { return cardView ? cardView.bg(c) : "transparent" }
+    function fg(c) { return cardView ? cardView.fg(c) : c } // qmllint disable type
+    function bg(c) { return cardView ? cardView.bg(c) : "transparent" } // qmllint disable type
 
     objectName: namePrefix
     implicitHeight: layout.implicitHeight + 16
