@@ -40,6 +40,37 @@ Argb composite(Argb top, Argb bottom)
     return result;
 }
 
+namespace {
+
+// How far the luminance of a colour that `Hct::toArgb` gives for a tone can lie from that tone's
+// own: its channels are rounded to 8 bits, each by at most half a step, and no step of the sRGB
+// curve exceeds 0.0089 in linear light (the top one). The rest covers the lightness search and
+// the two curves' seams, all far smaller.
+constexpr double kToneLuminanceSlack = 0.0045 + 1e-6;
+
+// Whether every colour of tone `tone`, drawn with alpha `alpha` on a background of luminance
+// `background`, falls short of `ratio` (known from the luminance alone, before the colour is
+// worked out). A translucent text is judged as it shows: each channel of the blend lies between
+// the text's and the background's, and the sRGB curve is convex, so the blend's luminance lies
+// between (text + background - 1) and (alpha text + (1 - alpha) background), the latter plus the
+// blend's own rounding to 8 bits.
+bool fallsShort(double tone, double alpha, double background, double ratio)
+{
+    const double y = yFromLstar(tone) / 100.0;
+    double low = y - kToneLuminanceSlack;
+    double high = y + kToneLuminanceSlack;
+    if (alpha < 1.0) {
+        low = low + background - 1.0;
+        high = alpha * high + (1.0 - alpha) * background + kToneLuminanceSlack;
+    }
+    // The margins keep the ratio's own rounding on the safe side.
+    const double darkest = (background + 0.05) / ratio - 0.05;
+    const double lightest = ratio * (background + 0.05) - 0.05;
+    return low > darkest + 1e-9 && high < lightest - 1e-9;
+}
+
+}  // namespace
+
 Argb readableOn(Argb text, Argb background, double ratio)
 {
     const Argb alpha = text & 0xFF000000u;
@@ -50,8 +81,18 @@ Argb readableOn(Argb text, Argb background, double ratio)
     const Hct hct = Hct::fromArgb(text | 0xFF000000u);
     // Away from the background's lightness, one tone at a time: the first that reaches the ratio
     // is the one nearest to the text's own.
-    const bool darker = luminance(background) > 0.18;
-    for (double tone = std::round(hct.tone); tone >= 0 && tone <= 100; tone += darker ? -1 : 1) {
+    const double backgroundLuminance = luminance(background);
+    const bool darker = backgroundLuminance > 0.18;
+    const double step = darker ? -1 : 1;
+    double tone = std::round(hct.tone);
+    // Tones whose luminance alone rules them out need no colour worked out: the walk starts at the
+    // first that may read (each colour costs far more than this test).
+    if (ratio > 1.0 && std::isfinite(ratio)) {
+        const double opacity = (alpha >> 24) / 255.0;
+        while (tone >= 0 && tone <= 100 && fallsShort(tone, opacity, backgroundLuminance, ratio))
+            tone += step;
+    }
+    for (; tone >= 0 && tone <= 100; tone += step) {
         const Argb candidate = (Hct{hct.hue, hct.chroma, tone}.toArgb() & 0x00FFFFFFu) | alpha;
         if (reads(candidate))
             return candidate;
