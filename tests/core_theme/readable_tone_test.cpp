@@ -217,7 +217,6 @@ Argb toArgb(double hue, double chroma, double tone)
     return argbFromChannels(delinearized(linear[0]), delinearized(linear[1]), delinearized(linear[2]));
 }
 
-
 double channel(Argb argb, int shift)
 {
     const double v = ((argb >> shift) & 0xFF) / 255.0;
@@ -283,7 +282,7 @@ TEST(ReadableTone, ColourModelGivesWhatItsStepByStepFormGives)
             for (const double tone : {0.0, 13.0, 38.0, 61.5, 87.0, 100.0})
                 asked.push_back({role.hue, role.chroma, tone});
         }
-    std::mt19937 random(38);
+    std::mt19937 random(7);
     const auto unit = [&] { return random() / 4294967296.0; };
     for (int i = 0; i < 600; ++i)
         asked.push_back({unit() * 360, unit() * 140, i % 2 ? std::round(unit() * 100) : unit() * 100});
