@@ -74,6 +74,10 @@ double sanitizeDegrees(double degrees)
 struct ViewingConditions {
     double n, aw, nbb, ncb, c, nc, fl, z;
     Vec3 rgbD;
+    // Terms of the inverse model that depend on the conditions alone, worked out once.
+    double chromaScale;     // (1.64 - 0.29^n)^0.73
+    double lightnessPower;  // 1 / (c z)
+    double unadaptScale;    // 100 / fl
 
     static const ViewingConditions& standard()
     {
@@ -107,6 +111,9 @@ private:
         for (int i = 0; i < 3; ++i)
             adaptedWhite[i] = adapt(v, v.rgbD[i] * white[i]);
         v.aw = (2.0 * adaptedWhite[0] + adaptedWhite[1] + 0.05 * adaptedWhite[2] - 0.305) * v.nbb;
+        v.chromaScale = std::pow(1.64 - std::pow(0.29, v.n), 0.73);
+        v.lightnessPower = 1.0 / (v.c * v.z);
+        v.unadaptScale = 100.0 / v.fl;
         return v;
     }
 
@@ -121,7 +128,7 @@ public:
     {
         const double a = adapted - 0.1;
         const double base = std::max(0.0, 27.13 * std::abs(a) / (400.0 - std::abs(a)));
-        return std::copysign(100.0 / v.fl * std::pow(base, 1.0 / 0.42), a);
+        return std::copysign(v.unadaptScale * std::pow(base, 1.0 / 0.42), a);
     }
 };
 
@@ -145,25 +152,38 @@ Cam16 cam16FromLinearRgb(const Vec3& linear)
     const double eccentricity = 0.25 * (std::cos(huePrime * pi / 180.0 + 2.0) + 3.8);
     const double t = (50000.0 / 13.0 * v.nc * v.ncb * eccentricity * std::hypot(a, b))
                      / (adapted[0] + adapted[1] + 21.0 / 20.0 * adapted[2]);
-    const double alpha = std::pow(t, 0.9) * std::pow(1.64 - std::pow(0.29, v.n), 0.73);
+    const double alpha = std::pow(t, 0.9) * v.chromaScale;
     return {hue, alpha * std::sqrt(j / 100.0), j};
 }
 
-// Linear sRGB (0-100, possibly outside the cube) of CAM16 lightness j, chroma and hue.
-Vec3 linearRgbFromCam16(double j, double chroma, double hue)
+// The terms of the inverse model that depend on the hue alone: a search at one hue works them out
+// once instead of at every step.
+struct HueTerms {
+    double cos, sin, p1;
+
+    explicit HueTerms(double hue)
+    {
+        const auto& v = ViewingConditions::standard();
+        const double h = hue * pi / 180.0;
+        cos = std::cos(h);
+        sin = std::sin(h);
+        const double huePrime = hue < 20.14 ? hue + 360.0 : hue;
+        const double eccentricity = 0.25 * (std::cos(huePrime * pi / 180.0 + 2.0) + 3.8);
+        p1 = eccentricity * (50000.0 / 13.0) * v.nc * v.ncb;
+    }
+};
+
+// Linear sRGB (0-100, possibly outside the cube) of CAM16 lightness j, chroma and the hue of `hue`.
+Vec3 linearRgbFromCam16(double j, double chroma, const HueTerms& hue)
 {
     const auto& v = ViewingConditions::standard();
     const double alpha = j <= 0 ? 0.0 : chroma / std::sqrt(j / 100.0);
-    const double t = std::pow(alpha / std::pow(1.64 - std::pow(0.29, v.n), 0.73), 1.0 / 0.9);
-    const double h = hue * pi / 180.0;
-    const double huePrime = hue < 20.14 ? hue + 360.0 : hue;
-    const double eccentricity = 0.25 * (std::cos(huePrime * pi / 180.0 + 2.0) + 3.8);
-    const double achromatic = v.aw * std::pow(j / 100.0, 1.0 / (v.c * v.z));
-    const double p1 = eccentricity * (50000.0 / 13.0) * v.nc * v.ncb;
+    const double t = std::pow(alpha / v.chromaScale, 1.0 / 0.9);
+    const double achromatic = v.aw * std::pow(j / 100.0, v.lightnessPower);
     const double p2 = achromatic / v.nbb + 0.305;
-    const double gamma = 23.0 * p2 * t / (23.0 * p1 + 11.0 * t * std::cos(h) + 108.0 * t * std::sin(h));
-    const double a = gamma * std::cos(h);
-    const double b = gamma * std::sin(h);
+    const double gamma = 23.0 * p2 * t / (23.0 * hue.p1 + 11.0 * t * hue.cos + 108.0 * t * hue.sin);
+    const double a = gamma * hue.cos;
+    const double b = gamma * hue.sin;
     const Vec3 adapted{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0, (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
                        (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0};
     Vec3 cone{};
@@ -179,7 +199,7 @@ double luminance(const Vec3& linear)
 
 // The CAM16 lightness at which the colour of this chroma and hue has luminance y. Luminance grows
 // with lightness at a fixed chroma and hue, so a bisection finds it.
-double lightnessForLuminance(double chroma, double hue, double y)
+double lightnessForLuminance(double chroma, const HueTerms& hue, double y)
 {
     double low = 0.0;
     double high = 100.0;
@@ -200,7 +220,7 @@ bool inGamut(const Vec3& linear)
                        [](double c) { return c >= -gamutTolerance && c <= 100.0 + gamutTolerance; });
 }
 
-Vec3 linearRgbAt(double hue, double chroma, double y)
+Vec3 linearRgbAt(const HueTerms& hue, double chroma, double y)
 {
     return linearRgbFromCam16(lightnessForLuminance(chroma, hue, y), chroma, hue);
 }
@@ -236,7 +256,7 @@ Argb Hct::toArgb() const
         const int grey = delinearized(y);
         return argbFromChannels(grey, grey, grey);
     }
-    const double h = sanitizeDegrees(hue);
+    const HueTerms h(sanitizeDegrees(hue));
     Vec3 linear = linearRgbAt(h, chroma, y);
     if (!inGamut(linear)) {
         // The largest chroma at this hue and luminance lies on the cube's surface: bisect for it.
