@@ -49,7 +49,7 @@ ModalDialog {
                         color: theme.primaryContainer
                         clip: true
                         Label { anchors.centerIn: parent; visible: img.status !== Image.Ready; textFormat: Text.PlainText; text: modelData.initial; color: theme.onPrimaryContainer }
-                        Image { id: img; anchors.fill: parent; source: modelData.avatarUrl; visible: status === Image.Ready }
+                        Image { id: img; anchors.fill: parent; sourceSize: Qt.size(width, height); source: modelData.avatarUrl; visible: status === Image.Ready }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
