@@ -41,6 +41,10 @@ Rectangle {
         active: background.rippleActive || background.rippleFading
         sourceComponent: Ripple {
             clip: visible
+            // Without a clip radius the ripple's highlight is a circle round the whole row, which the
+            // software renderer draws from a pixmap of the row's width squared (6 MB for a wide row).
+            // Under one pixel it paints a plain rectangle that looks the same.
+            clipRadius: 0.5
             anchor: background.control
             pressed: background.control.pressed
             active: background.rippleActive

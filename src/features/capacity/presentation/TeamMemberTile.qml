@@ -35,7 +35,8 @@ ItemDelegate {
                 text: tile.initial
                 color: Theme.onPrimaryContainer
             }
-            Image { id: avatar; anchors.fill: parent; source: tile.avatarUrl; visible: status === Image.Ready }
+            // Decoded at the size drawn: a full-size avatar costs far more than the 40-pixel circle shows.
+            Image { id: avatar; anchors.fill: parent; sourceSize: Qt.size(width, height); source: tile.avatarUrl; visible: status === Image.Ready }
         }
         Column {
             anchors.left: avatarCircle.right

@@ -47,6 +47,7 @@ Item {
             Image {
                 id: avatar
                 anchors.fill: parent
+                sourceSize: Qt.size(width, height)
                 source: item.row.avatarUrl ?? ""
                 visible: status === Image.Ready
                 fillMode: Image.PreserveAspectCrop
