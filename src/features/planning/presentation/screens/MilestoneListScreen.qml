@@ -132,7 +132,6 @@ Page {
         visible: screen.body === MilestoneListViewModel.List
         boundsBehavior: Flickable.DragOverBounds
         clip: true
-        reuseItems: true
         model: screen.viewModel?.milestones ?? null
 
         header: Column {
