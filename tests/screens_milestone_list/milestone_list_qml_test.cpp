@@ -211,7 +211,7 @@ TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)
     EXPECT_TRUE(screen.waitUntil([&] { return router->location() == "/planning/milestone/m1"; }));
 }
 
-// The focus ring is made when a tile takes the focus, and the tile it marks is scrolled into view.
+// The tile that takes the focus from Tab shows its ring and is scrolled into view.
 TEST_F(MilestoneListQmlTest, TabbingThroughTheTilesKeepsTheFocusedOneInView)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");

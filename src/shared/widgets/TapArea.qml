@@ -20,18 +20,9 @@ MouseArea {
         }
     }
 
-    // Made only while shown: a hidden ring still costs the software renderer work in every frame
-    // that moves it (a list of tiles).
-    Loader {
-        anchors.fill: parent
-        z: 100
-        active: area.activeFocus && area.drawsRing
-        sourceComponent: FocusRing {
-            objectName: area.objectName.length > 0 ? area.objectName + ".focusRing" : ""
-            shown: true
-            cornerRadius: area.ringRadius
-            inside: area.ringInside
-            Component.onCompleted: revealParent()
-        }
+    FocusRing {
+        shown: area.activeFocus && area.drawsRing
+        cornerRadius: area.ringRadius
+        inside: area.ringInside
     }
 }
