@@ -211,6 +211,36 @@ TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)
     EXPECT_TRUE(screen.waitUntil([&] { return router->location() == "/planning/milestone/m1"; }));
 }
 
+// The tile that takes the focus from Tab shows its ring and is scrolled into view.
+TEST_F(MilestoneListQmlTest, TabbingThroughTheTilesKeepsTheFocusedOneInView)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    for (int i = 0; i < 12; ++i)
+        storeMilestone(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), "p1", QStringLiteral("Milestone %1").arg(i),
+                       MilestoneState::active, localTime(2024, 6, 1).addDays(i));
+    MilestoneListViewModel viewModel(*container, nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel, QSize(900, 500)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.0"); }));
+    QQuickItem* list = screen.find("milestoneList.content");
+    ASSERT_NE(list, nullptr);
+    const qreal top = list->property("contentY").toReal();
+    const QRectF viewport = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+
+    ASSERT_TRUE(screen.tabTo("milestoneList.milestone.0.tap"));
+    for (int row = 1; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        screen.press(Qt::Key_Tab);
+        const QString tap = QStringLiteral("milestoneList.milestone.%1.tap").arg(row);
+        ASSERT_EQ(screen.focused(), tap);
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown(tap + ".focusRing"); }));
+        EXPECT_FALSE(screen.isShown(QStringLiteral("milestoneList.milestone.%1.tap.focusRing").arg(row - 1)));
+        QQuickItem* tile = screen.find(tap);
+        EXPECT_TRUE(viewport.contains(tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()))));
+    }
+    EXPECT_GT(list->property("contentY").toReal(), top);
+}
+
 TEST_F(MilestoneListQmlTest, TheRegisteredScreensOpenEachDialogOverTheirOwnWindow)
 {
     registerScreens();

@@ -11,6 +11,8 @@ Item {
 
     property MilestoneCapacityViewModel viewModel
     property string namePrefix: "capacity"
+    // Whether the pointer is over what holds the indicator: a chip watches hover only then.
+    property bool pointerNear: true
     readonly property int form: viewModel?.form ?? MilestoneCapacityViewModel.Nothing
     readonly property color statusColor: tone(viewModel?.statusColor ?? "primary")
     readonly property color green: "#FF4CAF50"
@@ -103,8 +105,17 @@ Item {
                     color: indicator.statusInk
                 }
             }
-            // The tool tip is made at the first hover: most chips of a list are never pointed at.
-            HoverHandler { id: chipHover; onHoveredChanged: if (hovered) chipHoverTip.active = true }
+            // Hover is watched only while the pointer is near, and the tool tip is made at the first
+            // hover: most chips of a list are never pointed at.
+            Loader {
+                id: chipHover
+                anchors.fill: parent
+                active: indicator.pointerNear
+                sourceComponent: Item {
+                    readonly property bool hovered: hover.hovered
+                    HoverHandler { id: hover; onHoveredChanged: if (hovered) chipHoverTip.active = true }
+                }
+            }
             Loader {
                 id: chipHoverTip
                 anchors.fill: parent
@@ -112,7 +123,7 @@ Item {
                 sourceComponent: Item {
                     PlainToolTip {
                         objectName: indicator.namePrefix + ".tip"
-                        visible: chipHover.hovered
+                        visible: chipHover.item?.hovered ?? false
                         text: indicator.viewModel?.tooltip ?? ""
                     }
                 }
@@ -148,8 +159,17 @@ Item {
                     color: indicator.greenInk
                 }
             }
-            // The tool tip is made at the first hover: most chips of a list are never pointed at.
-            HoverHandler { id: doneHover; onHoveredChanged: if (hovered) doneHoverTip.active = true }
+            // Hover is watched only while the pointer is near, and the tool tip is made at the first
+            // hover: most chips of a list are never pointed at.
+            Loader {
+                id: doneHover
+                anchors.fill: parent
+                active: indicator.pointerNear
+                sourceComponent: Item {
+                    readonly property bool hovered: hover.hovered
+                    HoverHandler { id: hover; onHoveredChanged: if (hovered) doneHoverTip.active = true }
+                }
+            }
             Loader {
                 id: doneHoverTip
                 anchors.fill: parent
@@ -157,7 +177,7 @@ Item {
                 sourceComponent: Item {
                     PlainToolTip {
                         objectName: indicator.namePrefix + ".tip"
-                        visible: doneHover.hovered
+                        visible: doneHover.item?.hovered ?? false
                         text: indicator.viewModel?.tooltip ?? ""
                     }
                 }

@@ -24,15 +24,14 @@ Item {
     // far more tiles than it shows for the frame in which they all seem empty.
     implicitHeight: banner.height + main.height
 
+    // One shallow hover watch per tile; the capacity chip watches its own hover only under it.
+    HoverHandler { id: pointer }
+
     Rectangle {
         id: card
         anchors.fill: parent
         radius: 12
         color: Theme.surfaceContainerLow
-
-        Column {
-            id: column
-            width: parent.width
 
             Loader {
                 id: banner
@@ -80,6 +79,7 @@ Item {
             Item {
                 id: main
                 objectName: tile.namePrefix + ".main"
+                y: banner.height
                 width: parent.width
                 height: mainRow.implicitHeight + 32
 
@@ -106,8 +106,8 @@ Item {
                         label: tile.viewModel?.progressLabel ?? "0%"
                         ringColor: tile.tone(tile.viewModel?.ringColor ?? "primary")
                     }
-                    Item { implicitWidth: 16 }
                     ColumnLayout {
+                        Layout.leftMargin: 16
                         Layout.fillWidth: true
                         spacing: 0
 
@@ -122,8 +122,8 @@ Item {
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
-                        Item { implicitHeight: 4 }
                         RowLayout {
+                            Layout.topMargin: 4
                             Layout.fillWidth: true
                             spacing: 4
                             Text {
@@ -154,8 +154,8 @@ Item {
                                 color: Theme.onSurfaceVariant
                             }
                         }
-                        Item { implicitHeight: 4 }
                         Flow {
+                            Layout.topMargin: 4
                             Layout.fillWidth: true
                             spacing: 8
                             Label {
@@ -215,22 +215,20 @@ Item {
                                 }
                             }
                         }
-                        Item {
-                            visible: capacity.visible
-                            implicitHeight: 6
-                        }
                         Loader {
                             id: capacity
+                            Layout.topMargin: 6
                             active: tile.viewModel?.capacity != null
                             visible: active && item !== null && (tile.viewModel?.capacity?.form ?? MilestoneCapacityViewModel.Nothing) !== MilestoneCapacityViewModel.Nothing
                             sourceComponent: MilestoneCapacityIndicator {
                                 namePrefix: tile.namePrefix + ".capacity"
+                                pointerNear: pointer.hovered
                                 viewModel: tile.viewModel?.capacity ?? null
                             }
                         }
                     }
-                    Item { implicitWidth: 8 }
                     Text {
+                        Layout.leftMargin: 8
                         font.family: "Material Icons"
                         font.pixelSize: 24
                         text: "\ue5cc"
@@ -238,7 +236,6 @@ Item {
                     }
                 }
             }
-        }
     }
     // The border above the banner, so that the banner does not hide it.
     Loader {
