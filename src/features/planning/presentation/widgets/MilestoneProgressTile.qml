@@ -33,209 +33,209 @@ Item {
         radius: 12
         color: Theme.surfaceContainerLow
 
-            Loader {
-                id: banner
-                active: tile.alert !== MilestoneProgressTileViewModel.None
-                width: parent.width
-                sourceComponent: Rectangle {
-                    objectName: tile.namePrefix + ".banner"
-                    height: bannerRow.implicitHeight + 20
-                    radius: 12
-                    color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange
-                    // Square lower corners: only the card's top is rounded.
-                    Rectangle {
-                        anchors.bottom: parent.bottom
-                        width: parent.width
-                        height: 12
-                        color: parent.color
+        Loader {
+            id: banner
+            active: tile.alert !== MilestoneProgressTileViewModel.None
+            width: parent.width
+            sourceComponent: Rectangle {
+                objectName: tile.namePrefix + ".banner"
+                height: bannerRow.implicitHeight + 20
+                radius: 12
+                color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange
+                // Square lower corners: only the card's top is rounded.
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 12
+                    color: parent.color
+                }
+                RowLayout {
+                    id: bannerRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 8
+                    Text {
+                        font.family: "Material Icons"
+                        font.pixelSize: 18
+                        textFormat: Text.PlainText
+                        text: tile.alert === MilestoneProgressTileViewModel.Critical ? "\ue002" : "\ue88f"
+                        color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
                     }
-                    RowLayout {
-                        id: bannerRow
-                        anchors.fill: parent
-                        anchors.leftMargin: 16
-                        anchors.rightMargin: 16
-                        spacing: 8
-                        Text {
-                            font.family: "Material Icons"
-                            font.pixelSize: 18
-                            textFormat: Text.PlainText
-                            text: tile.alert === MilestoneProgressTileViewModel.Critical ? "\ue002" : "\ue88f"
-                            color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
-                        }
-                        Label {
-                            objectName: tile.namePrefix + ".bannerText"
-                            Layout.fillWidth: true
-                            textFormat: Text.PlainText
-                            text: tile.viewModel?.bannerText ?? ""
-                            font.pixelSize: 14
-                            font.weight: Font.DemiBold
-                            color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
-                            elide: Text.ElideRight
-                        }
+                    Label {
+                        objectName: tile.namePrefix + ".bannerText"
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: tile.viewModel?.bannerText ?? ""
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
+                        elide: Text.ElideRight
                     }
                 }
             }
+        }
 
-            Item {
-                id: main
-                objectName: tile.namePrefix + ".main"
-                y: banner.height
-                width: parent.width
-                height: mainRow.implicitHeight + 32
+        Item {
+            id: main
+            objectName: tile.namePrefix + ".main"
+            y: banner.height
+            width: parent.width
+            height: mainRow.implicitHeight + 32
 
-                TapArea {
-                    ringInside: true
-                    ringRadius: 12
-                    objectName: tile.namePrefix + ".tap"
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: tile.viewModel?.tap()
+            TapArea {
+                ringInside: true
+                ringRadius: 12
+                objectName: tile.namePrefix + ".tap"
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: tile.viewModel?.tap()
+            }
+            RowLayout {
+                id: mainRow
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 0
+
+                MilestoneProgressRing {
+                    namePrefix: tile.namePrefix + ".ring"
+                    Layout.alignment: Qt.AlignTop
+                    size: 60
+                    strokeWidth: 6
+                    progress: tile.viewModel?.progress ?? 0
+                    label: tile.viewModel?.progressLabel ?? "0%"
+                    ringColor: tile.tone(tile.viewModel?.ringColor ?? "primary")
                 }
-                RowLayout {
-                    id: mainRow
-                    anchors.fill: parent
-                    anchors.margins: 16
+                ColumnLayout {
+                    Layout.leftMargin: 16
+                    Layout.fillWidth: true
                     spacing: 0
 
-                    MilestoneProgressRing {
-                        namePrefix: tile.namePrefix + ".ring"
-                        Layout.alignment: Qt.AlignTop
-                        size: 60
-                        strokeWidth: 6
-                        progress: tile.viewModel?.progress ?? 0
-                        label: tile.viewModel?.progressLabel ?? "0%"
-                        ringColor: tile.tone(tile.viewModel?.ringColor ?? "primary")
-                    }
-                    ColumnLayout {
-                        Layout.leftMargin: 16
+                    Label {
+                        objectName: tile.namePrefix + ".title"
                         Layout.fillWidth: true
-                        spacing: 0
-
+                        textFormat: Text.PlainText
+                        text: tile.viewModel?.title ?? ""
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        color: Theme.onSurface
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    RowLayout {
+                        Layout.topMargin: 4
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Text {
+                            font.family: "Material Icons"
+                            font.pixelSize: 14
+                            text: "\ue935"
+                            color: dateText.color
+                        }
                         Label {
-                            objectName: tile.namePrefix + ".title"
+                            id: dateText
+                            objectName: tile.namePrefix + ".date"
+                            Layout.fillWidth: commitText.text === ""
+                            textFormat: Text.PlainText
+                            text: tile.viewModel?.dateText ?? ""
+                            font.pixelSize: 12
+                            color: Theme.textOn(tile.tone(tile.viewModel?.dateColor ?? "onSurfaceVariant"), Theme.surfaceContainerLow)
+                            elide: Text.ElideRight
+                        }
+                        Label {
+                            id: commitText
+                            objectName: tile.namePrefix + ".commitDate"
+                            visible: text !== ""
+                            Layout.leftMargin: 8
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
-                            text: tile.viewModel?.title ?? ""
-                            font.pixelSize: 16
-                            font.weight: Font.DemiBold
-                            color: Theme.onSurface
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
+                            text: tile.viewModel?.commitDateText ?? ""
+                            font.pixelSize: 12
+                            color: Theme.onSurfaceVariant
                         }
-                        RowLayout {
-                            Layout.topMargin: 4
-                            Layout.fillWidth: true
-                            spacing: 4
-                            Text {
-                                font.family: "Material Icons"
-                                font.pixelSize: 14
-                                text: "\ue935"
-                                color: dateText.color
-                            }
-                            Label {
-                                id: dateText
-                                objectName: tile.namePrefix + ".date"
-                                Layout.fillWidth: commitText.text === ""
-                                textFormat: Text.PlainText
-                                text: tile.viewModel?.dateText ?? ""
-                                font.pixelSize: 12
-                                color: Theme.textOn(tile.tone(tile.viewModel?.dateColor ?? "onSurfaceVariant"), Theme.surfaceContainerLow)
-                                elide: Text.ElideRight
-                            }
-                            Label {
-                                id: commitText
-                                objectName: tile.namePrefix + ".commitDate"
-                                visible: text !== ""
-                                Layout.leftMargin: 8
-                                Layout.fillWidth: true
-                                textFormat: Text.PlainText
-                                text: tile.viewModel?.commitDateText ?? ""
-                                font.pixelSize: 12
-                                color: Theme.onSurfaceVariant
-                            }
+                    }
+                    Flow {
+                        Layout.topMargin: 4
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Label {
+                            objectName: tile.namePrefix + ".must"
+                            textFormat: Text.PlainText
+                            text: tile.viewModel?.mustText ?? ""
+                            font.pixelSize: 12
+                            color: Theme.onSurfaceVariant
                         }
-                        Flow {
-                            Layout.topMargin: 4
-                            Layout.fillWidth: true
-                            spacing: 8
-                            Label {
-                                objectName: tile.namePrefix + ".must"
-                                textFormat: Text.PlainText
-                                text: tile.viewModel?.mustText ?? ""
-                                font.pixelSize: 12
-                                color: Theme.onSurfaceVariant
-                            }
-                            Label {
-                                objectName: tile.namePrefix + ".points"
-                                visible: text !== ""
-                                textFormat: Text.PlainText
-                                text: tile.viewModel?.pointsText ?? ""
-                                font.pixelSize: 12
-                                color: Theme.onSurfaceVariant
-                            }
-                            Loader {
-                                active: (tile.viewModel?.blockedCount ?? 0) > 0
-                                visible: active
-                                sourceComponent: Row {
-                                    objectName: tile.namePrefix + ".blocked"
-                                    spacing: 2
-                                    Text {
-                                        font.family: "Material Icons"
-                                        font.pixelSize: 14
-                                        text: "\ue14b"
-                                        color: tile.orange
-                                    }
-                                    Label {
-                                        textFormat: Text.PlainText
-                                        text: String(tile.viewModel?.blockedCount ?? 0)
-                                        font.pixelSize: 12
-                                        color: Theme.textOn(tile.orange, Theme.surfaceContainerLow)
-                                    }
+                        Label {
+                            objectName: tile.namePrefix + ".points"
+                            visible: text !== ""
+                            textFormat: Text.PlainText
+                            text: tile.viewModel?.pointsText ?? ""
+                            font.pixelSize: 12
+                            color: Theme.onSurfaceVariant
+                        }
+                        Loader {
+                            active: (tile.viewModel?.blockedCount ?? 0) > 0
+                            visible: active
+                            sourceComponent: Row {
+                                objectName: tile.namePrefix + ".blocked"
+                                spacing: 2
+                                Text {
+                                    font.family: "Material Icons"
+                                    font.pixelSize: 14
+                                    text: "\ue14b"
+                                    color: tile.orange
                                 }
-                            }
-                            Loader {
-                                active: tile.viewModel?.showCreep ?? false
-                                visible: active
-                                sourceComponent: ScopeBadge {
-                                    objectName: tile.namePrefix + ".creep"
-                                    text: tile.viewModel?.creepText ?? ""
-                                    foreground: tile.viewModel?.badgeForeground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
-                                    background: tile.viewModel?.badgeBackground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
-                                }
-                            }
-                            Loader {
-                                active: tile.viewModel?.showReduction ?? false
-                                visible: active
-                                sourceComponent: ScopeBadge {
-                                    objectName: tile.namePrefix + ".reduction"
-                                    reduction: true
-                                    text: tile.viewModel?.reductionText ?? ""
-                                    foreground: tile.viewModel?.badgeForeground("blue", Theme.dark) ?? "transparent"
-                                    background: tile.viewModel?.badgeBackground("blue", Theme.dark) ?? "transparent"
+                                Label {
+                                    textFormat: Text.PlainText
+                                    text: String(tile.viewModel?.blockedCount ?? 0)
+                                    font.pixelSize: 12
+                                    color: Theme.textOn(tile.orange, Theme.surfaceContainerLow)
                                 }
                             }
                         }
                         Loader {
-                            id: capacity
-                            Layout.topMargin: 6
-                            active: tile.viewModel?.capacity != null
-                            visible: active && item !== null && (tile.viewModel?.capacity?.form ?? MilestoneCapacityViewModel.Nothing) !== MilestoneCapacityViewModel.Nothing
-                            sourceComponent: MilestoneCapacityIndicator {
-                                namePrefix: tile.namePrefix + ".capacity"
-                                pointerNear: pointer.hovered
-                                viewModel: tile.viewModel?.capacity ?? null
+                            active: tile.viewModel?.showCreep ?? false
+                            visible: active
+                            sourceComponent: ScopeBadge {
+                                objectName: tile.namePrefix + ".creep"
+                                text: tile.viewModel?.creepText ?? ""
+                                foreground: tile.viewModel?.badgeForeground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
+                                background: tile.viewModel?.badgeBackground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
+                            }
+                        }
+                        Loader {
+                            active: tile.viewModel?.showReduction ?? false
+                            visible: active
+                            sourceComponent: ScopeBadge {
+                                objectName: tile.namePrefix + ".reduction"
+                                reduction: true
+                                text: tile.viewModel?.reductionText ?? ""
+                                foreground: tile.viewModel?.badgeForeground("blue", Theme.dark) ?? "transparent"
+                                background: tile.viewModel?.badgeBackground("blue", Theme.dark) ?? "transparent"
                             }
                         }
                     }
-                    Text {
-                        Layout.leftMargin: 8
-                        font.family: "Material Icons"
-                        font.pixelSize: 24
-                        text: "\ue5cc"
-                        color: Theme.onSurfaceVariant
+                    Loader {
+                        id: capacity
+                        Layout.topMargin: 6
+                        active: tile.viewModel?.capacity != null
+                        visible: active && item !== null && (tile.viewModel?.capacity?.form ?? MilestoneCapacityViewModel.Nothing) !== MilestoneCapacityViewModel.Nothing
+                        sourceComponent: MilestoneCapacityIndicator {
+                            namePrefix: tile.namePrefix + ".capacity"
+                            pointerNear: pointer.hovered
+                            viewModel: tile.viewModel?.capacity ?? null
+                        }
                     }
                 }
+                Text {
+                    Layout.leftMargin: 8
+                    font.family: "Material Icons"
+                    font.pixelSize: 24
+                    text: "\ue5cc"
+                    color: Theme.onSurfaceVariant
+                }
             }
+        }
     }
     // The border above the banner, so that the banner does not hide it.
     Loader {
