@@ -50,7 +50,7 @@ ModalDialog {
                         color: Theme.primaryContainer
                         clip: true
                         Label { anchors.centerIn: parent; visible: img.status !== Image.Ready; textFormat: Text.PlainText; text: modelData.initial; color: Theme.onPrimaryContainer }
-                        Image { id: img; anchors.fill: parent; sourceSize: Qt.size(width, height); source: modelData.avatarUrl; visible: status === Image.Ready }
+                        Image { id: img; anchors.fill: parent; sourceSize.width: width; sourceSize.height: height; source: modelData.avatarUrl; visible: status === Image.Ready }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

@@ -36,7 +36,7 @@ ItemDelegate {
                 color: Theme.onPrimaryContainer
             }
             // Decoded at the size drawn: a full-size avatar costs far more than the 40-pixel circle shows.
-            Image { id: avatar; anchors.fill: parent; sourceSize: Qt.size(width, height); source: tile.avatarUrl; visible: status === Image.Ready }
+            Image { id: avatar; anchors.fill: parent; sourceSize.width: width; sourceSize.height: height; source: tile.avatarUrl; visible: status === Image.Ready }
         }
         Column {
             anchors.left: avatarCircle.right

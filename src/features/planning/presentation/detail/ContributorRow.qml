@@ -47,7 +47,8 @@ Item {
             Image {
                 id: avatar
                 anchors.fill: parent
-                sourceSize: Qt.size(width, height)
+                sourceSize.width: width
+                sourceSize.height: height
                 source: item.row.avatarUrl ?? ""
                 visible: status === Image.Ready
                 fillMode: Image.PreserveAspectCrop
