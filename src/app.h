@@ -26,8 +26,8 @@ namespace ui {
 class MessageBar;
 }
 
-// The root object (the singleton KestruneApp in QML): the title and the current router. A new router from
-// routerProvider replaces the old one; the theme and title stay.
+// The root object (the singleton KestruneApp in QML): the title and the current router. A new
+// router from routerProvider replaces the old one; the theme and title stay.
 class KestruneApp : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -14,7 +14,10 @@ template <class T>
 class EngineSingleton {
 public:
     // `object` is what QML of `engine` sees as the singleton T from now on.
-    static void bind(QQmlEngine& engine, T* object) { engine.setProperty(key(), QVariant::fromValue<QObject*>(object)); }
+    static void bind(QQmlEngine& engine, T* object)
+    {
+        engine.setProperty(key(), QVariant::fromValue<QObject*>(object));
+    }
 
     // Null (QML reports the singleton as missing) when nothing was bound to the engine.
     static T* create(QQmlEngine* engine, QJSEngine*)
