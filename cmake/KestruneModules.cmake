@@ -36,10 +36,8 @@ function(kestrune_qml_types target)
   string(REPLACE "." "/" uri_path ${Q_URI})
   qt_add_qml_module(${target} URI ${Q_URI} VERSION 1.0 NO_PLUGIN RESOURCE_PREFIX /
     OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/${uri_path} DEPENDENCIES QtQuick ${Q_DEPENDENCIES})
-  # The generated registration includes each registered header by its file name alone, so the
-  # module sees the folders of those headers (no name there is also a system header's). The
-  # registration then joins the module's unity batches, where those headers are already parsed:
-  # compiled on its own, it parsed them all again.
+  # The generated registration includes each registered header by its file name alone: only that
+  # file gets the header folders on its include path.
   get_target_property(sources ${target} SOURCES)
   set(header_dirs)
   foreach(source IN LISTS sources)
@@ -52,6 +50,9 @@ function(kestrune_qml_types target)
     endif()
   endforeach()
   list(REMOVE_DUPLICATES header_dirs)
-  target_include_directories(${target} PRIVATE ${header_dirs})
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  string(TOLOWER ${target}_qmltyperegistrations.cpp registration)
+  set_source_files_properties(${binary_dir}/${registration} TARGET_DIRECTORY ${target}
+    PROPERTIES INCLUDE_DIRECTORIES "${header_dirs}" SKIP_UNITY_BUILD_INCLUSION ON)
   set_property(GLOBAL APPEND PROPERTY KESTRUNE_QML_MODULES ${Q_URI})
 endfunction()
