@@ -2,8 +2,8 @@
 // role, which starts the application signed in (in-memory keychain, temporary documents folder),
 // fills the demo workspace, shows every screen once (the shell's tabs, the capacity settings with
 // each of its tabs, every demo repository, the risk list, every demo milestone) and reports its
-// peak resident memory. In turn with it, a bare Qt Quick window (same Qt, style and renderer) reports
-// its peak at its first frame. "peak_rss_mb", "bare_mb" and "memory_ratio" are medians over the
+// peak resident memory. In turn with it, the bare Qt Quick window (bench/bare_window: the same Qt,
+// style and renderer, linked with Qt alone) reports its peak at its first frame. "peak_rss_mb", "bare_mb" and "memory_ratio" are medians over the
 // iterations. The window renders as the host chooses for this machine; the label names it.
 #include "app.h"
 #include "core/database/database.h"
@@ -12,6 +12,7 @@
 #include "features/demo/data/demo_seeds.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
+#include "support/bare_window.h"
 #include "support/child_process.h"
 #include "support/signed_in_app.h"
 #include "support/window_bench.h"
@@ -149,7 +150,7 @@ void BM_PeakMemoryAfterEveryScreen(benchmark::State& state)
     std::vector<double> bareMb;
     for (auto _ : state) {
         // The bare window in turn with the application, for the ratio.
-        const std::optional<ChildReport> bare = runChildProcess({QString::fromLatin1(bareWindowFlag)});
+        const std::optional<ChildReport> bare = runBareWindow();
         const std::optional<QByteArray> output = runChildOutput({QString::fromLatin1(childFlag)}, 120000);
         if (!bare || !output) {
             state.SkipWithError(bare ? "the child did not finish" : "the bare window reported no frame");
@@ -180,8 +181,6 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], childFlag) == 0)
         return runChild(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], bareWindowFlag) == 0)
-        return runBareWindow(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

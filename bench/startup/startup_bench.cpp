@@ -1,6 +1,6 @@
-// Start-up against a bare Qt Quick window: each round starts fresh processes of this program in
-// its child roles, in turn: the bare window (an empty Material ApplicationWindow on the same
-// renderer), the application signed out (the host's start-up; its first frame) and the
+// Start-up against a bare Qt Quick window: each round starts fresh processes in turn: the bare
+// window (bench/bare_window: an empty Material ApplicationWindow on the same renderer, a program
+// linked with Qt alone), then this program in a child role: the application signed out (the host's start-up; its first frame) and the
 // application signed in over the demo workspace (until the first frame that shows the cockpit's
 // repository tiles). Each reports the monotonic time of its frame and its peak resident memory.
 // Counters, medians over the rounds: "bare_ms", "app_ms", "bare_mb", "app_mb" and the ratios
@@ -13,6 +13,7 @@
 #include "host.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
+#include "support/bare_window.h"
 #include "support/child_process.h"
 #include "support/signed_in_app.h"
 #include "support/window_bench.h"
@@ -110,7 +111,7 @@ void BM_Startup(benchmark::State& state)
     std::string renderer;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            const std::optional<ChildReport> bare = runChildProcess({QString::fromLatin1(bareWindowFlag)});
+            const std::optional<ChildReport> bare = runBareWindow();
             std::optional<ChildReport> app;
             if (signedIn) {
                 QTemporaryDir documents;
@@ -145,8 +146,6 @@ BENCHMARK(BM_Startup)->ArgName("signed_in")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], bareWindowFlag) == 0)
-        return runBareWindow(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], signedOutFlag) == 0)
         return runSignedOut(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], signedInFlag) == 0)

@@ -1,19 +1,15 @@
 #pragma once
 // Benchmarks that measure a fresh process start this same program in a child role, which reports
-// one line "report <monotonic seconds> <peak RSS in KiB> <renderer>" on its standard output. The
-// bare Qt Quick window is one such role, for comparison with the application: the same Qt, style
-// and renderer and nothing else.
+// one line "report <monotonic seconds> <peak RSS in KiB> <renderer>" on its standard output. For
+// comparison with the application they start the bare Qt Quick window (support/bare_window.h),
+// which reports the same line.
 
-#include "host.h"
-#include "platform/ui/renderer.h"
 #include "support/window_bench.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -23,8 +19,6 @@
 #include <string>
 
 namespace kestrune::bench {
-
-inline constexpr const char* bareWindowFlag = "--bare-window";
 
 // Copies the files of a prepared documents folder, so that each child starts from the same data.
 inline bool copyFolder(const QString& from, const QString& to)
@@ -52,36 +46,17 @@ inline void reportFromChild(QQuickWindow* window)
     std::fflush(stdout);
 }
 
-// The bare window's child role: an empty Material ApplicationWindow of the application's size on
-// the host's renderer; reports at its first frame and ends.
-inline int runBareWindow(int argc, char** argv)
-{
-    QGuiApplication application(argc, argv);
-    ui::chooseRenderer();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    QQmlApplicationEngine engine;
-    engine.loadData("import QtQuick\nimport QtQuick.Controls\n"
-                    "ApplicationWindow { width: 1280; height: 800; visible: true; title: \"Bare\" }\n");
-    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    if (!window)
-        return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &application, [window] {
-        reportFromChild(window);
-        QCoreApplication::exit(0);
-    }, Qt::SingleShotConnection);
-    return QGuiApplication::exec();
-}
-
 struct ChildReport {
     double seconds = 0;  // from just before the start to the report
     double peakRssMb = 0;
     std::string renderer;
 };
 
-// Starts this program with `arguments` in a fresh home (no keychain, settings or caches carried
+// Starts `program` with `arguments` in a fresh home (no keychain, settings or caches carried
 // between runs) and gives its standard output, when it ended well; `started` is set to the
 // monotonic time just before the start.
-inline std::optional<QByteArray> runChildOutput(const QStringList& arguments, int timeoutMs, double* started = nullptr)
+inline std::optional<QByteArray> runProgramOutput(const QString& program, const QStringList& arguments, int timeoutMs,
+                                                  double* started = nullptr)
 {
     QTemporaryDir home;
     QProcess child;
@@ -91,17 +66,24 @@ inline std::optional<QByteArray> runChildOutput(const QStringList& arguments, in
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (started)
         *started = monotonicSeconds();
-    child.start(QString::fromLocal8Bit(program_invocation_name), arguments);
+    child.start(program, arguments);
     if (!child.waitForFinished(timeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return std::nullopt;
     return child.readAllStandardOutput();
 }
 
-// The same for a child that reports; nothing when it failed or reported nothing.
-inline std::optional<ChildReport> runChildProcess(const QStringList& arguments, int timeoutMs = 60000)
+// The same for this program in a child role.
+inline std::optional<QByteArray> runChildOutput(const QStringList& arguments, int timeoutMs, double* started = nullptr)
+{
+    return runProgramOutput(QString::fromLocal8Bit(program_invocation_name), arguments, timeoutMs, started);
+}
+
+// Runs `program` as a child that reports; nothing when it failed or reported nothing.
+inline std::optional<ChildReport> runReportingProgram(const QString& program, const QStringList& arguments,
+                                                      int timeoutMs = 60000)
 {
     double started = 0;
-    const std::optional<QByteArray> output = runChildOutput(arguments, timeoutMs, &started);
+    const std::optional<QByteArray> output = runProgramOutput(program, arguments, timeoutMs, &started);
     if (!output)
         return std::nullopt;
     // The application writes its console lines to the same output: find the report among them.
@@ -112,6 +94,12 @@ inline std::optional<ChildReport> runChildProcess(const QStringList& arguments, 
     if (at < 0 || std::sscanf(output->constData() + at, "report %lf %ld %15s", &reportedAt, &rssKb, renderer) != 3)
         return std::nullopt;
     return ChildReport{reportedAt - started, static_cast<double>(rssKb) / 1024.0, renderer};
+}
+
+// This program in a child role that reports.
+inline std::optional<ChildReport> runChildProcess(const QStringList& arguments, int timeoutMs = 60000)
+{
+    return runReportingProgram(QString::fromLocal8Bit(program_invocation_name), arguments, timeoutMs);
 }
 
 }  // namespace kestrune::bench

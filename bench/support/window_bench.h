@@ -136,23 +136,24 @@ private:
     std::vector<qint64> work_;
 };
 
-// Scrolls the list (a Flickable) from its top to its end by `stepPx` a frame: each frame's swap
-// moves it on and asks for the next frame. False when the end was not reached within `timeoutMs`.
+// Scrolls the list (a Flickable) from its top to its end by `stepPx` a frame. As a scroll animation
+// does, each frame's animation step moves it on, and the move asks for the next frame, so the
+// host's wait before that frame runs while this one is drawn. False when the end was not reached
+// within `timeoutMs`.
 inline bool scrollToEnd(QQuickWindow* window, QQuickItem* list, double stepPx, int timeoutMs = 120000)
 {
     const double end = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
     double y = 0;
     list->setProperty("contentY", y);
     QEventLoop loop;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+    QObject::connect(window, &QQuickWindow::afterAnimating, &loop, [&] {
         if (y >= end) {
             loop.quit();
             return;
         }
         y = std::min(end, y + stepPx);
         list->setProperty("contentY", y);
-        window->update();
-    }, Qt::QueuedConnection);
+    });
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     window->update();
     loop.exec();

@@ -1,0 +1,42 @@
+// An empty Material ApplicationWindow of the application's size: it reports one line "report
+// <monotonic seconds> <peak RSS in KiB> <renderer>" at its first frame and ends. With "--software"
+// it draws with Qt Quick's software renderer, as the host does on a machine without a GPU.
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+int main(int argc, char** argv)
+{
+    const bool software = argc > 1 && std::strcmp(argv[1], "--software") == 0;
+    QGuiApplication application(argc, argv);
+    if (software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QQmlApplicationEngine engine;
+    engine.loadData("import QtQuick\nimport QtQuick.Controls\n"
+                    "ApplicationWindow { width: 1280; height: 800; visible: true; title: \"Bare\" }\n");
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window)
+        return 1;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &application, [window] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const QSGRendererInterface* renderer = window->rendererInterface();
+        const bool drawnBySoftware = renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+        std::printf("report %.6f %ld %s\n", static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9,
+                    usage.ru_maxrss, drawnBySoftware ? "software" : "opengl");
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    }, Qt::SingleShotConnection);
+    return QGuiApplication::exec();
+}
