@@ -5,8 +5,8 @@
 // shows the first milestone tile; then it scrolls the list from top to bottom by a fixed step per
 // frame: "p50_frame_ms", "p95_frame_ms" and "max_frame_ms" are the intervals between frames,
 // "p50_work_ms" and "p95_work_ms" each frame's own work (the move, polish, sync, render, swap);
-// "peak_rss_mb" is the process's peak resident memory at the end. Medians over the runs; the window renders as
-// the host chooses, and the label names the renderer.
+// "peak_rss_mb" is the process's peak resident memory at the end. Medians over the runs; the
+// window renders as the host chooses, and the label names the renderer.
 #include "app.h"
 #include "core/database/database.h"
 #include "features/demo/data/demo_data_generator.h"
