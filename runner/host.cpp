@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include "platform/ui/fonts.h"
 #include "platform/ui/renderer.h"
 
 #include <QDesktopServices>
@@ -51,6 +52,7 @@ void registerPlugins()
 
 std::unique_ptr<AppRuntime> openMainWindow()
 {
+    ui::preferInstalledIconFontFile();
     ui::chooseRenderer();
     auto runtime = kestruneMain();
     QQuickWindow* window = runtime->window();

@@ -10,7 +10,7 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-workerscript
   qt6-qpa-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev
-  libsqlite3-dev sqlite3 nlohmann-json3-dev libsimdjson-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libsimdjson-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev lld
   xvfb xauth fonts-dejavu-core fonts-material-design-icons-iconfont
   # OpenGL without a GPU (Mesa's llvmpipe) for the renderer comparison under Xvfb

@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "host.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/renderer.h"
 #include "core/auth/token_storage.h"
 #include "platform/async/task.h"
@@ -21,6 +22,7 @@ inline std::unique_ptr<AppRuntime> startSignedInApp()
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
     std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)));
+    ui::preferInstalledIconFontFile();
     ui::chooseRenderer();
     return startApp(std::move(overrides), false);
 }

@@ -13,6 +13,7 @@
 #include "app.h"
 #include "core/theme/theme.h"
 #include "platform/base/paths.h"
+#include "platform/ui/fonts.h"
 #include "platform/ui/renderer.h"
 
 #include <QCursor>
@@ -156,7 +157,9 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
-    // The renderer is chosen before the application object, as the host does.
+    // The icon font's file and the renderer are chosen before the application object, as the host
+    // does.
+    ui::preferInstalledIconFontFile();
     ui::Renderer renderer = ui::hostRenderer();
     if (!args.isEmpty() && args.front().startsWith(QLatin1String("--renderer="))) {
         const std::optional<ui::Renderer> named = ui::rendererNamed(args.takeFirst().section(QLatin1Char('='), 1));
