@@ -22,7 +22,9 @@
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -44,6 +46,7 @@ AppRuntime::AppRuntime() = default;
 AppRuntime::~AppRuntime()
 {
     // The window goes first: its pages point at view models that the routers own.
+    root.reset();
     engine.reset();
     app.reset();
     container.reset();
@@ -54,9 +57,7 @@ AppRuntime::~AppRuntime()
 
 QQuickWindow* AppRuntime::window() const
 {
-    if (!engine || engine->rootObjects().isEmpty())
-        return nullptr;
-    return qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
+    return qobject_cast<QQuickWindow*>(root.get());
 }
 
 void registerScreens()
@@ -150,14 +151,20 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     runtime->messages = runtime->container->read(ui::messageBarProvider);
     runtime->app = std::make_unique<KestruneApp>(*runtime->container);
 
-    runtime->engine = std::make_unique<QQmlApplicationEngine>();
+    // A plain engine: the screens come in one variant, and the file selector an application engine
+    // brings along would look for "+selector" folders beside every file it loads.
+    runtime->engine = std::make_unique<QQmlEngine>();
     addKestruneImports(*runtime->engine);
     ui::EngineSingleton<KestruneApp>::bind(*runtime->engine, runtime->app.get());
     ui::EngineSingleton<Theme>::bind(*runtime->engine, runtime->theme.get());
     ui::EngineSingleton<ui::MessageBar>::bind(*runtime->engine, runtime->messages.get());
-    runtime->engine->load(QUrl(QStringLiteral("qrc:/Kestrune/Main.qml")));
-    if (!runtime->window())
+    QQmlComponent main(runtime->engine.get(), QUrl(QStringLiteral("qrc:/Kestrune/Main.qml")));
+    runtime->root.reset(main.create());
+    if (!runtime->window()) {
+        for (const QQmlError& error : main.errors())
+            log::console(QStringLiteral("[App] ") + error.toString());
         log::console(QStringLiteral("[App] the main window could not be loaded"));
+    }
     return runtime;
 }
 

@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
 
@@ -63,7 +62,8 @@ struct AppRuntime {
     std::unique_ptr<Theme> theme;
     std::shared_ptr<ui::MessageBar> messages;
     std::unique_ptr<KestruneApp> app;
-    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QObject> root;  // the main window, made by `engine`
 
     // The main window, or null when the QML failed to load.
     QQuickWindow* window() const;

@@ -53,7 +53,6 @@
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
