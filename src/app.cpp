@@ -160,11 +160,15 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     ui::EngineSingleton<ui::MessageBar>::bind(*runtime->engine, runtime->messages.get());
     QQmlComponent main(runtime->engine.get(), QUrl(QStringLiteral("qrc:/Kestrune/Main.qml")));
     runtime->root.reset(main.create());
-    if (!runtime->window()) {
+    QQuickWindow* window = runtime->window();
+    if (!window) {
         for (const QQmlError& error : main.errors())
             log::console(QStringLiteral("[App] ") + error.toString());
         log::console(QStringLiteral("[App] the main window could not be loaded"));
+        return runtime;
     }
+    // What the lists make ahead of being scrolled into view is made between the window's frames.
+    runtime->engine->setIncubationController(window->incubationController());
     return runtime;
 }
 

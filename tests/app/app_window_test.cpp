@@ -1,6 +1,7 @@
-// The application window offscreen: start-up without touching the database, the shell and its
-// navigation bar (Tab reaches it after the page), pushed pages covering the bar, the page for
-// unmatched locations, the message bar, and the keyboard's and mouse's back.
+// The application window offscreen: start-up without touching the database, asynchronous parts
+// made between frames, the shell and its navigation bar (Tab reaches it after the page), pushed
+// pages covering the bar, the page for unmatched locations, the message bar, and the keyboard's
+// and mouse's back.
 #include "app.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
@@ -18,6 +19,9 @@
 #include <functional>
 
 #include <QFileInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QTest>
 #include <QQuickWindow>
 
@@ -73,6 +77,21 @@ TEST_F(AppWindowTest, WithoutATokenTheOnboardingRouteShows)
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("onboarding.connect"); }));
     EXPECT_FALSE(ui_.isShown("shell.navigationBar"));
     EXPECT_EQ(runtime_->window()->title(), "Kestrune");
+}
+
+TEST_F(AppWindowTest, WhatIsMadeAheadIsMadeBetweenTheWindowsFrames)
+{
+    // Lists make the rows just out of view ahead, asynchronously, as an asynchronous loader does;
+    // without the window's incubation controller the engine would make them at once, inside the
+    // frame that scrolls.
+    start(false);
+    QQmlComponent component(runtime_->engine.get());
+    component.setData("import QtQuick\nLoader { asynchronous: true; sourceComponent: Component { Item {} } }", QUrl());
+    std::unique_ptr<QObject> loader(component.create());
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->property("item").value<QObject*>(), nullptr);
+    qobject_cast<QQuickItem*>(loader.get())->setParentItem(runtime_->window()->contentItem());
+    EXPECT_TRUE(ui_.waitUntil([&] { return loader->property("item").value<QObject*>() != nullptr; }));
 }
 
 TEST_F(AppWindowTest, TabsOfTheBarGoToTheirPages)
