@@ -4,7 +4,8 @@
 // list is scrolled from top to bottom by a fixed step per frame; "frames", "p50_frame_ms",
 // "p95_frame_ms", "max_frame_ms" and "within_16_7ms" (share of frames) describe the intervals
 // between the window's frames while scrolling, "p50_work_ms" and "p95_work_ms" each frame's own
-// work (the move, polish, sync, render, swap). The window renders as the host chooses; the label names it.
+// work (the move, polish, sync, render, swap). The window renders as the host chooses; the label
+// names it.
 #include "app.h"
 #include "core/database/database.h"
 #include "features/workspace/presentation/workspace_providers.h"

@@ -3,8 +3,9 @@
 // fills the demo workspace, shows every screen once (the shell's tabs, the capacity settings with
 // each of its tabs, every demo repository, the risk list, every demo milestone) and reports its
 // peak resident memory. In turn with it, the bare Qt Quick window (bench/bare_window: the same Qt,
-// style and renderer, linked with Qt alone) reports its peak at its first frame. "peak_rss_mb", "bare_mb" and "memory_ratio" are medians over the
-// iterations. The window renders as the host chooses for this machine; the label names it.
+// style and renderer, linked with Qt alone) reports its peak at its first frame. "peak_rss_mb",
+// "bare_mb" and "memory_ratio" are medians over the iterations. The window renders as the host
+// chooses for this machine; the label names it.
 #include "app.h"
 #include "core/database/database.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"

@@ -1,8 +1,7 @@
 // Writes the header with the themes' two colour schemes (light and dark, from the seed colour, with
 // the application's error roles) as constants, so that a start of the application does not redo
-// the colour maths. Run by the build
-// with the path of the header to write; it is built from the same colour code the library uses,
-// so the constants follow every change to it.
+// the colour maths. Run by the build with the path of the header to write; it is built from the
+// same colour code the library uses, so the constants follow every change to it.
 #include "core/theme/app_theme.h"
 #include "platform/ui/hct.h"
 #include "platform/ui/material_scheme.h"
