@@ -3,8 +3,9 @@
 // linked with Qt alone), then this program in a child role: the application signed out (the
 // host's start-up; its first frame) and the application signed in over the demo workspace (until
 // the first frame that shows the cockpit's repository tiles). Each reports the monotonic time of
-// its frame and its peak resident memory. Counters, medians over the rounds: "bare_ms", "app_ms", "bare_mb", "app_mb" and the ratios
-// "frame_ratio" and "memory_ratio"; the label names the renderer.
+// its frame and its peak resident memory. Counters, medians over the rounds: "bare_ms", "app_ms",
+// "bare_mb", "app_mb" and the ratios "frame_ratio" and "memory_ratio"; the label names the
+// renderer.
 #include "app.h"
 #include "core/database/database.h"
 #include "features/demo/data/demo_data_generator.h"
