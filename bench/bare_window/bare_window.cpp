@@ -1,17 +1,16 @@
 // An empty Material ApplicationWindow of the application's size: it reports one line "report
 // <monotonic seconds> <peak RSS in KiB> <renderer>" at its first frame and ends. With "--software"
 // it draws with Qt Quick's software renderer, as the host does on a machine without a GPU.
+// Of the benchmarks' helpers it uses only the report, which needs Qt alone.
+#include "support/child_process.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
-#include <sys/resource.h>
-
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 
 int main(int argc, char** argv)
 {
@@ -27,15 +26,7 @@ int main(int argc, char** argv)
     if (!window)
         return 1;
     QObject::connect(window, &QQuickWindow::frameSwapped, &application, [window] {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        const QSGRendererInterface* renderer = window->rendererInterface();
-        const bool drawnBySoftware = renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
-        std::printf("report %.6f %ld %s\n", static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9,
-                    usage.ru_maxrss, drawnBySoftware ? "software" : "opengl");
-        std::fflush(stdout);
+        kestrune::bench::reportFromChild(window);
         QCoreApplication::exit(0);
     }, Qt::SingleShotConnection);
     return QGuiApplication::exec();
