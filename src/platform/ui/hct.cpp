@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 namespace kestrune::ui {
 
@@ -199,18 +201,102 @@ double luminance(const Vec3& linear)
 
 // The CAM16 lightness at which the colour of this chroma and hue has luminance y. Luminance grows
 // with lightness at a fixed chroma and hue, so a bisection finds it.
-double lightnessForLuminance(double chroma, const HueTerms& hue, double y)
-{
-    double low = 0.0;
-    double high = 100.0;
-    while (luminance(linearRgbFromCam16(high, chroma, hue)) < y && high < 1000.0)
-        high *= 2.0;
-    for (int i = 0; i < 100 && high - low > 1e-12; ++i) {
-        const double mid = (low + high) / 2.0;
-        (luminance(linearRgbFromCam16(mid, chroma, hue)) < y ? low : high) = mid;
+//
+// The bisection is run step for step, but the model is asked only where its answer is in doubt.
+// The search first finds the crossing by the bisection's own first steps and then regula falsi,
+// and confirms it: the luminance just below and just above it is clear of y by a margin far wider
+// than the model's rounding. Every midpoint outside those two then goes the way its side does, so
+// the result is the plain bisection's, to the bit. The search for the largest chroma asks at every
+// step whether a colour lies in the cube; most of those answers need only the estimate
+// (inGamutAt), which halves the work of a colour outside the cube.
+class LightnessSearch {
+public:
+    LightnessSearch(double chroma, const HueTerms& hue, double y) : chroma_(chroma), hue_(hue), y_(y)
+    {
+        while ((highLuminance_ = luminanceAt(high_)) < y && high_ < 1000.0)
+            high_ *= 2.0;
+        confirmCrossing();
     }
-    return (low + high) / 2.0;
-}
+
+    // A lightness within kWindow of the bisection's result, when the crossing was confirmed.
+    std::optional<double> estimate() const { return estimate_; }
+
+    double exact() const
+    {
+        double low = 0.0;
+        double high = high_;
+        for (int i = 0; i < 100 && high - low > 1e-12; ++i) {
+            const double mid = (low + high) / 2.0;
+            const bool below = mid <= below_ || (mid < above_ && luminanceAt(mid) < y_);
+            (below ? low : high) = mid;
+        }
+        return (low + high) / 2.0;
+    }
+
+    static constexpr double kWindow = 1e-9;
+
+private:
+    static constexpr int kPlainSteps = 10;
+    // Luminance is on a 0-100 scale; the model rounds it by far less than this.
+    static constexpr double kMargin = 1e-10;
+
+    double luminanceAt(double j) const { return luminance(linearRgbFromCam16(j, chroma_, hue_)); }
+
+    void confirmCrossing()
+    {
+        // The bisection's own first steps, asked of the model as it asks them: near lightness 0
+        // the model bends back (its luminance even goes below 0), and a search of its own could
+        // find a crossing there that the bisection never comes near.
+        double a = 0.0, fa = -y_;  // at lightness 0 the luminance is 0
+        double b = high_, fb = highLuminance_ - y_;
+        for (int i = 0; i < kPlainSteps; ++i) {
+            const double mid = (a + b) / 2.0;
+            const double f = luminanceAt(mid) - y_;
+            (f < 0.0 ? a : b) = mid;
+            (f < 0.0 ? fa : fb) = f;
+        }
+        // Then regula falsi with the Illinois step within what is left.
+        if (!(fa < 0.0) || !(fb >= 0.0))
+            return;
+        int side = 0;
+        double c = a;
+        for (int i = 0; i < 30 && b - a > kWindow / 4.0; ++i) {
+            c = b - fb * (b - a) / (fb - fa);
+            const double fc = luminanceAt(c) - y_;
+            if (!std::isfinite(fc))
+                return;
+            if (fc > 0.0) {
+                b = c, fb = fc;
+                if (side == 1)
+                    fa /= 2.0;
+                side = 1;
+            } else {
+                a = c, fa = fc;
+                if (side == -1)
+                    fb /= 2.0;
+                side = -1;
+            }
+            if (std::abs(fc) < kMargin / 16.0)
+                break;
+        }
+        const double below = c - kWindow / 2.0;
+        const double above = c + kWindow / 2.0;
+        if (luminanceAt(below) < y_ - kMargin && luminanceAt(above) > y_ + kMargin) {
+            below_ = below;
+            above_ = above;
+            estimate_ = c;
+        }
+    }
+
+    double chroma_;
+    const HueTerms& hue_;
+    double y_;
+    double high_ = 100.0;
+    double highLuminance_ = 0.0;
+    double below_ = -1.0;  // midpoints at or below this read below y without asking the model
+    double above_ = std::numeric_limits<double>::infinity();  // and at or above this, above it
+    std::optional<double> estimate_;
+};
 
 constexpr double gamutTolerance = 1e-9;
 
@@ -222,7 +308,27 @@ bool inGamut(const Vec3& linear)
 
 Vec3 linearRgbAt(const HueTerms& hue, double chroma, double y)
 {
-    return linearRgbFromCam16(lightnessForLuminance(chroma, hue, y), chroma, hue);
+    return linearRgbFromCam16(LightnessSearch(chroma, hue, y).exact(), chroma, hue);
+}
+
+// Whether the colour of this hue, chroma and luminance lies in the cube, as inGamut(linearRgbAt())
+// says. Near the estimated lightness the channels move by far less than kChannelMargin, so a colour
+// clear of the cube's faces by that much is answered without the exact lightness.
+bool inGamutAt(const HueTerms& hue, double chroma, double y)
+{
+    constexpr double kChannelMargin = 1e-4;
+    const LightnessSearch search(chroma, hue, y);
+    if (const std::optional<double> j = search.estimate()) {
+        const Vec3 linear = linearRgbFromCam16(*j, chroma, hue);
+        const auto outside = [](double c, double margin) {
+            return c < -gamutTolerance - margin || c > 100.0 + gamutTolerance + margin;
+        };
+        if (std::any_of(linear.begin(), linear.end(), [&](double c) { return outside(c, kChannelMargin); }))
+            return false;
+        if (std::none_of(linear.begin(), linear.end(), [&](double c) { return outside(c, -kChannelMargin); }))
+            return true;
+    }
+    return inGamut(linearRgbFromCam16(search.exact(), chroma, hue));
 }
 
 }  // namespace
@@ -264,7 +370,7 @@ Argb Hct::toArgb() const
         double high = chroma;
         for (int i = 0; i < 100 && high - low > 1e-12; ++i) {
             const double mid = (low + high) / 2.0;
-            (inGamut(linearRgbAt(h, mid, y)) ? low : high) = mid;
+            (inGamutAt(h, mid, y) ? low : high) = mid;
         }
         linear = linearRgbAt(h, low, y);
     }
