@@ -315,12 +315,11 @@ TEST_F(CockpitTest, ASyncStartedScrolledDownBringsItsBannerIntoView)
     ASSERT_TRUE(screen.waitUntil([&] { return !screen.isShown("cockpit.lastSync"); }));
     vm->startSync();
     ASSERT_TRUE(screen.waitUntil([&] { return env.github.heldCount() == 1 && screen.isShown("cockpit.syncBanner"); }));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    // Once the header is laid out with the banner (before the next frame is drawn), the list
+    // shows its top.
+    const auto inView = [&](const char* name) { return sceneRect(list).contains(sceneRect(screen.find(name))); };
+    EXPECT_TRUE(screen.waitUntil([&] { return inView("cockpit.syncBanner") && inView("cockpit.lastSync"); }));
     EXPECT_EQ(contentY(), originY());
-    const QRectF viewport = sceneRect(list);
-    EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.syncBanner"))));
-    EXPECT_TRUE(viewport.contains(sceneRect(screen.find("cockpit.lastSync"))));
 
     env.github.release("/repos/acme/repo1");
     ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }));

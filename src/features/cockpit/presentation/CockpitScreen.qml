@@ -60,14 +60,18 @@ Page {
         running: visible
     }
 
-    ColumnLayout {
-        objectName: "cockpit.error"
+    // The states other than the content are made only while shown.
+    Loader {
         anchors.centerIn: parent
-        visible: screen.body === CockpitViewModel.Error
-        spacing: 16
-        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue001"; size: 64; color: Theme.error }
-        Label { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: Theme.onSurface }
-        FilledButton { objectName: "cockpit.retry"; Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: screen.viewModel.retry() }
+        active: screen.body === CockpitViewModel.Error
+        visible: active
+        sourceComponent: ColumnLayout {
+            objectName: "cockpit.error"
+            spacing: 16
+            MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue001"; size: 64; color: Theme.error }
+            Label { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: Theme.onSurface }
+            FilledButton { objectName: "cockpit.retry"; Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: screen.viewModel.retry() }
+        }
     }
 
     Label {
@@ -79,11 +83,14 @@ Page {
         color: Theme.onSurface
     }
 
-    WelcomeView {
-        objectName: "cockpit.welcome"
+    Loader {
         anchors.fill: parent
-        visible: screen.body === CockpitViewModel.Welcome
-        viewModel: screen.viewModel
+        active: screen.body === CockpitViewModel.Welcome
+        visible: active
+        sourceComponent: WelcomeView {
+            objectName: "cockpit.welcome"
+            viewModel: screen.viewModel
+        }
     }
 
     ColumnLayout {

@@ -15,10 +15,12 @@ ColumnLayout {
     objectName: "focus"
     spacing: 0
 
-    WorkspaceHealthCard {
+    // Each block is made only while it is shown.
+    Loader {
         Layout.fillWidth: true
-        visible: section.viewModel?.showHealthCard ?? false
-        viewModel: section.viewModel?.healthCard ?? null
+        active: section.viewModel?.showHealthCard ?? false
+        visible: active
+        sourceComponent: WorkspaceHealthCard { viewModel: section.viewModel?.healthCard ?? null }
     }
 
     RowLayout {
@@ -40,62 +42,71 @@ ColumnLayout {
     }
     Item { implicitHeight: 8 }
 
-    Card {
-        objectName: "focus.loading"
-        visible: section.block === MilestoneFocusViewModel.Loading
+    Loader {
         Layout.fillWidth: true
-        implicitHeight: 36 + 48
-        BusyIndicator { anchors.centerIn: parent; running: parent.visible }
-    }
-    Card {
-        visible: section.block === MilestoneFocusViewModel.Error
-        Layout.fillWidth: true
-        Label {
-            id: errorText
-            objectName: "focus.error"
-            anchors.fill: parent
-            textFormat: Text.PlainText
-            text: section.viewModel?.errorText ?? ""
-            color: Theme.onSurface
-            wrapMode: Text.WordWrap
+        active: section.block === MilestoneFocusViewModel.Loading
+        visible: active
+        sourceComponent: Card {
+            objectName: "focus.loading"
+            implicitHeight: 36 + 48
+            BusyIndicator { anchors.centerIn: parent; running: parent.visible }
         }
     }
-    NoPlanningCard {
-        visible: section.block === MilestoneFocusViewModel.NoPlanning
+    Loader {
         Layout.fillWidth: true
-        onTapped: section.viewModel?.setUpPlanning()
-    }
-    Card {
-        objectName: "focus.noActive"
-        visible: section.block === MilestoneFocusViewModel.NoActive
-        Layout.fillWidth: true
-        ColumnLayout {
-            id: emptyColumn
-            anchors.fill: parent
-            spacing: 0
+        active: section.block === MilestoneFocusViewModel.Error
+        visible: active
+        sourceComponent: Card {
             Label {
-                Layout.alignment: Qt.AlignHCenter
-                font.family: "Material Icons"
-                font.pixelSize: 48
-                text: "\ue92d"
-                color: Theme.primary
-            }
-            Item { implicitHeight: 8 }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
+                objectName: "focus.error"
+                anchors.fill: parent
                 textFormat: Text.PlainText
-                text: "No active milestones"
-                font.pixelSize: 14
-                font.weight: Font.Medium
+                text: section.viewModel?.errorText ?? ""
                 color: Theme.onSurface
+                wrapMode: Text.WordWrap
             }
-            Item { implicitHeight: 4 }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
-                textFormat: Text.PlainText
-                text: "Create milestones in your planning repository"
-                font.pixelSize: 12
-                color: Theme.onSurfaceVariant
+        }
+    }
+    Loader {
+        Layout.fillWidth: true
+        active: section.block === MilestoneFocusViewModel.NoPlanning
+        visible: active
+        sourceComponent: NoPlanningCard { onTapped: section.viewModel?.setUpPlanning() }
+    }
+    Loader {
+        Layout.fillWidth: true
+        active: section.block === MilestoneFocusViewModel.NoActive
+        visible: active
+        sourceComponent: Card {
+            objectName: "focus.noActive"
+            ColumnLayout {
+                id: emptyColumn
+                anchors.fill: parent
+                spacing: 0
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    font.family: "Material Icons"
+                    font.pixelSize: 48
+                    text: "\ue92d"
+                    color: Theme.primary
+                }
+                Item { implicitHeight: 8 }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    textFormat: Text.PlainText
+                    text: "No active milestones"
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: Theme.onSurface
+                }
+                Item { implicitHeight: 4 }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    textFormat: Text.PlainText
+                    text: "Create milestones in your planning repository"
+                    font.pixelSize: 12
+                    color: Theme.onSurfaceVariant
+                }
             }
         }
     }
