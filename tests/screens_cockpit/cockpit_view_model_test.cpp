@@ -7,11 +7,14 @@
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/ui/message_bar.h"
 #include "support/screen/screen_harness.h"
 
 #include <QQuickItem>
+
+#include <stdexcept>
 
 namespace kestrune {
 namespace {
@@ -60,6 +63,29 @@ TEST_F(CockpitTest, WithoutAWorkspaceTheWelcomeViewOffersDemoModeUntilDemoDataEx
     EXPECT_TRUE(screen.isShown("cockpit.demoBadge"));
     EXPECT_GT(vm->repositoryCount(), 0);
     EXPECT_FALSE(screen.isShown("cockpit.welcome"));
+}
+
+TEST(CockpitErrorTest, WorkspacesThatFailToLoadSayWhyAndRetryLoadsThemAgain)
+{
+    // The first load of the workspaces fails; the load that Retry starts finds none.
+    auto builds = std::make_shared<int>(0);
+    auto failing = StreamSource<QList<WorkspaceEntity>>::create(true);
+    ScreenContainer env({workspacesProvider.overrideWith([builds, failing](Ref&) {
+        return ++*builds == 1 ? failing->stream() : singleValueStream(QList<WorkspaceEntity>());
+    })});
+    env.signedInAs(kToken);
+    auto vm = std::make_unique<CockpitViewModel>(env.container(), &env.router());
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
+    failing->addError(std::make_exception_ptr(std::runtime_error("database is locked")));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.errorText"); }));
+    EXPECT_EQ(screen.text("cockpit.errorText"), "Error: database is locked");
+    EXPECT_FALSE(screen.isShown("cockpit.welcome"));
+
+    screen.click("cockpit.retry");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.welcome"); }));
+    EXPECT_EQ(*builds, 2);
+    EXPECT_FALSE(screen.isShown("cockpit.errorText"));
 }
 
 TEST_F(CockpitTest, AFailedDemoGenerationSaysWhyInTheMessageBar)

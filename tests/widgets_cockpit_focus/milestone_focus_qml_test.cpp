@@ -1,10 +1,13 @@
-// The milestone focus section in QML (offscreen): the set-up card without planning, and the
-// critical card, tiles and "more" button with milestones, each navigating.
+// The milestone focus section in QML (offscreen): the set-up card without planning, the blocks
+// made only while they show, and the critical card, tiles and "more" button with milestones, each
+// navigating.
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "focus_fixture.h"
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace kestrune {
 namespace {
@@ -30,6 +33,25 @@ TEST_F(MilestoneFocusQml, WithoutPlanningTheSetUpCardAndNoHealthCard)
     EXPECT_FALSE(screen_.isShown("healthCard"));
     screen_.click("focus.noPlanning");
     EXPECT_EQ(f_.router.location(), "/planning/setup");
+}
+
+TEST_F(MilestoneFocusQml, EachBlockIsMadeOnlyWhileItShows)
+{
+    MilestoneFocusViewModel vm(f_.container, &f_.router);
+    ASSERT_TRUE(screen_.loadScreen(kSection, &vm, QSize(700, 600)));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("focus.loading"); }));
+    for (const char* other : {"focus.noActive", "focus.error", "focus.noPlanning", "healthCard"})
+        EXPECT_EQ(screen_.find(QString::fromLatin1(other)), nullptr) << other;
+
+    f_.repositories->add(test::planningRepository());
+    f_.setActive({});
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("focus.noActive"); }));
+    EXPECT_EQ(screen_.find("focus.loading"), nullptr);
+
+    f_.repositories->addError(std::make_exception_ptr(std::runtime_error("disk I/O error")));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("focus.error"); }));
+    EXPECT_EQ(screen_.text("focus.error"), "Error: disk I/O error");
+    EXPECT_EQ(screen_.find("focus.noActive"), nullptr);
 }
 
 TEST_F(MilestoneFocusQml, CriticalCardTilesAndMore)
