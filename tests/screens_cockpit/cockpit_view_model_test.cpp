@@ -1,6 +1,6 @@
-// The cockpit over a real database and a fake GitHub: the welcome view, the selection of the
-// first workspace, the last-sync row, the demo badge and banner, and a scripted sync watched
-// through the view model and the screen.
+// The cockpit over a real database and a fake GitHub: the welcome view, a failed load with its
+// retry, the selection of the first workspace, the last-sync row, the demo badge and banner, and a
+// scripted sync watched through the view model and the screen.
 #include "cockpit_fixture.h"
 
 #include "features/cockpit/presentation/cockpit_view_model.h"
