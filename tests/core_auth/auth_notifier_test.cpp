@@ -108,8 +108,9 @@ TEST_F(AuthNotifierTest, BuildRestoresTheStoredTokenAndLogin)
         EXPECT_EQ(state.isAuthenticated(), c.storedToken.has_value() && !c.readFails);
         EXPECT_EQ(state.signOutReason(), c.readFails ? SignOutReason::keychainUnavailable : SignOutReason::none);
         EXPECT_EQ(capture.lines(), c.lines);
-        if (c.storedLogin && c.storedToken && !c.readFails)
+        if (c.storedLogin && c.storedToken && !c.readFails) {
             EXPECT_EQ(held->memory().entries().value("local_data_owner"), *c.storedLogin);
+        }
     }
 }
 
