@@ -300,10 +300,13 @@ private:
 
 constexpr double gamutTolerance = 1e-9;
 
-bool inGamut(const Vec3& linear)
+// Whether every channel lies inside the cube, and at least `margin` inside its faces; a channel
+// that does not compare (NaN) is outside.
+bool inGamut(const Vec3& linear, double margin = 0.0)
 {
-    return std::all_of(linear.begin(), linear.end(),
-                       [](double c) { return c >= -gamutTolerance && c <= 100.0 + gamutTolerance; });
+    return std::all_of(linear.begin(), linear.end(), [margin](double c) {
+        return c >= -gamutTolerance + margin && c <= 100.0 + gamutTolerance - margin;
+    });
 }
 
 Vec3 linearRgbAt(const HueTerms& hue, double chroma, double y)
@@ -320,13 +323,12 @@ bool inGamutAt(const HueTerms& hue, double chroma, double y)
     const LightnessSearch search(chroma, hue, y);
     if (const std::optional<double> j = search.estimate()) {
         const Vec3 linear = linearRgbFromCam16(*j, chroma, hue);
-        const auto outside = [](double c, double margin) {
-            return c < -gamutTolerance - margin || c > 100.0 + gamutTolerance + margin;
-        };
-        if (std::any_of(linear.begin(), linear.end(), [&](double c) { return outside(c, kChannelMargin); }))
-            return false;
-        if (std::none_of(linear.begin(), linear.end(), [&](double c) { return outside(c, -kChannelMargin); }))
+        if (inGamut(linear, kChannelMargin))
             return true;
+        if (std::any_of(linear.begin(), linear.end(), [](double c) {
+                return c < -gamutTolerance - kChannelMargin || c > 100.0 + gamutTolerance + kChannelMargin;
+            }))
+            return false;
     }
     return inGamut(linearRgbFromCam16(search.exact(), chroma, hue));
 }
