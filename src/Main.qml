@@ -27,6 +27,8 @@ ApplicationWindow {
         objectName: "app.pages"
         anchors.fill: parent
         router: KestruneApp.router
+        // A transition has ended: what the pages it removed held can be given back.
+        onBusyChanged: if (!pages.busy) KestruneApp.pagesSettled()
     }
     // The mouse's back button, above the pages (which take every press of their own); the other
     // buttons pass through.

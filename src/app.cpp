@@ -41,12 +41,19 @@ KestruneApp::KestruneApp(ProviderContainer& container)
     router_ = container.read(routerProvider);
 }
 
+void KestruneApp::pagesSettled()
+{
+    if (memoryRelease_)
+        memoryRelease_->request();
+}
+
 AppRuntime::AppRuntime() = default;
 
 AppRuntime::~AppRuntime()
 {
     // The window goes first: its pages point at view models that the routers own.
     root.reset();
+    memoryRelease.reset();
     engine.reset();
     app.reset();
     container.reset();
@@ -155,6 +162,8 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     // brings along would look for "+selector" folders beside every file it loads.
     runtime->engine = std::make_unique<QQmlEngine>();
     addKestruneImports(*runtime->engine);
+    runtime->memoryRelease = std::make_unique<ui::MemoryRelease>(*runtime->engine);
+    runtime->app->setMemoryRelease(runtime->memoryRelease.get());
     ui::EngineSingleton<KestruneApp>::bind(*runtime->engine, runtime->app.get());
     ui::EngineSingleton<Theme>::bind(*runtime->engine, runtime->theme.get());
     ui::EngineSingleton<ui::MessageBar>::bind(*runtime->engine, runtime->messages.get());

@@ -6,6 +6,7 @@
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
 #include "platform/ui/engine_singleton.h"
+#include "platform/ui/memory_release.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,7 +27,8 @@ class MessageBar;
 }
 
 // The root object (the singleton KestruneApp in QML): the title and the current router. A new
-// router from routerProvider replaces the old one; the theme and title stay.
+// router from routerProvider replaces the old one; the theme and title stay. The page stacks tell
+// it when a transition has ended, so that what the pages they left held is given back.
 class KestruneApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -44,12 +46,18 @@ public:
     QString title() const { return QStringLiteral("Kestrune"); }
     routing::Router* router() const { return router_.get(); }
 
+    // A page stack's transition has ended: the pages it left are deleted on this turn of the event
+    // loop, and the memory they held is released after them.
+    Q_INVOKABLE void pagesSettled();
+    void setMemoryRelease(ui::MemoryRelease* release) { memoryRelease_ = release; }
+
 signals:
     void routerChanged();
 
 private:
     std::shared_ptr<routing::Router> router_;
     Subscription subscription_;
+    QPointer<ui::MemoryRelease> memoryRelease_;
 };
 
 // Everything start-up made, alive until the process ends.
@@ -63,6 +71,7 @@ struct AppRuntime {
     std::shared_ptr<ui::MessageBar> messages;
     std::unique_ptr<KestruneApp> app;
     std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<ui::MemoryRelease> memoryRelease;  // over `engine`
     std::unique_ptr<QObject> root;  // the main window, made by `engine`
 
     // The main window, or null when the QML failed to load.

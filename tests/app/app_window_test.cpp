@@ -1,7 +1,7 @@
 // The application window offscreen: start-up without touching the database, asynchronous parts
 // made between frames, the shell and its navigation bar (Tab reaches it after the page), pushed
-// pages covering the bar, the page for unmatched locations, the message bar, and the keyboard's
-// and mouse's back.
+// pages covering the bar, the page for unmatched locations, the message bar, the keyboard's and
+// mouse's back, and the memory of a page that was left released once the page is gone.
 #include "app.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
@@ -10,6 +10,7 @@
 #include "core/routing/placeholder_view_model.h"
 #include "platform/async/task.h"
 #include "platform/storage/memory_secure_store.h"
+#include "platform/ui/memory_release.h"
 #include "platform/ui/message_bar.h"
 #include "support/screen/screen_harness.h"
 #include "support/temp_documents.h"
@@ -21,7 +22,9 @@
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <QQuickWindow>
 
@@ -151,6 +154,39 @@ TEST_F(AppWindowTest, APushedRepositoryPageHidesTheBarAndPoppingReturnsToTheDash
     ASSERT_TRUE(at("/"));
     EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
     EXPECT_EQ(selectedTab(), 0);
+}
+
+TEST_F(AppWindowTest, APageThatWasLeftIsDeletedBeforeItsMemoryIsReleased)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    QPointer<QQuickItem> repositoryPage;
+    QPointer<QQuickItem> cockpit;
+    bool repositoryPageGone = false;
+    bool cockpitGone = false;
+    QSignalSpy released(runtime_->memoryRelease.get(), &ui::MemoryRelease::released);
+    QObject::connect(runtime_->memoryRelease.get(), &ui::MemoryRelease::released, [&] {
+        repositoryPageGone = repositoryPage.isNull();
+        cockpitGone = cockpit.isNull();
+    });
+    // Each transition's end asks for a release, the push's too: the pop's is the one after it.
+    const auto settled = [&] { return !ui_.find("app.pages")->property("busy").toBool() && released.count() > 0; };
+    router().push("/repository/x");
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("repository.back") && settled(); }));
+    repositoryPage = ui_.find("repository.back");
+    released.clear();
+    ui_.click("repository.back");
+    ASSERT_TRUE(at("/"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return released.count() > 0; }));
+    EXPECT_TRUE(repositoryPageGone);
+
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("cockpit"); }));
+    cockpit = ui_.find("cockpit");
+    released.clear();
+    ui_.click("shell.destination1");
+    ASSERT_TRUE(at("/planning"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return released.count() > 0 && ui_.isShown("milestoneList"); }));
+    EXPECT_TRUE(cockpitGone);
 }
 
 TEST_F(AppWindowTest, AltLeftBackspaceAndTheMouseBackButtonLeaveAPushedPage)

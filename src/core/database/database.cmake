@@ -20,7 +20,8 @@ add_custom_command(
   COMMENT "Generating database tables"
   VERBATIM)
 
-kestrune_module(kcore_database DIRS core/database
+# SPEED: a sync's batches of rows are written through it, measured against a plain SQLite loop.
+kestrune_module(kcore_database DIRS core/database SPEED
   DEPS kplatform_async kplatform_providers SQLite::SQLite3 Qt6::Core nlohmann_json::nlohmann_json)
 target_sources(kcore_database PRIVATE
   ${KCORE_DATABASE_GENERATED_DIR}/database.g.h ${KCORE_DATABASE_GENERATED_DIR}/database.g.cpp)

@@ -49,6 +49,8 @@ Page {
         }
 
         Component.onCompleted: show(false)
+        // A tab has replaced another: what the one it replaced held can be given back.
+        onBusyChanged: if (!tabs.busy) KestruneApp.pagesSettled()
 
         Connections {
             target: shell.viewModel
