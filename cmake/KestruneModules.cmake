@@ -2,8 +2,9 @@
 # its own test binary. Sources are found by glob, so adding a file needs no CMake edit.
 
 # Release builds optimise the application's code for size: most of it is glue over Qt that runs
-# once a screen or waits on I/O, and all of it stays mapped in the process (-Os makes it 40 %
-# smaller). A module whose hot path is measured against a plain loop says SPEED and keeps -O3.
+# once a screen or waits on I/O, and all of it stays mapped in the process (-Os makes the library's
+# code a third smaller). A module whose hot path is measured against a plain loop says SPEED and
+# keeps -O3.
 function(kestrune_optimise_for_size target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Os>)
 endfunction()

@@ -21,7 +21,7 @@ void MemoryRelease::request()
     pending_ = true;
     QMetaObject::invokeMethod(this, [this] {
         pending_ = false;
-        // A page stack deletes the pages it removed (later) only after it has said that its
+        // A page stack asks to delete the pages it removed just after it has said that its
         // transition ended: they go first, so that what they held is released too.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         release();
