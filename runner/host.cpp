@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include "platform/storage/keychain_secure_store.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/renderer.h"
 
@@ -20,7 +21,8 @@ namespace {
 void registerSecureStorage()
 {
     // The keychain store talks to the desktop's Secret Service over D-Bus when App first asks;
-    // it needs the application's name, set with the application object, and nothing else here.
+    // it needs the application's name, set with the application object, and nothing else here
+    // (the preparation has loaded its client library).
 }
 
 void registerPreferences()
@@ -50,9 +52,21 @@ void registerPlugins()
     registerUrlOpening();
 }
 
-std::unique_ptr<AppRuntime> openMainWindow()
+Preparation::Preparation(Keychain keychain) : fonts_([] { ui::preferInstalledIconFontFile(); })
 {
-    ui::preferInstalledIconFontFile();
+    if (keychain == Keychain::platform)
+        keychainBackend_ = std::jthread([] { preloadKeychainBackend(); });
+}
+
+void Preparation::awaitFonts()
+{
+    if (fonts_.joinable())
+        fonts_.join();
+}
+
+std::unique_ptr<AppRuntime> openMainWindow(Preparation& preparation)
+{
+    preparation.awaitFonts();
     ui::chooseRenderer();
     auto runtime = kestruneMain();
     QQuickWindow* window = runtime->window();
@@ -67,13 +81,15 @@ std::unique_ptr<AppRuntime> openMainWindow()
 
 int run(int argc, char** argv)
 {
+    // Begun first: it overlaps the application object's connection to the display.
+    Preparation preparation;
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
     QGuiApplication::setOrganizationName(QStringLiteral("Kestrune"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrune"));
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrune")));
     QGuiApplication::setQuitOnLastWindowClosed(true);
-    auto runtime = openMainWindow();
+    auto runtime = openMainWindow(preparation);
     if (!runtime) {
         std::fputs("kestrune: the main window could not be opened\n", stderr);
         return 1;

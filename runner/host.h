@@ -5,12 +5,37 @@
 #include "app.h"
 
 #include <memory>
+#include <thread>
 
 namespace kestrune::host {
 
+// The start-up work that needs neither the application object nor the display, each part on a
+// thread of its own: the font configuration with the icon font's rule, and the library through
+// which the keychain reaches the Secret Service. Made before the application object, it runs
+// while the application connects to the display; made later, it only loses that overlap. The
+// threads end with it.
+class Preparation {
+public:
+    enum class Keychain { platform, inMemory };
+
+    // With an in-memory keychain there is no platform library to load.
+    explicit Preparation(Keychain keychain = Keychain::platform);
+
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
+
+    // Returns once the font configuration is in place; text must not be laid out before.
+    void awaitFonts();
+
+private:
+    std::jthread fonts_;
+    std::jthread keychainBackend_;
+};
+
 // Starts App in the existing QGuiApplication and sets up the main window and the platform
-// services, in that order. Null when the window could not be made.
-std::unique_ptr<AppRuntime> openMainWindow();
+// services, in that order, once `preparation`'s fonts are in place. Null when the window could
+// not be made.
+std::unique_ptr<AppRuntime> openMainWindow(Preparation& preparation);
 
 // The platform services App relies on, in this order: secure storage, preferences, the SQLite
 // library, URL opening.

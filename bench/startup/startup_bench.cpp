@@ -43,12 +43,14 @@ constexpr const char* signedInFlag = "--signed-in";
 constexpr const char* prepareFlag = "--prepare-demo";
 constexpr int kRounds = 9;
 
-// The host's start-up, signed out (a fresh home has no keychain entry); reports at the first frame.
+// The host's start-up, signed out (a fresh home has no keychain entry), its preparation made before
+// the application object as the host makes it; reports at the first frame.
 int runSignedOut(int argc, char** argv)
 {
+    host::Preparation preparation;
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
-    auto runtime = host::openMainWindow();
+    auto runtime = host::openMainWindow(preparation);
     if (!runtime)
         return 1;
     QQuickWindow* window = runtime->window();
@@ -63,10 +65,11 @@ int runSignedOut(int argc, char** argv)
 // first frame that shows the cockpit's tiles.
 int runSignedIn(int argc, char** argv)
 {
+    host::Preparation preparation(host::Preparation::Keychain::inMemory);
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
     paths::overrideDocumentsDirectory(QString::fromLocal8Bit(argv[2]));
-    auto runtime = startSignedInApp();
+    auto runtime = startSignedInApp(preparation);
     QQuickWindow* window = runtime->window();
     if (!window)
         return 1;

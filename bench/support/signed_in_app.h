@@ -4,7 +4,6 @@
 
 #include "app.h"
 #include "host.h"
-#include "platform/ui/fonts.h"
 #include "platform/ui/renderer.h"
 #include "core/auth/token_storage.h"
 #include "platform/async/task.h"
@@ -15,16 +14,25 @@
 
 namespace kestrune::bench {
 
-inline std::unique_ptr<AppRuntime> startSignedInApp()
+// `preparation` is made, as the host makes its own, before the application object; with the
+// in-memory keychain it has no platform library to load.
+inline std::unique_ptr<AppRuntime> startSignedInApp(host::Preparation& preparation)
 {
     auto store = std::make_shared<MemorySecureStore>();
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("bench-token")));
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
     std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)));
-    ui::preferInstalledIconFontFile();
+    preparation.awaitFonts();
     ui::chooseRenderer();
     return startApp(std::move(overrides), false);
+}
+
+// For a benchmark whose application object exists already: the preparation runs here, in full.
+inline std::unique_ptr<AppRuntime> startSignedInApp()
+{
+    host::Preparation preparation(host::Preparation::Keychain::inMemory);
+    return startSignedInApp(preparation);
 }
 
 }  // namespace kestrune::bench

@@ -19,7 +19,8 @@ TEST(Host, ShowsItsWindowAndTheLoopEndsWithZeroWhenTheWindowIsClosed)
 {
     test::TempDocuments documents;
     QGuiApplication::setQuitOnLastWindowClosed(true);
-    auto runtime = host::openMainWindow();
+    host::Preparation preparation;
+    auto runtime = host::openMainWindow(preparation);
     ASSERT_NE(runtime, nullptr);
     QQuickWindow* window = runtime->window();
     ASSERT_NE(window, nullptr);

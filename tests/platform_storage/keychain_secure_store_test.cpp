@@ -10,10 +10,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <link.h>
+
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -104,6 +109,65 @@ TEST(KeychainChild, DISABLED_EveryCallFailsOnItsOwn)
         EXPECT_TRUE(messages[i].startsWith(QStringLiteral("Keychain %1 of github_token failed: ").arg(operations[i])))
             << messages[i].toStdString();
         EXPECT_FALSE(messages[i].contains(secret)) << "message carries the value";
+    }
+}
+
+// The file names of the shared objects loaded in this process.
+QSet<QString> loadedObjects()
+{
+    QSet<QString> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<QSet<QString>*>(data)->insert(QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).fileName());
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+bool anyNamed(const QSet<QString>& names, const char* part)
+{
+    return std::any_of(names.begin(), names.end(), [part](const QString& name) { return name.contains(QLatin1String(part)); });
+}
+
+const char* const preloadVariable = "KESTRUNE_KEYCHAIN_PRELOAD";
+
+// The keychain's first job (which fails here, with no service) loads the Secret Service library,
+// unless it was preloaded: then the job loads none of it again.
+TEST(KeychainChild, DISABLED_FirstJobLoadsTheBackendUnlessPreloaded)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    const QSet<QString> before = loadedObjects();
+    const bool preload = qEnvironmentVariableIsSet(preloadVariable);
+    if (preload)
+        kestrune::preloadKeychainBackend();
+    const QSet<QString> preloaded = loadedObjects() - before;
+
+    KeychainSecureStore store(childService(), 600s);
+    failureOf([&]() -> QCoro::Task<> { co_await store.read("github_token"); });
+    const QSet<QString> loadedByTheJob = loadedObjects() - before - preloaded;
+
+    const auto names = [](const QSet<QString>& set) { return QStringList(set.values()).join(", ").toStdString(); };
+    EXPECT_EQ(anyNamed(preloaded, "libsecret-1.so"), preload) << names(preloaded);
+    EXPECT_EQ(anyNamed(loadedByTheJob, "libsecret-1.so"), !preload) << names(loadedByTheJob);
+}
+
+TEST(KeychainSecureStore, ThePreloadedBackendIsTheOneItsFirstJobLoads)
+{
+    for (const bool preload : {false, true}) {
+        SCOPED_TRACE(preload ? "preloaded" : "not preloaded");
+        Sandboxed child;
+        ASSERT_TRUE(child.sandbox.isValid());
+        auto environment = child.environment();
+        if (preload)
+            environment.insert(preloadVariable, "1");
+        const auto run = kestrune::test::runChild(
+            kestrune::test::testBinary(),
+            kestrune::test::childTestArguments("KeychainChild.DISABLED_FirstJobLoadsTheBackendUnlessPreloaded"),
+            environment, child.sandbox.filePath("home"), childLimit);
+        EXPECT_TRUE(run.passedOneTest()) << describe(run).toStdString();
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#endif
+
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -168,6 +172,15 @@ QCoro::Task<> KeychainSecureStore::remove(QString key)
     // Some backends (the macOS keychain) report deleting a missing item as "not found".
     if (result->error != QKeychain::NoError && result->error != QKeychain::EntryNotFound)
         throw failure("delete", key, detailOf(*result));
+}
+
+void preloadKeychainBackend()
+{
+#ifdef Q_OS_LINUX
+    // The name qtkeychain loads. Resolved now: the symbols are looked up here rather than at the
+    // keychain's first calls. The handle is not closed: the library is needed until the end.
+    dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+#endif
 }
 
 }  // namespace kestrune

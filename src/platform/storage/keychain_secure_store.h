@@ -40,4 +40,11 @@ private:
     std::chrono::milliseconds timeout_;
 };
 
+// Loads the library through which the keychain reaches the Secret Service on Linux (libsecret),
+// which the keychain otherwise loads at its first job, on the thread that runs the job. The
+// library stays loaded, so that load then finds it in place. Any thread may call it, also before
+// the application object exists; where the library is missing, or on other platforms, it does
+// nothing.
+void preloadKeychainBackend();
+
 }  // namespace kestrune
