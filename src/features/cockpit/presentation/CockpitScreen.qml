@@ -60,7 +60,7 @@ Page {
         running: visible
     }
 
-    // The states other than the content are made only while shown.
+    // Each state, the content too, is made only while it is shown.
     Loader {
         anchors.centerIn: parent
         active: screen.body === CockpitViewModel.Error
@@ -93,139 +93,142 @@ Page {
         }
     }
 
-    ColumnLayout {
+    Loader {
         anchors.fill: parent
-        visible: screen.body === CockpitViewModel.Content
-        spacing: 0
-
-        DemoBanner {
-            objectName: "cockpit.demoBanner"
-            Layout.fillWidth: true
-            visible: screen.viewModel?.showDemoBanner ?? false
-        }
-
-        ListView {
-            id: list
-            objectName: "cockpit.list"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            boundsBehavior: Flickable.DragOverBounds
-            // Always scrollable, also when shorter than the window.
-            flickableDirection: Flickable.VerticalFlick
-            // Tiles scrolled out are reused for those scrolled in, rather than made anew.
-            reuseItems: true
-            ScrollBar.vertical: ScrollBar {}
-            model: screen.body === CockpitViewModel.Content ? screen.viewModel.repositories : null
+        active: screen.body === CockpitViewModel.Content
+        visible: active
+        sourceComponent: ColumnLayout {
             spacing: 0
 
-            // The header (banner, last sync, focus section) grows and shrinks above the rows, and
-            // a list view keeps its rows where they are. While any of the header is in view, keep
-            // its top where it was instead: the cockpit opens at its top, and what the user looks
-            // at in the header (the health card's head) does not move when a part of it changes.
-            // How far the view is scrolled below the header's top, and how tall the header was.
-            property real headerOffset: 0
-            property real headerTop: 0
-            onContentYChanged: headerOffset = contentY - originY
-            onOriginYChanged: {
-                if (headerOffset < -headerTop && !moving)
-                    contentY = originY + headerOffset
-                headerTop = originY
+            DemoBanner {
+                objectName: "cockpit.demoBanner"
+                Layout.fillWidth: true
+                visible: screen.viewModel?.showDemoBanner ?? false
             }
-            // A sync started from the app bar shows its banner, wherever the list was scrolled.
-            readonly property bool syncing: screen.viewModel?.isSyncing ?? false
-            onSyncingChanged: if (syncing) positionViewAtBeginning()
 
-            header: ColumnLayout {
-                width: list.width
+            ListView {
+                id: list
+                objectName: "cockpit.list"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                boundsBehavior: Flickable.DragOverBounds
+                // Always scrollable, also when shorter than the window.
+                flickableDirection: Flickable.VerticalFlick
+                // Tiles scrolled out are reused for those scrolled in, rather than made anew.
+                reuseItems: true
+                ScrollBar.vertical: ScrollBar {}
+                model: screen.viewModel?.repositories ?? null
                 spacing: 0
-                SyncProgressBanner {
-                    objectName: "cockpit.syncBanner"
-                    Layout.fillWidth: true
-                    visible: screen.viewModel?.isSyncing ?? false
-                    stepText: screen.viewModel?.bannerStepText ?? ""
-                    countText: screen.viewModel?.bannerCountText ?? ""
+
+                // The header (banner, last sync, focus section) grows and shrinks above the rows, and
+                // a list view keeps its rows where they are. While any of the header is in view, keep
+                // its top where it was instead: the cockpit opens at its top, and what the user looks
+                // at in the header (the health card's head) does not move when a part of it changes.
+                // How far the view is scrolled below the header's top, and how tall the header was.
+                property real headerOffset: 0
+                property real headerTop: 0
+                onContentYChanged: headerOffset = contentY - originY
+                onOriginYChanged: {
+                    if (headerOffset < -headerTop && !moving)
+                        contentY = originY + headerOffset
+                    headerTop = originY
                 }
-                RowLayout {
-                    Layout.margins: 16
-                    spacing: 8
-                    MaterialIcon { icon: "\ue923"; size: 16 }
-                    Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel?.lastSyncText ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-                    TextButton {
-                        objectName: "cockpit.syncNow"
-                        visible: screen.viewModel?.showSyncNow ?? false
-                        text: "Sync now"
-                        onClicked: screen.viewModel.startSync()
+                // A sync started from the app bar shows its banner, wherever the list was scrolled.
+                readonly property bool syncing: screen.viewModel?.isSyncing ?? false
+                onSyncingChanged: if (syncing) positionViewAtBeginning()
+
+                header: ColumnLayout {
+                    width: list.width
+                    spacing: 0
+                    SyncProgressBanner {
+                        objectName: "cockpit.syncBanner"
+                        Layout.fillWidth: true
+                        visible: screen.viewModel?.isSyncing ?? false
+                        stepText: screen.viewModel?.bannerStepText ?? ""
+                        countText: screen.viewModel?.bannerCountText ?? ""
+                    }
+                    RowLayout {
+                        Layout.margins: 16
+                        spacing: 8
+                        MaterialIcon { icon: "\ue923"; size: 16 }
+                        Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel?.lastSyncText ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                        TextButton {
+                            objectName: "cockpit.syncNow"
+                            visible: screen.viewModel?.showSyncNow ?? false
+                            text: "Sync now"
+                            onClicked: screen.viewModel.startSync()
+                        }
+                    }
+                    Loader {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        active: (screen.viewModel?.focus ?? null) !== null
+                        source: "MilestoneFocusSection.qml"
+                        onLoaded: item.viewModel = Qt.binding(() => screen.viewModel?.focus ?? null)
+                    }
+                    RowLayout {
+                        Layout.topMargin: 24
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        spacing: 8
+                        Label { text: "Repositories"; font.pixelSize: 16; font.bold: true; color: Theme.onSurface }
+                        Rectangle {
+                            radius: 8
+                            color: Theme.surfaceContainerHighest
+                            implicitWidth: countLabel.implicitWidth + 16
+                            implicitHeight: countLabel.implicitHeight + 4
+                            Label { id: countLabel; objectName: "cockpit.repositoryCount"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel?.repositoryCount ?? 0; font.pixelSize: 11; color: Theme.onSurfaceVariant }
+                        }
+                    }
+                    Item { implicitHeight: 8 }
+                    Label {
+                        objectName: "cockpit.noRepositories"
+                        visible: (screen.viewModel?.repositoryCount ?? 0) === 0
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.margins: 32
+                        text: "No repositories in this workspace"
+                        font.pixelSize: 16
+                        color: Theme.onSurfaceVariant
                     }
                 }
-                Loader {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    active: (screen.viewModel?.focus ?? null) !== null
-                    source: "MilestoneFocusSection.qml"
-                    onLoaded: item.viewModel = Qt.binding(() => screen.viewModel?.focus ?? null)
-                }
-                RowLayout {
-                    Layout.topMargin: 24
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    spacing: 8
-                    Label { text: "Repositories"; font.pixelSize: 16; font.bold: true; color: Theme.onSurface }
-                    Rectangle {
-                        radius: 8
-                        color: Theme.surfaceContainerHighest
-                        implicitWidth: countLabel.implicitWidth + 16
-                        implicitHeight: countLabel.implicitHeight + 4
-                        Label { id: countLabel; objectName: "cockpit.repositoryCount"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel?.repositoryCount ?? 0; font.pixelSize: 11; color: Theme.onSurfaceVariant }
+
+                delegate: Item {
+                    id: row
+                    required property int index
+                    required property string repositoryId
+                    required property string name
+                    required property string fullName
+                    required property string defaultBranch
+                    required property string syncStatus
+                    required property string syncText
+                    required property string syncDot
+                    required property bool hasHealth
+                    required property real score
+                    required property string syncError
+                    width: list.width
+                    height: tile.implicitHeight + 8
+                    RepositoryListTile {
+                        id: tile
+                        objectName: "cockpit.tile." + row.index
+                        x: 16
+                        width: row.width - 32
+                        name: row.name
+                        fullName: row.fullName
+                        defaultBranch: row.defaultBranch
+                        syncStatus: row.syncStatus
+                        syncText: row.syncText
+                        syncDot: row.syncDot
+                        hasHealth: row.hasHealth
+                        score: row.score
+                        syncError: row.syncError
+                        onTapped: screen.viewModel.openRepository(row.repositoryId)
                     }
                 }
-                Item { implicitHeight: 8 }
-                Label {
-                    objectName: "cockpit.noRepositories"
-                    visible: (screen.viewModel?.repositoryCount ?? 0) === 0
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.margins: 32
-                    text: "No repositories in this workspace"
-                    font.pixelSize: 16
-                    color: Theme.onSurfaceVariant
-                }
-            }
 
-            delegate: Item {
-                id: row
-                required property int index
-                required property string repositoryId
-                required property string name
-                required property string fullName
-                required property string defaultBranch
-                required property string syncStatus
-                required property string syncText
-                required property string syncDot
-                required property bool hasHealth
-                required property real score
-                required property string syncError
-                width: list.width
-                height: tile.implicitHeight + 8
-                RepositoryListTile {
-                    id: tile
-                    objectName: "cockpit.tile." + row.index
-                    x: 16
-                    width: row.width - 32
-                    name: row.name
-                    fullName: row.fullName
-                    defaultBranch: row.defaultBranch
-                    syncStatus: row.syncStatus
-                    syncText: row.syncText
-                    syncDot: row.syncDot
-                    hasHealth: row.hasHealth
-                    score: row.score
-                    syncError: row.syncError
-                    onTapped: screen.viewModel.openRepository(row.repositoryId)
-                }
+                footer: Item { width: list.width; height: 32 }
             }
-
-            footer: Item { width: list.width; height: 32 }
         }
     }
 }

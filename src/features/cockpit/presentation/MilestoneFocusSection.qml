@@ -111,96 +111,99 @@ ColumnLayout {
         }
     }
 
-    ColumnLayout {
-        objectName: "focus.milestones"
-        visible: section.block === MilestoneFocusViewModel.Milestones
+    Loader {
         Layout.fillWidth: true
-        spacing: 0
+        active: section.block === MilestoneFocusViewModel.Milestones
+        visible: active
+        sourceComponent: ColumnLayout {
+            objectName: "focus.milestones"
+            spacing: 0
 
-        CriticalRisksCard {
-            visible: section.viewModel?.showCriticalRisks ?? false
-            Layout.fillWidth: true
-            Layout.bottomMargin: 12
-            countText: section.viewModel?.criticalCountText ?? ""
-            riskTitle: section.viewModel?.criticalTitle ?? ""
-            detailText: section.viewModel?.criticalText ?? ""
-            onTapped: section.viewModel?.openCriticalRisk()
-        }
-        Card {
-            objectName: "focus.atRisk"
-            visible: section.viewModel?.showAtRisk ?? false
-            Layout.fillWidth: true
-            Layout.bottomMargin: 8
-            implicitHeight: atRiskRow.implicitHeight + 24
-            padding: 0
-            color: Qt.rgba(section.orange.r, section.orange.g, section.orange.b, 0.15)
-            TapArea {
-                ringRadius: 12
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: section.viewModel?.openAtRisk()
+            CriticalRisksCard {
+                visible: section.viewModel?.showCriticalRisks ?? false
+                Layout.fillWidth: true
+                Layout.bottomMargin: 12
+                countText: section.viewModel?.criticalCountText ?? ""
+                riskTitle: section.viewModel?.criticalTitle ?? ""
+                detailText: section.viewModel?.criticalText ?? ""
+                onTapped: section.viewModel?.openCriticalRisk()
             }
-            RowLayout {
-                id: atRiskRow
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                spacing: 16
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 24
-                    text: "\ue002"
-                    color: section.orange
+            Card {
+                objectName: "focus.atRisk"
+                visible: section.viewModel?.showAtRisk ?? false
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
+                implicitHeight: atRiskRow.implicitHeight + 24
+                padding: 0
+                color: Qt.rgba(section.orange.r, section.orange.g, section.orange.b, 0.15)
+                TapArea {
+                    ringRadius: 12
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: section.viewModel?.openAtRisk()
                 }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 2
-                    // The texts fill the column, so the row has one item that takes the free width.
+                RowLayout {
+                    id: atRiskRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 16
                     Label {
-                        objectName: "focus.atRisk.title"
+                        font.family: "Material Icons"
+                        font.pixelSize: 24
+                        text: "\ue002"
+                        color: section.orange
+                    }
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        elide: Text.ElideRight
-                        textFormat: Text.PlainText
-                        text: section.viewModel?.atRiskText ?? ""
-                        font.pixelSize: 16
-                        font.weight: Font.Medium
-                        color: Theme.onSurface
+                        spacing: 2
+                        // The texts fill the column, so the row has one item that takes the free width.
+                        Label {
+                            objectName: "focus.atRisk.title"
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            text: section.viewModel?.atRiskText ?? ""
+                            font.pixelSize: 16
+                            font.weight: Font.Medium
+                            color: Theme.onSurface
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            wrapMode: Text.WordWrap
+                            textFormat: Text.PlainText
+                            text: "Capacity or timeline concerns detected"
+                            font.pixelSize: 12
+                            color: Theme.onSurfaceVariant
+                        }
                     }
                     Label {
-                        Layout.fillWidth: true
-                        wrapMode: Text.WordWrap
-                        textFormat: Text.PlainText
-                        text: "Capacity or timeline concerns detected"
-                        font.pixelSize: 12
+                        font.family: "Material Icons"
+                        font.pixelSize: 24
+                        text: "\ue5cc"
                         color: Theme.onSurfaceVariant
                     }
                 }
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 24
-                    text: "\ue5cc"
-                    color: Theme.onSurfaceVariant
+            }
+            Repeater {
+                model: section.viewModel?.tiles ?? []
+                MilestoneProgressTile {
+                    required property var modelData
+                    required property int index
+                    namePrefix: "focus.tile." + index
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 8
+                    viewModel: modelData
                 }
             }
-        }
-        Repeater {
-            model: section.viewModel?.tiles ?? []
-            MilestoneProgressTile {
-                required property var modelData
-                required property int index
-                namePrefix: "focus.tile." + index
-                Layout.fillWidth: true
-                Layout.bottomMargin: 8
-                viewModel: modelData
+            TextButton {
+                objectName: "focus.more"
+                visible: text !== ""
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 4
+                text: section.viewModel?.moreText ?? ""
+                onClicked: section.viewModel?.viewMore()
             }
-        }
-        TextButton {
-            objectName: "focus.more"
-            visible: text !== ""
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 4
-            text: section.viewModel?.moreText ?? ""
-            onClicked: section.viewModel?.viewMore()
         }
     }
 }
