@@ -112,14 +112,18 @@ TEST(KeychainChild, DISABLED_EveryCallFailsOnItsOwn)
     }
 }
 
+namespace {
+
 // The file names of the shared objects loaded in this process.
 QSet<QString> loadedObjects()
 {
     QSet<QString> names;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && *info->dlpi_name)
-                static_cast<QSet<QString>*>(data)->insert(QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).fileName());
+            if (info->dlpi_name && *info->dlpi_name) {
+                const QString path = QString::fromLocal8Bit(info->dlpi_name);
+                static_cast<QSet<QString>*>(data)->insert(QFileInfo(path).fileName());
+            }
             return 0;
         },
         &names);
@@ -128,10 +132,13 @@ QSet<QString> loadedObjects()
 
 bool anyNamed(const QSet<QString>& names, const char* part)
 {
-    return std::any_of(names.begin(), names.end(), [part](const QString& name) { return name.contains(QLatin1String(part)); });
+    return std::any_of(names.begin(), names.end(),
+                       [part](const QString& name) { return name.contains(QLatin1String(part)); });
 }
 
 const char* const preloadVariable = "KESTRUNE_KEYCHAIN_PRELOAD";
+
+}  // namespace
 
 // The keychain's first job (which fails here, with no service) loads the Secret Service library,
 // unless it was preloaded: then the job loads none of it again.
