@@ -113,12 +113,15 @@ TEST_F(AppWindowTest, TabsOfTheBarGoToTheirPages)
 
 TEST_F(AppWindowTest, TabReachesThePageBeforeTheNavigationBar)
 {
-    const auto focusedIn = [&](const char* ancestor) {
+    const auto isInside = [&](const QQuickItem* item, const char* ancestor) {
         const QQuickItem* outer = ui_.find(ancestor);
-        for (const QQuickItem* item = runtime_->window()->activeFocusItem(); item; item = item->parentItem())
+        for (; item; item = item->parentItem())
             if (item == outer)
                 return true;
         return false;
+    };
+    const auto focusedIn = [&](const char* ancestor) {
+        return isInside(runtime_->window()->activeFocusItem(), ancestor);
     };
     const struct {
         const char* location;
@@ -131,6 +134,11 @@ TEST_F(AppWindowTest, TabReachesThePageBeforeTheNavigationBar)
         router().go(tab.location);
         ASSERT_TRUE(at(tab.location));
         ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown(tab.page); })) << tab.location;
+        // Until its data has come, a page may have nothing to take the focus yet.
+        ASSERT_TRUE(ui_.waitUntil([&] {
+            const QQuickItem* first = runtime_->window()->contentItem()->nextItemInFocusChain(true);
+            return first && first != runtime_->window()->contentItem() && isInside(first, "shell.tabs");
+        })) << tab.location;
         // The page first, in reading order, and the bar at the bottom after it.
         ui_.press(Qt::Key_Tab);
         EXPECT_TRUE(focusedIn("shell.tabs")) << tab.location << ": " << ui_.focused().toStdString();

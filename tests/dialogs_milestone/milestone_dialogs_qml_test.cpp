@@ -227,7 +227,8 @@ TEST_F(MilestoneDialogsQmlTest, TheDatePickerFromTheKeyboard)
     // Open, as a user finds it: its title field has the focus.
     ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "createMilestone.title"; }));
     ui.click("createMilestone.commitDate");
-    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "datePicker.grid"; }));
+    // Shown as well: the dialog's grid has the focus before its opening transition draws it.
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "datePicker.grid" && ui.isShown("datePicker.grid"); }));
     EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 24");
     EXPECT_FALSE(ui.isShown("datePicker.day24.focusRing"));  // opened by a click
 
