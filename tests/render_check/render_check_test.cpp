@@ -65,12 +65,19 @@ TEST(ImageDifference, ThinEdgesVanishAndSurfacesStay)
 
 const QString outDir = QStringLiteral(RENDER_CHECK_DIR);
 
-// One process a renderer renders every state, light and dark, into outDir/<renderer>/.
+// Processes of the screenshot tool render every state, light and dark, into outDir/<renderer>/:
+// for each renderer, kProcessesPerRenderer processes take a share of the states each. Most of a
+// state's time is spent waiting for its window to come to rest, so they run side by side.
+constexpr int kProcessesPerRenderer = 2;
+
 class RenderCheck : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         QDir(outDir).removeRecursively();
+        const QStringList states = stateNames();
+        if (states.isEmpty())
+            return;  // the comparison reports it
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // The pictures are checked here, not the tool's leaks: fontconfig's caches and the code
@@ -79,13 +86,17 @@ protected:
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         for (const QString& renderer : {QStringLiteral("software"), QStringLiteral("opengl")}) {
-            auto* process = new QProcess;
-            process->setProcessEnvironment(environment);
-            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process->start(QStringLiteral(SCREENSHOT_TOOL),
-                           {QStringLiteral("--renderer=") + renderer, QStringLiteral("--all"),
-                            QDir(outDir).filePath(renderer)});
-            processes_.append(process);
+            for (int share = 0; share < kProcessesPerRenderer; ++share) {
+                QStringList arguments{QStringLiteral("--renderer=") + renderer, QStringLiteral("--all"),
+                                      QDir(outDir).filePath(renderer)};
+                for (qsizetype i = share; i < states.size(); i += kProcessesPerRenderer)
+                    arguments.append(states[i]);
+                auto* process = new QProcess;
+                process->setProcessEnvironment(environment);
+                process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                process->start(QStringLiteral(SCREENSHOT_TOOL), arguments);
+                processes_.append(process);
+            }
         }
         for (QProcess* process : processes_)
             process->waitForFinished(20 * 60 * 1000);
