@@ -136,8 +136,7 @@ TEST_F(AppWindowTest, TabReachesThePageBeforeTheNavigationBar)
         ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown(tab.page); })) << tab.location;
         // Until its data has come, a page may have nothing to take the focus yet.
         ASSERT_TRUE(ui_.waitUntil([&] {
-            const QQuickItem* first = runtime_->window()->contentItem()->nextItemInFocusChain(true);
-            return first && first != runtime_->window()->contentItem() && isInside(first, "shell.tabs");
+            return isInside(runtime_->window()->contentItem()->nextItemInFocusChain(true), "shell.tabs");
         })) << tab.location;
         // The page first, in reading order, and the bar at the bottom after it.
         ui_.press(Qt::Key_Tab);
