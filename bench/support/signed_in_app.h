@@ -15,13 +15,13 @@
 namespace kestrune::bench {
 
 // `preparation` is made, as the host makes its own, before the application object; with the
-// in-memory keychain it has no platform library to load.
-inline std::unique_ptr<AppRuntime> startSignedInApp(host::Preparation& preparation)
+// in-memory keychain it has no platform library to load. `overrides` come on top of the keychain's.
+inline std::unique_ptr<AppRuntime> startSignedInApp(host::Preparation& preparation,
+                                                    std::vector<ProviderOverride> overrides = {})
 {
     auto store = std::make_shared<MemorySecureStore>();
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("bench-token")));
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
-    std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)));
     preparation.awaitFonts();
     ui::chooseRenderer();

@@ -16,6 +16,7 @@
 #include "platform/base/log.h"
 #include "platform/base/paths.h"
 #include "platform/storage/memory_secure_store.h"
+#include "support/github_stand_in.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -26,23 +27,12 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace kestrune;
@@ -54,106 +44,6 @@ constexpr int kRepositories = 50;
 constexpr int kRequestsPerRepository = 5;
 
 using Bodies = std::map<QByteArray, QByteArray>;
-
-// A minimal HTTP/1.1 server on loopback: every request on a kept-alive connection is answered with
-// the body registered for its path, exactly the given delay after it arrived. It runs on threads of
-// its own (one per connection) with blocking sockets and a fine timer slack, so its answers leave
-// on time and its own work never stands in the client's way: what the client spends over the
-// delay is the client's.
-class DelayedServer {
-public:
-    DelayedServer(Bodies bodies, std::chrono::milliseconds delay) : bodies_(std::move(bodies)), delay_(delay)
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(listener_, 16) != 0)
-            throw std::runtime_error("the benchmark server cannot listen");
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        acceptor_ = std::thread([this] { acceptLoop(); });
-    }
-
-    ~DelayedServer()
-    {
-        stopping_ = true;
-        ::shutdown(listener_, SHUT_RDWR);
-        acceptor_.join();
-        ::close(listener_);
-        std::lock_guard lock(mutex_);
-        for (int socket : sockets_)
-            ::shutdown(socket, SHUT_RDWR);
-        for (std::thread& connection : connections_)
-            connection.join();
-        for (int socket : sockets_)
-            ::close(socket);
-    }
-
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
-    int answered() const { return answered_.load(); }
-
-private:
-    void acceptLoop()
-    {
-        while (!stopping_) {
-            const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (socket < 0)
-                return;
-            const int on = 1;
-            ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            std::lock_guard lock(mutex_);
-            sockets_.push_back(socket);
-            connections_.emplace_back([this, socket] { serve(socket); });
-        }
-    }
-
-    void serve(int socket)
-    {
-        ::prctl(PR_SET_TIMERSLACK, 1UL);
-        std::string buffer;
-        char chunk[16384];
-        for (;;) {
-            const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
-            if (got <= 0)
-                break;
-            const auto arrived = std::chrono::steady_clock::now();
-            buffer.append(chunk, size_t(got));
-            for (size_t end = buffer.find("\r\n\r\n"); end != std::string::npos; end = buffer.find("\r\n\r\n")) {
-                const QByteArray head = QByteArray::fromStdString(buffer.substr(0, end));
-                buffer.erase(0, end + 4);
-                const QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
-                const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
-                const auto it = bodies_.find(path);
-                const QByteArray body = it != bodies_.end() ? it->second : QByteArray("{\"message\":\"Not Found\"}");
-                const QByteArray answer = "HTTP/1.1 " + QByteArray(it != bodies_.end() ? "200 OK" : "404 Not Found")
-                    + "\r\nContent-Type: application/json; charset=utf-8\r\nConnection: keep-alive\r\n"
-                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-                std::this_thread::sleep_until(arrived + delay_);
-                for (qsizetype sent = 0; sent < answer.size();) {
-                    const ssize_t n = ::send(socket, answer.constData() + sent, size_t(answer.size() - sent), MSG_NOSIGNAL);
-                    if (n <= 0)
-                        return;
-                    sent += n;
-                }
-                ++answered_;
-            }
-        }
-    }
-
-    const Bodies bodies_;
-    const std::chrono::milliseconds delay_;
-    int listener_ = -1;
-    quint16 port_ = 0;
-    std::atomic<bool> stopping_ = false;
-    std::atomic<int> answered_ = 0;
-    std::mutex mutex_;
-    std::vector<int> sockets_;
-    std::vector<std::thread> connections_;
-    std::thread acceptor_;
-};
 
 void setBody(Bodies& bodies, const QByteArray& path, const Json& body)
 {
@@ -308,7 +198,12 @@ void BM_SyncFiftyRepositories(benchmark::State& state)
     Bodies bodies;
     for (int i = 0; i < kRepositories; ++i)
         registerRepository(bodies, "repo-" + std::to_string(i));
-    DelayedServer server(std::move(bodies), std::chrono::milliseconds(delayMs));
+    bench::LoopbackServer server(
+        [&bodies](const QByteArray& path) {
+            const auto it = bodies.find(path);
+            return it != bodies.end() ? &it->second : nullptr;
+        },
+        std::chrono::milliseconds(delayMs));
     auto database = std::make_shared<AppDatabase>();
     ProviderContainer container({
         secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
