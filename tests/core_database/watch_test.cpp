@@ -1,6 +1,8 @@
 // Watch queries: when they deliver, when they stay silent, how listeners share them, bursts of
-// writes, error events, and when a query leaves the store.
+// writes (one run for the writes of one turn or of one held step), error events, and when a query
+// leaves the store.
 #include "db_fixtures.h"
+#include "support/statement_log.h"
 #include "support/temp_documents.h"
 
 #include <gtest/gtest.h>
@@ -126,8 +128,8 @@ TEST(Watch, ABurstOfWritesEndsWithTheResultAfterTheLast)
     Recorder<std::vector<Workspace>> watch(db.watchAllWorkspaces());
     ASSERT_TRUE(watch.waitFor(1));
 
-    // Issued without waiting: every write is queued before the first re-run, so each notice
-    // abandons the run started by the one before it.
+    // Issued without waiting: every write is queued before the watch runs again, and that one run
+    // reads what the last of them wrote.
     std::vector<QCoro::Task<qint64>> writes;
     QStringList expected;
     for (int i = 0; i < 20; ++i) {
@@ -141,6 +143,43 @@ TEST(Watch, ABurstOfWritesEndsWithTheResultAfterTheLast)
     drain(db);
     EXPECT_EQ(watch.count(), 2u) << "abandoned runs must not deliver";
     EXPECT_EQ(workspaceIds(watch.lastData()), expected);
+}
+
+TEST(Watch, TheWritesOfOneTurnOrOfOneHeldStepRunAWatchOnce)
+{
+    TempDocuments docs;
+    AppDatabase db;
+    Recorder<std::vector<Workspace>> watch(db.watchAllWorkspaces());
+    ASSERT_TRUE(watch.waitFor(1));
+    test::StatementLog log(db);
+
+    // Issued in one turn, not awaited.
+    std::vector<QCoro::Task<qint64>> writes;
+    for (const char* id : {"w1", "w2", "w3", "w4", "w5"})
+        writes.push_back(db.insertWorkspace(workspaceRow(id)));
+    for (auto& write : writes)
+        run(std::move(write));
+    ASSERT_TRUE(watch.waitFor(2));
+    drain(db);
+    EXPECT_EQ(watch.count(), 2u);
+    EXPECT_EQ(log.readsOf("workspaces"), 1);
+    EXPECT_EQ(workspaceIds(watch.lastData()), QStringList({"w1", "w2", "w3", "w4", "w5"}));
+
+    // Awaited one after another inside a hold: one run once it is released, after the last.
+    log.clear();
+    {
+        const AppDatabase::WatchHold hold = db.holdWatches();
+        for (const char* id : {"w6", "w7", "w8"})
+            run(db.insertWorkspace(workspaceRow(id)));
+        EXPECT_TRUE(run(db.updateWorkspace(workspaceRow("w1"))));
+        drain(db);
+        EXPECT_EQ(watch.count(), 2u) << "nothing runs while the step holds the watches";
+    }
+    ASSERT_TRUE(watch.waitFor(3));
+    drain(db);
+    EXPECT_EQ(watch.count(), 3u);
+    EXPECT_EQ(log.readsOf("workspaces"), 1);
+    EXPECT_EQ(workspaceIds(watch.lastData()).size(), 8);
 }
 
 TEST(Watch, ASingleOrNullWatchReportsTooManyRowsAndRecovers)

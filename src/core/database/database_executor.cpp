@@ -23,6 +23,7 @@ DatabaseExecutor::~DatabaseExecutor()
 
 void DatabaseExecutor::enqueue(Job job)
 {
+    job.number = ++queued_;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(std::move(job));
@@ -48,7 +49,13 @@ void DatabaseExecutor::workerLoop()
         if (!openAttempted_)
             openOnWorker();
         job.work(file_.get(), openError_);
-        QMetaObject::invokeMethod(receiver_.get(), std::move(job.done), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver_.get(),
+            [this, number = job.number, done = std::move(job.done)] {
+                delivered_ = number;
+                done();
+            },
+            Qt::QueuedConnection);
         {
             std::lock_guard lock(mutex_);
             busy_ = false;

@@ -57,10 +57,18 @@ public:
     // while everything the awaiting callers touch is still alive.
     void settle();
 
+    // Jobs are numbered in the order they are queued, from 1; the worker runs them in that order.
+    // The number of the job queued last (0 before the first). Caller's thread only.
+    quint64 lastQueued() const { return queued_; }
+    // The number of the job whose result was handed over last: while a caller resumed by its
+    // result runs, that job's number. Caller's thread only.
+    quint64 lastDelivered() const { return delivered_; }
+
 private:
     struct Job {
         std::function<void(SqliteFile*, std::exception_ptr)> work;  // runs on the worker
         std::function<void()> done;                                  // runs on the caller's thread
+        quint64 number = 0;
     };
 
     // The result of one submitted piece of work, shared by the worker and the awaiting coroutine.
@@ -97,6 +105,9 @@ private:
     // Lives on the thread that made the executor; completions are delivered through it. Queued
     // completions die with it, so none reaches a destroyed executor.
     std::unique_ptr<QObject> receiver_;
+    // Caller's thread only.
+    quint64 queued_ = 0;
+    quint64 delivered_ = 0;
 
     std::mutex mutex_;
     std::condition_variable wake_;

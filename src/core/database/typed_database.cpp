@@ -3,7 +3,7 @@
 namespace kestrune {
 
 TypedDatabase::TypedDatabase(DatabaseConnection connection)
-    : connection_(std::move(connection)), watches_(std::make_shared<WatchStore>())
+    : connection_(std::move(connection)), watches_(std::make_shared<WatchStore>(connection_.executor.get()))
 {
 }
 

@@ -111,6 +111,12 @@ public:
     // Watch queries that currently have a listener.
     int activeWatchCount() const { return watches_->activeCount(); }
 
+    // While the hold lives, the watches that writes concern wait; once the last hold is gone, each
+    // runs once. A step of several writes holds them so that its watchers see one change, after
+    // its last write.
+    using WatchHold = WatchStore::Hold;
+    WatchHold holdWatches() { return watches_->hold(); }
+
 protected:
     explicit TypedDatabase(DatabaseConnection connection);
 

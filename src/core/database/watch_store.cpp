@@ -1,12 +1,24 @@
 #include "core/database/watch_store.h"
 
+#include <QMetaObject>
+
 namespace kestrune {
+
+WatchStore::WatchStore(const DatabaseExecutor* executor)
+    : executor_(executor), receiver_(std::make_unique<QObject>())
+{
+}
+
+WatchStore::~WatchStore() = default;
 
 void WatchStore::notify(const QStringList& tables)
 {
     if (closed_ || tables.isEmpty())
         return;
-    // Collected first: a rerun may reach listeners that change the store.
+    // Runs may see the write only when they were queued after it; the job whose result is being
+    // handed over now is the write or comes after it.
+    const quint64 job = executor_ ? executor_->lastDelivered() : 0;
+    // Collected first: a query told may reach listeners that change the store.
     std::vector<std::shared_ptr<WatchQueryBase>> affected;
     for (const Entry& entry : std::as_const(entries_)) {
         if (!entry.active)
@@ -19,7 +31,69 @@ void WatchStore::notify(const QStringList& tables)
         }
     }
     for (const auto& query : affected)
-        query->rerun();
+        query->written(job);
+}
+
+void WatchStore::markForRun(const std::shared_ptr<WatchQueryBase>& query)
+{
+    if (closed_)
+        return;
+    marked_.push_back(query);
+    if (holds_ == 0)
+        scheduleFlush();
+}
+
+void WatchStore::scheduleFlush()
+{
+    if (flushScheduled_)
+        return;
+    flushScheduled_ = true;
+    QMetaObject::invokeMethod(
+        receiver_.get(),
+        [this] {
+            flushScheduled_ = false;
+            flush();
+        },
+        Qt::QueuedConnection);
+}
+
+void WatchStore::flush()
+{
+    if (closed_ || holds_ > 0)
+        return;
+    // Taken first: a run started here may be marked again before this loop ends.
+    const std::vector<std::weak_ptr<WatchQueryBase>> marked = std::exchange(marked_, {});
+    for (const auto& weak : marked) {
+        if (auto query = weak.lock())
+            query->catchUp();
+    }
+}
+
+WatchStore::Hold::Hold(std::shared_ptr<WatchStore> store) : store_(std::move(store))
+{
+    ++store_->holds_;
+}
+
+WatchStore::Hold::~Hold()
+{
+    if (store_)
+        store_->release();
+}
+
+WatchStore::Hold& WatchStore::Hold::operator=(Hold&& other) noexcept
+{
+    if (this != &other) {
+        if (store_)
+            store_->release();
+        store_ = std::move(other.store_);
+    }
+    return *this;
+}
+
+void WatchStore::release()
+{
+    if (--holds_ == 0 && !marked_.empty())
+        scheduleFlush();
 }
 
 int WatchStore::activeCount() const
@@ -34,6 +108,7 @@ int WatchStore::activeCount() const
 void WatchStore::close()
 {
     closed_ = true;
+    marked_.clear();
     std::vector<std::shared_ptr<WatchQueryBase>> released;
     for (Entry& entry : entries_)
         if (entry.active)

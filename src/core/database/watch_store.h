@@ -1,11 +1,19 @@
 #pragma once
 // The active watch queries of one database object. A watch is one SELECT as a stream: it runs when
-// its first listener arrives and again each time a write names a table it reads. Listeners of the
+// its first listener arrives and again after writes that name a table it reads. Listeners of the
 // same SQL text with the same bound values share one query, and a newcomer gets its last result at
-// once. A write notice that arrives while a run is under way abandons that run for a new one, so a
-// burst of writes ends with the result after the last. A failed run is an error event; the stream
-// stays open. A query leaves the store with its last listener.
+// once. A failed run is an error event; the stream stays open. A query leaves the store with its
+// last listener.
+//
+// Writes coalesce: a write notice marks the queries it concerns, and they run again once the
+// current turn of the event loop is over (or once the last hold on the store is released), so the
+// writes of one turn, or of one held step, cost each query one run, after the last of them. The
+// executor's job numbers tell which writes a run already sees: a run queued after a write reads
+// what it wrote, so the notice of that write, arriving while the run is on its way, asks for
+// nothing more. A notice that the run on its way does not see abandons that run and has the query
+// run anew once it is back, so what is delivered is always the result after the last write.
 
+#include "core/database/database_executor.h"
 #include "core/database/sqlite_file.h"
 #include "platform/async/stream.h"
 #include "platform/async/task.h"
@@ -13,6 +21,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QObject>
 #include <QStringList>
 
 #include <functional>
@@ -58,8 +67,10 @@ public:
 
     // The tables whose writes make the query run again.
     const QStringList& tables() const { return tables_; }
-    // Starts a new run, abandoning one under way.
-    virtual void rerun() = 0;
+    // The write that the executor ran as job `job` changed one of the tables.
+    virtual void written(quint64 job) = 0;
+    // Runs again when a write it has not seen is pending.
+    virtual void catchUp() = 0;
 
 protected:
     explicit WatchQueryBase(QStringList tables) : tables_(std::move(tables)) {}
@@ -70,13 +81,36 @@ private:
 
 class WatchStore : public std::enable_shared_from_this<WatchStore> {
 public:
+    // Without an executor (`executor` null) no run is known to see any write.
+    explicit WatchStore(const DatabaseExecutor* executor = nullptr);
+    ~WatchStore();
+
     // The stream of `run`'s results under `key`: the query already made for that key, or a new
-    // one that reruns after writes to `tables`.
+    // one that reruns after writes to `tables`. `run` queues its read on the executor before it
+    // first suspends.
     template <typename T>
     Stream<T> watch(WatchKey key, QStringList tables, std::function<QCoro::Task<T>()> run);
 
-    // A write changed these tables: every active query that reads one of them runs again.
+    // A write changed these tables: every active query that reads one of them runs again, once the
+    // current turn of the event loop is over and no hold is left. Call it once the write's result
+    // is back: any run queued after the result last handed over sees the write.
     void notify(const QStringList& tables);
+
+    // While a hold lives, queries marked by writes wait; the last one released lets them run.
+    class Hold {
+    public:
+        Hold() = default;
+        explicit Hold(std::shared_ptr<WatchStore> store);
+        ~Hold();
+        Hold(Hold&& other) noexcept : store_(std::move(other.store_)) {}
+        Hold& operator=(Hold&& other) noexcept;
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        std::shared_ptr<WatchStore> store_;
+    };
+    Hold hold() { return Hold(shared_from_this()); }
 
     // Queries with at least one listener.
     int activeCount() const;
@@ -89,13 +123,28 @@ public:
     void activate(const WatchKey& key, std::shared_ptr<WatchQueryBase> query);
     void deactivate(const WatchKey& key, const WatchQueryBase* query);
     void forget(const WatchKey& key);
+    // The query is to run again at the next flush.
+    void markForRun(const std::shared_ptr<WatchQueryBase>& query);
+    // The executor's number of the job queued last; a run started now reads what every job up to
+    // it wrote.
+    quint64 lastQueuedJob() const { return executor_ ? executor_->lastQueued() : 0; }
 
 private:
+    void scheduleFlush();
+    void flush();
+    void release();
+
     struct Entry {
         std::weak_ptr<WatchQueryBase> query;    // for sharing, while anyone holds its stream
         std::shared_ptr<WatchQueryBase> active;  // held while it has listeners
     };
+    const DatabaseExecutor* executor_;
     QHash<WatchKey, Entry> entries_;
+    std::vector<std::weak_ptr<WatchQueryBase>> marked_;
+    int holds_ = 0;
+    bool flushScheduled_ = false;
+    // The flush is posted to it; a flush still posted dies with it.
+    std::unique_ptr<QObject> receiver_;
     bool closed_ = false;
 };
 
@@ -123,42 +172,73 @@ public:
         this->onLastListenerGone([this] { stop(); });
     }
 
-    void rerun() override
+    void written(quint64 job) override
     {
         auto store = store_.lock();
         if (!active_ || !store || store->closed())
             return;
-        const quint64 generation = ++generation_;
-        std::weak_ptr<WatchQuery> self = std::static_pointer_cast<WatchQuery>(this->shared_from_this());
-        std::optional<QCoro::Task<T>> run;
-        try {
-            run.emplace(runner_());
-        } catch (...) {
-            this->addError(std::current_exception());
+        // The run on its way was queued after this write: it reads what the write left.
+        if (running_ && runJob_ > job)
             return;
+        // A run on its way that began before the write is abandoned; the query runs again after it.
+        if (running_)
+            ++generation_;
+        if (!behind_) {
+            behind_ = true;
+            store->markForRun(self());
         }
-        deliver(std::move(self), generation, std::move(*run));
+    }
+
+    void catchUp() override
+    {
+        // While an abandoned run is on its way, its return marks the query again.
+        if (behind_ && active_ && !running_)
+            run();
     }
 
 private:
+    std::shared_ptr<WatchQuery> self() { return std::static_pointer_cast<WatchQuery>(this->shared_from_this()); }
+
     void start()
     {
         auto store = store_.lock();
         if (!store || store->closed())
             return;
         active_ = true;
-        store->activate(key_, std::static_pointer_cast<WatchQuery>(this->shared_from_this()));
-        rerun();
+        store->activate(key_, self());
+        run();
     }
 
     void stop()
     {
         active_ = false;
+        behind_ = false;
         ++generation_;  // a run under way is abandoned
         // Writes made while nobody listens are not seen; a later listener must not get a stale list.
         this->forgetLast();
         if (auto store = store_.lock())
             store->deactivate(key_, this);
+    }
+
+    void run()
+    {
+        auto store = store_.lock();
+        if (!active_ || !store || store->closed())
+            return;
+        behind_ = false;
+        const quint64 generation = ++generation_;
+        std::weak_ptr<WatchQuery> weak = self();
+        std::optional<QCoro::Task<T>> task;
+        try {
+            task.emplace(runner_());
+        } catch (...) {
+            this->addError(std::current_exception());
+            return;
+        }
+        running_ = true;
+        runJob_ = store->lastQueuedJob();
+        runGeneration_ = generation;
+        deliver(std::move(weak), generation, std::move(*task));
     }
 
     bool current(quint64 generation) const
@@ -167,7 +247,19 @@ private:
         return active_ && generation == generation_ && store && !store->closed();
     }
 
-    static QCoro::Task<> deliver(std::weak_ptr<WatchQuery> self, quint64 generation, QCoro::Task<T> run)
+    // The run of `generation` is back.
+    void landed(quint64 generation)
+    {
+        if (generation == runGeneration_)
+            running_ = false;
+        // An abandoned run: the write it did not see is still to be read.
+        if (behind_ && !running_ && generation != generation_) {
+            if (auto store = store_.lock())
+                store->markForRun(self());
+        }
+    }
+
+    static QCoro::Task<> deliver(std::weak_ptr<WatchQuery> weak, quint64 generation, QCoro::Task<T> run)
     {
         std::optional<T> result;
         std::exception_ptr error;
@@ -176,8 +268,11 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        auto query = self.lock();
-        if (!query || !query->current(generation))
+        auto query = weak.lock();
+        if (!query)
+            co_return;
+        query->landed(generation);
+        if (!query->current(generation))
             co_return;
         try {
             if (error)
@@ -196,6 +291,12 @@ private:
     Runner runner_;
     bool active_ = false;
     quint64 generation_ = 0;
+    // A write this query has not read yet: it is marked in the store for the next flush.
+    bool behind_ = false;
+    // The run on its way, if any: its generation and the executor's job queued last as it began.
+    bool running_ = false;
+    quint64 runGeneration_ = 0;
+    quint64 runJob_ = 0;
 };
 
 template <typename T>
