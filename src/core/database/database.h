@@ -41,6 +41,9 @@ public:
     QCoro::Task<std::optional<Repository>> getRepositoryById(const QString& id);
     QCoro::Task<std::vector<Repository>> getRepositoriesByWorkspace(const QString& workspaceId);
     Stream<std::vector<Repository>> watchRepositoriesByWorkspace(const QString& workspaceId);
+    // The same watch for lists that show repositories: each row without its stored metadata
+    // (rawMetadata null), which a list has no use for and which is most of a row's bytes.
+    Stream<std::vector<Repository>> watchRepositoryListByWorkspace(const QString& workspaceId);
 
     // ---- repository scores and insights
     QCoro::Task<std::vector<RepositoryScore>> getScoresForRepository(const QString& repositoryId);

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kestrune {
 
 namespace {
@@ -161,9 +163,16 @@ QString UpsertTexts::text(quint64 present)
 
 SqlStatement selectStatement(const TableInfo& table, const Query& query)
 {
+    for (const ColumnInfo* column : query.leftOut()) {
+        if (!declaredColumn(table, column).nullable)
+            throw DatabaseError(QStringLiteral("Column \"%1\" of table \"%2\" cannot be left out of a read")
+                                    .arg(column->sqlName, table.tableName()));
+    }
     QStringList names;
-    for (const ColumnInfo& column : table.columns())
-        names << quoteIdentifier(column.sqlName);
+    for (const ColumnInfo& column : table.columns()) {
+        const bool leftOut = std::find(query.leftOut().begin(), query.leftOut().end(), &column) != query.leftOut().end();
+        names << (leftOut ? QStringLiteral("NULL AS ") : QString()) + quoteIdentifier(column.sqlName);
+    }
     std::vector<SqlValue> arguments;
     QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                   quotedTable(table) + whereClause(table, query.filter(), arguments);

@@ -41,7 +41,9 @@ private:
     std::vector<Membership> memberships_;
 };
 
-// A read of every column of one table: its conditions, then an optional order and limit.
+// A read of every column of one table: its conditions, then an optional order and limit. A
+// nullable column may be left out: it then reads as NULL, and a long text the reader has no use
+// for is neither copied out of the file nor handed over.
 class Query {
 public:
     Query() = default;
@@ -65,15 +67,22 @@ public:
         limit_ = rows;
         return *this;
     }
+    Query& leaveOut(const ColumnInfo& column)
+    {
+        leftOut_.push_back(&column);
+        return *this;
+    }
 
     const Filter& filter() const { return filter_; }
     const std::optional<std::pair<const ColumnInfo*, SortOrder>>& order() const { return order_; }
     const std::optional<int>& rowLimit() const { return limit_; }
+    const std::vector<const ColumnInfo*>& leftOut() const { return leftOut_; }
 
 private:
     Filter filter_;
     std::optional<std::pair<const ColumnInfo*, SortOrder>> order_;
     std::optional<int> limit_;
+    std::vector<const ColumnInfo*> leftOut_;
 };
 
 // INSERT INTO the table with the present columns, or DEFAULT VALUES when none is present.
@@ -106,7 +115,8 @@ private:
     QString lastText_;
 };
 
-// SELECT every declared column WHERE the conditions, then ORDER BY and LIMIT when given.
+// SELECT every declared column (NULL under the name of each one left out) WHERE the conditions,
+// then ORDER BY and LIMIT when given. Throws DatabaseError for a NOT NULL column left out.
 SqlStatement selectStatement(const TableInfo& table, const Query& query);
 
 // UPDATE of the row whose key columns equal the map's key values: every present non-key column

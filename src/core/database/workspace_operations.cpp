@@ -57,6 +57,12 @@ Stream<std::vector<Repository>> AppDatabase::watchRepositoriesByWorkspace(const 
     return watchRows(t, Query().where(t.workspaceId(), workspaceId));
 }
 
+Stream<std::vector<Repository>> AppDatabase::watchRepositoryListByWorkspace(const QString& workspaceId)
+{
+    const auto& t = repositories();
+    return watchRows(t, Query().where(t.workspaceId(), workspaceId).leaveOut(t.rawMetadata()));
+}
+
 QCoro::Task<std::vector<RepositoryScore>> AppDatabase::getScoresForRepository(const QString& repositoryId)
 {
     const auto& t = repositoryScores();

@@ -56,7 +56,8 @@ Stream<QList<WorkspaceEntity>> WorkspaceRepository::watchAllWorkspaces()
 
 Stream<QList<RepositoryEntity>> WorkspaceRepository::watchRepositoriesByWorkspace(const QString& workspaceId)
 {
-    return mapStream<QList<RepositoryEntity>>(database_->watchRepositoriesByWorkspace(workspaceId),
+    // The entities never carry the stored metadata, so the rows are read without it.
+    return mapStream<QList<RepositoryEntity>>(database_->watchRepositoryListByWorkspace(workspaceId),
                                               [](const std::vector<Repository>& rows) {
                                                   return recordsOf(rows, &WorkspaceRepository::_mapRepositoryToEntity);
                                               });
