@@ -1,11 +1,13 @@
 // The cockpit's repository rows: a row keeps the health it has shown when the list comes in again
-// reordered or reloaded, and a new score reaches the row where the repository is now.
+// reordered or reloaded, a new score reaches the row where the repository is now, and a new list
+// changes exactly the rows that changed (by id), never resetting the model.
 
 #include "cockpit_fixture.h"
 
 #include "features/cockpit/presentation/repository_list_model.h"
 #include "features/scoring/presentation/health_provider.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 namespace kestrune::test {
@@ -33,7 +35,8 @@ protected:
         async::waitFor(env.database->upsertRepositoryScore(std::move(row)));
     }
 
-    static RepositoryEntity repository(const QString& id, SyncStatus status = SyncStatus::synced)
+    static RepositoryEntity repository(const QString& id, SyncStatus status = SyncStatus::synced,
+                                       std::optional<QDateTime> lastParsedAt = std::nullopt)
     {
         return RepositoryEntity({
             .id = id,
@@ -44,9 +47,25 @@ protected:
             .url = "https://github.com/acme/" + id,
             .defaultBranch = "main",
             .syncStatus = status,
-            .lastParsedAt = std::nullopt,
+            .lastParsedAt = lastParsedAt,
             .rawMetadata = std::nullopt,
         });
+    }
+
+    static QList<RepositoryEntity> repositories(const QStringList& ids)
+    {
+        QList<RepositoryEntity> list;
+        for (const QString& id : ids)
+            list.append(repository(id));
+        return list;
+    }
+
+    QStringList ids() const
+    {
+        QStringList out;
+        for (int i = 0; i < model.rowCount(); ++i)
+            out << model.data(model.index(i), RepositoryListModel::RepositoryIdRole).toString();
+        return out;
     }
 
     // What a tile shows of each row: "<id> <score or ->".
@@ -101,6 +120,64 @@ TEST_F(RepositoryListModelTest, ARowKeepsItsHealthAcrossReordersAndReloads)
     EXPECT_EQ(shown(), (QStringList{"r3 -", "r2 0.14"}));
     model.setRepositories({repository("r1"), repository("r3"), repository("r2")});
     EXPECT_TRUE(env.until([&] { return shown() == QStringList({"r1 0.07", "r3 -", "r2 0.14"}); }));
+}
+
+TEST_F(RepositoryListModelTest, ANewListChangesOnlyTheRowsThatChanged)
+{
+    using Role = RepositoryListModel::Role;
+    const QList<int> statusRoles{Role::SyncStatusRole, Role::SyncTextRole, Role::SyncDotRole};
+    struct Case {
+        const char* what;
+        QList<RepositoryEntity> next;
+        QStringList ids;
+        QList<int> changedRows;  // one dataChanged each, in this order
+        QList<int> roles;        // of every dataChanged
+        int inserted, removed, moved;
+    };
+    const QDateTime synced = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+    const QList<RepositoryEntity> start = repositories({"r1", "r2", "r3"});
+    const Case cases[] = {
+        {"a status change", {repository("r1"), repository("r2", SyncStatus::syncing), repository("r3")},
+         {"r1", "r2", "r3"}, {1}, statusRoles, 0, 0, 0},
+        {"a new last sync time, which no role shows", {repository("r1"), repository("r2", SyncStatus::synced, synced),
+                                                        repository("r3")},
+         {"r1", "r2", "r3"}, {}, {}, 0, 0, 0},
+        {"a repository added", repositories({"r1", "r2", "r4", "r3"}), {"r1", "r2", "r4", "r3"}, {}, {}, 1, 0, 0},
+        {"a repository gone", repositories({"r1", "r3"}), {"r1", "r3"}, {}, {}, 0, 1, 0},
+        {"another order", repositories({"r3", "r1", "r2"}), {"r3", "r1", "r2"}, {}, {}, 0, 0, 1},
+        {"a renamed repository moved and a failed one",
+         {repository("r3", SyncStatus::error), repository("r2"), repository("r1").copyWith({.name = "One"})},
+         {"r3", "r2", "r1"}, {0, 2}, {}, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RepositoryListModel list{nullptr};
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        list.setRepositories(start);
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&list, &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy layout(&list, &QAbstractItemModel::layoutChanged);
+        list.setRepositories(c.next);
+
+        QStringList shownIds;
+        for (int i = 0; i < list.rowCount(); ++i)
+            shownIds << list.data(list.index(i), Role::RepositoryIdRole).toString();
+        EXPECT_EQ(shownIds, c.ids);
+        EXPECT_EQ(reset.size() + layout.size(), 0);
+        EXPECT_EQ(inserted.size(), c.inserted);
+        EXPECT_EQ(removed.size(), c.removed);
+        EXPECT_EQ(moved.size(), c.moved);
+        ASSERT_EQ(changed.size(), c.changedRows.size());
+        for (qsizetype i = 0; i < changed.size(); ++i) {
+            EXPECT_EQ(changed[i][0].value<QModelIndex>().row(), c.changedRows[i]);
+            EXPECT_EQ(changed[i][1].value<QModelIndex>().row(), c.changedRows[i]);
+            if (!c.roles.isEmpty())
+                EXPECT_EQ(changed[i][2].value<QList<int>>(), c.roles);
+        }
+    }
 }
 
 }  // namespace

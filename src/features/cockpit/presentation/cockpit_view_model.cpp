@@ -29,6 +29,7 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
     selectedIdSubscription_ =
         container.listen(selectedWorkspaceIdProvider, [this](const std::optional<QString>& value) {
             selectedId_ = value;
+            showRepositoryRows();
             refresh();
         });
     selectedSubscription_ =
@@ -39,6 +40,7 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
     repositoriesSubscription_ =
         container.listen(workspaceRepositoriesProvider, [this](const AsyncValue<QList<RepositoryEntity>>& value) {
             takeRepositoryRows(value);
+            showRepositoryRows();
             refresh();
         });
     syncSubscription_ = container.listen(syncProvider, [this](const WorkspaceSyncState& value) {
@@ -60,6 +62,7 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
     takeRepositoryRows(container.read(workspaceRepositoriesProvider));
     sync_ = container.read(syncProvider);
     hasDemoData_ = container.read(demoProvider).hasDemoData();
+    showRepositoryRows();
     // Once the first frame is out, as the list may already be there.
     QTimer::singleShot(0, this, &CockpitViewModel::autoSelectWorkspace);
     refresh();
@@ -75,12 +78,16 @@ void CockpitViewModel::takeRepositoryRows(const AsyncValue<QList<RepositoryEntit
         rowsWorkspaceId_ = container_.read(selectedWorkspaceIdProvider);
 }
 
-void CockpitViewModel::refresh()
+void CockpitViewModel::showRepositoryRows()
 {
     if (repositoryRows_.hasValue() && rowsWorkspaceId_ == selectedId_)
         repositories_->setRepositories(*repositoryRows_.valueOrPrevious());
     else
         repositories_->setRepositories({});
+}
+
+void CockpitViewModel::refresh()
+{
     // The data branch selects the first workspace after the frame being built.
     if (body() == Body::Selecting && !selectionScheduled_) {
         selectionScheduled_ = true;

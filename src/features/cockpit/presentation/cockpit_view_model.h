@@ -99,7 +99,11 @@ signals:
     void repositoryCountChanged();
 
 private:
+    // Publishes every property that changed; the rows are left alone (a sync's progress changes
+    // none of them).
     void refresh();
+    // The rows of the selected workspace, once they have come, into the list.
+    void showRepositoryRows();
     void takeRepositoryRows(const AsyncValue<QList<RepositoryEntity>>& value);
 
     ProviderContainer& container_;

@@ -24,45 +24,47 @@ RepositoryListModel::RepositoryListModel(ProviderContainer* container, QObject* 
 {
 }
 
-RepositoryListModel::~RepositoryListModel()
-{
-    qDeleteAll(rows_);
-}
+RepositoryListModel::~RepositoryListModel() = default;
 
 void RepositoryListModel::setRepositories(const QList<RepositoryEntity>& repositories)
 {
-    bool sameRows = repositories.size() == rows_.size();
-    for (qsizetype i = 0; sameRows && i < repositories.size(); ++i)
-        sameRows = repositories[i].id() == rows_[i]->repository.id();
-    if (sameRows) {
-        for (qsizetype i = 0; i < repositories.size(); ++i) {
-            if (repositories[i] == rows_[i]->repository)
-                continue;
-            rows_[i]->repository = repositories[i];
-            const QModelIndex at = index(static_cast<int>(i));
-            emit dataChanged(at, at);
-        }
-        return;
+    const qsizetype before = rows_.size();
+    const bool moved = updateRows(
+        rows_, repositories, [](const std::shared_ptr<Row>& row) { return row->repository.id(); },
+        [](const RepositoryEntity& repository) { return repository.id(); },
+        [](const RepositoryEntity& repository) {
+            return std::make_shared<Row>(Row{repository, false, std::nullopt, {}});
+        },
+        [this](const std::shared_ptr<Row>& row, const RepositoryEntity& repository) {
+            return take(*row, repository);
+        });
+    if (moved) {
+        rowOf_.clear();
+        for (qsizetype i = 0; i < rows_.size(); ++i)
+            rowOf_.insert(rows_[i]->repository.id(), static_cast<int>(i));
     }
-    // Another set or order of repositories: keep what is known of the health of those that stay.
-    QHash<QString, Row*> kept;
-    for (Row* row : rows_)
-        kept.insert(row->repository.id(), row);
-    beginResetModel();
-    QList<Row*> rows;
-    rowOf_.clear();
-    for (const RepositoryEntity& repository : repositories) {
-        Row* row = kept.take(repository.id());
-        if (!row)
-            row = new Row{repository, false, std::nullopt, {}};
-        row->repository = repository;
-        rowOf_.insert(repository.id(), static_cast<int>(rows.size()));
-        rows.append(row);
+    if (rows_.size() != before)
+        emit countChanged();
+}
+
+QList<int> RepositoryListModel::take(Row& row, const RepositoryEntity& repository) const
+{
+    const RepositoryEntity& was = row.repository;
+    QList<int> roles;
+    if (was.name() != repository.name())
+        roles << NameRole;
+    if (was.fullName() != repository.fullName())
+        roles << FullNameRole;
+    if (was.defaultBranch() != repository.defaultBranch())
+        roles << DefaultBranchRole;
+    if (was.syncStatus() != repository.syncStatus()) {
+        roles << SyncStatusRole << SyncTextRole << SyncDotRole;
+        if (!failures_.value(repository.id()).isEmpty())
+            roles << SyncErrorRole;
     }
-    rows_ = std::move(rows);
-    qDeleteAll(kept);
-    endResetModel();
-    emit countChanged();
+    // The values no role shows (the web address, the last sync time) are kept without a word.
+    row.repository = repository;
+    return roles;
 }
 
 void RepositoryListModel::setSyncFailures(const QHash<QString, QString>& failures)
@@ -103,7 +105,7 @@ void RepositoryListModel::healthArrived(const QString& repositoryId,
     const auto found = rowOf_.constFind(repositoryId);
     if (inFollow_ || found == rowOf_.constEnd())
         return;
-    Row* row = rows_[*found];
+    Row* row = rows_[*found].get();
     // A reload keeps the last score on show until the new one is there.
     if (value.isLoading())
         return;

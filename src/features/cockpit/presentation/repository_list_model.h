@@ -1,26 +1,28 @@
 #pragma once
 // The cockpit's repositories as list rows, one tile each: name, full name, branch, sync status and
-// the stored health. A new repository list changes the rows in place when the same repositories
-// come in the same order, so a sync's progress never rebuilds the list or loses its scroll
-// position. A row's health is looked up when the row is first shown and follows the stored scores.
+// the stored health. A new repository list changes the rows by id: a repository added or gone is
+// one row inserted or removed, and a row whose shown values changed is told which roles changed,
+// so a sync's progress never rebuilds the list or loses its scroll position. A row's health is
+// looked up when the row is first shown and follows the stored scores.
 
 #include "features/scoring/data/scoring_service.h"
 #include "features/workspace/domain/workspace.h"
 #include "platform/async/stream.h"
 #include "platform/providers/async_value.h"
+#include "platform/ui/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 namespace kestrune {
 
 class ProviderContainer;
 
-class RepositoryListModel : public QAbstractListModel {
+class RepositoryListModel : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
@@ -65,6 +67,8 @@ private:
         Subscription health;
     };
 
+    // Takes the repository's values; gives the roles whose shown value changed.
+    QList<int> take(Row& row, const RepositoryEntity& repository) const;
     // Starts following the row's stored health (once).
     void follow(Row& row) const;
     void healthArrived(const QString& repositoryId,
@@ -72,7 +76,7 @@ private:
 
     ProviderContainer* container_;
     QHash<QString, QString> failures_;
-    mutable QList<Row*> rows_;
+    QList<std::shared_ptr<Row>> rows_;
     QHash<QString, int> rowOf_;
     mutable bool inFollow_ = false;
 };
