@@ -16,7 +16,10 @@ bool sameDateTime(const QDateTime& a, const QDateTime& b)
         return false;
     if (!a.isValid())
         return true;
-    if (a.timeSpec() != b.timeSpec() || a.toMSecsSinceEpoch() != b.toMSecsSinceEpoch())
+    // QDateTime's own == compares the instants; two local times with the same daylight-saving
+    // state are compared by their stored values, where toMSecsSinceEpoch() would convert each
+    // through the time-zone rules (with no TZ set, glibc then reads the zone file at every call).
+    if (a.timeSpec() != b.timeSpec() || a != b)
         return false;
     switch (a.timeSpec()) {
     case Qt::OffsetFromUTC:
