@@ -8,6 +8,7 @@
 #include "platform/async/task.h"
 #include "platform/providers/providers.h"
 #include "support/fixed_clock.h"
+#include "support/statement_log.h"
 #include "support/temp_documents.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +368,32 @@ TEST_F(InsightEngineTest, StoresEachInsightOnceWhileListedAndAgainOnceDismissed)
     const Lines afterDismissal{stored[0], stored[1], "i3" + ownership + "1|" + created, stored[3],
                                "i11" + ownership + "0|" + later};
     EXPECT_EQ(storedRows(), afterDismissal);
+}
+
+TEST_F(InsightEngineTest, PersistingReadsTheStoredInsightsOnceAndCountsWhatItStores)
+{
+    QList<RepositoryEntity> repositories;
+    for (int i = 0; i < 6; ++i) {
+        const QString id = QStringLiteral("r%1").arg(i);
+        addScores(id, {{kActivity, 0.35, {}}, {kOwnership, 0.2, {}}});
+        repositories.append(repositoryNamed(id, QStringLiteral("service-%1").arg(i)));
+    }
+    // Two milestones of one title give the same workspace insight twice: the second is not stored,
+    // as the first, stored by this run, is listed by then.
+    QList<IssueReferenceEntity> stretchFirst{reference(IssueReferenceSection::stretch, IssueState::closed)};
+    for (int i = 0; i < 4; ++i)
+        stretchFirst.append(reference(IssueReferenceSection::must, IssueState::open));
+    const QList<MilestoneEntity> milestones{milestoneTitled("M", stretchFirst), milestoneTitled("M", stretchFirst)};
+    test::StatementLog log(*database);
+
+    EXPECT_EQ(generate(milestones, repositories).size(), 14);
+    EXPECT_EQ(log.readsOf("insights"), 1);
+    EXPECT_EQ(storedRows().size(), 13u);
+
+    log.clear();
+    generate(milestones, repositories);
+    EXPECT_EQ(log.readsOf("insights"), 1);
+    EXPECT_EQ(storedRows().size(), 13u) << "everything was listed already";
 }
 
 TEST_F(InsightEngineTest, AHeroIsNotStoredAgainUnderTheTitleOfAListedInsight)

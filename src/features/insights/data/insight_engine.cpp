@@ -5,6 +5,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/ids.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -315,13 +316,24 @@ QCoro::Task<QList<InsightEntity>> InsightEngine::generateInsights(std::optional<
 
 QCoro::Task<> InsightEngine::_persistInsights(std::shared_ptr<AppDatabase> database, QList<InsightEntity> insights)
 {
+    if (insights.isEmpty())
+        co_return;
+    // The stored insights are read once; those this loop inserts are added to what was read, so
+    // that they count as listed for the rest of it, as a fresh read would list them. All insights
+    // of one run belong to one workspace. A dismissed row is not listed, so it does not keep its
+    // insight from being stored again.
+    const auto key = [](const std::optional<QString>& repositoryId, const QString& title) {
+        // Ids hold no NUL, so the repository part ends at the first one.
+        return (repositoryId ? QStringLiteral("r") + *repositoryId : QStringLiteral("w")) + QChar(0) + title;
+    };
+    const std::vector<Insight> stored = co_await database->getInsightsByWorkspace(insights.front().workspaceId());
+    QSet<QString> listed;
+    for (const Insight& row : stored)
+        listed.insert(key(row.repositoryId, row.title));
+    // The insights watchers see the run's rows together, once the last is stored.
+    const AppDatabase::WatchHold held = database->holdWatches();
     for (const InsightEntity& insight : insights) {
-        const std::vector<Insight> listed = co_await database->getInsightsByWorkspace(insight.workspaceId());
-        // A dismissed row is not listed, so it does not keep its insight from being stored again.
-        const bool alreadyListed = std::any_of(listed.cbegin(), listed.cend(), [&insight](const Insight& row) {
-            return row.repositoryId == insight.repositoryId() && row.title == insight.title();
-        });
-        if (alreadyListed)
+        if (listed.contains(key(insight.repositoryId(), insight.title())))
             continue;
         InsightsCompanion companion{
             .id = insight.id(),
@@ -336,6 +348,7 @@ QCoro::Task<> InsightEngine::_persistInsights(std::shared_ptr<AppDatabase> datab
             .createdAt = insight.createdAt().toMSecsSinceEpoch(),
         };
         co_await database->insertInsight(std::move(companion));
+        listed.insert(key(insight.repositoryId(), insight.title()));
     }
 }
 
