@@ -54,6 +54,36 @@ TEST_F(LoggingTest, WritesTheAnswerBodyAsItCame)
     EXPECT_EQ(linesStartingWith("[GitHub API] ").last(), "[GitHub API] Body: " + QString::fromUtf8(body));
 }
 
+TEST_F(LoggingTest, WritesAnAnswerBodyAsItsTextWhateverItsBytes)
+{
+    // Bytes in UTF-8 are written as they came; others as the text they decode to.
+    struct Case {
+        const char* what;
+        QByteArray body;
+        QByteArray contentType;
+        QString line;
+    };
+    const Case cases[] = {
+        {"UTF-8 without a charset", "\"caf\xC3\xA9\"", "application/json", QStringLiteral("\"caf\u00e9\"")},
+        {"UTF-8 named in any case", "\"\xE2\x82\xAC\"", "application/json; charset=UTF-8", QStringLiteral("\"\u20ac\"")},
+        {"Latin-1", "\"caf\xE9\"", "application/json; charset=ISO-8859-1", QStringLiteral("\"caf\u00e9\"")},
+        {"a byte-order mark, dropped", "\xEF\xBB\xBF{}", "application/json", QStringLiteral("{}")},
+        {"bytes that are no UTF-8", "\"a\xFF\"", "text/plain", QStringLiteral("\"a\ufffd\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        github.enqueue(FakeResponse::bytes(200, c.body, c.contentType));
+        capture.clear();
+        try {
+            async::waitFor(http().get("/repos/o/r"));
+        } catch (const HttpError&) {
+            // A body that is no JSON fails the request; its answer is written all the same.
+        }
+        EXPECT_TRUE(linesStartingWith("[GitHub API] ").contains("[GitHub API] Body: " + c.line))
+            << linesStartingWith("[GitHub API] ").join('\n').toStdString();
+    }
+}
+
 TEST_F(LoggingTest, WritesAnErrorWithTheAnswerItCarries)
 {
     github.enqueue(FakeResponse::json(404, Json{{"message", "Not Found"}}));

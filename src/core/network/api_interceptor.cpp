@@ -221,8 +221,11 @@ void writeResponse(const HttpResponse& response)
           + shownAddress(response.url));
     writeHeaders(response.headers);
     // The body as it came: decoding it again would cost as much as the parse did, and the text
-    // GitHub sent is what a reader of the log wants to see.
-    logLine(QStringLiteral("Body: ") + response.text());
+    // GitHub sent is what a reader of the log wants to see. In UTF-8 it is written as it came.
+    if (const std::optional<QByteArrayView> utf8 = response.utf8Text())
+        log::console(QStringLiteral("[GitHub API] Body: "), *utf8);
+    else
+        logLine(QStringLiteral("Body: ") + response.text());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <simdjson.h>
+
 namespace kestrune {
 
 namespace {
@@ -29,6 +31,20 @@ QString HttpResponse::text() const
             return decoder.decode(rawBody);
     }
     return QString::fromUtf8(rawBody);
+}
+
+std::optional<QByteArrayView> HttpResponse::utf8Text() const
+{
+    const QByteArray charset = charsetOf(headers.value(QStringLiteral("Content-Type")).value_or(QString()));
+    if (!charset.isEmpty()) {
+        const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForName(charset.constData());
+        if (encoding && *encoding != QStringConverter::Utf8)
+            return std::nullopt;
+    }
+    // Decoding drops a leading byte-order mark and replaces what is not UTF-8.
+    if (rawBody.startsWith("\xEF\xBB\xBF") || !simdjson::validate_utf8(rawBody.constData(), size_t(rawBody.size())))
+        return std::nullopt;
+    return QByteArrayView(rawBody);
 }
 
 }  // namespace kestrune

@@ -5,8 +5,11 @@
 #include "platform/http/http_request.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <nlohmann/json.hpp>
+
+#include <optional>
 
 namespace kestrune {
 
@@ -24,6 +27,10 @@ struct HttpResponse {
     // The body as text, decoded by the charset that Content-Type names; UTF-8 when it names none
     // or one this system does not know.
     QString text() const;
+    // The body's bytes, when they are text() in UTF-8 as it stands: the charset is UTF-8 (or
+    // none, or one this system does not know) and the bytes are valid UTF-8 without a byte-order
+    // mark. Then text() need not be made to write the body out as UTF-8.
+    std::optional<QByteArrayView> utf8Text() const;
 };
 
 }  // namespace kestrune
