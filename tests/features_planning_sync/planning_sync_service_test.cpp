@@ -262,11 +262,58 @@ TEST_F(PlanningSyncTest, ResolvesReferencesGroupedByRepositoryWithLinePointsBefo
     }
     EXPECT_EQ(
         lookups,
-        (QStringList{"/repos/acme/api/issues/1", "/repos/acme/api/issues/1", "/repos/acme/api/issues/1/timeline",
-                     "/repos/acme/api/issues/3", "/repos/acme/api/issues/3", "/repos/acme/api/issues/3/timeline",
-                     "/repos/acme/web/issues/2", "/repos/acme/web/issues/2", "/repos/acme/web/issues/2/timeline",
-                     "/repos/acme/web/issues/4", "/repos/acme/web/issues/4", "/repos/acme/web/issues/4/timeline",
-                     "/repos/acme/web/issues/5", "/repos/acme/web/issues/5", "/repos/acme/web/issues/5/timeline"}));
+        (QStringList{"/repos/acme/api/issues/1", "/repos/acme/api/issues/1/timeline",
+                     "/repos/acme/api/issues/3", "/repos/acme/api/issues/3/timeline",
+                     "/repos/acme/web/issues/2", "/repos/acme/web/issues/2/timeline",
+                     "/repos/acme/web/issues/4", "/repos/acme/web/issues/4/timeline",
+                     "/repos/acme/web/issues/5", "/repos/acme/web/issues/5/timeline"}));
+}
+
+TEST_F(PlanningSyncTest, AnIssueNamedByManyReferencesIsAskedForOnceAndEveryReferenceGetsItsActivity)
+{
+    // acme/api#1 three times (twice in one milestone), the pull request acme/api#2 twice, and
+    // acme/api#3, which cannot be read, twice.
+    serveIssues({issue(7, "Beta", body("2024-06-14", {"acme/api#1", "acme/api#2", "acme/api#3"}, {"acme/api#1"})),
+                 issue(8, "Gamma", body("2024-06-14", {"acme/api#2", "acme/api#1", "acme/api#3"}))});
+    serveIssue("api", 1, "closed");
+    github.answer("GET /repos/acme/api/issues/1/timeline",
+                  Json::array({Json{{"event", "commented"}, {"user", {{"login", "bob"}}}, {"created_at", "2024-05-02T10:00:00Z"}},
+                               Json{{"event", "labeled"}}}));
+    github.answer("GET /repos/acme/api/issues/2",
+                  Json{{"number", 2}, {"state", "open"}, {"title", "A change"}, {"labels", Json::array()},
+                       {"pull_request", {{"url", "https://api.github.com/repos/acme/api/pulls/2"}}}});
+    github.answer("GET /repos/acme/api/pulls/2/commits", Json::array());
+    github.answer("GET /repos/acme/api/issues/2/timeline", Json::array());
+    github.answer("GET /repos/acme/api/pulls/2/reviews",
+                  Json::array({Json{{"id", 11}, {"user", {{"login", "carol"}}}, {"state", "APPROVED"},
+                                    {"submitted_at", "2024-05-03T10:00:00Z"}}}));
+    github.answer("GET /repos/acme/api/issues/3", Json{{"message", "Server Error"}}, 500);
+
+    sync();
+
+    for (const char* path : {"/repos/acme/api/issues/1", "/repos/acme/api/issues/1/timeline", "/repos/acme/api/issues/2",
+                             "/repos/acme/api/pulls/2/commits", "/repos/acme/api/issues/2/timeline",
+                             "/repos/acme/api/pulls/2/reviews", "/repos/acme/api/issues/3"})
+        EXPECT_EQ(github.count(QStringLiteral("GET ") + path), 1) << path;
+    // Every reference is resolved (or not) as if it were the only one, and has its own activity.
+    for (const qint64 number : {7, 8}) {
+        for (const IssueReferenceEntity& reference : milestoneNumbered(number).issueReferences()) {
+            SCOPED_TRACE(reference.fullReference().toStdString());
+            const std::vector<SqlRow> rows = async::waitFor(database->selectRaw(
+                "SELECT actor_login, activity_type FROM issue_activities WHERE issue_reference_id = ?",
+                {SqlValue(reference.id())}));
+            if (reference.issueNumber() == 3) {
+                EXPECT_FALSE(reference.title().has_value());
+                EXPECT_TRUE(rows.empty());
+                continue;
+            }
+            EXPECT_EQ(reference.state(), reference.issueNumber() == 1 ? IssueState::closed : IssueState::open);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(std::get<QString>(rows.front().values().front()), reference.issueNumber() == 1 ? "bob" : "carol");
+        }
+    }
+    EXPECT_EQ(count("issue_activities"), 5);
+    EXPECT_EQ(unrefreshed, 2);
 }
 
 TEST_F(PlanningSyncTest, AFailedLookupKeepsTheLastResolutionAndOnlyAGoneIssueEndsUnresolved)

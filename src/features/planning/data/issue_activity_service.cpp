@@ -152,7 +152,8 @@ IssueActivityEntity IssueActivityService::_mapActivity(const IssueActivity& row)
 
 QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivities(qint64 issueNumber,
                                                                                   QString issueReferenceId,
-                                                                                  QString owner, QString repo)
+                                                                                  QString owner, QString repo,
+                                                                                  std::shared_ptr<IssueReads> reads)
 {
     // Everything of the service is copied before the first suspension.
     std::shared_ptr<AppDatabase> database = database_;
@@ -163,7 +164,44 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
         throw ArgumentError(QStringLiteral("Issue number out of range: ") + QString::number(issueNumber));
     const int number = static_cast<int>(issueNumber);
 
-    const activity_json::Json issue = co_await github->getIssue(owner, repo, number);
+    QList<IssueActivityEntity> activities;
+    const QString issueKey = IssueReads::key(owner, repo, number);
+    if (const IssueReads::Activities* known = reads ? reads->activities(issueKey) : nullptr) {
+        if (known->failure)
+            std::rethrow_exception(known->failure);
+        // The same activities for this reference, each a new one.
+        for (const IssueActivityEntity& activity : known->activities)
+            activities.append(activity.copyWith({.id = newId(), .issueReferenceId = issueReferenceId}));
+    } else {
+        std::exception_ptr failure;
+        try {
+            activities = co_await _fetchActivities(github, cache, newId, reads, number, issueReferenceId, owner, repo);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (reads)
+            reads->keepActivities(issueKey, {activities, failure});
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    std::vector<IssueActivitiesCompanion> companions;
+    companions.reserve(static_cast<std::size_t>(activities.size()));
+    for (const IssueActivityEntity& activity : activities)
+        companions.push_back(_toCompanion(activity));
+    co_await database->upsertIssueActivities(std::move(companions));
+    co_return activities;
+}
+
+QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::_fetchActivities(
+    std::shared_ptr<GitHubClient> github, std::shared_ptr<CommitAuthorCache> cache, std::function<QString()> newId,
+    std::shared_ptr<IssueReads> reads, int number, QString issueReferenceId, QString owner, QString repo)
+{
+    activity_json::Json issue;
+    if (reads)
+        issue = co_await reads->issue(owner, repo, number);
+    else
+        issue = co_await github->getIssue(owner, repo, number);
     const activity_json::Json* pullRequest = activity_json::reader.present(issue, "pull_request");
     const bool isPullRequest = pullRequest != nullptr;
     if (isPullRequest)
@@ -223,9 +261,7 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
     }
 
     QList<IssueActivityEntity> activities;
-    std::vector<IssueActivitiesCompanion> companions;
     activities.reserve(static_cast<qsizetype>(kept.size()));
-    companions.reserve(kept.size());
     for (activity_json::Mapped& mapped : kept) {
         IssueActivityEntity activity({
             .id = newId(),
@@ -236,10 +272,8 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
             .activityDate = mapped.date,
             .details = std::move(mapped.details),
         });
-        companions.push_back(_toCompanion(activity));
         activities.append(std::move(activity));
     }
-    co_await database->upsertIssueActivities(std::move(companions));
     co_return activities;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/database/database.h"
 #include "core/network/github_client.h"
+#include "features/planning/data/issue_reads.h"
 #include "features/planning/domain/contributor_info.h"
 #include "features/planning/domain/issue_activity.h"
 
@@ -42,9 +43,11 @@ public:
     // new activity per commit, comment and review in one batch and returns them in that order.
     // A failed issue, timeline or review request, or an answer member of the wrong type, fails the
     // call before anything is stored. A review that shows up both in the timeline and in the review
-    // list is kept once.
+    // list is kept once. With `reads` (one planning sync's), an issue already read for another
+    // reference is not asked for again: its activities are stored anew for this reference.
     QCoro::Task<QList<IssueActivityEntity>> syncIssueActivities(qint64 issueNumber, QString issueReferenceId,
-                                                                QString owner, QString repo);
+                                                                QString owner, QString repo,
+                                                                std::shared_ptr<IssueReads> reads = nullptr);
     // The stored activities of one reference, newest first.
     QCoro::Task<QList<IssueActivityEntity>> getActivities(QString issueReferenceId);
     // One record per login over the activities of the references (read in the given order), the
@@ -72,6 +75,11 @@ private:
                                                           std::shared_ptr<CommitAuthorCache> cache, QString owner,
                                                           QString repo, std::optional<QString> sha,
                                                           std::optional<QString> gitName);
+    // Reads the issue's activities from GitHub, under the reference `issueReferenceId`.
+    static QCoro::Task<QList<IssueActivityEntity>> _fetchActivities(
+        std::shared_ptr<GitHubClient> github, std::shared_ptr<CommitAuthorCache> cache,
+        std::function<QString()> newId, std::shared_ptr<IssueReads> reads, int number, QString issueReferenceId,
+        QString owner, QString repo);
     static QCoro::Task<QList<IssueActivityEntity>> _readActivities(std::shared_ptr<AppDatabase> database,
                                                                    QStringList issueReferenceIds);
 

@@ -341,6 +341,8 @@ QCoro::Task<qint64> PlanningSyncService::_resolveIssueReferences(QString plannin
                                                                  QHash<QString, std::optional<qint64>> linePoints)
 {
     const std::shared_ptr<PlanningSyncService> self = shared_from_this();
+    // Each issue is asked for once, however many references name it.
+    const auto reads = std::make_shared<IssueReads>(self->github_);
     const QList<MilestoneEntity> milestones = co_await self->planning_->getMilestonesByPlanningRepo(planningRepoId);
 
     planning_sync::ProjectPoints projectPoints = StoryPointsMap();
@@ -388,7 +390,7 @@ QCoro::Task<qint64> PlanningSyncService::_resolveIssueReferences(QString plannin
                 // getIssue takes an int; a larger number cannot name an issue GitHub has.
                 if (reference.issueNumber() < 0 || reference.issueNumber() > std::numeric_limits<int>::max())
                     throw ArgumentError(QStringLiteral("Issue number %1 is out of range").arg(reference.issueNumber()));
-                const nlohmann::ordered_json issue = co_await self->github_->getIssue(
+                const nlohmann::ordered_json issue = co_await reads->issue(
                     reference.repoOwner(), reference.repoName(), static_cast<int>(reference.issueNumber()));
                 resolved = planning_sync::resolvedReference(reference, issue, linePointsOf(reference), projectPoints);
             } catch (...) {
@@ -419,7 +421,7 @@ QCoro::Task<qint64> PlanningSyncService::_resolveIssueReferences(QString plannin
 
             try {
                 co_await self->activities_->syncIssueActivities(reference.issueNumber(), reference.id(),
-                                                                reference.repoOwner(), reference.repoName());
+                                                                reference.repoOwner(), reference.repoName(), reads);
             } catch (...) {
                 log::console(planning_sync::kLogPrefix
                              + QStringLiteral("Activity sync of %1 failed: ").arg(planning_sync::pointsKey(reference))
