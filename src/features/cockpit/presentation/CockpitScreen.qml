@@ -39,7 +39,7 @@ Page {
                 visible: (screen.viewModel?.hasWorkspace ?? false) && (screen.viewModel?.isSyncing ?? false)
                 implicitWidth: 52
                 implicitHeight: 20
-                BusyIndicator { anchors.centerIn: parent; width: 20; height: 20; padding: 0; running: parent.visible; Material.accent: Theme.primary }
+                ProgressSpinner { anchors.centerIn: parent; width: 20; height: 20; running: parent.visible; color: Theme.primary }
             }
             IconButton {
                 objectName: "cockpit.sync"

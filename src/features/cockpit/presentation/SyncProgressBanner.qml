@@ -2,7 +2,6 @@
 // and the count of completed repositories out of all.
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kestrune
 
@@ -20,7 +19,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 12
-        BusyIndicator { Layout.preferredWidth: 16; Layout.preferredHeight: 16; padding: 0; running: banner.visible; Material.accent: Theme.onPrimaryContainer }
+        ProgressSpinner { Layout.preferredWidth: 16; Layout.preferredHeight: 16; running: banner.visible; color: Theme.onPrimaryContainer }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
