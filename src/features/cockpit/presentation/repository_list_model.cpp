@@ -20,7 +20,7 @@ std::optional<double> scoreOf(const AsyncValue<std::optional<RepositoryHealthSum
 }  // namespace
 
 RepositoryListModel::RepositoryListModel(ProviderContainer* container, QObject* parent)
-    : QAbstractListModel(parent), container_(container)
+    : ui::KeyedListModel(parent), container_(container)
 {
 }
 
