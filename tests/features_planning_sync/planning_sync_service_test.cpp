@@ -297,7 +297,8 @@ TEST_F(PlanningSyncTest, AnIssueNamedByManyReferencesIsAskedForOnceAndEveryRefer
         EXPECT_EQ(github.count(QStringLiteral("GET ") + path), 1) << path;
     // Every reference is resolved (or not) as if it were the only one, and has its own activity.
     for (const qint64 number : {7, 8}) {
-        for (const IssueReferenceEntity& reference : milestoneNumbered(number).issueReferences()) {
+        const MilestoneEntity milestone = milestoneNumbered(number);
+        for (const IssueReferenceEntity& reference : milestone.issueReferences()) {
             SCOPED_TRACE(reference.fullReference().toStdString());
             const std::vector<SqlRow> rows = async::waitFor(database->selectRaw(
                 "SELECT actor_login, activity_type FROM issue_activities WHERE issue_reference_id = ?",
