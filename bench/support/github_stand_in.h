@@ -246,19 +246,21 @@ inline Json githubRepository(const std::string& owner, const std::string& name, 
     return repo;
 }
 
-inline std::string commitSha(int i)
+// Commit hashes are unique to their repository (`repository`) as real ones are: the commits
+// table is keyed by the hash alone.
+inline std::string commitSha(int i, int repository = 0)
 {
     char sha[41];
-    std::snprintf(sha, sizeof sha, "%08x%032d", 7919u, i);
+    std::snprintf(sha, sizeof sha, "%08x%032d", unsigned(repository), i);
     return sha;
 }
 
-inline Json commitsPage(const std::string& full, int count = 100)
+inline Json commitsPage(const std::string& full, int count = 100, int repository = 0)
 {
     const std::string api = "https://api.github.com/repos/" + full;
     Json commits = Json::array();
     for (int i = 0; i < count; ++i) {
-        const std::string sha = commitSha(i);
+        const std::string sha = commitSha(i, repository);
         commits.push_back(Json{
             {"url", api + "/commits/" + sha},
             {"sha", sha},
@@ -275,7 +277,8 @@ inline Json commitsPage(const std::string& full, int count = 100)
               {"verification", {{"verified", false}, {"reason", "unsigned"}, {"signature", nullptr}, {"payload", nullptr}}}}},
             {"author", githubUser(i % 7)},
             {"committer", githubUser(99)},
-            {"parents", Json::array({Json{{"url", api + "/commits/" + commitSha(i + 1)}, {"sha", commitSha(i + 1)}}})}});
+            {"parents", Json::array({Json{{"url", api + "/commits/" + commitSha(i + 1, repository)},
+                                          {"sha", commitSha(i + 1, repository)}}})}});
     }
     return commits;
 }

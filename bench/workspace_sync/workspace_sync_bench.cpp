@@ -52,6 +52,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -80,16 +81,19 @@ qint64 githubIdOf(int i)
     return 100000 + i;
 }
 
-// The answers for a workspace of `repositories`: each repository's own record, and the four lists,
-// the same for every repository (their rows are stored under each repository's own id).
+// The answers for a workspace of `repositories`: each repository's own record and commits (whose
+// hashes are its own), and three lists the same for every repository (their rows are stored under
+// each repository's own id).
 class WorkspaceAnswers {
 public:
     explicit WorkspaceAnswers(int repositories)
     {
-        for (int i = 0; i < repositories; ++i)
-            records_[path(i, "")] = jsonBytes(githubRepository(kOwner, repositoryName(i), githubIdOf(i)));
+        for (int i = 0; i < repositories; ++i) {
+            const std::string full = std::string(kOwner) + "/" + repositoryName(i);
+            own_[path(i, "")] = jsonBytes(githubRepository(kOwner, repositoryName(i), githubIdOf(i)));
+            own_[path(i, "/commits")] = jsonBytes(commitsPage(full, 100, i + 1));
+        }
         const std::string sample = std::string(kOwner) + "/" + repositoryName(0);
-        lists_["/commits"] = jsonBytes(commitsPage(sample));
         lists_["/branches"] = jsonBytes(branchesPage(sample));
         lists_["/pulls"] = jsonBytes(pullRequestsPage(kOwner, repositoryName(0)));
         lists_["/contributors"] = jsonBytes(contributorsPage());
@@ -102,7 +106,7 @@ public:
 
     const QByteArray* find(const QByteArray& path) const
     {
-        if (const auto it = records_.find(path); it != records_.end())
+        if (const auto it = own_.find(path); it != own_.end())
             return &it->second;
         const qsizetype slash = path.lastIndexOf('/');
         if (const auto it = lists_.find(path.mid(slash)); slash > 0 && it != lists_.end())
@@ -112,14 +116,16 @@ public:
 
     qsizetype bytesPerRepository() const
     {
-        qsizetype bytes = records_.empty() ? 0 : records_.begin()->second.size();
+        qsizetype bytes = 0;
+        for (const char* list : {"", "/commits"})
+            bytes += own_.at(path(0, list)).size();
         for (const auto& [name, body] : lists_)
             bytes += body.size();
         return bytes;
     }
 
 private:
-    std::map<QByteArray, QByteArray> records_;
+    std::map<QByteArray, QByteArray> own_;
     std::map<QByteArray, QByteArray> lists_;
 };
 
@@ -134,11 +140,22 @@ double cpuSeconds()
 }
 
 // Counts the rows every statement of the database gives, through SQLite's own trace hook on the
-// worker's connection.
+// worker's connection, from install() until it goes.
 class RowCounter {
 public:
+    RowCounter() = default;
+    RowCounter(const RowCounter&) = delete;
+    RowCounter& operator=(const RowCounter&) = delete;
+    ~RowCounter()
+    {
+        if (database_)
+            async::waitFor(database_->executor().submit<void>(
+                [](SqliteFile& file) { sqlite3_trace_v2(file.handle(), 0, nullptr, nullptr); }));
+    }
+
     void install(AppDatabase& database)
     {
+        database_ = &database;
         std::atomic<quint64>* rows = &rows_;
         async::waitFor(database.executor().submit<void>([rows](SqliteFile& file) {
             sqlite3_trace_v2(
@@ -153,6 +170,7 @@ public:
     quint64 rows() const { return rows_.load(); }
 
 private:
+    AppDatabase* database_ = nullptr;
     std::atomic<quint64> rows_ = 0;
 };
 
@@ -260,26 +278,26 @@ int runBare(int argc, char** argv, int repositories, const QString& base, const 
     return 0;
 }
 
-// Adds the repositories, then syncs twice; `window` (with its frames) when the cockpit shows.
+// Adds the repositories, then syncs twice; `window` and its `frames` when the cockpit shows.
 QByteArray addAndSync(ProviderContainer& container, AppDatabase& database, int repositories, QQuickWindow* window,
-                      bool& ok)
+                      FrameRecorder* frames, bool& ok)
 {
     ok = false;
     const std::shared_ptr<WorkspaceRepository> workspaces = container.read(workspaceRepositoryProvider);
     const WorkspaceEntity workspace = async::waitFor(workspaces->createWorkspace(QStringLiteral("Bench organisation")));
     container.notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(workspace.id()));
-    std::optional<FrameRecorder> frames;
     if (window) {
-        if (!until([&] { return visibleItem(window, "cockpit.list") != nullptr; }, 60000))
+        if (!until([&] { return visibleItem(window, "cockpit.list") != nullptr; }, 60000)) {
+            std::fprintf(stderr, "the cockpit showed no repository list\n");
             return {};
+        }
         settle(500);
-        frames.emplace(window);
     }
     const Measure add = measure(
         [&] {
             async::waitFor(addAll(workspaces, workspace.id(), repositories));
-            if (window)
-                waitForListCount(window, repositories);
+            if (window && !waitForListCount(window, repositories))
+                std::fprintf(stderr, "the cockpit's list did not come to %d rows\n", repositories);
         },
         nullptr, nullptr);
     settle(1000);
@@ -287,10 +305,9 @@ QByteArray addAndSync(ProviderContainer& container, AppDatabase& database, int r
     RowCounter rows;
     rows.install(database);
     const std::shared_ptr<SyncNotifier> sync = container.notifier(syncProvider);
-    FrameRecorder* recorder = frames ? &*frames : nullptr;
-    const Measure first = measure([&] { async::waitFor(sync->syncWorkspace(workspace.id())); }, &rows, recorder);
+    const Measure first = measure([&] { async::waitFor(sync->syncWorkspace(workspace.id())); }, &rows, frames);
     settle(1000);
-    const Measure second = measure([&] { async::waitFor(sync->syncWorkspace(workspace.id())); }, &rows, recorder);
+    const Measure second = measure([&] { async::waitFor(sync->syncWorkspace(workspace.id())); }, &rows, frames);
     ok = true;
     return measureFields("add", add) + measureFields("sync1", first) + measureFields("sync2", second);
 }
@@ -308,7 +325,7 @@ int runHeadless(int argc, char** argv, int repositories, const QString& base, co
     });
     async::waitFor(container.future(authStateProvider));
     bool ok = false;
-    const QByteArray fields = addAndSync(container, *database, repositories, nullptr, ok);
+    const QByteArray fields = addAndSync(container, *database, repositories, nullptr, nullptr, ok);
     if (!ok)
         return 1;
     writeReport(report, fields);
@@ -326,14 +343,20 @@ int runWindow(int argc, char** argv, int repositories, const QString& base, cons
     overrides.push_back(gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{base, base + "/graphql"}));
     auto runtime = startSignedInApp(preparation, std::move(overrides));
     QQuickWindow* window = runtime->window();
-    if (!window)
+    if (!window) {
+        std::fprintf(stderr, "no window\n");
         return 1;
+    }
     window->resize(1280, 800);
     window->show();
-    if (!until([&] { return runtime->app->router() && runtime->app->router()->location() == "/"; }))
+    if (!until([&] { return runtime->app->router() && runtime->app->router()->location() == "/"; })) {
+        std::fprintf(stderr, "not signed in\n");
         return 1;
+    }
+    // Lives as long as the window: it is told of every frame the window draws.
+    FrameRecorder frames(window);
     bool ok = false;
-    const QByteArray fields = addAndSync(*runtime->container, *runtime->database, repositories, window, ok);
+    const QByteArray fields = addAndSync(*runtime->container, *runtime->database, repositories, window, &frames, ok);
     if (!ok)
         return 1;
     writeReport(report, fields + " renderer=" + rendererName(window));
@@ -378,8 +401,11 @@ std::optional<Report> runChildRole(const char* mode, int repositories, const QSt
     child.start(QString::fromLocal8Bit(program_invocation_name),
                 {QString::fromLatin1(kChildFlag), QString::fromLatin1(mode), QString::number(repositories), base,
                  reportFile});
-    if (!child.waitForFinished(kChildTimeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    if (!child.waitForFinished(kChildTimeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "the %s child ended with status %d, exit code %d\n", mode, int(child.exitStatus()),
+                     child.exitCode());
         return std::nullopt;
+    }
     QFile in(reportFile);
     if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;
