@@ -6,6 +6,9 @@
 #include "platform/base/clock.h"
 #include "platform/base/ids.h"
 
+#include <QHash>
+
+#include <memory>
 #include <utility>
 
 namespace kestrune {
@@ -56,11 +59,26 @@ Stream<QList<WorkspaceEntity>> WorkspaceRepository::watchAllWorkspaces()
 
 Stream<QList<RepositoryEntity>> WorkspaceRepository::watchRepositoriesByWorkspace(const QString& workspaceId)
 {
-    // The entities never carry the stored metadata, so the rows are read without it.
-    return mapStream<QList<RepositoryEntity>>(database_->watchRepositoryListByWorkspace(workspaceId),
-                                              [](const std::vector<Repository>& rows) {
-                                                  return recordsOf(rows, &WorkspaceRepository::_mapRepositoryToEntity);
-                                              });
+    // The entities never carry the stored metadata, so the rows are read without it. A row that
+    // comes again as it was keeps the entity made for it: making one converts its instant to local
+    // time, and each status a sync writes brings every row of the workspace again.
+    using Known = QHash<QString, std::pair<Repository, RepositoryEntity>>;
+    auto known = std::make_shared<Known>();
+    return mapStream<QList<RepositoryEntity>>(
+        database_->watchRepositoryListByWorkspace(workspaceId), [known](const std::vector<Repository>& rows) {
+            Known next;
+            next.reserve(static_cast<qsizetype>(rows.size()));
+            QList<RepositoryEntity> entities;
+            entities.reserve(static_cast<qsizetype>(rows.size()));
+            for (const Repository& row : rows) {
+                const auto it = known->constFind(row.id);
+                entities.append(it != known->constEnd() && it->first == row ? it->second
+                                                                           : _mapRepositoryToEntity(row));
+                next.insert(row.id, {row, entities.back()});
+            }
+            *known = std::move(next);
+            return entities;
+        });
 }
 
 QCoro::Task<QList<RepositoryEntity>> WorkspaceRepository::getRepositoriesByWorkspace(QString workspaceId)
