@@ -182,6 +182,30 @@ TEST(Watch, TheWritesOfOneTurnOrOfOneHeldStepRunAWatchOnce)
     EXPECT_EQ(workspaceIds(watch.lastData()).size(), 8);
 }
 
+TEST(Watch, TheRepositoryListLeavesTheStoredMetadataOut)
+{
+    TempDocuments docs;
+    AppDatabase db;
+    RepositoriesCompanion row = repositoryRow("r1", "w1");
+    row.rawMetadata = std::optional<QString>(QStringLiteral("{\"id\":7}"));
+    row.lastParsedAt = std::optional<qint64>(1'700'000'000'000);
+    run(db.insertRepository(std::move(row)));
+    Recorder<std::vector<Repository>> full(db.watchRepositoriesByWorkspace("w1"));
+    Recorder<std::vector<Repository>> list(db.watchRepositoryListByWorkspace("w1"));
+    ASSERT_TRUE(full.waitFor(1));
+    ASSERT_TRUE(list.waitFor(1));
+    ASSERT_EQ(list.lastData().size(), 1u);
+    EXPECT_EQ(full.lastData().front().rawMetadata, QString("{\"id\":7}"));
+    EXPECT_EQ(list.lastData().front().rawMetadata, std::nullopt);
+    Repository withoutMetadata = full.lastData().front();
+    withoutMetadata.rawMetadata = std::nullopt;
+    EXPECT_EQ(list.lastData().front(), withoutMetadata) << "every other column is read";
+
+    // A column that may not be NULL cannot be left out.
+    const auto& t = db.repositories();
+    EXPECT_THROW(selectStatement(t.info(), Query().leaveOut(t.name())), DatabaseError);
+}
+
 TEST(Watch, ASingleOrNullWatchReportsTooManyRowsAndRecovers)
 {
     TempDocuments docs;
