@@ -253,6 +253,46 @@ TEST_F(WorkspaceTest, CreatingThroughTheControllerSelectsTheNewWorkspace)
     EXPECT_EQ(other.read(selectedWorkspaceIdProvider), QString("chosen"));
 }
 
+TEST_F(WorkspaceTest, TheControllerAddsTheChosenRepositoriesAsOneStep)
+{
+    ProviderContainer container({databaseProvider.overrideWithValue(database)});
+    auto controller = container.notifier(workspaceControllerProvider);
+    const WorkspaceEntity created = async::waitFor(controller->createWorkspace("Platform"));
+    std::vector<QList<RepositoryEntity>> lists;
+    Subscription s = container.listen(workspaceRepositoriesProvider, [&](const AsyncValue<QList<RepositoryEntity>>& v) {
+        if (v.hasData())
+            lists.push_back(v.requireValue());
+    });
+    ASSERT_TRUE(waitUntil([&] { return !lists.empty(); }));
+    lists.clear();
+
+    QList<RepositoryChoice> chosen;
+    for (int id : {11, 12, 13}) {
+        Json object = apiObject();
+        object["id"] = id;
+        object["name"] = "api-" + std::to_string(id);
+        object["full_name"] = "acme/api-" + std::to_string(id);
+        object["html_url"] = "https://github.com/acme/api-" + std::to_string(id);
+        if (id == 12)
+            object["default_branch"] = "develop";
+        chosen.append(*RepositoryChoice::fromJson(object));
+    }
+    std::vector<qint64> added;
+    async::waitFor(controller->addRepositories(created.id(), chosen, [&](qint64 githubId) {
+        added.push_back(githubId);
+        EXPECT_TRUE(lists.empty()) << "the list waits for the step's last repository";
+    }));
+    EXPECT_EQ(added, (std::vector<qint64>{11, 12, 13}));
+    ASSERT_TRUE(waitUntil([&] { return !lists.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return database->activeWatchCount() == 1; }));
+    EXPECT_EQ(lists.size(), 1u) << "one change for the whole step";
+    QStringList branches;
+    for (const RepositoryEntity& repository : lists.back())
+        branches << repository.name() + ':' + repository.defaultBranch() + ':' + repository.syncStatus().name();
+    branches.sort();
+    EXPECT_EQ(branches, (QStringList{"api-11:main:pending", "api-12:develop:pending", "api-13:main:pending"}));
+}
+
 TEST_F(WorkspaceTest, RepositoriesOfTheSelectedWorkspaceAndNoQueryWithoutOne)
 {
     const WorkspaceEntity created = async::waitFor(repository.createWorkspace("Platform"));

@@ -23,6 +23,20 @@ QCoro::Task<RepositoryEntity> WorkspaceController::addRepository(QString workspa
                                                  std::move(url), std::move(defaultBranch), std::move(rawMetadata));
 }
 
+QCoro::Task<> WorkspaceController::addRepositories(QString workspaceId, QList<RepositoryChoice> chosen,
+                                                   std::function<void(qint64 githubId)> added)
+{
+    auto keep = keepAlive();
+    std::shared_ptr<WorkspaceRepository> repository = ref().read(workspaceRepositoryProvider);
+    const AppDatabase::WatchHold held = ref().read(databaseProvider)->holdWatches();
+    for (const RepositoryChoice& row : chosen) {
+        co_await repository->addRepository(workspaceId, row.githubId, row.name, row.fullName, row.htmlUrl,
+                                           row.defaultBranch.value_or(QStringLiteral("main")), JsonMap(row.raw));
+        if (added)
+            added(row.githubId);
+    }
+}
+
 }  // namespace kestrune
 
 namespace kestrune {

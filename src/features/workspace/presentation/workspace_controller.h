@@ -2,10 +2,13 @@
 // What the workspace setup screen does: create a workspace (which becomes the selected one) and
 // add GitHub repositories to it. Reads the repository service at each call.
 
+#include "features/workspace/presentation/repository_choice_list_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
 
 #include <QCoroTask>
+#include <QList>
 
+#include <functional>
 #include <variant>
 
 namespace kestrune {
@@ -19,6 +22,12 @@ public:
     // WorkspaceRepository::addRepository, arguments passed on unchanged.
     QCoro::Task<RepositoryEntity> addRepository(QString workspaceId, qint64 githubId, QString name, QString fullName,
                                                 QString url, QString defaultBranch, JsonMap rawMetadata);
+    // Adds the chosen repositories in order, one after another ("main" for one without a default
+    // branch), telling `added` the GitHub id of each once it is stored; the first failure ends it
+    // and what was stored stays. One step: the lists that show the workspace's repositories see
+    // them once, after the last, instead of once per repository.
+    QCoro::Task<> addRepositories(QString workspaceId, QList<RepositoryChoice> chosen,
+                                  std::function<void(qint64 githubId)> added);
 };
 
 extern const NotifierProvider<WorkspaceController> workspaceControllerProvider;

@@ -140,12 +140,10 @@ QCoro::Task<> WorkspaceSetupViewModel::_createWorkspace()
         }
         // Once begun, the rows are all added even when the page closes meanwhile, so that the new
         // (already selected) workspace is whole.
-        for (const RepositoryChoice& row : chosen) {
-            co_await controller->addRepository(workspace->id(), row.githubId, row.name, row.fullName, row.htmlUrl,
-                                               row.defaultBranch.value_or(QStringLiteral("main")), JsonMap(row.raw));
+        co_await controller->addRepositories(workspace->id(), std::move(chosen), [self](qint64 githubId) {
             if (self)
-                added_.insert(row.githubId);
-        }
+                self->added_.insert(githubId);
+        });
     } catch (...) {
         failure = async::describe(std::current_exception());
     }
