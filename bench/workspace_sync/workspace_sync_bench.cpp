@@ -9,15 +9,15 @@
 //   and dropping the answers (no steps, no decoding, no database): the time the answers alone take.
 // - "headless": the same workspace without any window: the provider container, the database and
 //   the workspace sync notifier only.
-// - "window": the application's own window on the cockpit: the repositories are added one by one
-//   while the cockpit shows the workspace, then the workspace is synced twice.
+// - "window": the application's own window on the cockpit: the repositories are added as the
+//   workspace set-up stores them while the cockpit shows the workspace, then it is synced twice.
 // Counters: "cpu_ms_per_repo" (the window child's CPU, all its threads, over the first sync, per
 // repository), "cpu_ms_per_repo_2nd" (over the second sync), "headless_cpu_ms_per_repo",
 // "rows_read" and "rows_read_2nd" (rows the database gave over each sync, every statement counted
 // through SQLite's trace hook), "frames" and "fps" (the window's frames during the first sync),
 // "wall_ms" (the first sync), "bare_ms", "wall_ratio" (wall_ms over bare_ms),
 // "headless_wall_ratio", and "add_ms", "add_headless_ms" and "add_ratio" (adding the repositories
-// one by one with the cockpit showing them, and without a window). The application's console
+// with the cockpit showing them, and without a window). The application's console
 // lines (the HTTP log among them) are written as always, to /dev/null. The label names the
 // renderer and the bytes GitHub sends per repository.
 #include "app.h"
@@ -27,6 +27,7 @@
 #include "core/database/database_provider.h"
 #include "core/network/github_endpoints.h"
 #include "features/sync/presentation/sync_notifier.h"
+#include "features/workspace/presentation/workspace_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "host.h"
 #include "platform/async/task.h"
@@ -199,17 +200,13 @@ Measure measure(Work work, const RowCounter* counter, FrameRecorder* frames)
     return m;
 }
 
-QCoro::Task<> addAll(std::shared_ptr<WorkspaceRepository> workspaces, QString workspaceId, int repositories)
+// The repositories stored as the workspace set-up stores those the user chose.
+QCoro::Task<> addAll(std::shared_ptr<WorkspaceController> controller, QString workspaceId, int repositories)
 {
-    // One by one, as the workspace set-up stores the chosen repositories.
-    for (int i = 0; i < repositories; ++i) {
-        const std::string name = repositoryName(i);
-        const std::string full = std::string(kOwner) + "/" + name;
-        co_await workspaces->addRepository(workspaceId, githubIdOf(i), QString::fromStdString(name),
-                                           QString::fromStdString(full),
-                                           QString::fromStdString("https://github.com/" + full), QStringLiteral("main"),
-                                           JsonMap(githubRepository(kOwner, name, githubIdOf(i))));
-    }
+    QList<RepositoryChoice> chosen;
+    for (int i = 0; i < repositories; ++i)
+        chosen.append(*RepositoryChoice::fromJson(githubRepository(kOwner, repositoryName(i), githubIdOf(i))));
+    co_await controller->addRepositories(std::move(workspaceId), std::move(chosen), nullptr);
 }
 
 // Waits on the event loop, without polling, until the list shows `count` rows.
@@ -295,7 +292,7 @@ QByteArray addAndSync(ProviderContainer& container, AppDatabase& database, int r
     }
     const Measure add = measure(
         [&] {
-            async::waitFor(addAll(workspaces, workspace.id(), repositories));
+            async::waitFor(addAll(container.notifier(workspaceControllerProvider), workspace.id(), repositories));
             if (window && !waitForListCount(window, repositories))
                 std::fprintf(stderr, "the cockpit's list did not come to %d rows\n", repositories);
         },
