@@ -32,6 +32,10 @@ DatabaseConnection openConnection()
         if (file.userVersion() <= AppDatabase::schemaVersion)
             file.useWriteAheadJournal();
         applyMigration(file, AppDatabase::schemaVersion, strategy);
+        // Reads without an index of their own (a repository's newest commits) scan their whole
+        // table; with SQLite's default 2 MB of page cache a big workspace's commits no longer fit,
+        // and every scan read them from the file again. The cache grows only as pages are read.
+        file.execute(QStringLiteral("PRAGMA cache_size = -32768"));
     };
     return DatabaseConnection{std::make_unique<DatabaseExecutor>(locateDatabaseFile, std::move(setup))};
 }
