@@ -140,10 +140,12 @@ QCoro::Task<> WorkspaceSetupViewModel::_createWorkspace()
         }
         // Once begun, the rows are all added even when the page closes meanwhile, so that the new
         // (already selected) workspace is whole.
-        co_await controller->addRepositories(workspace->id(), std::move(chosen), [self](qint64 githubId) {
+        // Named first: g++ 12 destroys a callback made inside the co_await expression twice.
+        std::function<void(qint64)> markAdded = [self](qint64 githubId) {
             if (self)
                 self->added_.insert(githubId);
-        });
+        };
+        co_await controller->addRepositories(workspace->id(), std::move(chosen), std::move(markAdded));
     } catch (...) {
         failure = async::describe(std::current_exception());
     }
