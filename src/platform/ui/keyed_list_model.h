@@ -33,6 +33,21 @@ bool KeyedListModel::updateRows(QList<Row>& rows, const QList<Item>& items, RowK
                                 Make make, Update update)
 {
     using Key = std::decay_t<decltype(itemKey(items.front()))>;
+    // The same keys in the same order, the usual case of a list that follows its rows: only the
+    // rows' values can have changed.
+    bool sameKeys = rows.size() == items.size();
+    for (qsizetype i = 0; sameKeys && i < items.size(); ++i)
+        sameKeys = rowKey(rows[i]) == itemKey(items[i]);
+    if (sameKeys) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QList<int> roles = update(rows[i], items[i]);
+            if (!roles.isEmpty()) {
+                const QModelIndex at = index(static_cast<int>(i));
+                emit dataChanged(at, at, roles);
+            }
+        }
+        return false;
+    }
     bool renumbered = false;
     QHash<Key, qsizetype> wanted;
     wanted.reserve(items.size());

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace kestrune {
 
@@ -62,21 +63,34 @@ Stream<QList<RepositoryEntity>> WorkspaceRepository::watchRepositoriesByWorkspac
     // The entities never carry the stored metadata, so the rows are read without it. A row that
     // comes again as it was keeps the entity made for it: making one converts its instant to local
     // time, and each status a sync writes brings every row of the workspace again.
-    using Known = QHash<QString, std::pair<Repository, RepositoryEntity>>;
+    struct Known {
+        std::vector<Repository> rows;
+        QList<RepositoryEntity> entities;
+    };
     auto known = std::make_shared<Known>();
     return mapStream<QList<RepositoryEntity>>(
         database_->watchRepositoryListByWorkspace(workspaceId), [known](const std::vector<Repository>& rows) {
-            Known next;
-            next.reserve(static_cast<qsizetype>(rows.size()));
+            // Rows mostly come again in the same order; the others are looked up by id.
+            QHash<QString, qsizetype> at;
+            const auto previous = [&](qsizetype i, const Repository& row) -> const RepositoryEntity* {
+                const auto& was = known->rows;
+                if (i < qsizetype(was.size()) && was[size_t(i)].id == row.id)
+                    return was[size_t(i)] == row ? &known->entities.at(i) : nullptr;
+                if (at.isEmpty()) {
+                    for (qsizetype k = 0; k < qsizetype(was.size()); ++k)
+                        at.insert(was[size_t(k)].id, k);
+                }
+                const auto found = at.constFind(row.id);
+                return found != at.constEnd() && was[size_t(*found)] == row ? &known->entities.at(*found) : nullptr;
+            };
             QList<RepositoryEntity> entities;
             entities.reserve(static_cast<qsizetype>(rows.size()));
-            for (const Repository& row : rows) {
-                const auto it = known->constFind(row.id);
-                entities.append(it != known->constEnd() && it->first == row ? it->second
-                                                                           : _mapRepositoryToEntity(row));
-                next.insert(row.id, {row, entities.back()});
+            for (qsizetype i = 0; i < qsizetype(rows.size()); ++i) {
+                const RepositoryEntity* kept = previous(i, rows[size_t(i)]);
+                entities.append(kept ? *kept : _mapRepositoryToEntity(rows[size_t(i)]));
             }
-            *known = std::move(next);
+            known->rows = rows;
+            known->entities = entities;
             return entities;
         });
 }
