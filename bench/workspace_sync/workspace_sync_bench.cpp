@@ -398,7 +398,8 @@ std::optional<Report> runChildRole(const char* mode, int repositories, const QSt
     child.start(QString::fromLocal8Bit(program_invocation_name),
                 {QString::fromLatin1(kChildFlag), QString::fromLatin1(mode), QString::number(repositories), base,
                  reportFile});
-    if (!child.waitForFinished(kChildTimeoutMs) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+    const bool finished = child.waitForFinished(kChildTimeoutMs);
+    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         std::fprintf(stderr, "the %s child ended with status %d, exit code %d\n", mode, int(child.exitStatus()),
                      child.exitCode());
         return std::nullopt;

@@ -65,7 +65,8 @@ TEST_F(LoggingTest, WritesAnAnswerBodyAsItsTextWhateverItsBytes)
     };
     const Case cases[] = {
         {"UTF-8 without a charset", "\"caf\xC3\xA9\"", "application/json", QStringLiteral("\"caf\u00e9\"")},
-        {"UTF-8 named in any case", "\"\xE2\x82\xAC\"", "application/json; charset=UTF-8", QStringLiteral("\"\u20ac\"")},
+        {"UTF-8 named in any case", "\"\xE2\x82\xAC\"", "application/json; charset=UTF-8",
+         QStringLiteral("\"\u20ac\"")},
         {"Latin-1", "\"caf\xE9\"", "application/json; charset=ISO-8859-1", QStringLiteral("\"caf\u00e9\"")},
         {"a byte-order mark, dropped", "\xEF\xBB\xBF{}", "application/json", QStringLiteral("{}")},
         {"bytes that are no UTF-8", "\"a\xFF\"", "text/plain", QStringLiteral("\"a\ufffd\"")},

@@ -277,7 +277,9 @@ TEST_F(PlanningSyncTest, AnIssueNamedByManyReferencesIsAskedForOnceAndEveryRefer
                  issue(8, "Gamma", body("2024-06-14", {"acme/api#2", "acme/api#1", "acme/api#3"}))});
     serveIssue("api", 1, "closed");
     github.answer("GET /repos/acme/api/issues/1/timeline",
-                  Json::array({Json{{"event", "commented"}, {"user", {{"login", "bob"}}}, {"created_at", "2024-05-02T10:00:00Z"}},
+                  Json::array({Json{{"event", "commented"},
+                                    {"user", {{"login", "bob"}}},
+                                    {"created_at", "2024-05-02T10:00:00Z"}},
                                Json{{"event", "labeled"}}}));
     github.answer("GET /repos/acme/api/issues/2",
                   Json{{"number", 2}, {"state", "open"}, {"title", "A change"}, {"labels", Json::array()},
@@ -291,9 +293,10 @@ TEST_F(PlanningSyncTest, AnIssueNamedByManyReferencesIsAskedForOnceAndEveryRefer
 
     sync();
 
-    for (const char* path : {"/repos/acme/api/issues/1", "/repos/acme/api/issues/1/timeline", "/repos/acme/api/issues/2",
-                             "/repos/acme/api/pulls/2/commits", "/repos/acme/api/issues/2/timeline",
-                             "/repos/acme/api/pulls/2/reviews", "/repos/acme/api/issues/3"})
+    for (const char* path :
+         {"/repos/acme/api/issues/1", "/repos/acme/api/issues/1/timeline", "/repos/acme/api/issues/2",
+          "/repos/acme/api/pulls/2/commits", "/repos/acme/api/issues/2/timeline", "/repos/acme/api/pulls/2/reviews",
+          "/repos/acme/api/issues/3"})
         EXPECT_EQ(github.count(QStringLiteral("GET ") + path), 1) << path;
     // Every reference is resolved (or not) as if it were the only one, and has its own activity.
     for (const qint64 number : {7, 8}) {

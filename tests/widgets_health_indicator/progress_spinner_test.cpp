@@ -69,7 +69,8 @@ TEST_F(ProgressSpinnerQml, WhileRunningTheQuarterMovesOnATwelfthOfATurnAStep)
     const int step = spinner->step();
     ASSERT_TRUE(screen.waitUntil([&] {
         const QImage image = screen.window()->grabWindow();
-        return drawnAt(image, step * 30.0 + 5) && drawnAt(image, step * 30.0 + 85) && !drawnAt(image, step * 30.0 + 180);
+        const double start = step * 30.0;
+        return drawnAt(image, start + 5) && drawnAt(image, start + 85) && !drawnAt(image, start + 180);
     }));
     EXPECT_EQ(spinner->step(), step);
 }

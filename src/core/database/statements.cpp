@@ -168,10 +168,11 @@ SqlStatement selectStatement(const TableInfo& table, const Query& query)
             throw DatabaseError(QStringLiteral("Column \"%1\" of table \"%2\" cannot be left out of a read")
                                     .arg(column->sqlName, table.tableName()));
     }
+    const std::vector<const ColumnInfo*>& leftOut = query.leftOut();
     QStringList names;
     for (const ColumnInfo& column : table.columns()) {
-        const bool leftOut = std::find(query.leftOut().begin(), query.leftOut().end(), &column) != query.leftOut().end();
-        names << (leftOut ? QStringLiteral("NULL AS ") : QString()) + quoteIdentifier(column.sqlName);
+        const bool read = std::find(leftOut.begin(), leftOut.end(), &column) == leftOut.end();
+        names << (read ? QString() : QStringLiteral("NULL AS ")) + quoteIdentifier(column.sqlName);
     }
     std::vector<SqlValue> arguments;
     QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +

@@ -37,7 +37,7 @@ std::optional<QByteArrayView> HttpResponse::utf8Text() const
 {
     const QByteArray charset = charsetOf(headers.value(QStringLiteral("Content-Type")).value_or(QString()));
     if (!charset.isEmpty()) {
-        const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForName(charset.constData());
+        const auto encoding = QStringConverter::encodingForName(charset.constData());
         if (encoding && *encoding != QStringConverter::Utf8)
             return std::nullopt;
     }

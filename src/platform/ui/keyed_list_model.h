@@ -18,11 +18,11 @@ public:
 
 protected:
     // Makes `rows` hold one row per item of `items`, in that order. Keys are unique within
-    // `items` (a key given twice gets a second row). `rowKey(row)` and `itemKey(item)` give the keys; `make(item)` a new row; for a row
-    // whose key stays, `update(row, item)` takes the item's values and gives the roles whose value
-    // changed (none: nothing is announced for it). Every change is announced as it is made, so
-    // attached views and proxies see a consistent model at each step. True when a row came, went
-    // or moved (row numbers changed).
+    // `items` (a key given twice gets a second row). `rowKey(row)` and `itemKey(item)` give the
+    // keys; `make(item)` a new row; for a row whose key stays, `update(row, item)` takes the item's
+    // values and gives the roles whose value changed (none: nothing is announced for it). Every
+    // change is announced as it is made, so attached views and proxies see a consistent model at
+    // each step. True when a row came, went or moved (row numbers changed).
     template <typename Row, typename Item, typename RowKey, typename ItemKey, typename Make, typename Update>
     bool updateRows(QList<Row>& rows, const QList<Item>& items, RowKey rowKey, ItemKey itemKey, Make make,
                     Update update);
