@@ -171,7 +171,7 @@ TEST_F(MilestoneDialogsQmlTest, EditShowsTheMilestoneAndCloses)
     github.answer("PATCH /repos/acme/plan/issues/7", Json{{"number", 7}});
     github.hold("PATCH /repos/acme/plan/issues/7");
     ui.click("editMilestone.save");
-    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.spinner"); }));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.save.progress"); }));
     EXPECT_FALSE(ui.find("editMilestone.cancel")->isEnabled());
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
@@ -212,7 +212,7 @@ TEST_F(MilestoneDialogsQmlTest, EditFocusesTheTitleAndEnterSavesOnce)
     github.answer(patch, Json{{"number", 7}});
     github.hold(patch);
     ui.press(Qt::Key_Return);
-    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.spinner"); }));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.save.progress"); }));
     ui.press(Qt::Key_Return);
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));

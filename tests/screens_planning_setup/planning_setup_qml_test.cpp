@@ -92,15 +92,15 @@ TEST_F(PlanningSetupQmlTest, WhileBusyTheControlsAreDisabledAndSpin)
     screen.click("planningSetup.createNew");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repoName"); }));
     screen.type("planningSetup.repoName", "roadmap");
-    EXPECT_FALSE(screen.isShown("planningSetup.configure.spinner"));
+    EXPECT_FALSE(screen.isShown("planningSetup.configure.progress"));
     screen.click("planningSetup.configure");
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.configure.spinner"); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.configure.progress"); }));
     EXPECT_FALSE(screen.find("planningSetup.configure")->isEnabled());
     EXPECT_EQ(screen.text("planningSetup.configure"), "");
     github.release();
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.error"); }));
     EXPECT_TRUE(screen.find("planningSetup.configure")->isEnabled());
-    EXPECT_FALSE(screen.isShown("planningSetup.configure.spinner"));
+    EXPECT_FALSE(screen.isShown("planningSetup.configure.progress"));
     EXPECT_EQ(screen.text("planningSetup.configure"), "Configure Planning");
 }
 

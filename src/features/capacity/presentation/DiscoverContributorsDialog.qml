@@ -77,13 +77,13 @@ ModalDialog {
         }
     }
     footer: DialogButtons {
-        TextButton { objectName: "discovery.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole } // qmllint disable type
+        TextButton { objectName: "discovery.cancel"; text: "Cancel"; onClicked: dialog.reject() }
         FilledButton {
             objectName: "discovery.add"
             visible: dialog.model?.hasNewContributors ?? false
             text: dialog.model?.addText ?? ""
             enabled: dialog.model?.canAdd ?? false
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
+            onClicked: dialog.accept()
         }
     }
 }

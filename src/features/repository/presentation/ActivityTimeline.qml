@@ -18,7 +18,7 @@ Card {
 
         RowLayout {
             spacing: 8
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === ActivityTimelineModel.Loading ? Theme.outline : Theme.primary }
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === ActivityTimelineModel.Loading ? Theme.outline : Theme.primary; visible: card.model?.state !== ActivityTimelineModel.Error }
             Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.onSurface; visible: card.model?.state !== ActivityTimelineModel.Error }
             Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: Theme.error; visible: card.model?.state === ActivityTimelineModel.Error }
             Label { objectName: "activity.error"; text: "Failed to load activity data"; color: Theme.onSurface; visible: card.model?.state === ActivityTimelineModel.Error }
@@ -40,7 +40,7 @@ Card {
                 spacing: 24
                 Repeater {
                     model: [
-                        { label: "Commits", icon: "\ue5da", value: card.model?.commits ?? "", key: "commits" },
+                        { label: "Commits", icon: "\ueaf5", value: card.model?.commits ?? "", key: "commits" },
                         { label: "Authors", icon: "\ue7fb", value: card.model?.authors ?? "", key: "authors" },
                         { label: "Active Days", icon: "\ue935", value: card.model?.activeDays ?? "", key: "activeDays" }
                     ]
@@ -73,7 +73,15 @@ Card {
                 fillColor: Theme.primary
                 emptyColor: Theme.surfaceContainerHighest
                 HoverHandler { id: hover }
-                PlainToolTip { visible: hover.hovered && heatmap.cellAt(hover.point.position.x) >= 0; text: (card.model?.tooltips ?? [])[heatmap.cellAt(hover.point.position.x)] ?? "" }
+                PlainToolTip {
+                    objectName: "activity.cellTip"
+                    readonly property int cell: heatmap.cellAt(hover.point.position.x)
+                    readonly property real cellWidth: heatmap.width / Math.max(1, heatmap.opacities.length)
+                    // Over the cell under the pointer, not the middle of the strip.
+                    x: (cell + 0.5) * cellWidth - width / 2
+                    visible: hover.hovered && cell >= 0
+                    text: (card.model?.tooltips ?? [])[cell] ?? ""
+                }
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight

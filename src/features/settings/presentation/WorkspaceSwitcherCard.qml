@@ -67,7 +67,8 @@ Card {
                             text: card.viewModel?.demoBadge ?? ""
                             font.pixelSize: 11
                             font.bold: true
-                            color: "white"
+                            // White where it reads on the orange, a dark tone where it does not.
+                            color: Theme.textOn(Qt.rgba(1, 1, 1, 1), card.orange)
                         }
                     }
                 }
@@ -159,7 +160,8 @@ Card {
                             text: card.viewModel?.demoBadge ?? ""
                             font.pixelSize: 10
                             font.bold: true
-                            color: card.orange
+                            // Orange at a tone that reads on its tint.
+                            color: Theme.textOn(card.orange, parent.color, card.color)
                         }
                     }
                     Item { Layout.fillWidth: true }

@@ -83,14 +83,12 @@ Item {
                         font.weight: Font.Medium
                         color: Theme.primary
                     }
-                    BusyIndicator {
+                    ProgressSpinner {
                         objectName: "createMilestone.spinner"
                         anchors.centerIn: parent
                         width: 20
                         height: 20
-                        padding: 0
                         visible: root.viewModel?.loading ?? false
-                        running: visible
                     }
                 }
                 onClicked: root.viewModel.create()
@@ -182,6 +180,7 @@ Item {
                                                                          : (root.viewModel?.hasTargetDate ?? false)
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
+                                Layout.alignment: Qt.AlignTop
                                 spacing: 2
                                 Label {
                                     textFormat: Text.PlainText
@@ -213,6 +212,9 @@ Item {
                                     IconButton {
                                         objectName: "createMilestone.clear" + (dateColumn.isCommit ? "Commit" : "Target")
                                         visible: dateColumn.hasDate
+                                        // No taller than the date's button: the headers above stay put.
+                                        implicitWidth: 40
+                                        implicitHeight: 40
                                         font.family: "Material Icons"
                                         font.pixelSize: 18
                                         text: "\ue14c"

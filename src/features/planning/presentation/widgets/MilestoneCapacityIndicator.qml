@@ -205,7 +205,9 @@ Item {
                     text: "\ue86c"
                     color: indicator.green700Ink
                 }
+                // The texts take the box's free width: the icon stays beside them.
                 ColumnLayout {
+                    Layout.fillWidth: true
                     spacing: 2
                     Label {
                         textFormat: Text.PlainText
