@@ -76,4 +76,28 @@ TEST(SettingsScreen, TheTokenFieldFollowsTheCard)
     EXPECT_TRUE(ui.waitUntil([&] { return ui.text("settings.productboard.token.input") == "pb-token-1"; }));
 }
 
+// At a common window size the unfolded card reaches below the window: the page scrolls until the
+// token field and the card's end are in view.
+TEST(SettingsScreen, UnfoldingTheProductboardCardBringsItsFieldIntoView)
+{
+    ScreenContainer app;
+    app.signedInAs("ghp_SettingsScreenToken", "octocat");
+    const WorkspaceEntity first = async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("First"));
+    app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(first.id()));
+    app.router().go("/settings");
+    auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get(), QSize(1280, 800)));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.productboard.header"); }));
+    ui.click("settings.productboard.header");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.productboard.connect"); }));
+    const QQuickItem* card = ui.find("settings.productboardCard");
+    const QQuickItem* field = ui.find("settings.productboard.token.input");
+    ASSERT_TRUE(card && field);
+    const qreal height = ui.window()->height();
+    EXPECT_TRUE(ui.waitUntil([&] { return card->mapToScene(QPointF(0, card->height())).y() <= height; }));
+    EXPECT_GE(field->mapToScene(QPointF(0, 0)).y(), 0);
+    EXPECT_LE(field->mapToScene(QPointF(0, field->height())).y(), height);
+}
+
 }  // namespace

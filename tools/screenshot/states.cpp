@@ -973,6 +973,65 @@ IssueSelectorViewModel* issueSelector(AppRuntime& runtime)
     return selectors.first();
 }
 
+// Names as outside data may give them: a right-to-left name, one holding a line break and one of
+// 2,000 characters.
+const QString kRightToLeftName = QString::fromUtf8("\xd8\xae\xd8\xa7\xd9\x84\xd8\xaf \xd8\xb9\xd9\x85\xd8\xb1");
+const QString kTwoLineName = QStringLiteral("Ada\nLovelace");
+const QString kLongName = QStringLiteral("a-very-long-name-").repeated(118).left(2000);
+
+// The team tab with members named as outside data names them: a name with a line break, a
+// right-to-left name and login, and a 2,000-character name.
+void awkwardTeam(AppRuntime& runtime)
+{
+    CapacitySettingsViewModel* screen = capacity(runtime, 0);
+    auto service = runtime.container->read(capacityServiceProvider);
+    const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(demo_seeds::kWorkspaceId));
+    if (members.size() < 3)
+        throw std::runtime_error("the demo team has fewer than three members");
+    const auto rename = [&](const TeamMemberEntity& member, const QString& name, const QString& login) {
+        async::waitFor(runtime.database->runRaw(
+            QStringLiteral("UPDATE team_members SET display_name = ?, github_login = ? WHERE id = ?"),
+            {name, login, member.id()}));
+    };
+    rename(members[0], kTwoLineName, members[0].githubLogin());
+    rename(members[1], kRightToLeftName, kRightToLeftName);
+    rename(members[2], kLongName, members[2].githubLogin());
+    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
+    if (!team)
+        throw std::runtime_error("the capacity settings show no team tab");
+    async::waitFor(team->loadMembers());
+    settle(300);
+}
+
+// A demo repository whose name has 100 characters, on its page.
+void longNamedRepository(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    DemoDataGenerator generator(*runtime.database);
+    async::waitFor(generator.generateAll());
+    const auto rows =
+        async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM repositories ORDER BY id LIMIT 1")));
+    const QString id = std::get<QString>(rows.front().values().front());
+    const QString name = QStringLiteral("payments-reconciliation-").repeated(5).left(100);
+    async::waitFor(runtime.database->runRaw(
+        QStringLiteral("UPDATE repositories SET name = ?, full_name = ?, url = ? WHERE id = ?"),
+        {name, QStringLiteral("northwind/") + name, QStringLiteral("https://github.com/northwind/") + name, id}));
+    runtime.app->router()->push(QStringLiteral("/repository/") + id);
+    settle(800);
+}
+
+// Planning set-up over the demo workspace, whose planning repository has a 2,000-character name.
+void longNamedPlanningSettings(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
+    async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE planning_repositories SET full_name = ?"),
+                                            {QStringLiteral("northwind/") + kLongName}));
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
+    runtime.app->router()->go(QStringLiteral("/planning/setup"));
+    settle(1500);
+}
+
 }  // namespace
 
 // Keyboard focus: Tab through the window, as a user would, until `name` has the focus.
@@ -1079,6 +1138,30 @@ const std::vector<State>& states()
         {QStringLiteral("discovery"), signedIn, [](AppRuntime& r) { discovery(r, false); }},
         {QStringLiteral("discovery-names"), signedIn, [](AppRuntime& r) { discovery(r, true); }},
         {QStringLiteral("repository"), signedIn, repository},
+        {QStringLiteral("repository-long-name"), signedIn, longNamedRepository},
+        {QStringLiteral("planning-setup-create-new"), signedInWithGitHub,
+         [](AppRuntime& r) {
+             planningSetup(r);
+             click(r, QStringLiteral("planningSetup.createNew"));
+         }},
+        {QStringLiteral("planning-settings-long-name"), signedInWithGitHub, longNamedPlanningSettings},
+        {QStringLiteral("settings-productboard-open"), signedIn,
+         [](AppRuntime& r) {
+             demoWorkspace(r);
+             r.app->router()->go(QStringLiteral("/settings"));
+             settle(800);
+             click(r, QStringLiteral("settings.productboard.header"));
+             settle(300);
+         }},
+        {QStringLiteral("milestones-demo-end"), signedIn,
+         [](AppRuntime& r) {
+             demoMilestones(r);
+             auto* list = findItem(r.window()->contentItem(), QStringLiteral("milestoneList.content"));
+             if (!list)
+                 throw std::runtime_error("no milestone list");
+             QMetaObject::invokeMethod(list, "positionViewAtEnd");
+             settle(500);
+         }},
         {QStringLiteral("repository-hover"), signedIn,
          [](AppRuntime& r) {
              repository(r);
@@ -1179,6 +1262,18 @@ const std::vector<State>& states()
          [](AppRuntime& r) {
              thinnedTeam(r);
              click(r, QStringLiteral("capacity.member0.edit"));
+         }},
+        {QStringLiteral("capacity-add-member"), signedIn,
+         [](AppRuntime& r) {
+             thinnedTeam(r);
+             click(r, QStringLiteral("capacity.team.add"));
+         }},
+        {QStringLiteral("capacity-team-names"), signedIn, awkwardTeam},
+        {QStringLiteral("workspace-setup-sign-out"), [] { return withGitHub<CannedGitHub>(signedIn()); },
+         [](AppRuntime& r) {
+             go(r, QStringLiteral("/workspace/setup"));
+             settle(500);
+             click(r, QStringLiteral("workspaceSetup.close"));
          }},
         {QStringLiteral("capacity-delete-member"), signedIn,
          [](AppRuntime& r) {

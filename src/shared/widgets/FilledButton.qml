@@ -45,6 +45,7 @@ Button {
         }
         Text {
             id: label
+            objectName: button.objectName.length > 0 ? button.objectName + ".label" : ""
             anchors.fill: parent
             anchors.leftMargin: button.glyph.length > 0 ? icon.implicitWidth + 8 : 0
             // Without an icon the indicator takes the label's place.

@@ -16,12 +16,20 @@ Card {
         anchors.fill: parent
         spacing: 0
 
+        // The header, or in its place the failure: each row shown or hidden whole.
         RowLayout {
+            objectName: "activity.header"
+            visible: card.model?.state !== ActivityTimelineModel.Error
             spacing: 8
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === ActivityTimelineModel.Loading ? Theme.outline : Theme.primary; visible: card.model?.state !== ActivityTimelineModel.Error }
-            Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.onSurface; visible: card.model?.state !== ActivityTimelineModel.Error }
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: Theme.error; visible: card.model?.state === ActivityTimelineModel.Error }
-            Label { objectName: "activity.error"; text: "Failed to load activity data"; color: Theme.onSurface; visible: card.model?.state === ActivityTimelineModel.Error }
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === ActivityTimelineModel.Loading ? Theme.outline : Theme.primary }
+            Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.onSurface }
+        }
+        RowLayout {
+            objectName: "activity.failure"
+            visible: card.model?.state === ActivityTimelineModel.Error
+            spacing: 8
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: Theme.error }
+            Label { objectName: "activity.error"; text: "Failed to load activity data"; color: Theme.onSurface }
         }
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter

@@ -195,24 +195,32 @@ Item {
                                     font.pixelSize: 12
                                     color: Theme.onSurfaceVariant
                                 }
-                                RowLayout {
+                                // Anchored, not laid out: the clear button takes its place at the
+                                // end whenever a date is set, and the headers above stay put.
+                                Item {
                                     Layout.fillWidth: true
+                                    implicitHeight: dateButton.implicitHeight
                                     OutlinedButton {
+                                        id: dateButton
                                         objectName: "createMilestone." + dateColumn.modelData.key + "Date"
-                                        Layout.fillWidth: true
+                                        anchors.left: parent.left
+                                        anchors.right: clearButton.visible ? clearButton.left : parent.right
+                                        anchors.rightMargin: clearButton.visible ? 4 : 0
                                         enabled: !(root.viewModel?.loading ?? false)
                                         tint: Theme.onSurface
-                                        text: dateColumn.modelData.icon + "  "
-                                              + (dateColumn.isCommit ? (root.viewModel?.commitDateText ?? "")
-                                                                     : (root.viewModel?.targetDateText ?? ""))
+                                        glyph: dateColumn.modelData.icon
+                                        text: dateColumn.isCommit ? (root.viewModel?.commitDateText ?? "")
+                                                                  : (root.viewModel?.targetDateText ?? "")
                                         onClicked: datePicker.openWith(dateColumn.isCommit
                                                                        ? root.viewModel.selectCommitDate()
                                                                        : root.viewModel.selectTargetDate())
                                     }
                                     IconButton {
+                                        id: clearButton
                                         objectName: "createMilestone.clear" + (dateColumn.isCommit ? "Commit" : "Target")
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
                                         visible: dateColumn.hasDate
-                                        // No taller than the date's button: the headers above stay put.
                                         implicitWidth: 40
                                         implicitHeight: 40
                                         font.family: "Material Icons"

@@ -52,6 +52,8 @@ Item {
             namePrefix: tile.namePrefix + ".pointsField"
             inputName: tile.namePrefix + ".points"
             visible: tile.editable
+            // A layout fills its row unless told not to: the field keeps its 60.
+            Layout.fillWidth: false
             Layout.preferredWidth: 60
             compact: true
             horizontalAlignment: TextInput.AlignHCenter

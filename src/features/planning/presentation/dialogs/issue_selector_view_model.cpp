@@ -6,7 +6,6 @@
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"
-#include "platform/base/single_line.h"
 
 #include <QPointer>
 
@@ -27,8 +26,7 @@ QVariant IssueSelectorListModel::data(const QModelIndex& index, int role) const
     const qint64 number = issueNumberOf(issue);
     const std::optional<int> points = owner_.pointsForIssue(number);
     switch (role) {
-    // One line; an issue without a title to show goes by its number.
-    case TitleRole: return singleLineOr(issueTitleOf(issue), QStringLiteral("#") + QString::number(number));
+    case TitleRole: return issueRowTitle(issueTitleOf(issue), number);
     case NumberTextRole: return QStringLiteral("#") + QString::number(number);
     case ChipTextRole:
         if (points)

@@ -366,9 +366,11 @@ Page {
                 visible: screen.viewModel?.hasPlanningRepo ?? false
                 Layout.fillWidth: true
                 spacing: 12
+                // Two halves of one width.
                 OutlinedButton {
                     objectName: "planningSetup.change"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     enabled: !screen.saving
                     text: "Change Repository"
                     onClicked: screen.viewModel.configure()
@@ -376,6 +378,7 @@ Page {
                 FilledButton {
                     objectName: "planningSetup.updateProject"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     enabled: !screen.saving
                     showProgress: screen.saving
                     text: "Update Project"

@@ -210,6 +210,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 2
                     Label {
+                        Layout.fillWidth: true
                         textFormat: Text.PlainText
                         text: "Milestone Complete"
                         font.pixelSize: 12
@@ -218,6 +219,8 @@ Item {
                     }
                     Label {
                         objectName: indicator.namePrefix + ".actualCost"
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         text: indicator.viewModel?.completedCostText ?? ""
                         font.pixelSize: 14
