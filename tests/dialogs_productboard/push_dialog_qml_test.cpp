@@ -72,10 +72,11 @@ TEST_F(PushDialogTest, TheButtonsKeepTheirOrderWhenTheFormAppearsLate)
     const QQuickItem* cancel = screen.find("pushToProductboard.close");
     const QQuickItem* push = screen.find("pushToProductboard.push");
     ASSERT_TRUE(row && cancel && push);
-    const auto left = [](const QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).x(); };
+    // In the row's own terms: the dialog may still be growing into place.
+    const auto left = [&](const QQuickItem* item) { return item->mapToItem(row, QPointF(0, 0)).x(); };
     const auto right = [&](const QQuickItem* item) { return left(item) + item->width(); };
     EXPECT_LE(right(cancel), left(push));
-    EXPECT_NEAR(right(push), right(row), 0.5);
+    EXPECT_NEAR(right(push), row->width(), 0.5);
     EXPECT_NEAR(left(push) - right(cancel), 8, 0.5);
     EXPECT_EQ(screen.text("pushToProductboard.push"), "Push 1 Milestone");
 
@@ -88,7 +89,7 @@ TEST_F(PushDialogTest, TheButtonsKeepTheirOrderWhenTheFormAppearsLate)
     EXPECT_EQ(progress->width(), 16);
     EXPECT_EQ(progress->height(), 16);
     EXPECT_EQ(screen.text("pushToProductboard.push"), "Push 1 Milestone");
-    EXPECT_EQ(left(push), pushLeft);
+    EXPECT_NEAR(left(push), pushLeft, 0.5);
     EXPECT_LT(right(progress), left(push) + push->width() / 2);
     productboard.release("/features/sf-m1");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.results"); }));

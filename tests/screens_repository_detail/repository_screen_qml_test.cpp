@@ -230,7 +230,8 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     container.notifier(selectedWorkspaceIdProvider)->set(QString(demo_seeds::kWorkspaceId));
     RepositoryDetailViewModel vm(container, repositoryId, nullptr);
     ScreenHarness ui;
-    ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
+    // Tall enough that the dimension cards are inside the window.
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(1000, 2000)));
     ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == RepositoryDetailViewModel::HealthState::None && vm.state() == RepositoryDetailViewModel::State::Data; }));
     // A card opened before the sync stays, open, when the new scores arrive.
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.dimension1.tile"); }));

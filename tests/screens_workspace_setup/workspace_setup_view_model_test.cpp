@@ -49,8 +49,13 @@ TEST(RepositoryChoiceRows, NamesOfEveryShapeShowOneLineOrTheirNeighbour)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shownName.left(20).toStdString());
+        RepositoryChoice choice;
+        choice.githubId = 7;
+        choice.name = c.name;
+        choice.fullName = c.fullName;
+        choice.description = c.description;
         RepositoryChoiceListModel model;
-        model.setRows({RepositoryChoice{.githubId = 7, .name = c.name, .fullName = c.fullName, .description = c.description}});
+        model.setRows({choice});
         const QModelIndex row = model.index(0);
         EXPECT_EQ(model.data(row, RepositoryChoiceListModel::NameRole).toString(), c.shownName);
         EXPECT_EQ(model.data(row, RepositoryChoiceListModel::FullNameRole).toString(), c.shownFullName);
