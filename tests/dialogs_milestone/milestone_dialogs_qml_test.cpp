@@ -159,6 +159,12 @@ TEST_F(MilestoneDialogsQmlTest, EditShowsTheMilestoneAndCloses)
     EXPECT_EQ(ui.text("editMilestone.commitDate.text"), "Apr 1, 2026");
     EXPECT_TRUE(ui.isShown("editMilestone.commitDate.clear"));
     EXPECT_EQ(ui.text("editMilestone.issues.must.count"), "0 issues");
+    // Emptied, the description's box shows its whole hint over more than one line.
+    vm.setDescription(QString());
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.description.hint"); }));
+    const QQuickItem* hint = ui.find("editMilestone.description.hint");
+    EXPECT_GT(hint->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(hint->property("truncated").toBool());
 
     ui.click("editMilestone.startDate");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("datePicker.ok"); }));

@@ -1139,12 +1139,12 @@ const std::vector<State>& states()
         {QStringLiteral("discovery-names"), signedIn, [](AppRuntime& r) { discovery(r, true); }},
         {QStringLiteral("repository"), signedIn, repository},
         {QStringLiteral("repository-long-name"), signedIn, longNamedRepository},
-        {QStringLiteral("planning-setup-create-new"), signedInWithGitHub,
+        // The current configuration with a long name, and "Create New" with its field's label and hint.
+        {QStringLiteral("planning-settings-long-name"), signedInWithGitHub,
          [](AppRuntime& r) {
-             planningSetup(r);
+             longNamedPlanningSettings(r);
              click(r, QStringLiteral("planningSetup.createNew"));
          }},
-        {QStringLiteral("planning-settings-long-name"), signedInWithGitHub, longNamedPlanningSettings},
         {QStringLiteral("settings-productboard-open"), signedIn,
          [](AppRuntime& r) {
              demoWorkspace(r);
@@ -1263,10 +1263,12 @@ const std::vector<State>& states()
              thinnedTeam(r);
              click(r, QStringLiteral("capacity.member0.edit"));
          }},
+        // The add dialog with the slider reached from the keyboard, its value label shown.
         {QStringLiteral("capacity-add-member"), signedIn,
          [](AppRuntime& r) {
              thinnedTeam(r);
              click(r, QStringLiteral("capacity.team.add"));
+             tabTo(r, QStringLiteral("capacity.memberDialog.fte"));
          }},
         {QStringLiteral("capacity-team-names"), signedIn, awkwardTeam},
         {QStringLiteral("workspace-setup-sign-out"), [] { return withGitHub<CannedGitHub>(signedIn()); },

@@ -62,6 +62,7 @@ Card {
                         implicitHeight: badge.implicitHeight + 4
                         Label {
                             id: badge
+                            objectName: "settings.currentDemoBadge.text"
                             anchors.centerIn: parent
                             textFormat: Text.PlainText
                             text: card.viewModel?.demoBadge ?? ""
@@ -155,6 +156,7 @@ Card {
                         implicitHeight: rowBadge.implicitHeight + 4
                         Label {
                             id: rowBadge
+                            objectName: "settings.workspace" + row.index + ".demoBadge.text"
                             anchors.centerIn: parent
                             textFormat: Text.PlainText
                             text: card.viewModel?.demoBadge ?? ""
