@@ -1263,12 +1263,10 @@ const std::vector<State>& states()
              thinnedTeam(r);
              click(r, QStringLiteral("capacity.member0.edit"));
          }},
-        // The add dialog with the slider reached from the keyboard, its value label shown.
         {QStringLiteral("capacity-add-member"), signedIn,
          [](AppRuntime& r) {
              thinnedTeam(r);
              click(r, QStringLiteral("capacity.team.add"));
-             tabTo(r, QStringLiteral("capacity.memberDialog.fte"));
          }},
         {QStringLiteral("capacity-team-names"), signedIn, awkwardTeam},
         {QStringLiteral("workspace-setup-sign-out"), [] { return withGitHub<CannedGitHub>(signedIn()); },
