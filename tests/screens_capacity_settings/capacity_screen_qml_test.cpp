@@ -146,6 +146,15 @@ TEST_F(CapacityScreenTest, TabsSwitchAndTheConfigChipIsRemoved)
     ui.click("capacity.segment2");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.status1.remove"); }));
     EXPECT_EQ(ui.text("capacity.config.focusFactorText"), "80%");
+    // The two drop-downs are 120 wide and still show their whole choice.
+    for (const char* name : {"capacity.config.sprintLength", "capacity.config.velocityWindow"}) {
+        const QQuickItem* box = ui.find(name);
+        ASSERT_TRUE(box) << name;
+        EXPECT_EQ(box->width(), 120) << name;
+        const auto* text = box->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(text) << name;
+        EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+    }
     ui.click("capacity.config.status1.remove");
     ASSERT_TRUE(ui.waitUntil([&] { return !ui.find("capacity.config.status1") || !ui.isShown("capacity.config.status1"); }));
     EXPECT_EQ(async::waitFor(service->getPlanningConfig("w1")).doneStatuses(), "Done");

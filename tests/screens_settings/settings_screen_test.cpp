@@ -63,15 +63,21 @@ TEST(SettingsScreen, ARowTapSwitchesAndDisconnectAsksFirst)
     EXPECT_EQ(ui.find("settings.connect")->property("glyph").toString(), QString(QChar(0xea77)));
 }
 
+// Signed in, with one workspace, "First", selected, on the settings page.
+void atSettingsWithOneWorkspace(ScreenContainer& app)
+{
+    app.signedInAs("ghp_SettingsScreenToken", "octocat");
+    const WorkspaceEntity first = async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("First"));
+    app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(first.id()));
+    app.router().go("/settings");
+}
+
 // The token field takes the text it was given on opening, and afterwards each token the card's view
 // model changes to (the field is not bound, so that typing keeps working).
 TEST(SettingsScreen, TheTokenFieldFollowsTheCard)
 {
     ScreenContainer app;
-    app.signedInAs("ghp_SettingsScreenToken", "octocat");
-    const WorkspaceEntity first = async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("First"));
-    app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(first.id()));
-    app.router().go("/settings");
+    atSettingsWithOneWorkspace(app);
     auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get(), QSize(1000, 1400)));
@@ -118,10 +124,7 @@ TEST(SettingsScreen, TheDemoLabelsAreReadable)
 TEST(SettingsScreen, UnfoldingTheProductboardCardBringsItsFieldIntoView)
 {
     ScreenContainer app;
-    app.signedInAs("ghp_SettingsScreenToken", "octocat");
-    const WorkspaceEntity first = async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("First"));
-    app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(first.id()));
-    app.router().go("/settings");
+    atSettingsWithOneWorkspace(app);
     auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get(), QSize(1280, 800)));

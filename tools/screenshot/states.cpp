@@ -535,15 +535,21 @@ CapacitySettingsViewModel* capacity(AppRuntime& runtime, int tab)
     return screen;
 }
 
-// A demo repository with a month of commits, seven contributors and its health scores.
-void repository(AppRuntime& runtime)
+// The demo data in the database; the id of its first repository.
+QString demoRepository(AppRuntime& runtime)
 {
     untilAt(runtime, QStringLiteral("/"));
     DemoDataGenerator generator(*runtime.database);
     async::waitFor(generator.generateAll());
     const auto rows =
         async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM repositories ORDER BY id LIMIT 1")));
-    const QString id = std::get<QString>(rows.front().values().front());
+    return std::get<QString>(rows.front().values().front());
+}
+
+// A demo repository with a month of commits, seven contributors and its health scores.
+void repository(AppRuntime& runtime)
+{
+    const QString id = demoRepository(runtime);
     const QStringList people{"mira", "tomasz", "aiko", "lena", "raj", "ines", "olu"};
     const QDateTime now = clock::now();
     std::vector<CommitsCompanion> commits;
@@ -839,12 +845,7 @@ void cockpitSyncError(AppRuntime& runtime)
 // A demo repository whose last sync failed, on its page.
 void repositorySyncError(AppRuntime& runtime)
 {
-    untilAt(runtime, QStringLiteral("/"));
-    DemoDataGenerator generator(*runtime.database);
-    async::waitFor(generator.generateAll());
-    const auto rows =
-        async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM repositories ORDER BY id LIMIT 1")));
-    const QString id = std::get<QString>(rows.front().values().front());
+    const QString id = demoRepository(runtime);
     async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error'")));
     runtime.container->notifier(repositorySyncFailuresProvider)
         ->set({{id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/zezida/") + id
@@ -941,6 +942,16 @@ void planningSetup(AppRuntime& runtime)
     settle(1500);
 }
 
+// The team tab of the capacity settings, its members loaded again from the database.
+TeamTabViewModel* reloadedTeam(CapacitySettingsViewModel* screen)
+{
+    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
+    if (!team)
+        throw std::runtime_error("the capacity settings show no team tab");
+    async::waitFor(team->loadMembers());
+    return team;
+}
+
 // The capacity settings' team tab with half of the demo team gone, so that discovery has people
 // to propose.
 TeamTabViewModel* thinnedTeam(AppRuntime& runtime)
@@ -950,10 +961,7 @@ TeamTabViewModel* thinnedTeam(AppRuntime& runtime)
     const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(demo_seeds::kWorkspaceId));
     for (qsizetype i = 0; i < members.size(); i += 2)
         async::waitFor(service->deleteTeamMember(members[i].id()));
-    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
-    if (!team)
-        throw std::runtime_error("the capacity settings show no team tab");
-    async::waitFor(team->loadMembers());
+    TeamTabViewModel* team = reloadedTeam(screen);
     settle(300);
     return team;
 }
@@ -996,22 +1004,14 @@ void awkwardTeam(AppRuntime& runtime)
     rename(members[0], kTwoLineName, members[0].githubLogin());
     rename(members[1], kRightToLeftName, kRightToLeftName);
     rename(members[2], kLongName, members[2].githubLogin());
-    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
-    if (!team)
-        throw std::runtime_error("the capacity settings show no team tab");
-    async::waitFor(team->loadMembers());
+    reloadedTeam(screen);
     settle(300);
 }
 
 // A demo repository whose name has 100 characters, on its page.
 void longNamedRepository(AppRuntime& runtime)
 {
-    untilAt(runtime, QStringLiteral("/"));
-    DemoDataGenerator generator(*runtime.database);
-    async::waitFor(generator.generateAll());
-    const auto rows =
-        async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM repositories ORDER BY id LIMIT 1")));
-    const QString id = std::get<QString>(rows.front().values().front());
+    const QString id = demoRepository(runtime);
     const QString name = QStringLiteral("payments-reconciliation-").repeated(5).left(100);
     async::waitFor(runtime.database->runRaw(
         QStringLiteral("UPDATE repositories SET name = ?, full_name = ?, url = ? WHERE id = ?"),

@@ -15,7 +15,7 @@ ModalDialog {
     title: "Add Repository"
     width: 380
     onWantedChanged: { if (wanted) { field.text = ""; open() } else close() }
-    // Qt 6.4's type information lacks Qt.callLater's signature and the button box's role names.
+    // Qt 6.4's type information lacks Qt.callLater's signature.
     onClosed: Qt.callLater(function() { if (dialog.wanted) dialog.cancel() }) // qmllint disable type
     onOpened: field.input.forceActiveFocus()
 

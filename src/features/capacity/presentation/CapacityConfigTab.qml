@@ -42,6 +42,10 @@ Item {
                         DropDown {
                             objectName: "capacity.config.sprintLength"
                             Layout.preferredWidth: 120
+                            // The field's text keeps its own padding: at 120 wide the control's
+                            // would leave too little for "10 days".
+                            leftPadding: 0
+                            rightPadding: 0
                             model: tab.viewModel?.sprintLengthChoices ?? []
                             currentIndex: tab.viewModel?.sprintLengthIndex ?? -1
                             displayText: tab.viewModel?.sprintLengthText ?? ""
@@ -78,6 +82,10 @@ Item {
                         DropDown {
                             objectName: "capacity.config.velocityWindow"
                             Layout.preferredWidth: 120
+                            // The field's text keeps its own padding: at 120 wide the control's
+                            // would leave too little for "10 days".
+                            leftPadding: 0
+                            rightPadding: 0
                             model: tab.viewModel?.velocityWindowChoices ?? []
                             currentIndex: tab.viewModel?.velocityWindowIndex ?? -1
                             displayText: tab.viewModel?.velocityWindowText ?? ""

@@ -12,7 +12,7 @@ ModalDialog {
     modal: true
     focus: true
     onModelChanged: model !== null ? open() : close()
-    // Qt 6.4's type information lacks Qt.callLater's signature and the button box's role names.
+    // Qt 6.4's type information lacks Qt.callLater's signature.
     onClosed: Qt.callLater(function() { if (dialog.model !== null) dialog.rejected() }) // qmllint disable type
     title: model?.title ?? ""
 
