@@ -159,6 +159,12 @@ TEST_F(MilestoneDialogsQmlTest, EditShowsTheMilestoneAndCloses)
     EXPECT_EQ(ui.text("editMilestone.commitDate.text"), "Apr 1, 2026");
     EXPECT_TRUE(ui.isShown("editMilestone.commitDate.clear"));
     EXPECT_EQ(ui.text("editMilestone.issues.must.count"), "0 issues");
+    // Emptied, the description's box shows its whole hint over more than one line.
+    vm.setDescription(QString());
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.description.hint"); }));
+    const QQuickItem* hint = ui.find("editMilestone.description.hint");
+    EXPECT_GT(hint->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(hint->property("truncated").toBool());
 
     ui.click("editMilestone.startDate");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("datePicker.ok"); }));
@@ -171,7 +177,7 @@ TEST_F(MilestoneDialogsQmlTest, EditShowsTheMilestoneAndCloses)
     github.answer("PATCH /repos/acme/plan/issues/7", Json{{"number", 7}});
     github.hold("PATCH /repos/acme/plan/issues/7");
     ui.click("editMilestone.save");
-    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.spinner"); }));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.save.progress"); }));
     EXPECT_FALSE(ui.find("editMilestone.cancel")->isEnabled());
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
@@ -212,7 +218,7 @@ TEST_F(MilestoneDialogsQmlTest, EditFocusesTheTitleAndEnterSavesOnce)
     github.answer(patch, Json{{"number", 7}});
     github.hold(patch);
     ui.press(Qt::Key_Return);
-    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.spinner"); }));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.save.progress"); }));
     ui.press(Qt::Key_Return);
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));

@@ -90,6 +90,9 @@ TEST_F(MilestoneListQmlTest, WithoutAPlanningRepositoryOffersSetUp)
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.setUp"); }));
+    // The settings icon beside the label, not a character in it.
+    EXPECT_EQ(screen.text("milestoneList.setUp"), "Set Up Planning");
+    EXPECT_EQ(screen.find("milestoneList.setUp")->property("glyph").toString(), QString(QChar(0xe8b8)));
     EXPECT_FALSE(screen.isShown("milestoneList.create"));
     EXPECT_FALSE(screen.isShown("milestoneList.push"));
     EXPECT_TRUE(screen.isShown("milestoneList.sync"));
@@ -180,6 +183,13 @@ TEST_F(MilestoneListQmlTest, APlanningSyncKeepsTheRowsAndTheScrollPosition)
     EXPECT_EQ(contentY(), scrolled);
     EXPECT_EQ(screen.find("milestoneList.milestone.8"), shownTile);
     EXPECT_FALSE(screen.isShown("milestoneList.loading"));
+
+    // Scrolled to its end, the last tile stands clear of the create button.
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.19"); }));
+    QQuickItem* last = screen.find("milestoneList.milestone.19");
+    const QQuickItem* create = screen.find("milestoneList.create");
+    EXPECT_LE(last->mapToScene(QPointF(0, last->height())).y(), create->mapToScene(QPointF(0, 0)).y());
 }
 
 TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)

@@ -6,6 +6,7 @@
 #include "core/database/database_provider.h"
 #include "core/theme/theme.h"
 #include "features/demo/data/demo_data_generator.h"
+#include "features/repository/presentation/activity_timeline_model.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
 #include "features/repository/presentation/repository_sync_failures.h"
 #include "features/demo/data/demo_seeds.h"
@@ -125,6 +126,67 @@ TEST_F(RepositoryScreenTest, ShowsTheRepositoryWithItsCards)
     EXPECT_EQ(opener->opened.front().toString(), vm.url());
 }
 
+// A name of 100 characters wraps within its column and the address is cut short: both end before
+// the sync badge, inside the card.
+TEST_F(RepositoryScreenTest, ALongNameStaysClearOfTheBadge)
+{
+    const QString name = QString("payments-reconciliation-").repeated(5).left(100);
+    async::waitFor(database->runRaw("UPDATE repositories SET name = ?, full_name = ?, url = ? WHERE id = ?",
+                                    {name, "northwind/" + name, "https://github.com/northwind/" + name, repositoryId}));
+    RepositoryDetailViewModel vm(container, repositoryId, nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(800, 900)));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.fullName") && ui.isShown("repository.syncStatus"); }));
+    const QQuickItem* badge = ui.find("repository.syncStatus");
+    const qreal badgeLeft = badge->mapToScene(QPointF(0, 0)).x();
+    for (const char* label : {"repository.fullName", "repository.url"}) {
+        const QQuickItem* item = ui.find(label);
+        ASSERT_TRUE(item) << label;
+        EXPECT_LE(item->mapToScene(QPointF(item->property("contentWidth").toReal(), 0)).x(), badgeLeft) << label;
+        EXPECT_LE(item->mapToScene(QPointF(item->width(), 0)).x(), badgeLeft) << label;
+    }
+    EXPECT_TRUE(ui.find("repository.url")->property("truncated").toBool());
+    EXPECT_EQ(ui.find("repository.fullName")->property("lineCount").toInt(), 2);
+}
+
+// The activity card: a failure in place of the header, its icon before its text; the strip's tool
+// tip over the day under the pointer.
+TEST_F(RepositoryScreenTest, TheActivityCardsFailureAndItsDayTip)
+{
+    RepositoryDetailViewModel vm(container, repositoryId, nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(1000, 2000)));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("activity.header") && ui.isShown("activity.heatmap"); }));
+    ActivityTimelineModel& model = *vm.activityModel();
+    model.show(AsyncValue<ActivitySummary>::error(std::make_exception_ptr(std::runtime_error("x"))), clock.now());
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("activity.error"); }));
+    EXPECT_FALSE(ui.isShown("activity.header"));
+    const QQuickItem* failure = ui.find("activity.failure");
+    const QQuickItem* text = ui.find("activity.error");
+    ASSERT_TRUE(failure && text);
+    // The error icon, 8 of space, then the text.
+    EXPECT_NEAR(text->mapToItem(failure, QPointF(0, 0)).x(), 20 + 8, 1.0);
+
+    OrderedMap<QDateTime, int> byDay;
+    byDay.insert(clock.now().date().startOfDay(), 2);
+    model.show(AsyncValue<ActivitySummary>::data(ActivitySummary({.commitCount = 2, .authorCount = 1, .commitsByDay = byDay,
+                                                                  .lastCommitAt = clock.now(), .activeDays = 1})),
+               clock.now());
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("activity.heatmap"); }));
+    QQuickItem* strip = ui.find("activity.heatmap");
+    const QObject* tip = strip->findChild<QObject*>("activity.cellTip");
+    ASSERT_TRUE(tip);
+    const qreal cell = strip->width() / 30;
+    for (const int day : {2, 27}) {
+        const QPointF over = strip->mapToScene(QPointF((day + 0.5) * cell, strip->height() / 2));
+        QTest::mouseMove(ui.window(), over.toPoint());
+        ASSERT_TRUE(ui.waitUntil([&] { return tip->property("visible").toBool() && tip->property("width").toReal() > 0; }))
+            << day;
+        const qreal centre = strip->mapToScene(QPointF(tip->property("x").toReal() + tip->property("width").toReal() / 2, 0)).x();
+        EXPECT_NEAR(centre, over.x(), 1.0) << day;
+    }
+}
+
 // Under the software renderer, as on a machine without a GPU: the hover circle of each toolbar
 // button is drawn around that button, and nothing appears in the window's corner.
 TEST_F(RepositoryScreenTest, TheToolbarHoverCircleSitsOnItsButton)
@@ -168,7 +230,8 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     container.notifier(selectedWorkspaceIdProvider)->set(QString(demo_seeds::kWorkspaceId));
     RepositoryDetailViewModel vm(container, repositoryId, nullptr);
     ScreenHarness ui;
-    ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
+    // Tall enough that the dimension cards are inside the window.
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(1000, 2000)));
     ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == RepositoryDetailViewModel::HealthState::None && vm.state() == RepositoryDetailViewModel::State::Data; }));
     // A card opened before the sync stays, open, when the new scores arrive.
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.dimension1.tile"); }));

@@ -535,15 +535,21 @@ CapacitySettingsViewModel* capacity(AppRuntime& runtime, int tab)
     return screen;
 }
 
-// A demo repository with a month of commits, seven contributors and its health scores.
-void repository(AppRuntime& runtime)
+// The demo data in the database; the id of its first repository.
+QString demoRepository(AppRuntime& runtime)
 {
     untilAt(runtime, QStringLiteral("/"));
     DemoDataGenerator generator(*runtime.database);
     async::waitFor(generator.generateAll());
     const auto rows =
         async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM repositories ORDER BY id LIMIT 1")));
-    const QString id = std::get<QString>(rows.front().values().front());
+    return std::get<QString>(rows.front().values().front());
+}
+
+// A demo repository with a month of commits, seven contributors and its health scores.
+void repository(AppRuntime& runtime)
+{
+    const QString id = demoRepository(runtime);
     const QStringList people{"mira", "tomasz", "aiko", "lena", "raj", "ines", "olu"};
     const QDateTime now = clock::now();
     std::vector<CommitsCompanion> commits;
@@ -839,12 +845,7 @@ void cockpitSyncError(AppRuntime& runtime)
 // A demo repository whose last sync failed, on its page.
 void repositorySyncError(AppRuntime& runtime)
 {
-    untilAt(runtime, QStringLiteral("/"));
-    DemoDataGenerator generator(*runtime.database);
-    async::waitFor(generator.generateAll());
-    const auto rows =
-        async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM repositories ORDER BY id LIMIT 1")));
-    const QString id = std::get<QString>(rows.front().values().front());
+    const QString id = demoRepository(runtime);
     async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error'")));
     runtime.container->notifier(repositorySyncFailuresProvider)
         ->set({{id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/zezida/") + id
@@ -941,6 +942,16 @@ void planningSetup(AppRuntime& runtime)
     settle(1500);
 }
 
+// The team tab of the capacity settings, its members loaded again from the database.
+TeamTabViewModel* reloadedTeam(CapacitySettingsViewModel* screen)
+{
+    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
+    if (!team)
+        throw std::runtime_error("the capacity settings show no team tab");
+    async::waitFor(team->loadMembers());
+    return team;
+}
+
 // The capacity settings' team tab with half of the demo team gone, so that discovery has people
 // to propose.
 TeamTabViewModel* thinnedTeam(AppRuntime& runtime)
@@ -950,10 +961,7 @@ TeamTabViewModel* thinnedTeam(AppRuntime& runtime)
     const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(demo_seeds::kWorkspaceId));
     for (qsizetype i = 0; i < members.size(); i += 2)
         async::waitFor(service->deleteTeamMember(members[i].id()));
-    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
-    if (!team)
-        throw std::runtime_error("the capacity settings show no team tab");
-    async::waitFor(team->loadMembers());
+    TeamTabViewModel* team = reloadedTeam(screen);
     settle(300);
     return team;
 }
@@ -971,6 +979,57 @@ IssueSelectorViewModel* issueSelector(AppRuntime& runtime)
     selectors.first()->chooseRepository(QStringLiteral("acme/api"));
     settle(500);
     return selectors.first();
+}
+
+// Names as outside data may give them: a right-to-left name, one holding a line break and one of
+// 2,000 characters.
+const QString kRightToLeftName = QString::fromUtf8("\xd8\xae\xd8\xa7\xd9\x84\xd8\xaf \xd8\xb9\xd9\x85\xd8\xb1");
+const QString kTwoLineName = QStringLiteral("Ada\nLovelace");
+const QString kLongName = QStringLiteral("a-very-long-name-").repeated(118).left(2000);
+
+// The team tab with members named as outside data names them: a name with a line break, a
+// right-to-left name and login, and a 2,000-character name.
+void awkwardTeam(AppRuntime& runtime)
+{
+    CapacitySettingsViewModel* screen = capacity(runtime, 0);
+    auto service = runtime.container->read(capacityServiceProvider);
+    const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(demo_seeds::kWorkspaceId));
+    if (members.size() < 3)
+        throw std::runtime_error("the demo team has fewer than three members");
+    const auto rename = [&](const TeamMemberEntity& member, const QString& name, const QString& login) {
+        async::waitFor(runtime.database->runRaw(
+            QStringLiteral("UPDATE team_members SET display_name = ?, github_login = ? WHERE id = ?"),
+            {name, login, member.id()}));
+    };
+    rename(members[0], kTwoLineName, members[0].githubLogin());
+    rename(members[1], kRightToLeftName, kRightToLeftName);
+    rename(members[2], kLongName, members[2].githubLogin());
+    reloadedTeam(screen);
+    settle(300);
+}
+
+// A demo repository whose name has 100 characters, on its page.
+void longNamedRepository(AppRuntime& runtime)
+{
+    const QString id = demoRepository(runtime);
+    const QString name = QStringLiteral("payments-reconciliation-").repeated(5).left(100);
+    async::waitFor(runtime.database->runRaw(
+        QStringLiteral("UPDATE repositories SET name = ?, full_name = ?, url = ? WHERE id = ?"),
+        {name, QStringLiteral("northwind/") + name, QStringLiteral("https://github.com/northwind/") + name, id}));
+    runtime.app->router()->push(QStringLiteral("/repository/") + id);
+    settle(800);
+}
+
+// Planning set-up over the demo workspace, whose planning repository has a 2,000-character name.
+void longNamedPlanningSettings(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
+    async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE planning_repositories SET full_name = ?"),
+                                            {QStringLiteral("northwind/") + kLongName}));
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
+    runtime.app->router()->go(QStringLiteral("/planning/setup"));
+    settle(1500);
 }
 
 }  // namespace
@@ -1079,6 +1138,30 @@ const std::vector<State>& states()
         {QStringLiteral("discovery"), signedIn, [](AppRuntime& r) { discovery(r, false); }},
         {QStringLiteral("discovery-names"), signedIn, [](AppRuntime& r) { discovery(r, true); }},
         {QStringLiteral("repository"), signedIn, repository},
+        {QStringLiteral("repository-long-name"), signedIn, longNamedRepository},
+        // The current configuration with a long name, and "Create New" with its field's label and hint.
+        {QStringLiteral("planning-settings-long-name"), signedInWithGitHub,
+         [](AppRuntime& r) {
+             longNamedPlanningSettings(r);
+             click(r, QStringLiteral("planningSetup.createNew"));
+         }},
+        {QStringLiteral("settings-productboard-open"), signedIn,
+         [](AppRuntime& r) {
+             demoWorkspace(r);
+             r.app->router()->go(QStringLiteral("/settings"));
+             settle(800);
+             click(r, QStringLiteral("settings.productboard.header"));
+             settle(300);
+         }},
+        {QStringLiteral("milestones-demo-end"), signedIn,
+         [](AppRuntime& r) {
+             demoMilestones(r);
+             auto* list = findItem(r.window()->contentItem(), QStringLiteral("milestoneList.content"));
+             if (!list)
+                 throw std::runtime_error("no milestone list");
+             QMetaObject::invokeMethod(list, "positionViewAtEnd");
+             settle(500);
+         }},
         {QStringLiteral("repository-hover"), signedIn,
          [](AppRuntime& r) {
              repository(r);
@@ -1179,6 +1262,18 @@ const std::vector<State>& states()
          [](AppRuntime& r) {
              thinnedTeam(r);
              click(r, QStringLiteral("capacity.member0.edit"));
+         }},
+        {QStringLiteral("capacity-add-member"), signedIn,
+         [](AppRuntime& r) {
+             thinnedTeam(r);
+             click(r, QStringLiteral("capacity.team.add"));
+         }},
+        {QStringLiteral("capacity-team-names"), signedIn, awkwardTeam},
+        {QStringLiteral("workspace-setup-sign-out"), [] { return withGitHub<CannedGitHub>(signedIn()); },
+         [](AppRuntime& r) {
+             go(r, QStringLiteral("/workspace/setup"));
+             settle(500);
+             click(r, QStringLiteral("workspaceSetup.close"));
          }},
         {QStringLiteral("capacity-delete-member"), signedIn,
          [](AppRuntime& r) {

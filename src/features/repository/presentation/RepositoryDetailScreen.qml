@@ -70,12 +70,35 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 4
-                            Label { objectName: "repository.fullName"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.fullName ?? ""; font.pixelSize: 22; font.weight: Font.Bold; color: Theme.onSurface }
-                            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.url ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                            // Names and addresses from GitHub have any length: the name wraps (at
+                            // any character, it has no blanks) over two lines at most, the address
+                            // keeps one; each is cut with an ellipsis beyond that, clear of the badge.
+                            Label {
+                                objectName: "repository.fullName"
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: screen.viewModel?.fullName ?? ""
+                                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: 22
+                                font.weight: Font.Bold
+                                color: Theme.onSurface
+                            }
+                            Label {
+                                objectName: "repository.url"
+                                Layout.fillWidth: true
+                                textFormat: Text.PlainText
+                                text: screen.viewModel?.url ?? ""
+                                elide: Text.ElideRight
+                                font.pixelSize: 12
+                                color: Theme.onSurfaceVariant
+                            }
                         }
                         Rectangle {
                             id: badge
                             objectName: "repository.syncStatus"
+                            Layout.alignment: Qt.AlignTop
                             readonly property color tint: {
                                 switch (screen.viewModel?.syncStatusName ?? "") {
                                 case "syncing": return Theme.primary
@@ -175,8 +198,9 @@ Page {
                     visible: healthCard.hs !== RepositoryDetailViewModel.HealthState.Data
                     anchors.centerIn: parent
                     spacing: 4
-                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
-                    Text { Layout.alignment: Qt.AlignHCenter; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None; font.family: "Material Icons"; font.pixelSize: 48; text: "\ue6e1"; color: Theme.onSurfaceVariant }
+                    // 16 below the spinner and 12 below the icon, 4 between the texts.
+                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 12; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
+                    Text { objectName: "repository.health.icon"; Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 8; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None; font.family: "Material Icons"; font.pixelSize: 48; text: "\uef3e"; color: Theme.onSurfaceVariant }
                     Label {
                         objectName: "repository.health.placeholder"
                         Layout.alignment: Qt.AlignHCenter

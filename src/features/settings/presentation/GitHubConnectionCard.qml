@@ -46,7 +46,8 @@ Card {
                     textFormat: Text.PlainText
                     text: card.viewModel?.connectionText ?? ""
                     font.pixelSize: 12
-                    color: card.signedIn ? Theme.success : Theme.onSurfaceVariant
+                    // Green at a tone that reads on the card.
+                    color: card.signedIn ? Theme.textOn(Theme.success, card.color) : Theme.onSurfaceVariant
                 }
             }
             Item { Layout.fillWidth: true }
@@ -133,6 +134,7 @@ Card {
             FilledButton {
                 objectName: "settings.connect"
                 visible: !card.signedIn
+                glyph: "\uea77"
                 text: card.viewModel?.connectLabel ?? ""
                 onClicked: card.viewModel.connectGitHub()
             }
@@ -157,25 +159,18 @@ Card {
             text: card.viewModel?.disconnectText ?? ""
             color: Theme.onSurfaceVariant
         }
-        footer: Item {
-            implicitHeight: 64
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                anchors.bottomMargin: 8
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                TextButton {
-                    objectName: "settings.cancelDisconnect"
-                    text: card.viewModel?.cancelLabel ?? ""
-                    onClicked: disconnectDialog.close()
-                }
-                FilledButton {
-                    objectName: "settings.confirmDisconnect"
-                    text: card.viewModel?.disconnectLabel ?? ""
-                    onClicked: card.viewModel.confirmDisconnect()
-                }
+        footer: DialogButtons {
+            rightPadding: 16
+            bottomPadding: 16
+            TextButton {
+                objectName: "settings.cancelDisconnect"
+                text: card.viewModel?.cancelLabel ?? ""
+                onClicked: disconnectDialog.close()
+            }
+            FilledButton {
+                objectName: "settings.confirmDisconnect"
+                text: card.viewModel?.disconnectLabel ?? ""
+                onClicked: card.viewModel.confirmDisconnect()
             }
         }
     }

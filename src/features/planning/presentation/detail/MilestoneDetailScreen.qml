@@ -253,7 +253,9 @@ Page {
                                 id: counter
                                 required property var modelData
                                 objectName: "milestoneDetail.counter." + modelData.label
+                                // Columns of one width whatever their texts: the counters spread evenly.
                                 Layout.fillWidth: true
+                                Layout.preferredWidth: 1
                                 spacing: 2
                                 Label {
                                     objectName: "milestoneDetail.counter." + counter.modelData.label + ".value"

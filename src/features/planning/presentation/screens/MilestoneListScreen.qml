@@ -90,7 +90,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             font.family: "Material Icons"
             font.pixelSize: 80
-            text: "\ue153"
+            text: "\ue16e"
             color: Theme.onSurfaceVariant
         }
         Label {
@@ -115,7 +115,8 @@ Page {
             objectName: "milestoneList.setUp"
             Layout.topMargin: 24
             Layout.alignment: Qt.AlignHCenter
-            text: "\u2699  Set Up Planning"
+            glyph: "\ue8b8"
+            text: "Set Up Planning"
             onClicked: screen.viewModel.goToPlanningSetup()
         }
     }
@@ -210,7 +211,9 @@ Page {
                 font.pixelSize: 16
                 color: Theme.onSurfaceVariant
             }
-            Item { width: 1; height: 32 }
+            // The end of the list clears the create button, which floats over the last tile's
+            // chevron otherwise.
+            Item { width: 1; height: createButton.visible ? createButton.height + 2 * createButton.anchors.margins : 32 }
         }
     }
 
