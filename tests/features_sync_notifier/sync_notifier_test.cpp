@@ -6,7 +6,7 @@
 #include "features/demo/data/demo_seeds.h"
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/scoring/presentation/health_provider.h"
-#include "features/sync/presentation/follows_repository_sync.h"
+#include "features/workspace/presentation/follows_repository_sync.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_providers.h"

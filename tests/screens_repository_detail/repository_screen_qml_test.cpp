@@ -7,7 +7,7 @@
 #include "core/theme/theme.h"
 #include "features/demo/data/demo_data_generator.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
-#include "features/repository/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/workspace/presentation/workspace_providers.h"

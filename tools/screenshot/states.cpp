@@ -21,7 +21,7 @@
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
-#include "features/repository/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"

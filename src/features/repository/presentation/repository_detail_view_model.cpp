@@ -2,7 +2,7 @@
 
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/repository/presentation/repository_detail_texts.h"
-#include "features/repository/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/scoring/presentation/health_provider.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/base/clock.h"
