@@ -363,7 +363,7 @@ struct JsonReader<bool> {
 template <typename T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct JsonReader<T> {
-// clang-format on
+    // clang-format on
     static T read(const nlohmann::ordered_json& value, std::string_view key)
     {
         if (value.is_number_unsigned()) {
