@@ -12,6 +12,8 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libsimdjson-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev lld
+  # the C++ format check (scripts/format.sh)
+  clang-format
   xvfb xauth fonts-dejavu-core fonts-material-design-icons-iconfont
   # OpenGL without a GPU (Mesa's llvmpipe) for the renderer comparison under Xvfb
   libgl1-mesa-dri libglx-mesa0

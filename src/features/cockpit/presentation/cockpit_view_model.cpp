@@ -4,7 +4,7 @@
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/planning/presentation/planning_providers.h"
-#include "features/repository/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"

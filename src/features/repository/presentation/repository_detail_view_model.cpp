@@ -2,8 +2,8 @@
 
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/repository/presentation/repository_detail_texts.h"
-#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/scoring/presentation/health_provider.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/base/clock.h"
 #include "platform/ui/external_links.h"
