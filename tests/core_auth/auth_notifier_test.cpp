@@ -103,6 +103,7 @@ TEST_F(AuthNotifierTest, BuildRestoresTheStoredTokenAndLogin)
         if (c.storedLogin)
             async::waitFor(held->memory().write("github_user", *c.storedLogin));
         const auto before = held->memory().entries();
+        const auto callsBefore = held->memory().calls().size();
         held->memory().setCondition(c.condition);
         capture.clear();
 
@@ -117,7 +118,7 @@ TEST_F(AuthNotifierTest, BuildRestoresTheStoredTokenAndLogin)
         EXPECT_EQ(capture.lines(), c.lines);
         // Loading changes nothing in the keychain.
         EXPECT_EQ(held->memory().entries(), before);
-        EXPECT_EQ(held->memory().calls(), QStringList({"read github_token"})
+        EXPECT_EQ(held->memory().calls().mid(callsBefore), QStringList({"read github_token"})
                                               + (c.condition == Condition::open ? QStringList{"read github_user"}
                                                                                 : QStringList{}));
     }

@@ -24,12 +24,13 @@ void logFailure(const QString& what, std::exception_ptr error)
 QCoro::Task<AuthState> AuthNotifier::build(Ref ref)
 {
     log::console(QStringLiteral("AuthNotifier.build() - Loading stored auth state..."));
-    co_return co_await _restore(ref.read(tokenStorageProvider));
+    co_return co_await _restore(ref);
 }
 
-QCoro::Task<AuthState> AuthNotifier::_restore(std::shared_ptr<TokenStorage> storage)
+QCoro::Task<AuthState> AuthNotifier::_restore(Ref ref)
 {
     try {
+        const auto storage = ref.read(tokenStorageProvider);
         // A keychain that cannot be read is not one without a token: nothing is signed out, and
         // the user is told why the sign-in page shows.
         const auto token = co_await storage->readOrFail(tokenKey);
@@ -53,10 +54,9 @@ QCoro::Task<> AuthNotifier::retryRestore()
 {
     const auto keep = keepAlive();
     setLoading();
-    const auto storage = ref().read(tokenStorageProvider);
-    co_await storage->unlock();
+    co_await ref().read(tokenStorageProvider)->unlock();
     log::console(QStringLiteral("AuthNotifier.retryRestore() - Loading stored auth state..."));
-    setData(co_await _restore(storage));
+    setData(co_await _restore(ref()));
 }
 
 QCoro::Task<> AuthNotifier::signInWithToken(QString token)

@@ -47,7 +47,7 @@ public:
     QCoro::Task<> signOut(SignOutReason reason = SignOutReason::none);
 
 private:
-    QCoro::Task<AuthState> _restore(std::shared_ptr<TokenStorage> storage);
+    QCoro::Task<AuthState> _restore(Ref ref);
 };
 
 extern const AsyncNotifierProvider<AuthNotifier> authStateProvider;
