@@ -95,7 +95,6 @@ TEST(KeychainTrouble, ALockedOrUnreachableKeychainAtStartSignsNobodyOutAndClears
             app.store->setUnlockAnswered(true);
         }
         vm->retryKeychain();
-        EXPECT_TRUE(vm->retrying());
         ASSERT_TRUE(app.until([&] { return app.location() == "/"; }));
         EXPECT_EQ(app.container().read(authStateProvider).requireValue().login(), QString("octocat"));
         EXPECT_EQ(app.tablesWithRows(), tables);

@@ -19,13 +19,24 @@ namespace {
 
 const QString legacyOwnerKey = QString::fromLatin1(TokenStorage::localDataOwnerKey);
 
-// One statement that says whether any table holds a row. The names are our own tables'.
-QString anyRowStatement()
+// Whether any of our tables in the file holds a row; a table the file lacks holds none.
+QCoro::Task<bool> anyRow(std::shared_ptr<AppDatabase> database)
 {
+    QString listTables = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+    const std::vector<SqlRow> tables = co_await database->selectRaw(std::move(listTables));
+    QStringList present;
+    for (const SqlRow& row : tables)
+        present << std::get<QString>(row.values().at(0));
     QStringList tests;
+    // The names are our own tables', never outside text.
     for (const TableInfo* info : AppDatabase::allTableInfos())
-        tests << QStringLiteral("EXISTS (SELECT 1 FROM \"%1\")").arg(info->tableName());
-    return QStringLiteral("SELECT ") + tests.join(QStringLiteral(" OR "));
+        if (present.contains(info->tableName()))
+            tests << QStringLiteral("EXISTS (SELECT 1 FROM \"%1\")").arg(info->tableName());
+    if (tests.isEmpty())
+        co_return false;
+    QString statement = QStringLiteral("SELECT ") + tests.join(QStringLiteral(" OR "));
+    const std::vector<SqlRow> rows = co_await database->selectRaw(std::move(statement));
+    co_return !rows.empty() && std::get<qint64>(rows.front().values().at(0)) != 0;
 }
 
 }  // namespace
@@ -69,8 +80,7 @@ QCoro::Task<LocalDataOwnership> LocalDataController::ownership()
     found.owner = readLocalDataRecord().owner;
     if (!found.owner)
         found.owner = co_await _moveKeychainOwner();
-    const std::vector<SqlRow> rows = co_await database->selectRaw(anyRowStatement());
-    found.hasData = !rows.empty() && std::get<qint64>(rows.front().values().at(0)) != 0;
+    found.hasData = co_await anyRow(database);
     co_return found;
 }
 
