@@ -11,11 +11,18 @@
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform_providers/gate.h"
+#include "features/auth/presentation/onboarding_view_model.h"
+#include "platform/storage/keychain_secure_store.h"
+#include "support/keychain_sandbox.h"
 #include "support/next_start.h"
+#include "support/secret_service_session.h"
 #include "support/productboard_sync_access.h"
 #include "support/screen/screen_container.h"
 
+#include <QUuid>
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -197,4 +204,117 @@ TEST(DisconnectTrouble, AStartThatCannotFinishTheDisconnectSaysWhyAndTriesAgain)
     EXPECT_EQ(next.tablesWithRows(), QStringList());
     EXPECT_TRUE(next.store->entries().isEmpty());
     EXPECT_EQ(next.location(), "/onboarding");
+}
+
+// ---- against a real Secret Service ---------------------------------------------------------------
+
+namespace {
+
+const char* const keyringServiceVariable = "KESTRUNE_KEYRING_TEST_SERVICE";
+
+// GitHub names octocat as the user of every token.
+void answerAsOctocat(ScreenContainer& app)
+{
+    app.github.setHandler([](const RecordedRequest& r) {
+        return r.path == "/user" ? FakeResponse::json(200, nlohmann::ordered_json{{"login", "octocat"}})
+                                 : FakeResponse::json(404, nlohmann::ordered_json{{"message", "Not Found"}});
+    });
+}
+
+void signInThroughThePage(ScreenContainer& app, const QString& token)
+{
+    auto vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
+    vm->setToken(token);
+    vm->signIn();
+    ASSERT_TRUE(app.until([&] { return !app.container().read(signInFlowProvider).busy; }));
+    ASSERT_EQ(app.location(), "/workspace/setup") << vm->errorText().toStdString();
+}
+
+// A new start over the same keychain and data: the sign-in is read again.
+void restart(ScreenContainer& app)
+{
+    app.container().invalidate(authStateProvider);
+    ASSERT_TRUE(app.until([&] { return app.container().read(authStateProvider).hasData(); }));
+}
+
+}  // namespace
+
+TEST(DisconnectKeyringChild, DISABLED_NothingIsLostAndNoSecretKeptWhenTheKeyringIsLockedRestartedOrReset)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    auto keychain = std::make_shared<KeychainSecureStore>(qEnvironmentVariable(keyringServiceVariable), 10s);
+    keychain->setUnlockTimeout(10s);
+    ScreenContainer app({}, keychain);
+    answerAsOctocat(app);
+    app.signedOut();
+    signInThroughThePage(app, "ghp_RealKeyringToken1");
+    const WorkspaceEntity workspace =
+        async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("Platform"));
+    const QString productboardKey = ProductboardSyncServiceTestAccess::tokenKey(workspace.id());
+    async::waitFor(keychain->write(productboardKey, "pb-real-secret"));
+    const QStringList tables = app.tablesWithRows();
+
+    // A start with the keyring locked: nobody signed out, nothing cleared; the demo asks first.
+    ASSERT_TRUE(SecretServiceDaemon::lock());
+    restart(app);
+    EXPECT_EQ(app.container().read(authStateProvider).requireValue().signOutReason(), SignOutReason::keychainLocked);
+    auto onboarding = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
+    onboarding->tryDemo();
+    ASSERT_TRUE(app.until([&] { return onboarding->asking(); }));
+    onboarding->answerClear();
+    ASSERT_TRUE(app.until([&] { return !onboarding->busy(); }));
+    EXPECT_TRUE(onboarding->errorText().startsWith("Failed to load demo: Your keyring is locked"))
+        << onboarding->errorText().toStdString();
+    EXPECT_EQ(app.tablesWithRows(), tables);
+    // Unlocked again by a new daemon (the old session is gone): "Try again" signs the user in.
+    ASSERT_TRUE(SecretServiceDaemon::restart());
+    onboarding->retryKeychain();
+    ASSERT_TRUE(app.until([&] { return app.location() == "/"; }));
+    onboarding.reset();
+
+    // The keyring is reset: the same login signs in again and keeps every row.
+    ASSERT_TRUE(SecretServiceDaemon::reset());
+    restart(app);
+    ASSERT_EQ(app.location(), "/onboarding");
+    signInThroughThePage(app, "ghp_RealKeyringToken2");
+    EXPECT_EQ(app.tablesWithRows(), tables);
+    async::waitFor(keychain->write(productboardKey, "pb-real-secret"));
+
+    // A Disconnect with the keyring locked keeps everything and says why; once the daemon is back
+    // unlocked, "Try again" clears every row and every secret.
+    app.router().go("/settings");
+    auto settings = std::make_unique<SettingsViewModel>(app.container(), &app.router());
+    ASSERT_TRUE(SecretServiceDaemon::lock());
+    settings->requestDisconnect();
+    settings->confirmDisconnect();
+    ASSERT_TRUE(app.until([&] { return !settings->disconnectErrorText().isEmpty(); }));
+    EXPECT_EQ(settings->disconnectErrorText(), "Could not disconnect. Your keyring is locked. Unlock it, then try again.");
+    EXPECT_TRUE(signedIn(app.container()));
+    EXPECT_EQ(app.tablesWithRows(), tables);
+    ASSERT_TRUE(SecretServiceDaemon::restart());
+    settings->retryDisconnect();
+    ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; })) << settings->disconnectErrorText().toStdString();
+    EXPECT_EQ(app.tablesWithRows(), QStringList());
+    for (const QString& key : {QStringLiteral("github_token"), QStringLiteral("github_user"), productboardKey}) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(async::waitFor(keychain->read(key)), std::nullopt);
+    }
+}
+
+TEST(DisconnectTrouble, NothingIsLostAndNoSecretKeptOverARealSecretService)
+{
+    if (!haveSecretServicePrograms())
+        GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+    KeychainSandbox sandbox;
+    ASSERT_TRUE(sandbox.isValid());
+    auto environment = sandbox.environment();
+    environment.insert(keyringServiceVariable, "KestruneTest-" + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const auto run = runWithKeyring(
+        environment, sandbox.filePath("home"), QUuid::createUuid().toString(QUuid::WithoutBraces),
+        "DisconnectKeyringChild.DISABLED_NothingIsLostAndNoSecretKeptWhenTheKeyringIsLockedRestartedOrReset");
+    if (run.finished && run.exitCode == keyringDidNotStart)
+        GTEST_SKIP() << "gnome-keyring-daemon could not be started here:\n" << run.output.toStdString();
+    EXPECT_TRUE(run.passedOneTest()) << "exit " << run.exitCode << "\n" << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains("pb-real-secret")) << "the child wrote a secret to its output";
 }

@@ -35,11 +35,8 @@ QCoro::Task<> DisconnectController::_run()
     local->markDisconnectUnderWay(false);
 }
 
-QCoro::Task<> DisconnectController::disconnect()
+QCoro::Task<std::exception_ptr> DisconnectController::_attempt()
 {
-    auto keep = keepAlive();
-    if (state().running)
-        co_return;
     publish(true, std::nullopt);
     std::exception_ptr failure;
     try {
@@ -47,13 +44,23 @@ QCoro::Task<> DisconnectController::disconnect()
     } catch (...) {
         failure = std::current_exception();
     }
-    try {
-        if (failure) {
-            log::console(QStringLiteral("Disconnect failed: ") + async::describe(failure));
-            publish(false, disconnectFailureText(failure));
-            co_return;
-        }
+    if (failure) {
+        log::console(QStringLiteral("Disconnect failed: ") + async::describe(failure));
+        publish(false, disconnectFailureText(failure));
+    } else {
         publish(false, std::nullopt);
+    }
+    co_return failure;
+}
+
+QCoro::Task<> DisconnectController::disconnect()
+{
+    auto keep = keepAlive();
+    if (state().running)
+        co_return;
+    if (co_await _attempt())
+        co_return;
+    try {
         if (const std::shared_ptr<routing::Router> router = ref().read(routerProvider))
             router->go(QStringLiteral("/onboarding"));
     } catch (...) {
@@ -78,19 +85,8 @@ QCoro::Task<> DisconnectController::finishInterrupted()
     if (!ref().notifier(localDataControllerProvider)->disconnectUnderWay())
         co_return;
     log::console(QStringLiteral("Finishing a disconnect that did not end"));
-    publish(true, std::nullopt);
-    std::exception_ptr failure;
-    try {
-        co_await _run();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        log::console(QStringLiteral("Disconnect failed: ") + async::describe(failure));
-        publish(false, disconnectFailureText(failure));
+    if (const std::exception_ptr failure = co_await _attempt())
         std::rethrow_exception(failure);
-    }
-    publish(false, std::nullopt);
 }
 
 }  // namespace kestrune

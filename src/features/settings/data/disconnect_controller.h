@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace kestrune {
@@ -38,6 +39,8 @@ public:
 
 private:
     QCoro::Task<> _run();
+    // _run, with the state running meanwhile and its failure (logged, and in the state) returned.
+    QCoro::Task<std::exception_ptr> _attempt();
     void publish(bool running, std::optional<QString> error);
 };
 
