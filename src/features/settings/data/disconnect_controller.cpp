@@ -35,7 +35,7 @@ QCoro::Task<> DisconnectController::_run()
     local->markDisconnectUnderWay(false);
 }
 
-QCoro::Task<std::exception_ptr> DisconnectController::_attempt()
+QCoro::Task<DisconnectController::Attempt> DisconnectController::_attempt()
 {
     publish(true, std::nullopt);
     std::exception_ptr failure;
@@ -50,7 +50,7 @@ QCoro::Task<std::exception_ptr> DisconnectController::_attempt()
     } else {
         publish(false, std::nullopt);
     }
-    co_return failure;
+    co_return Attempt{failure};
 }
 
 QCoro::Task<> DisconnectController::disconnect()
@@ -58,7 +58,8 @@ QCoro::Task<> DisconnectController::disconnect()
     auto keep = keepAlive();
     if (state().running)
         co_return;
-    if (co_await _attempt())
+    const Attempt attempt = co_await _attempt();
+    if (attempt.failure)
         co_return;
     try {
         if (const std::shared_ptr<routing::Router> router = ref().read(routerProvider))
@@ -85,8 +86,9 @@ QCoro::Task<> DisconnectController::finishInterrupted()
     if (!ref().notifier(localDataControllerProvider)->disconnectUnderWay())
         co_return;
     log::console(QStringLiteral("Finishing a disconnect that did not end"));
-    if (const std::exception_ptr failure = co_await _attempt())
-        std::rethrow_exception(failure);
+    const Attempt attempt = co_await _attempt();
+    if (attempt.failure)
+        std::rethrow_exception(attempt.failure);
 }
 
 }  // namespace kestrune

@@ -40,7 +40,10 @@ public:
 private:
     QCoro::Task<> _run();
     // _run, with the state running meanwhile and its failure (logged, and in the state) returned.
-    QCoro::Task<std::exception_ptr> _attempt();
+    struct Attempt {
+        std::exception_ptr failure;
+    };
+    QCoro::Task<Attempt> _attempt();
     void publish(bool running, std::optional<QString> error);
 };
 
