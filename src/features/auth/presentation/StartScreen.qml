@@ -30,7 +30,7 @@ Rectangle {
 
         MaterialIcon {
             Layout.alignment: Qt.AlignHCenter
-            icon: "\ue897"
+            icon: "\ue000"
             size: 40
             color: Theme.error
         }

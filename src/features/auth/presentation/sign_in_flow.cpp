@@ -71,6 +71,13 @@ LocalDataQuestion unknownOwnerQuestion(const QString& login)
     };
 }
 
+SignInFlowState SignInFlow::build(Ref& ref)
+{
+    // A question still open when the application ends is Cancel: the flow ends instead of waiting.
+    ref.onDispose([this] { answer(LocalDataAnswer::cancel); });
+    return {};
+}
+
 void SignInFlow::publish(bool busy, std::optional<QString> error, QString typedToken)
 {
     setState(SignInFlowState{

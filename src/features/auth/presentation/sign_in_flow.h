@@ -42,7 +42,7 @@ class SignInFlow : public Notifier<SignInFlowState> {
 public:
     static constexpr auto setupLocation = "/workspace/setup";
 
-    SignInFlowState build(Ref&) override { return {}; }
+    SignInFlowState build(Ref& ref) override;
 
     // Signs in with the trimmed token: stores it, asks GitHub for its user, clears the local data
     // when it was made under another login (asking first when its owner is not known), records
