@@ -482,27 +482,8 @@ TEST(KeychainSecureStore, EveryCallIsBoundedByItsTimeOut)
         file.write(QStringLiteral("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=%1\n").arg(standIn).toUtf8());
     }
     const QString config = child.sandbox.filePath("bus.conf");
-    {
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig>\n"
-                       "  <type>session</type>\n"
-                       "  <listen>unix:tmpdir=%1</listen>\n"
-                       "  <auth>EXTERNAL</auth>\n"
-                       "  <servicedir>%2</servicedir>\n"
-                       "  <limit name=\"service_start_timeout\">2000</limit>\n"
-                       "  <policy context=\"default\">\n"
-                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                       "    <allow eavesdrop=\"true\"/>\n"
-                       "    <allow own=\"*\"/>\n"
-                       "  </policy>\n"
-                       "</busconfig>\n")
-                       .arg(child.sandbox.filePath("run"), child.sandbox.filePath("services"))
-                       .toUtf8());
-    }
+    ASSERT_TRUE(kestrune::test::writeSessionBusConfig(config, child.sandbox.filePath("run"),
+                                                      child.sandbox.filePath("services"), 2000));
 
     QStringList arguments{"--config-file=" + config, "--", kestrune::test::testBinary()};
     arguments << kestrune::test::childTestArguments("KeychainChild.DISABLED_EveryCallEndsAtItsTimeOut");

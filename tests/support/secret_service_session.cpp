@@ -81,6 +81,36 @@ bool haveSecretServicePrograms()
         && !QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty();
 }
 
+bool writeSessionBusConfig(const QString& file, const QString& socketFolder, const QString& serviceFolder,
+                           int startLimitMs)
+{
+    QString services;
+    if (!serviceFolder.isEmpty())
+        services = QStringLiteral("  <servicedir>%1</servicedir>\n"
+                                  "  <limit name=\"service_start_timeout\">%2</limit>\n")
+                       .arg(serviceFolder)
+                       .arg(startLimitMs);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 written = out.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig>\n"
+                             "  <type>session</type>\n"
+                             "  <listen>unix:tmpdir=%1</listen>\n"
+                             "  <auth>EXTERNAL</auth>\n"
+                             "%2"
+                             "  <policy context=\"default\">\n"
+                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                             "    <allow eavesdrop=\"true\"/>\n"
+                             "    <allow own=\"*\"/>\n"
+                             "  </policy>\n"
+                             "</busconfig>\n")
+                  .arg(socketFolder, services)
+                  .toUtf8());
+    return written > 0 && out.flush();
+}
+
 ChildRun runWithKeyring(QProcessEnvironment environment, const QString& workingDirectory, const QString& password,
                         const QString& testName, KeyringOptions options)
 {
@@ -95,24 +125,7 @@ ChildRun runWithKeyring(QProcessEnvironment environment, const QString& workingD
         // A session bus that knows no service it could start: the daemon the script starts is the
         // only Secret Service there will be.
         const QString config = QDir(workingDirectory).filePath("../inert-bus.conf");
-        QFile file(config);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(QStringLiteral(
-                           "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                           "<busconfig>\n"
-                           "  <type>session</type>\n"
-                           "  <listen>unix:tmpdir=%1</listen>\n"
-                           "  <auth>EXTERNAL</auth>\n"
-                           "  <policy context=\"default\">\n"
-                           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                           "    <allow eavesdrop=\"true\"/>\n"
-                           "    <allow own=\"*\"/>\n"
-                           "  </policy>\n"
-                           "</busconfig>\n")
-                           .arg(environment.value("XDG_RUNTIME_DIR", QDir::tempPath()))
-                           .toUtf8());
-        }
+        writeSessionBusConfig(config, environment.value("XDG_RUNTIME_DIR", QDir::tempPath()));
         arguments << "--config-file=" + config;
     }
     arguments << "--" << "sh" << "-c" << script << testBinary();

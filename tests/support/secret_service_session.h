@@ -23,6 +23,12 @@ struct KeyringOptions {
     bool activatable = true;
 };
 
+// Writes a configuration for a private session bus listening in `socketFolder`; with
+// `serviceFolder`, the bus starts the services described there, giving each `startLimitMs` to take
+// its name. False when the file cannot be written.
+bool writeSessionBusConfig(const QString& file, const QString& socketFolder, const QString& serviceFolder = {},
+                           int startLimitMs = 0);
+
 // Runs `testName` of this binary (see childTestArguments) in `environment` (a sandbox's, with
 // HOME and the XDG folders redirected) inside a private session bus whose keyring daemon is
 // unlocked with `password`; the keyring lies in the sandbox, so a later run over it is a restart.

@@ -33,7 +33,7 @@ OnboardingViewModel::OnboardingViewModel(ProviderContainer& container, routing::
     retrying_ = auth.isLoading() && auth.hasValue();
     authSubscription_ = container_.listen(authStateProvider, [this, reasonOf](const AsyncValue<AuthState>& state) {
         signOutReason_ = reasonOf(state);
-        // Only "Try again" reads the state again while this page shows.
+        // Read again with a value kept: "Try again" (or a sign-in) runs.
         retrying_ = state.isLoading() && state.hasValue();
         emit flowChanged();
     });
