@@ -22,6 +22,11 @@ ApplicationWindow {
     Material.background: Theme.surface
     Material.foreground: Theme.onSurface
 
+    StartScreen {
+        anchors.fill: parent
+        viewModel: KestruneApp.start
+        visible: !KestruneApp.router
+    }
     RouterView {
         id: pages
         objectName: "app.pages"

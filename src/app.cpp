@@ -32,13 +32,26 @@
 
 namespace kestrune {
 
-KestruneApp::KestruneApp(ProviderContainer& container)
+KestruneApp::KestruneApp(ProviderContainer& container) : start_(std::make_unique<StartViewModel>(container))
+{
+    if (start_->ready()) {
+        followRouter(container);
+        return;
+    }
+    connect(start_.get(), &StartViewModel::changed, this, [this, &container] {
+        if (start_->ready() && !router_)
+            followRouter(container);
+    });
+}
+
+void KestruneApp::followRouter(ProviderContainer& container)
 {
     subscription_ = container.listen(routerProvider, [this](const std::shared_ptr<routing::Router>& router) {
         router_ = router;
         emit routerChanged();
     });
     router_ = container.read(routerProvider);
+    emit routerChanged();
 }
 
 void KestruneApp::pagesSettled()

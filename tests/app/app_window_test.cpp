@@ -8,6 +8,7 @@
 #include "core/routing/app_routes.h"
 #include "core/routing/not_found_view_model.h"
 #include "core/routing/placeholder_view_model.h"
+#include "features/settings/data/local_data_record.h"
 #include "platform/async/task.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/memory_release.h"
@@ -71,6 +72,44 @@ TEST_F(AppWindowTest, StartingCreatesNoDatabaseFileUntilTheFirstQuery)
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(async::waitFor(runtime_->database->getWorkspaceById("none")).has_value());
     EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+TEST_F(AppWindowTest, UntilTheStoredSignInIsReadTheStartScreenShowsNotTheSignInPage)
+{
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), "ghp_test"));
+    // The keychain answers late, as a slow or frozen one does.
+    store->hold(MemorySecureStore::Operation::read);
+    runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store))}, false);
+    ASSERT_NE(runtime_->window(), nullptr);
+    ui_.attach(runtime_->window());
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("start.progress"); }));
+    EXPECT_EQ(runtime_->app->router(), nullptr);
+    EXPECT_FALSE(ui_.isShown("onboarding"));
+
+    store->release();
+    ASSERT_TRUE(at("/"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("start"); }));
+}
+
+TEST_F(AppWindowTest, AStartThatCannotFinishAnEarlierDisconnectSaysWhyAndTriesAgain)
+{
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), "ghp_test"));
+    store->setCondition(MemorySecureStore::Condition::locked);
+    writeLocalDataRecord(LocalDataRecord{.owner = QStringLiteral("octocat"), .disconnecting = true});
+    runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store))}, false);
+    ASSERT_NE(runtime_->window(), nullptr);
+    ui_.attach(runtime_->window());
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("start.problem"); }));
+    EXPECT_EQ(ui_.text("start.problem"), "Could not disconnect. Your keyring is locked. Unlock it, then try again.");
+    EXPECT_FALSE(ui_.isShown("start.progress"));
+
+    // The unlock prompt is answered: the Disconnect ends, and the sign-in page follows.
+    ui_.click("start.retry");
+    ASSERT_TRUE(at("/onboarding"));
+    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_FALSE(readLocalDataRecord().disconnecting);
 }
 
 TEST_F(AppWindowTest, WithoutATokenTheOnboardingRouteShows)

@@ -72,6 +72,48 @@ void atSettingsWithOneWorkspace(ScreenContainer& app)
     app.router().go("/settings");
 }
 
+TEST(SettingsScreen, ADisconnectThatWaitsShowsItAndOneThatFailsSaysWhyWithTryAgain)
+{
+    ScreenContainer app;
+    app.signedInAs("ghp_SettingsScreenToken", "octocat");
+    async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("First"));
+    app.router().go("/settings");
+    auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get(), QSize(1000, 1400)));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.disconnect"); }));
+    EXPECT_FALSE(ui.isShown("settings.disconnecting"));
+    EXPECT_FALSE(ui.isShown("settings.disconnectError"));
+
+    // The keychain answers late: the card says the Disconnect runs, and a second press does nothing.
+    app.store->hold(MemorySecureStore::Operation::remove);
+    app.store->setCondition(MemorySecureStore::Condition::locked);
+    ui.click("settings.disconnect");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.confirmDisconnect"); }));
+    ui.click("settings.confirmDisconnect");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.disconnecting"); }));
+    EXPECT_FALSE(ui.find("settings.disconnect")->isEnabled());
+    // The question closed for good (its fade over), so that the next click reaches the card.
+    ASSERT_TRUE(ui.waitUntil([&] {
+        const QQuickItem* confirm = ui.find("settings.confirmDisconnect");
+        return !confirm || !confirm->isVisible();
+    }));
+
+    // The keychain is locked: still signed in, the reason, and "Try again".
+    app.store->release();
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.disconnectError"); }));
+    EXPECT_EQ(ui.text("settings.disconnectError.text"),
+              "Could not disconnect. Your keyring is locked. Unlock it, then try again.");
+    EXPECT_FALSE(ui.isShown("settings.disconnecting"));
+    EXPECT_EQ(ui.text("settings.connection"), "Connected as @octocat");
+    EXPECT_EQ(app.count("workspaces"), 1);
+
+    // The unlock prompt is answered this time.
+    ui.click("settings.retryDisconnect");
+    ASSERT_TRUE(ui.waitUntil([&] { return app.location() == "/onboarding" && app.count("workspaces") == 0; }));
+    EXPECT_TRUE(app.store->entries().isEmpty());
+}
+
 // The token field takes the text it was given on opening, and afterwards each token the card's view
 // model changes to (the field is not bound, so that typing keeps working).
 TEST(SettingsScreen, TheTokenFieldFollowsTheCard)

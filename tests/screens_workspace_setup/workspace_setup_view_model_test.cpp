@@ -229,8 +229,8 @@ TEST_F(WorkspaceSetupTest, WithoutAWorkspaceTheBackArrowAsksToSignOut)
     vm->signOut();
     EXPECT_FALSE(vm->confirmingSignOut());
     ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
-    // The GitHub keys go; the login the kept local data belongs to stays.
-    EXPECT_EQ(app.store->entries().keys(), QStringList{"local_data_owner"});
+    // The GitHub keys go (the login the kept local data belongs to lies beside the data).
+    EXPECT_TRUE(app.store->entries().isEmpty());
 }
 
 TEST_F(WorkspaceSetupTest, WithAWorkspaceTheCloseButtonGoesHome)

@@ -21,6 +21,7 @@
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
+#include "features/settings/data/local_data_record.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
@@ -84,6 +85,30 @@ std::vector<ProviderOverride> signedInAsDemo()
     std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(store));
     return overrides;
+}
+
+// A keyring that is locked at start and stays so (its unlock prompt dismissed), over the token and
+// login of an earlier run; with `disconnecting`, that run began a Disconnect it did not finish.
+std::vector<ProviderOverride> lockedKeyring(bool disconnecting = false)
+{
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("screenshot-token")));
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
+    store->setCondition(MemorySecureStore::Condition::locked);
+    store->setUnlockAnswered(false);
+    writeLocalDataRecord(LocalDataRecord{.owner = QStringLiteral("octocat"), .disconnecting = disconnecting});
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(secureStoreProvider.overrideWithValue(store));
+    return overrides;
+}
+
+// The keychain of this run, as the states that lock it later need it.
+MemorySecureStore& memoryKeychain(AppRuntime& runtime)
+{
+    auto* store = dynamic_cast<MemorySecureStore*>(runtime.container->read(secureStoreProvider).get());
+    if (!store)
+        throw std::runtime_error("the keychain is not the in-memory one");
+    return *store;
 }
 
 std::vector<ProviderOverride> signedOut()
@@ -1285,6 +1310,39 @@ const std::vector<State>& states()
              capacity(r, 1);
              settle(500);
              click(r, QStringLiteral("capacity.section0.add"));
+         }},
+        {QStringLiteral("onboarding-keyring-locked"), [] { return lockedKeyring(); },
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/onboarding"));
+             settle(300);
+         }},
+        {QStringLiteral("onboarding-ask-before-clearing"), [] { return lockedKeyring(); },
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/onboarding"));
+             async::waitFor(r.container->notifier(workspaceControllerProvider)->createWorkspace(
+                 QStringLiteral("Platform Team")));
+             click(r, QStringLiteral("onboarding.tryDemo"));
+             itemNamed(r, QStringLiteral("onboarding.dataQuestion.clear"));
+             settle(400);
+         }},
+        {QStringLiteral("start-disconnect-failed"), [] { return lockedKeyring(true); },
+         [](AppRuntime& r) {
+             until([&] { return r.app->start()->failed(); });
+             settle(300);
+         }},
+        {QStringLiteral("settings-disconnect-failed"), signedIn,
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/"));
+             async::waitFor(r.container->notifier(workspaceControllerProvider)->createWorkspace(
+                 QStringLiteral("Platform Team")));
+             r.app->router()->go(QStringLiteral("/settings"));
+             settle(800);
+             memoryKeychain(r).setCondition(MemorySecureStore::Condition::locked);
+             memoryKeychain(r).setUnlockAnswered(false);
+             click(r, QStringLiteral("settings.disconnect"));
+             click(r, QStringLiteral("settings.confirmDisconnect"));
+             itemNamed(r, QStringLiteral("settings.disconnectError"));
+             settle(600);
          }},
         {QStringLiteral("settings-disconnect"), signedIn,
          [](AppRuntime& r) {

@@ -106,7 +106,8 @@ QCoro::Task<std::optional<ProductboardConfig>> ProductboardSyncService::getConfi
         };
         co_await database->upsertProductboardConfig(std::move(blanked));
     } else {
-        token = (co_await tokens->read(_tokenKey(workspaceId))).value_or(QString());
+        // A keychain that cannot be read is not one without a token: the caller is told.
+        token = (co_await tokens->readOrFail(_tokenKey(workspaceId))).value_or(QString());
     }
     ProductboardConfig config = *row;
     config.apiToken = token;

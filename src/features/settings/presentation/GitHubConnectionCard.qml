@@ -121,12 +121,61 @@ Card {
             }
         }
 
+        // Why a Disconnect could not finish (the user is still signed in), with "Try again".
+        Rectangle {
+            objectName: "settings.disconnectError"
+            Layout.fillWidth: true
+            visible: (card.viewModel?.disconnectErrorText ?? "").length > 0
+            implicitHeight: errorRow.implicitHeight + 24
+            radius: 8
+            color: Theme.errorContainer
+            RowLayout {
+                id: errorRow
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 8
+                MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue000"; size: 20; color: Theme.onErrorContainer }
+                Label {
+                    objectName: "settings.disconnectError.text"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.disconnectErrorText ?? ""
+                    color: Theme.onErrorContainer
+                }
+                TextButton {
+                    objectName: "settings.retryDisconnect"
+                    Layout.alignment: Qt.AlignVCenter
+                    tint: Theme.onErrorContainer
+                    text: card.viewModel?.retryDisconnectLabel ?? ""
+                    onClicked: card.viewModel.retryDisconnect()
+                }
+            }
+        }
+
         RowLayout {
             Layout.fillWidth: true
+            // The keychain may take a while (an unlock prompt, a slow keyring): the press is seen.
+            RowLayout {
+                objectName: "settings.disconnecting"
+                visible: card.viewModel?.disconnecting ?? false
+                spacing: 8
+                BusyIndicator {
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                    running: parent.visible
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.disconnectingText ?? ""
+                    color: Theme.onSurfaceVariant
+                }
+            }
             Item { Layout.fillWidth: true }
             TextButton {
                 objectName: "settings.disconnect"
                 visible: card.signedIn
+                enabled: !(card.viewModel?.disconnecting ?? false)
                 tint: Theme.error
                 text: card.viewModel?.disconnectLabel ?? ""
                 onClicked: card.viewModel.requestDisconnect()
