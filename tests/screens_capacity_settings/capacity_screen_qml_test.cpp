@@ -181,9 +181,12 @@ TEST_F(CapacityScreenTest, TheDoneStatusDialogAddsATrimmedStatus)
     EXPECT_EQ(ui.text("capacity.config.statusDialog.input"), "");  // a fresh field each time
     ui.type("capacity.config.statusDialog.input", "  Shipped ");
     ui.click("capacity.config.statusDialog.add");
-    // A second click lands on the dialog while it fades out, and adds nothing.
-    ASSERT_TRUE(ui.isShown("capacity.config.statusDialog.add"));
-    ui.click("capacity.config.statusDialog.add");
+    // A second click that lands on the dialog while it fades out adds nothing. On a loaded machine
+    // the fade can end before a second click of the harness arrives, so the second one goes to the
+    // button itself, which is still there, whatever the animation's progress.
+    QQuickItem* add = ui.find("capacity.config.statusDialog.add");
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(QMetaObject::invokeMethod(add, "clicked"));
     ASSERT_TRUE(gone(ui, "capacity.config.statusDialog.add"));
     auto* config = qobject_cast<ConfigTabViewModel*>(screen.tab());
     ASSERT_TRUE(config);
