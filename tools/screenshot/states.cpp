@@ -30,6 +30,7 @@
 #include "features/workspace/presentation/workspace_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
+#include "features/storage/presentation/database_problem_view_model.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include <QCoroTimer>
 #include "platform/base/clock.h"
@@ -39,10 +40,14 @@
 #include "platform/base/clock.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_interceptor.h"
+#include "platform/base/paths.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/message_bar.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <sqlite3.h>
 #include <algorithm>
 #include <QEventLoop>
 #include <QTimer>
@@ -853,6 +858,86 @@ void repositorySyncError(AppRuntime& runtime)
     settle(800);
 }
 
+// The file the application will open, in the documents folder the tool set up.
+QString databaseFile()
+{
+    return QDir(paths::documentsDirectory().value_or(QString())).filePath(QStringLiteral("kestrune.sqlite"));
+}
+
+// Signed in over a file at the database's place that is no database.
+std::vector<ProviderOverride> damagedDatabase()
+{
+    QFile file(databaseFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray("This is a text file, not a database.\n").repeated(64)) < 0)
+        throw std::runtime_error("the damaged file could not be written");
+    return signedIn();
+}
+
+// Signed in over a file that another program's database took the place of.
+std::vector<ProviderOverride> foreignDatabase()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(databaseFile().toUtf8().constData(), &db);
+    const int code = sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
+                                      "INSERT INTO notes (text) VALUES ('groceries')", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (code != SQLITE_OK)
+        throw std::runtime_error("the foreign file could not be written");
+    return signedIn();
+}
+
+// The cover over the window once the opening has failed.
+void databaseProblem(AppRuntime& runtime)
+{
+    until([&] { return runtime.databaseProblem && runtime.databaseProblem->shown(); });
+    if (!runtime.databaseProblem || !runtime.databaseProblem->shown())
+        throw std::runtime_error("the database problem is not shown");
+    settle(800);
+}
+
+// Signed in over a file that an earlier run left in the middle of syncing its second repository.
+std::vector<ProviderOverride> interruptedSync()
+{
+    {
+        AppDatabase database;
+        WorkspacesCompanion workspace{.id = QStringLiteral("w1"), .name = QStringLiteral("Platform Team"),
+                                      .createdAt = clock::now().toMSecsSinceEpoch(),
+                                      .lastSyncedAt = clock::now().addDays(-1).toMSecsSinceEpoch()};
+        async::waitFor(database.insertWorkspace(std::move(workspace)));
+        int githubId = 100;
+        for (const auto& [name, status] : {std::pair{"checkout-service", "synced"}, std::pair{"mobile-app", "syncing"},
+                                           std::pair{"design-system", "synced"}}) {
+            const QString repository = QString::fromLatin1(name);
+            RepositoriesCompanion row{
+                .id = repository, .workspaceId = QStringLiteral("w1"), .githubId = qint64(++githubId),
+                .name = repository, .fullName = QStringLiteral("northwind/") + repository,
+                .url = QStringLiteral("https://github.com/northwind/") + repository,
+                .defaultBranch = QStringLiteral("main"), .syncStatus = QString::fromLatin1(status),
+                .lastParsedAt = std::optional<qint64>(clock::now().addDays(-1).toMSecsSinceEpoch()),
+                .rawMetadata = std::optional<QString>()};
+            async::waitFor(database.insertRepository(std::move(row)));
+        }
+    }
+    return signedIn();
+}
+
+// The cockpit of that file at the next start, the interrupted tile's reason open.
+void cockpitInterrupted(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    until([&] { return !runtime.container->read(repositorySyncFailuresProvider).isEmpty(); });
+    settle(800);
+    const std::function<void(QQuickItem*)> open = [&](QQuickItem* item) {
+        for (QObject* tip : item->findChildren<QObject*>(QStringLiteral("tile.syncError"), Qt::FindDirectChildrenOnly))
+            if (!tip->property("text").toString().isEmpty())
+                tip->setProperty("visible", true);
+        for (QQuickItem* child : item->childItems())
+            open(child);
+    };
+    open(runtime.window()->contentItem());
+    settle(1500);
+}
+
 void riskList(AppRuntime& runtime)
 {
     untilAt(runtime, QStringLiteral("/"));
@@ -1111,6 +1196,9 @@ const std::vector<State>& states()
         {QStringLiteral("risks"), signedIn, riskList},
         {QStringLiteral("cockpit-sync-error"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSyncError},
         {QStringLiteral("repository-sync-error"), signedIn, repositorySyncError},
+        {QStringLiteral("database-damaged"), damagedDatabase, databaseProblem},
+        {QStringLiteral("database-foreign"), foreignDatabase, databaseProblem},
+        {QStringLiteral("cockpit-interrupted"), interruptedSync, cockpitInterrupted},
         {QStringLiteral("demo-workspace-setup"), signedInAsDemo,
          [](AppRuntime& r) {
              go(r, QStringLiteral("/workspace/setup"));
