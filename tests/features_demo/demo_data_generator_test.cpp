@@ -590,16 +590,22 @@ TEST(DemoDataGenerator, ClearingRemovesDemoRowsOnlyAndHasDemoDataFollows)
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM team_members WHERE id = 'demo-tm-99'"), 0);
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM issue_activities WHERE id = 'demo-activity-stale'"), 0);
 
-    // A run refused right after its clearing leaves exactly what clearing leaves.
+    // A run refused right after its clearing takes the clearing back with it: the earlier run's
+    // rows stay, each of them.
+    QList<QList<QStringList>> before;
+    for (const QString& table : kDemoTables)
+        before << db.dump(table);
     db.exec("CREATE TRIGGER refuse_demo BEFORE INSERT ON workspaces WHEN NEW.id LIKE 'demo-%' "
             "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     DemoDataGenerator generator(db.database);
     EXPECT_THROW(async::waitFor(generator.generateAll()), SqliteError);
+    QList<QList<QStringList>> after;
     for (const QString& table : kDemoTables)
-        EXPECT_EQ(db.count("SELECT COUNT(*) FROM " + table + " WHERE id LIKE 'demo-%'"), 0) << table.toStdString();
+        after << db.dump(table);
+    EXPECT_EQ(after, before);
     EXPECT_EQ(otherRows(db), others);
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM insights WHERE id = 'in-demo'"), 1);
-    EXPECT_FALSE(hasDemoData(db.database));
+    EXPECT_TRUE(hasDemoData(db.database));
 }
 
 TEST(DemoDataGenerator, ARunThatFailsHalfWayLeavesNothingOfItsOwnAndKeepsTheEarlierRun)

@@ -286,6 +286,7 @@ TEST_F(ProductboardPushTest, APushWhoseCreationWasNeverConfirmedTakesOverWhatItM
     productboard.clearRequests();
     serveIssue("Body");
     const Json listed{{"data", Json::array({
+                                   {{"id", "pf1"}, {"name", "Parent"}},
                                    {{"id", "elsewhere"}, {"name", "Launch"}},
                                    {{"id", "sf7"}, {"name", "Launch"}, {"parent", {{"feature", {{"id", "pf1"}}}}}},
                                })},

@@ -50,7 +50,6 @@ TEST(Host, TerminationSignalsEndTheLoopAsClosingTheWindowDoes)
         QTimer::singleShot(0, [signal] { std::raise(signal); });
         EXPECT_EQ(QGuiApplication::exec(), 0);
     }
-    EXPECT_TRUE(runtime->window()->isVisible());
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ Rectangle {
     objectName: "databaseProblem"
     color: Theme.surface
 
+    // The keyboard starts on the first way on, not on a page under the cover.
+    Component.onCompleted: retryButton.forceActiveFocus()
+
     // Nothing under the cover takes the mouse or the wheel.
     MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; hoverEnabled: true; onWheel: (wheel) => wheel.accepted = true }
 
@@ -86,6 +89,7 @@ Rectangle {
                 Layout.maximumWidth: column.width
                 spacing: 12
                 FilledButton {
+                    id: retryButton
                     objectName: "databaseProblem.retry"
                     text: "Retry"
                     glyph: "\ue5d5"

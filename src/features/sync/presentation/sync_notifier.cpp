@@ -141,7 +141,8 @@ QCoro::Task<> SyncNotifier::_run(QString workspaceId)
             failure = std::current_exception();
         }
         if (failure) {
-            const QString text = async::describe(failure);
+            const QString text =
+                interrupted_ ? QString::fromLatin1(SyncService::interruptedReason) : async::describe(failure);
             log::console(QStringLiteral("Sync failed for ") + repository.name() + QStringLiteral(": ") + text);
             _publishEntry(_entry(repository, SyncStage::failed, text));
         }
