@@ -47,6 +47,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <sqlite3.h>
 #include <algorithm>
 #include <QEventLoop>
@@ -858,17 +859,24 @@ void repositorySyncError(AppRuntime& runtime)
     settle(800);
 }
 
-// The file the application will open, in the documents folder the tool set up.
-QString databaseFile()
+// The file the application will open, in a data folder whose name is the same in every process:
+// the cover shows the path, and the pictures of both renderers must agree. The states that use it
+// write the same file in any order, so processes side by side do not disturb each other.
+QString databaseFile(const QString& state)
 {
-    return QDir(paths::documentsDirectory().value_or(QString())).filePath(QStringLiteral("kestrune.sqlite"));
+    const QString folder = QDir::temp().filePath(QStringLiteral("kestrune-screenshot-%1/Kestrune").arg(state));
+    QDir().mkpath(folder);
+    paths::overrideDocumentsDirectory(folder);
+    return QDir(folder).filePath(QStringLiteral("kestrune.sqlite"));
 }
 
 // Signed in over a file at the database's place that is no database.
 std::vector<ProviderOverride> damagedDatabase()
 {
-    QFile file(databaseFile());
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray("This is a text file, not a database.\n").repeated(64)) < 0)
+    // Replaced whole, never seen half written by a process beside this one.
+    QSaveFile file(databaseFile(QStringLiteral("damaged")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray("This is a text file, not a database.\n").repeated(64)) < 0
+        || !file.commit())
         throw std::runtime_error("the damaged file could not be written");
     return signedIn();
 }
@@ -877,9 +885,10 @@ std::vector<ProviderOverride> damagedDatabase()
 std::vector<ProviderOverride> foreignDatabase()
 {
     sqlite3* db = nullptr;
-    sqlite3_open(databaseFile().toUtf8().constData(), &db);
-    const int code = sqlite3_exec(db, "CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT);"
-                                      "INSERT INTO notes (text) VALUES ('groceries')", nullptr, nullptr, nullptr);
+    sqlite3_open(databaseFile(QStringLiteral("foreign")).toUtf8().constData(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    const int code = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS notes (id INTEGER PRIMARY KEY, text TEXT)",
+                                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (code != SQLITE_OK)
         throw std::runtime_error("the foreign file could not be written");

@@ -83,10 +83,9 @@ Rectangle {
                 font.pixelSize: 14
                 color: Theme.error
             }
-            Flow {
+            Row {
                 Layout.topMargin: 32
                 Layout.alignment: Qt.AlignHCenter
-                Layout.maximumWidth: column.width
                 spacing: 12
                 FilledButton {
                     id: retryButton
