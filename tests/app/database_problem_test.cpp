@@ -85,7 +85,8 @@ TEST_F(DatabaseProblemTest, ADamagedFileIsDescribedAndMovedAsideWithItsBytesKept
     const QStringList moved = QDir(documents_.path()).entryList({"kestrune-*.sqlite"}, QDir::Files);
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(bytesOf(documents_.filePath(moved.first())), garbage);
-    EXPECT_TRUE(runtime_->messages->text().contains(moved.first())) << runtime_->messages->text().toStdString();
+    EXPECT_TRUE(ui_.waitUntil([&] { return runtime_->messages->text().contains(moved.first()); }))
+        << runtime_->messages->text().toStdString();
     // The cockpit comes up over the new, empty database.
     EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("cockpit.welcome"); }));
 }

@@ -826,10 +826,9 @@ void cockpitSync(AppRuntime& runtime)
     settle(800);
 }
 
-// The cockpit's sync with its failed repository's tooltip open.
-void cockpitSyncError(AppRuntime& runtime)
+// Opens the tooltip of every tile whose sync failed, as a lasting hover opens it.
+void openSyncErrorTips(AppRuntime& runtime)
 {
-    cockpitSync(runtime);
     // List rows are items without an object parent: walk the item tree.
     const std::function<void(QQuickItem*)> open = [&](QQuickItem* item) {
         for (QObject* tip : item->findChildren<QObject*>(QStringLiteral("tile.syncError"), Qt::FindDirectChildrenOnly))
@@ -840,6 +839,13 @@ void cockpitSyncError(AppRuntime& runtime)
     };
     open(runtime.window()->contentItem());
     settle(1500);
+}
+
+// The cockpit's sync with its failed repository's tooltip open.
+void cockpitSyncError(AppRuntime& runtime)
+{
+    cockpitSync(runtime);
+    openSyncErrorTips(runtime);
 }
 
 // A demo repository whose last sync failed, on its page.
@@ -936,15 +942,7 @@ void cockpitInterrupted(AppRuntime& runtime)
     untilAt(runtime, QStringLiteral("/"));
     until([&] { return !runtime.container->read(repositorySyncFailuresProvider).isEmpty(); });
     settle(800);
-    const std::function<void(QQuickItem*)> open = [&](QQuickItem* item) {
-        for (QObject* tip : item->findChildren<QObject*>(QStringLiteral("tile.syncError"), Qt::FindDirectChildrenOnly))
-            if (!tip->property("text").toString().isEmpty())
-                tip->setProperty("visible", true);
-        for (QQuickItem* child : item->childItems())
-            open(child);
-    };
-    open(runtime.window()->contentItem());
-    settle(1500);
+    openSyncErrorTips(runtime);
 }
 
 void riskList(AppRuntime& runtime)
