@@ -347,9 +347,9 @@ TEST_F(CapacityTest, TheTeamMembersFollowEveryWriteToTheTeamTable)
     async::waitFor(container.notifier(demoProvider)->generateDemoData());
     ASSERT_FALSE(container.read(demoProvider).error());
     EXPECT_TRUE(waitUntil([&] { return container.read(capacitySummaryProvider).activeMemberCount() > 0; }));
-    // The demo's rows arrive all at once, and the reads they set off are still on their way: they
-    // come back before a read queued after them, while the container is still there to take them.
-    async::waitFor(database->selectRaw("SELECT 1"));
+    // The demo's rows arrive all at once, and the reads they set off (and the reads those set off)
+    // are still on their way: they are handed back while the container is still there to take them.
+    database->executor().settle();
 }
 
 TEST(CapacitySummaryFrom, InputsThatLoadOrFailCountAsEmpty)

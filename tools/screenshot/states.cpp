@@ -881,8 +881,8 @@ std::vector<ProviderOverride> damagedDatabase()
 {
     // Replaced whole, never seen half written by a process beside this one.
     QSaveFile file(databaseFile(QStringLiteral("damaged")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray("This is a text file, not a database.\n").repeated(64)) < 0
-        || !file.commit())
+    const QByteArray text = QByteArray("This is a text file, not a database.\n").repeated(64);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
         throw std::runtime_error("the damaged file could not be written");
     return signedIn();
 }

@@ -185,7 +185,8 @@ QCoro::Task<HttpStep> RateLimitInterceptor::onError(HttpError& error)
         const QDateTime resetsAt =
             seconds ? QDateTime::fromSecsSinceEpoch(*seconds, Qt::LocalTime) : clock::now().addSecs(3600);
         message = QStringLiteral("Rate limit exceeded. Resets at ") + formatInstant(resetsAt);
-    } else if (const auto retryAfter = response->headers.value(retryAfterHeader); retryAfter || response->status == 429) {
+    } else if (const auto retryAfter = response->headers.value(retryAfterHeader);
+               retryAfter || response->status == 429) {
         // A secondary limit (too many requests at once, or too fast): "retry-after" says how many
         // seconds to wait; without it GitHub asks for a minute. A 403 without either header is a
         // refusal of another kind and passes on unchanged.

@@ -332,7 +332,8 @@ QCoro::Task<> PlanningDataRepository::upsertIssueReferences(QString milestoneId,
             .isBlocked = reference.isBlocked(),
         });
     }
-    co_await database->replaceIssueReferencesByMilestone(milestoneId, std::move(companions), std::move(movedActivities));
+    co_await database->replaceIssueReferencesByMilestone(milestoneId, std::move(companions),
+                                                         std::move(movedActivities));
 }
 
 QCoro::Task<> PlanningDataRepository::upsertSlippageRisks(QString milestoneId, QList<SlippageRiskEntity> risks)

@@ -17,7 +17,12 @@ Rectangle {
     Component.onCompleted: retryButton.forceActiveFocus()
 
     // Nothing under the cover takes the mouse or the wheel.
-    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; hoverEnabled: true; onWheel: (wheel) => wheel.accepted = true }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: (wheel) => wheel.accepted = true
+    }
 
     Flickable {
         anchors.fill: parent

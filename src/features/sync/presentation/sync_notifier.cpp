@@ -42,7 +42,8 @@ WorkspaceSyncState SyncNotifier::build(Ref& ref)
 QCoro::Task<> SyncNotifier::_showInterruptedSyncs(std::shared_ptr<AppDatabase> database)
 {
     const std::shared_ptr<NotifierBase> keep = keepAlive();
-    const std::vector<Repository> stale = co_await database->getRepositoriesBySyncStatus(SyncStatus(SyncStatus::syncing).name());
+    const QString syncing = SyncStatus(SyncStatus::syncing).name();
+    const std::vector<Repository> stale = co_await database->getRepositoriesBySyncStatus(syncing);
     if (stale.empty())
         co_return;
     // A sync of this run that has already begun on one of them tells its own story.
