@@ -12,7 +12,10 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kestrune::host {
 
@@ -42,7 +45,48 @@ void registerUrlOpening()
     // QDesktopServices hands addresses to the desktop's default handlers; nothing to register.
 }
 
+// A signal handler may only write to a descriptor; the event loop reads the other end.
+int signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+}
+
 }  // namespace
+
+QuitOnSignals::QuitOnSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        std::perror("kestrune: no quit on signals");
+        return;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(signalPipe[1], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+QuitOnSignals::~QuitOnSignals()
+{
+    if (!notifier_)
+        return;
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    notifier_.reset();
+    ::close(signalPipe[0]);
+    ::close(signalPipe[1]);
+    signalPipe[0] = signalPipe[1] = -1;
+}
 
 void registerPlugins()
 {
@@ -89,6 +133,7 @@ int run(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrune"));
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kestrune")));
     QGuiApplication::setQuitOnLastWindowClosed(true);
+    const QuitOnSignals quitOnSignals;
     auto runtime = openMainWindow(preparation);
     if (!runtime) {
         std::fputs("kestrune: the main window could not be opened\n", stderr);

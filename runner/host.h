@@ -4,6 +4,8 @@
 
 #include "app.h"
 
+#include <QSocketNotifier>
+
 #include <memory>
 #include <thread>
 
@@ -30,6 +32,20 @@ public:
 private:
     std::jthread fonts_;
     std::jthread keychainBackend_;
+};
+
+// While it lives, SIGTERM and SIGINT end the event loop as closing the window does, so that the
+// application closes in order (the database's work under way is finished first) instead of being
+// cut off wherever it was. Make it after the application object.
+class QuitOnSignals {
+public:
+    QuitOnSignals();
+    ~QuitOnSignals();
+    QuitOnSignals(const QuitOnSignals&) = delete;
+    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 // Starts App in the existing QGuiApplication and sets up the main window and the platform

@@ -1,4 +1,5 @@
-// The application window: the router's pages, themed from the current theme, with the message bar.
+// The application window: the router's pages, themed from the current theme, with the message bar
+// and, while the database file cannot be used, the cover that says why.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -41,6 +42,15 @@ ApplicationWindow {
         anchors.fill: pages
         acceptedButtons: Qt.BackButton
         onClicked: pages.goBack()
+    }
+
+    // While the database file cannot be used, nothing else can be done: its cover lies over the pages.
+    Loader {
+        objectName: "app.databaseProblem"
+        anchors.fill: parent
+        active: DatabaseProblemViewModel.shown
+        visible: active
+        sourceComponent: DatabaseProblemView { viewModel: DatabaseProblemViewModel }
     }
 
     Rectangle {

@@ -16,6 +16,7 @@
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
 #include "features/settings/presentation/settings_view_model.h"
+#include "features/storage/presentation/database_problem_view_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
 #include "platform/ui/message_bar.h"
@@ -68,6 +69,7 @@ AppRuntime::~AppRuntime()
     root.reset();
     memoryRelease.reset();
     engine.reset();
+    databaseProblem.reset();
     app.reset();
     container.reset();
     // Routers and their pages are deleted later (a view may still show them); nothing runs the
@@ -170,6 +172,7 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
         runtime->theme->followSystem();
     runtime->messages = runtime->container->read(ui::messageBarProvider);
     runtime->app = std::make_unique<KestruneApp>(*runtime->container);
+    runtime->databaseProblem = std::make_unique<DatabaseProblemViewModel>(*runtime->container);
 
     // A plain engine: the screens come in one variant, and the file selector an application engine
     // brings along would look for "+selector" folders beside every file it loads.
@@ -180,6 +183,7 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     ui::EngineSingleton<KestruneApp>::bind(*runtime->engine, runtime->app.get());
     ui::EngineSingleton<Theme>::bind(*runtime->engine, runtime->theme.get());
     ui::EngineSingleton<ui::MessageBar>::bind(*runtime->engine, runtime->messages.get());
+    ui::EngineSingleton<DatabaseProblemViewModel>::bind(*runtime->engine, runtime->databaseProblem.get());
     QQmlComponent main(runtime->engine.get(), QUrl(QStringLiteral("qrc:/Kestrune/Main.qml")));
     runtime->root.reset(main.create());
     QQuickWindow* window = runtime->window();

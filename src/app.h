@@ -22,6 +22,7 @@ class QQuickWindow;
 namespace kestrune {
 
 class AppDatabase;
+class DatabaseProblemViewModel;
 class Theme;
 namespace ui {
 class MessageBar;
@@ -78,6 +79,7 @@ struct AppRuntime {
     std::unique_ptr<Theme> theme;
     std::shared_ptr<ui::MessageBar> messages;
     std::unique_ptr<KestruneApp> app;
+    std::unique_ptr<DatabaseProblemViewModel> databaseProblem;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<ui::MemoryRelease> memoryRelease;  // over `engine`
     std::unique_ptr<QObject> root;  // the main window, made by `engine`

@@ -116,6 +116,7 @@ TEST_F(MilestoneDialogsQmlTest, CreateThroughTheForm)
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.spinner"); }));
     EXPECT_FALSE(ui.find("createMilestone.create")->isEnabled());
     EXPECT_FALSE(ui.isShown("createMilestone.issues.must.add"));
+    ASSERT_TRUE(ui.waitUntil([&] { return github.count(kCreateRequest) == 1; }));
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(github.bodyOf(kCreateRequest).value()["body"], "Commit: 2026-04-30\n\n## Must\n- acme/api#112 (3pts)\n\n"
@@ -201,6 +202,7 @@ TEST_F(MilestoneDialogsQmlTest, TheTitleHasTheFocusAndEnterCreatesOnce)
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.spinner"); }));
     ui.press(Qt::Key_Return);
     ui.press(Qt::Key_Enter);
+    ASSERT_TRUE(ui.waitUntil([&] { return github.count(kCreateRequest) == 1; }));
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(github.count(kCreateRequest), 1);

@@ -1,5 +1,5 @@
 // The host opens its window with its initial frame and the process ends with 0 when the window
-// is closed.
+// is closed, or when it is asked to end by SIGTERM or SIGINT.
 #include "host.h"
 #include "support/screen/screen_harness.h"
 #include "support/temp_documents.h"
@@ -10,6 +10,8 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 using namespace kestrune;
 
@@ -34,6 +36,20 @@ TEST(Host, ShowsItsWindowAndTheLoopEndsWithZeroWhenTheWindowIsClosed)
     QTimer::singleShot(0, window, [window] { window->close(); });
     EXPECT_EQ(QGuiApplication::exec(), 0);
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST(Host, TerminationSignalsEndTheLoopAsClosingTheWindowDoes)
+{
+    test::TempDocuments documents;
+    host::Preparation preparation;
+    auto runtime = host::openMainWindow(preparation);
+    ASSERT_NE(runtime, nullptr);
+    const host::QuitOnSignals quitOnSignals;
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QTimer::singleShot(0, [signal] { std::raise(signal); });
+        EXPECT_EQ(QGuiApplication::exec(), 0);
+    }
 }
 
 }  // namespace

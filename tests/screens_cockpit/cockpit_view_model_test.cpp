@@ -7,6 +7,7 @@
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/ui/message_bar.h"
@@ -254,6 +255,27 @@ TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(label->property("text").toString(), reason);
+}
+
+TEST_F(CockpitTest, AFailureKnownInThisRunIsShownOverTheStoredStatus)
+{
+    // The stored status may be one that a failed write could not replace (a full disk), or one a
+    // cut-off run left ("syncing").
+    storeWorkspace("w1", "Acme");
+    storeRepository("w1", "r1", "acme/web");
+    async::waitFor(env.database->runRaw("UPDATE repositories SET sync_status = 'synced'"));
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 1; }));
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Synced");
+
+    env.container().notifier(repositorySyncFailuresProvider)->set({{"r1", "The disk is full: the database could not be written"}});
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncStatusRole), "error");
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Sync error");
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncErrorRole), "The disk is full: the database could not be written");
+
+    env.container().notifier(repositorySyncFailuresProvider)->set({});
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Synced");
 }
 
 // The scene rectangle of an item.

@@ -279,6 +279,14 @@ TEST_F(RepositoryScreenTest, AFailedSyncSaysWhyUnderItsStatus)
     // The next sync moving on takes the reason away.
     container.notifier(repositorySyncFailuresProvider)->set({});
     EXPECT_TRUE(ui.waitUntil([&] { return !ui.isShown("repository.syncError"); }));
+
+    // A failure whose status write did not get through still shows, over the stored status.
+    setStatus("synced");
+    ASSERT_TRUE(listShows(ui, SyncStatus::synced));
+    container.notifier(repositorySyncFailuresProvider)->set({{repositoryId, "The disk is full: the database could not be written"}});
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.syncError"); }));
+    EXPECT_EQ(vm.syncStatusName(), "error");
+    EXPECT_EQ(ui.text("repository.syncStatus.text"), "Error");
 }
 
 }  // namespace

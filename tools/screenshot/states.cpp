@@ -31,6 +31,7 @@
 #include "features/workspace/presentation/workspace_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
+#include "features/storage/presentation/database_problem_view_model.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include <QCoroTimer>
 #include "platform/base/clock.h"
@@ -40,10 +41,15 @@
 #include "platform/base/clock.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_interceptor.h"
+#include "platform/base/paths.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/message_bar.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <sqlite3.h>
 #include <algorithm>
 #include <QEventLoop>
 #include <QTimer>
@@ -851,10 +857,9 @@ void cockpitSync(AppRuntime& runtime)
     settle(800);
 }
 
-// The cockpit's sync with its failed repository's tooltip open.
-void cockpitSyncError(AppRuntime& runtime)
+// Opens the tooltip of every tile whose sync failed, as a lasting hover opens it.
+void openSyncErrorTips(AppRuntime& runtime)
 {
-    cockpitSync(runtime);
     // List rows are items without an object parent: walk the item tree.
     const std::function<void(QQuickItem*)> open = [&](QQuickItem* item) {
         for (QObject* tip : item->findChildren<QObject*>(QStringLiteral("tile.syncError"), Qt::FindDirectChildrenOnly))
@@ -867,6 +872,13 @@ void cockpitSyncError(AppRuntime& runtime)
     settle(1500);
 }
 
+// The cockpit's sync with its failed repository's tooltip open.
+void cockpitSyncError(AppRuntime& runtime)
+{
+    cockpitSync(runtime);
+    openSyncErrorTips(runtime);
+}
+
 // A demo repository whose last sync failed, on its page.
 void repositorySyncError(AppRuntime& runtime)
 {
@@ -877,6 +889,86 @@ void repositorySyncError(AppRuntime& runtime)
                         + QStringLiteral("/branches answered 500 Server Error")}});
     runtime.app->router()->push(QStringLiteral("/repository/") + id);
     settle(800);
+}
+
+// The file the application will open, in a data folder whose name is the same in every process:
+// the cover shows the path, and the pictures of both renderers must agree. The states that use it
+// write the same file in any order, so processes side by side do not disturb each other.
+QString databaseFile(const QString& state)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("kestrune-screenshot-%1/Kestrune").arg(state));
+    QDir().mkpath(folder);
+    paths::overrideDocumentsDirectory(folder);
+    return QDir(folder).filePath(QStringLiteral("kestrune.sqlite"));
+}
+
+// Signed in over a file at the database's place that is no database.
+std::vector<ProviderOverride> damagedDatabase()
+{
+    // Replaced whole, never seen half written by a process beside this one.
+    QSaveFile file(databaseFile(QStringLiteral("damaged")));
+    const QByteArray text = QByteArray("This is a text file, not a database.\n").repeated(64);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
+        throw std::runtime_error("the damaged file could not be written");
+    return signedIn();
+}
+
+// Signed in over a file that another program's database took the place of.
+std::vector<ProviderOverride> foreignDatabase()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(databaseFile(QStringLiteral("foreign")).toUtf8().constData(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    const int code = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS notes (id INTEGER PRIMARY KEY, text TEXT)",
+                                  nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (code != SQLITE_OK)
+        throw std::runtime_error("the foreign file could not be written");
+    return signedIn();
+}
+
+// The cover over the window once the opening has failed.
+void databaseProblem(AppRuntime& runtime)
+{
+    until([&] { return runtime.databaseProblem && runtime.databaseProblem->shown(); });
+    if (!runtime.databaseProblem || !runtime.databaseProblem->shown())
+        throw std::runtime_error("the database problem is not shown");
+    settle(800);
+}
+
+// Signed in over a file that an earlier run left in the middle of syncing its second repository.
+std::vector<ProviderOverride> interruptedSync()
+{
+    {
+        AppDatabase database;
+        WorkspacesCompanion workspace{.id = QStringLiteral("w1"), .name = QStringLiteral("Platform Team"),
+                                      .createdAt = clock::now().toMSecsSinceEpoch(),
+                                      .lastSyncedAt = clock::now().addDays(-1).toMSecsSinceEpoch()};
+        async::waitFor(database.insertWorkspace(std::move(workspace)));
+        int githubId = 100;
+        for (const auto& [name, status] : {std::pair{"checkout-service", "synced"}, std::pair{"mobile-app", "syncing"},
+                                           std::pair{"design-system", "synced"}}) {
+            const QString repository = QString::fromLatin1(name);
+            RepositoriesCompanion row{
+                .id = repository, .workspaceId = QStringLiteral("w1"), .githubId = qint64(++githubId),
+                .name = repository, .fullName = QStringLiteral("northwind/") + repository,
+                .url = QStringLiteral("https://github.com/northwind/") + repository,
+                .defaultBranch = QStringLiteral("main"), .syncStatus = QString::fromLatin1(status),
+                .lastParsedAt = std::optional<qint64>(clock::now().addDays(-1).toMSecsSinceEpoch()),
+                .rawMetadata = std::optional<QString>()};
+            async::waitFor(database.insertRepository(std::move(row)));
+        }
+    }
+    return signedIn();
+}
+
+// The cockpit of that file at the next start, the interrupted tile's reason open.
+void cockpitInterrupted(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    until([&] { return !runtime.container->read(repositorySyncFailuresProvider).isEmpty(); });
+    settle(800);
+    openSyncErrorTips(runtime);
 }
 
 void riskList(AppRuntime& runtime)
@@ -1219,6 +1311,9 @@ const std::vector<State>& states()
         {QStringLiteral("risks"), signedIn, riskList},
         {QStringLiteral("cockpit-sync-error"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSyncError},
         {QStringLiteral("repository-sync-error"), signedIn, repositorySyncError},
+        {QStringLiteral("database-damaged"), damagedDatabase, databaseProblem},
+        {QStringLiteral("database-foreign"), foreignDatabase, databaseProblem},
+        {QStringLiteral("cockpit-interrupted"), interruptedSync, cockpitInterrupted},
         {QStringLiteral("demo-workspace-setup"), signedInAsDemo,
          [](AppRuntime& r) {
              go(r, QStringLiteral("/workspace/setup"));

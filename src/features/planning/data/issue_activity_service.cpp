@@ -239,7 +239,9 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
         companions.push_back(_toCompanion(activity));
         activities.append(std::move(activity));
     }
-    co_await database->upsertIssueActivities(std::move(companions));
+    // The fresh activities take the place of the ones stored for the reference, in one step: a
+    // sync cut off before this point keeps the earlier ones.
+    co_await database->replaceIssueActivitiesByReference(issueReferenceId, std::move(companions));
     co_return activities;
 }
 

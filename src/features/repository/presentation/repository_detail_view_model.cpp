@@ -176,7 +176,7 @@ QString RepositoryDetailViewModel::syncStatusName() const
 {
     if (state() != State::Data)
         return QString();
-    switch (repository_.requireValue()->syncStatus()) {
+    switch (shownSyncStatus(repository_.requireValue()->syncStatus(), syncFailures_, repositoryId_)) {
     case SyncStatus::pending: return QStringLiteral("pending");
     case SyncStatus::syncing: return QStringLiteral("syncing");
     case SyncStatus::synced: return QStringLiteral("synced");

@@ -132,6 +132,13 @@ Page {
         clip: true
         model: screen.viewModel?.milestones ?? null
 
+        // The header (chips, velocity card) grows as its values arrive, which can be after the
+        // rows are placed, and a list view keeps its rows where they are: until the user scrolls,
+        // the list stays at its top instead of opening scrolled past the header.
+        property bool scrolledByUser: false
+        onMovementStarted: scrolledByUser = true
+        onOriginYChanged: if (!scrolledByUser && !moving) contentY = originY
+
         header: Column {
             width: list.width
 
