@@ -5,7 +5,7 @@
 #include "core/auth/token_storage.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/repository/presentation/repository_activity_providers.h"
-#include "features/repository/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/scoring/presentation/health_provider.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/data/mapped_stream.h"

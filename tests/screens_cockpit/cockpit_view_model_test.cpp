@@ -7,7 +7,7 @@
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
-#include "features/repository/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/ui/message_bar.h"

@@ -1,7 +1,7 @@
 #include "features/cockpit/presentation/repository_list_model.h"
 
 #include "features/cockpit/presentation/cockpit_texts.h"
-#include "features/repository/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/scoring/presentation/health_provider.h"
 #include "platform/providers/container.h"
 
