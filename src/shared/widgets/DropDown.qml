@@ -44,8 +44,21 @@ ComboBox {
         text: box.textRole ? (Array.isArray(box.model) ? modelData[box.textRole] : model[box.textRole]) : modelData
         current: box.currentIndex === index
         highlighted: box.highlightedIndex === index
-        hoverEnabled: box.hoverEnabled
+        // The box brings a newly hovered entry into view, which stops a moving list: while the
+        // wheel, the touchpad or a drag moves it, the entries passing under the pointer are not
+        // hovered (the one under it is, once the list rests).
+        hoverEnabled: box.hoverEnabled && !(ListView.view?.moving ?? false)
     }
+    // The keys move the highlight through the open list: the entry they reach is scrolled into view.
+    property bool keysMoving: false
+    Keys.onPressed: (event) => { box.keysMoving = true; event.accepted = false; }
+    Keys.onReleased: (event) => { box.keysMoving = false; event.accepted = false; }
+    onHighlightedIndexChanged: {
+        const entries = box.popup.contentItem as ListView;
+        if (box.keysMoving && entries && box.highlightedIndex >= 0)
+            entries.positionViewAtIndex(box.highlightedIndex, ListView.Contain);
+    }
+
     popup: Popup {
         y: box.height + 4
         width: box.width
@@ -57,13 +70,20 @@ ComboBox {
         bottomPadding: 8
 
         contentItem: ListView {
+            id: entries
+            objectName: box.objectName.length > 0 ? box.objectName + ".list" : ""
             clip: true
             implicitHeight: contentHeight
             // Qt 6.4's type information does not describe the delegate model's type.
             model: box.delegateModel // qmllint disable type
             currentIndex: box.highlightedIndex
             highlightMoveDuration: 0
-            ScrollIndicator.vertical: ScrollIndicator {}
+            boundsBehavior: Flickable.StopAtBounds
+            // A bar to drag whenever the entries do not all fit.
+            ScrollBar.vertical: ScrollBar {
+                objectName: box.objectName.length > 0 ? box.objectName + ".scrollBar" : ""
+                policy: entries.contentHeight > entries.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
         }
         // The highest container stands apart from a dialog's surface as well as from the screen's.
         background: ElevatedSurface {

@@ -46,7 +46,7 @@ ModalDialog {
         }
         RowLayout {
             Label { text: "FTE: "; color: Theme.onSurface }
-            Slider {
+            FocusSlider {
                 objectName: "capacity.memberDialog.fte"
                 Layout.fillWidth: true
                 from: 0.1; to: 1.0; stepSize: 0.1; snapMode: Slider.SnapAlways
