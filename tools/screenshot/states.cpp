@@ -51,6 +51,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -628,17 +629,18 @@ void milestoneDetail(AppRuntime& runtime, const QString& scrollTo, bool awkwardN
         body->setProperty("contentY", target->mapToItem(body->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 16);
 }
 
-// Productboard answered by a loopback server in process: a small feature tree, four statuses, and
-// sub-features made or updated, except that "Offline sync" is refused.
+// Productboard answered by a loopback server in process: a small feature tree (with `moreFeatures`
+// further top-level ones, for a long list), four statuses, and sub-features made or updated,
+// except that "Offline sync" is refused.
 class CannedProductboard {
 public:
-    CannedProductboard()
+    explicit CannedProductboard(int moreFeatures = 0)
     {
         server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this, moreFeatures] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, moreFeatures] {
                     *buffer += socket->readAll();
                     const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
                     if (headerEnd < 0)
@@ -653,7 +655,7 @@ public:
                     const QByteArray body = buffer->mid(headerEnd + 4, length);
                     const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
                     buffer->remove(0, headerEnd + 4 + length);
-                    const auto [status, json] = answer(words.value(0), words.value(1), body);
+                    const auto [status, json] = answer(words.value(0), words.value(1), body, moreFeatures);
                     const QByteArray text = QByteArray::fromStdString(json.dump());
                     socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
                                   "Content-Length: " + QByteArray::number(text.size()) + "\r\n\r\n" + text);
@@ -666,7 +668,8 @@ public:
 
 private:
     using Json = nlohmann::ordered_json;
-    static std::pair<int, Json> answer(const QByteArray& method, const QByteArray& target, const QByteArray& body)
+    static std::pair<int, Json> answer(const QByteArray& method, const QByteArray& target, const QByteArray& body,
+                                       int moreFeatures)
     {
         const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
         const auto feature = [](const char* id, const char* name, const char* parent) {
@@ -675,11 +678,17 @@ private:
                 json["parent"] = Json{{"feature", {{"id", parent}}}};
             return json;
         };
-        if (method == "GET" && path == "/features")
-            return {200, Json{{"data", Json::array({feature("f1", "Platform", nullptr), feature("f2", "Checkout", nullptr),
-                                                    feature("f3", "Payments", "f2"), feature("f4", "Mobile apps", "f1"),
-                                                    feature("f5", "Offline mode", "f4")})},
-                              {"links", {{"next", nullptr}}}}};
+        if (method == "GET" && path == "/features") {
+            Json features = Json::array({feature("f1", "Platform", nullptr), feature("f2", "Checkout", nullptr),
+                                         feature("f3", "Payments", "f2"), feature("f4", "Mobile apps", "f1"),
+                                         feature("f5", "Offline mode", "f4")});
+            for (int i = 1; i <= moreFeatures; ++i) {
+                const std::string id = "g" + std::to_string(i);
+                const std::string name = "Roadmap item " + std::to_string(i);
+                features.push_back(feature(id.c_str(), name.c_str(), nullptr));
+            }
+            return {200, Json{{"data", features}, {"links", {{"next", nullptr}}}}};
+        }
         if (method == "GET" && path == "/feature-statuses")
             return {200, Json{{"data", Json::array({Json{{"id", "s0"}, {"name", "New idea"}}, Json{{"id", "s1"}, {"name", "Planned"}},
                                                     Json{{"id", "s2"}, {"name", "In progress"}}, Json{{"id", "s3"}, {"name", "Released"}}})}}};
@@ -697,6 +706,15 @@ private:
 std::vector<ProviderOverride> withCannedProductboard()
 {
     static CannedProductboard* productboard = new CannedProductboard();
+    std::vector<ProviderOverride> overrides = signedInWithGitHub();
+    overrides.push_back(productboardApiRootProvider.overrideWithValue(productboard->root()));
+    return overrides;
+}
+
+// The same with a hundred features more: a list far longer than the window.
+std::vector<ProviderOverride> withManyProductboardFeatures()
+{
+    static CannedProductboard* productboard = new CannedProductboard(99);
     std::vector<ProviderOverride> overrides = signedInWithGitHub();
     overrides.push_back(productboardApiRootProvider.overrideWithValue(productboard->root()));
     return overrides;
@@ -934,6 +952,36 @@ void openDropDown(AppRuntime& runtime, const QString& name)
     settle(300);
 }
 
+// The open drop-down list of `name` scrolled to its end with the mouse wheel, notch by notch.
+void scrollDropDownToEnd(AppRuntime& runtime, const QString& name)
+{
+    openDropDown(runtime, name);
+    QQuickItem* list = itemNamed(runtime, name + QStringLiteral(".list"));
+    const QPointF over = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    for (int notch = 0; notch < 300 && !list->property("atYEnd").toBool(); ++notch) {
+        QWheelEvent wheel(over, runtime.window()->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(runtime.window(), &wheel);
+        until([&] { return !list->property("moving").toBool(); }, 1000);
+    }
+    if (!list->property("atYEnd").toBool())
+        throw std::runtime_error("the drop-down of " + name.toStdString() + " did not scroll to its end");
+    settle(600);
+}
+
+// The milestone list as planning set-up leaves it: the page opened anew, its velocity card coming
+// after its tiles.
+void milestonesAfterSetup(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
+    runtime.app->router()->go(QStringLiteral("/planning/setup"));
+    settle(800);
+    runtime.app->router()->go(QStringLiteral("/planning"));
+    settle(1500);
+}
+
 // Planning set-up once its repositories and projects are listed.
 void planningSetup(AppRuntime& runtime)
 {
@@ -1135,6 +1183,12 @@ const std::vector<State>& states()
         {QStringLiteral("focus-field"), signedOut,
          [](AppRuntime& r) { focusOnboarding(r, QStringLiteral("onboarding.token.input")); }},
         {QStringLiteral("focus-tile"), signedIn, focusRepositoryTile},
+        {QStringLiteral("focus-create-milestone"), signedIn,
+         [](AppRuntime& r) {
+             demoMilestones(r);
+             tabTo(r, QStringLiteral("milestoneList.create"));
+         }},
+        {QStringLiteral("milestones-after-setup"), signedIn, milestonesAfterSetup},
 
         // Each dialog and drop-down list open.
         {QStringLiteral("planning-setup-projects"), signedInWithGitHub,
@@ -1146,6 +1200,11 @@ const std::vector<State>& states()
          [](AppRuntime& r) {
              pushDialog(r);
              openDropDown(r, QStringLiteral("pushToProductboard.parent"));
+         }},
+        {QStringLiteral("push-form-features-end"), withManyProductboardFeatures,
+         [](AppRuntime& r) {
+             pushDialog(r);
+             scrollDropDownToEnd(r, QStringLiteral("pushToProductboard.parent"));
          }},
         {QStringLiteral("push-form-statuses"), withCannedProductboard,
          [](AppRuntime& r) {
