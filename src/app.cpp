@@ -18,7 +18,7 @@
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
-#include "platform/ui/keyboard_navigation.h"
+#include "platform/ui/desktop_input.h"
 #include "platform/ui/message_bar.h"
 
 #include <QGuiApplication>
@@ -179,7 +179,7 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     }
     // What the lists make ahead of being scrolled into view is made between the window's frames.
     runtime->engine->setIncubationController(window->incubationController());
-    ui::KeyboardNavigation::install(window);
+    ui::installDesktopInput(window);
     return runtime;
 }
 

@@ -46,24 +46,29 @@ void wheel(QQuickWindow* window, QPointF at, QPoint angle, QPoint pixels = {})
     QGuiApplication::sendEvent(window, &event);
 }
 
-class DropDownTest : public ::testing::Test {
+// The drop-down with its own entries, with entries of a screen's own, and in a modal dialog.
+class DropDownTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(ui.loadScreen(fixture("DropDownFixture.qml"), nullptr, QSize(600, 600)));
-        ui.click("fixture.dropDown");
-        ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("fixture.dropDown.list"); }));
-        list = ui.find("fixture.dropDown.list");
+        ui.window()->contentItem()->childItems().first()->setProperty("shown", name());
+        ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown(name()); }));
+        ui.click(name());
+        ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown(name() + ".list"); }));
+        list = ui.find(name() + ".list");
         // Open and at rest.
-        ASSERT_TRUE(ui.waitUntil([&] { return list->height() > 200 && number(list->parentItem(), "opacity") == 1; }));
+        QObject* popup = ui.find(name())->property("popup").value<QObject*>();
+        ASSERT_TRUE(ui.waitUntil([&] { return popup->property("opened").toBool() && list->height() > 200; }));
     }
     bool atEnd() const { return list->property("atYEnd").toBool(); }
+    QString name() const { return QString::fromLatin1(GetParam()); }
 
     ScreenHarness ui;
     QQuickItem* list = nullptr;
 };
 
-TEST_F(DropDownTest, TheWheelScrollsAnOpenListToItsEnd)
+TEST_P(DropDownTest, TheWheelScrollsAnOpenListToItsEnd)
 {
     // The pointer rests on the list: the entry under it is highlighted as the list moves.
     const QPointF over = centreOf(list);
@@ -82,20 +87,21 @@ TEST_F(DropDownTest, TheWheelScrollsAnOpenListToItsEnd)
     ASSERT_TRUE(settled());
     const qreal afterFive = number(list, "contentY");
     EXPECT_GE(afterFive, 5 * 48);
-    // At rest, the entry under the pointer is the highlighted one.
+    // At rest, the entry under the pointer is the highlighted one (the pointer moves a little).
+    QTest::mouseMove(ui.window(), (over + QPointF(3, 0)).toPoint());
     const QPointF inList = list->mapFromScene(over);
     int under = -1;
     QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, under), Q_ARG(qreal, inList.x()),
                               Q_ARG(qreal, inList.y() + number(list, "contentY")));
     EXPECT_GT(under, 5);
-    EXPECT_EQ(ui.find("fixture.dropDown")->property("highlightedIndex").toInt(), under);
+    EXPECT_EQ(ui.find(name())->property("highlightedIndex").toInt(), under);
     for (int batch = 0; batch < 20 && !atEnd(); ++batch) {
         for (int notch = 0; notch < 10; ++notch)
             wheel(ui.window(), over, QPoint(0, -120));
         ASSERT_TRUE(settled());
     }
     EXPECT_TRUE(atEnd());
-    EXPECT_TRUE(ui.isShown("fixture.dropDown.scrollBar"));
+    EXPECT_TRUE(ui.isShown(name() + ".scrollBar"));
 
     // A touchpad scrolls by pixels, back up.
     const qreal before = number(list, "contentY");
@@ -104,7 +110,7 @@ TEST_F(DropDownTest, TheWheelScrollsAnOpenListToItsEnd)
     EXPECT_LT(number(list, "contentY"), before);
 }
 
-TEST_F(DropDownTest, ADragMovesTheListWithThePointer)
+TEST_P(DropDownTest, ADragMovesTheListWithThePointer)
 {
     const QPointF start = centreOf(list);
     QTest::mousePress(ui.window(), Qt::LeftButton, {}, start.toPoint());
@@ -115,9 +121,9 @@ TEST_F(DropDownTest, ADragMovesTheListWithThePointer)
     EXPECT_GT(number(list, "contentY"), 150);
 }
 
-TEST_F(DropDownTest, ItsScrollBarCanBeDragged)
+TEST_P(DropDownTest, ItsScrollBarCanBeDragged)
 {
-    QQuickItem* bar = ui.find("fixture.dropDown.scrollBar");
+    QQuickItem* bar = ui.find(name() + ".scrollBar");
     ASSERT_NE(bar, nullptr);
     const QPointF top = bar->mapToScene(QPointF(bar->width() / 2, 10));
     QTest::mousePress(ui.window(), Qt::LeftButton, {}, top.toPoint());
@@ -127,9 +133,9 @@ TEST_F(DropDownTest, ItsScrollBarCanBeDragged)
     EXPECT_GT(number(list, "contentY"), 500);
 }
 
-TEST_F(DropDownTest, TheKeysKeepTheHighlightedEntryInView)
+TEST_P(DropDownTest, TheKeysKeepTheHighlightedEntryInView)
 {
-    QQuickItem* box = ui.find("fixture.dropDown");
+    QQuickItem* box = ui.find(name());
     // The pointer away from the list, which would highlight the entry under it.
     QTest::mouseMove(ui.window(), QPoint(500, 300));
     for (int i = 0; i < 30; ++i)
@@ -142,6 +148,9 @@ TEST_F(DropDownTest, TheKeysKeepTheHighlightedEntryInView)
     EXPECT_GE(rowTop, -1);
     EXPECT_LE(rowTop + rowHeight, list->height() + 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(OwnAndScreensEntries, DropDownTest,
+                         ::testing::Values("fixture.dropDown", "fixture.customDropDown", "fixture.dialogDropDown"));
 
 // A control of the fixture and whether Return also toggles it.
 struct Control {

@@ -958,9 +958,12 @@ void scrollDropDownToEnd(AppRuntime& runtime, const QString& name)
     openDropDown(runtime, name);
     QQuickItem* list = itemNamed(runtime, name + QStringLiteral(".list"));
     const QPointF over = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    // Each notch later than the one before: the list takes notches of one instant for one.
+    ulong timestamp = 1000;
     for (int notch = 0; notch < 300 && !list->property("atYEnd").toBool(); ++notch) {
         QWheelEvent wheel(over, runtime.window()->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.setTimestamp(timestamp += 50);
         QCoreApplication::sendEvent(runtime.window(), &wheel);
         until([&] { return !list->property("moving").toBool(); }, 1000);
     }

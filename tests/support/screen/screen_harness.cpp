@@ -2,7 +2,7 @@
 
 #include "app.h"
 #include "core/theme/theme.h"
-#include "platform/ui/keyboard_navigation.h"
+#include "platform/ui/desktop_input.h"
 #include "support/screen/qml_warnings.h"
 #include "support/wait_until.h"
 
@@ -61,15 +61,16 @@ bool ScreenHarness::loadScreen(const QUrl& source, QObject* viewModel, QSize siz
     }
     view_->show();
     window_ = view_.get();
-    // The scrolling keys and the focus given back after a popup, as the application's window has.
-    ui::KeyboardNavigation::install(window_);
+    // The page keys, the focus given back after a popup and the wheel over a dialog's drop-down, as
+    // the application's window has them.
+    ui::installDesktopInput(window_);
     return QTest::qWaitForWindowExposed(window_);
 }
 
 void ScreenHarness::attach(QQuickWindow* window)
 {
     window_ = window;
-    ui::KeyboardNavigation::install(window);
+    ui::installDesktopInput(window);
     if (window && !window->isVisible())
         window->show();
     if (window) {

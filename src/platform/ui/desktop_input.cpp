@@ -1,7 +1,9 @@
-#include "platform/ui/keyboard_navigation.h"
+#include "platform/ui/desktop_input.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -85,7 +87,87 @@ void findLargest(QQuickItem* item, const Axis& axis, QQuickItem*& best, qreal& b
             findLargest(child, axis, best, bestArea);
 }
 
+// The popups shown in `window`'s overlay (the root item's child that holds them), topmost first.
+QList<QQuickItem*> shownPopups(QQuickWindow* window)
+{
+    QList<QQuickItem*> popups;
+    const QList<QQuickItem*> roots = window->contentItem()->childItems();
+    for (QQuickItem* root : roots) {
+        if (!root->inherits("QQuickOverlay"))
+            continue;
+        const QList<QQuickItem*> children = root->childItems();
+        for (QQuickItem* child : children)
+            if (isPopupItem(child) && child->isVisible())
+                popups.append(child);
+    }
+    // Painted in order of z, then of the list: the last painted is on top.
+    std::stable_sort(popups.begin(), popups.end(), [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    std::reverse(popups.begin(), popups.end());
+    return popups;
+}
+
+bool isModal(const QQuickItem* popupItem)
+{
+    const QObject* popup = popupItem->parent();
+    return popup && popup->property("modal").toBool();
+}
+
+// The innermost view under `scenePoint` in `item` that scrolls up and down.
+QQuickItem* viewAt(QQuickItem* item, QPointF scenePoint)
+{
+    if (!item->isVisible() || !item->contains(item->mapFromScene(scenePoint)))
+        return nullptr;
+    const QList<QQuickItem*> children = item->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (QQuickItem* inner = viewAt(*it, scenePoint))
+            return inner;
+    return canScroll(item, vertical) ? item : nullptr;
+}
+
 }  // namespace
+
+void installDesktopInput(QQuickWindow* window)
+{
+    KeyboardNavigation::install(window);
+    PopupWheel::install(window);
+}
+
+PopupWheel* PopupWheel::install(QQuickWindow* window)
+{
+    if (!window)
+        return nullptr;
+    if (auto* existing = window->findChild<PopupWheel*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new PopupWheel(window);
+}
+
+PopupWheel::PopupWheel(QQuickWindow* window) : QObject(window), window_(window)
+{
+    // Ahead of the overlay's own filter on the window, whenever that is made: the application's
+    // filters see an event before the receiver's do.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool PopupWheel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel || watched != window_)
+        return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QList<QQuickItem*> popups = shownPopups(window_);
+    // Only a popup that is not modal over a modal one: elsewhere the overlay delivers the wheel.
+    if (popups.size() < 2 || isModal(popups.first())
+        || std::none_of(popups.begin() + 1, popups.end(), [](const QQuickItem* p) { return isModal(p); }))
+        return false;
+    QQuickItem* view = viewAt(popups.first(), wheel->position());
+    if (!view)
+        return false;
+    QWheelEvent forwarded(view->mapFromScene(wheel->position()), wheel->globalPosition(), wheel->pixelDelta(),
+                          wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                          wheel->source(), wheel->pointingDevice());
+    forwarded.setTimestamp(wheel->timestamp());
+    QCoreApplication::sendEvent(view, &forwarded);
+    return true;
+}
 
 KeyboardNavigation* KeyboardNavigation::install(QQuickWindow* window)
 {

@@ -1,11 +1,18 @@
 #pragma once
-// What a desktop user expects of the keyboard in a Qt Quick window beyond what each control does:
+// What a desktop user expects of the keyboard and the wheel in a Qt Quick window beyond what each
+// control does. installDesktopInput() gives a window both helpers below.
+//
+// KeyboardNavigation:
 // - Page Up, Page Down, Home, End and the arrow keys that no control has used scroll the view that
 //   holds the focus, or, with the focus in no view, the largest view shown (outside popups, or in
 //   the popup that has the focus);
 // - when a popup that took the focus (a dialog, a date picker) closes, the focus goes back to the
 //   item that had it before, marked as keyboard focus when the popup was closed from the keyboard
 //   (Qt gives it back without that mark, so no focus ring shows).
+//
+// PopupWheel: the wheel over a popup opened from a modal dialog (a drop-down's list in a dialog)
+// scrolls that popup's list. Qt 6.4's overlay drops such wheel events, as if they were meant for
+// what the modal dialog covers.
 
 #include <QObject>
 #include <QPointer>
@@ -17,6 +24,8 @@
 class QKeyEvent;
 
 namespace kestrune::ui {
+
+void installDesktopInput(QQuickWindow* window);
 
 class KeyboardNavigation : public QObject {
     Q_OBJECT
@@ -49,6 +58,22 @@ private:
     QPointer<QQuickItem> focused_;
     std::vector<OpenPopup> popups_;
     bool lastInputWasKey_ = false;
+};
+
+class PopupWheel : public QObject {
+    Q_OBJECT
+
+public:
+    // Made once per window (a second call returns the first); it lives as long as the window.
+    static PopupWheel* install(QQuickWindow* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit PopupWheel(QQuickWindow* window);
+
+    QQuickWindow* window_;
 };
 
 }  // namespace kestrune::ui
