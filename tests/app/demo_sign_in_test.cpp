@@ -126,7 +126,8 @@ TEST_F(DemoSignInTest, WorkspaceSetUpShowsTheNoticeAndItsSignInLeadsToTheSignInS
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("workspaceSetup.leaveDemo.cancel"); }));
     EXPECT_EQ(ui.text("workspaceSetup.leaveDemo.confirm"), "Leave Demo");
     ui.click("workspaceSetup.leaveDemo.cancel");
-    ASSERT_TRUE(ui.waitUntil([&] { return !ui.isShown("workspaceSetup.leaveDemo.cancel"); }));
+    // Gone once the focus is back on the button that asked.
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "workspaceSetup.signIn"; }));
     EXPECT_TRUE(ui.isShown("workspaceSetup.signInNotice"));
     EXPECT_TRUE(env.container().read(authStateProvider).requireValue().isAuthenticated());
     ui.click("workspaceSetup.signIn");

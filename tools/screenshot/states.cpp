@@ -1056,6 +1056,8 @@ void focusRepositoryTile(AppRuntime& runtime)
 {
     demoWorkspace(runtime);
     settle(800);
+    // On a busy machine the tiles come later than that: Tab is pressed once they are there.
+    until([&] { return findItem(runtime.window()->contentItem(), QStringLiteral("tile.tap")) != nullptr; });
     tabTo(runtime, QStringLiteral("tile.tap"));
 }
 
@@ -1189,6 +1191,7 @@ const std::vector<State>& states()
         {QStringLiteral("focus-create-milestone"), signedIn,
          [](AppRuntime& r) {
              demoMilestones(r);
+             until([&] { return findItem(r.window()->contentItem(), QStringLiteral("milestoneList.create")) != nullptr; });
              tabTo(r, QStringLiteral("milestoneList.create"));
          }},
         {QStringLiteral("milestones-after-setup"), signedIn, milestonesAfterSetup},
