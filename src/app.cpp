@@ -142,7 +142,10 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     // The Qt Quick side needs the GUI application object before any platform service is used.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::logic_error("the App library needs a QGuiApplication");
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Set once per process: Qt complains when it is set again after QML was loaded (the screenshot
+    // tool starts the application many times).
+    if (QQuickStyle::name() != QLatin1String("Material"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     // English (United States) is the only locale the screens are written for.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     registerScreens();

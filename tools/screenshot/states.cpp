@@ -952,6 +952,31 @@ void openDropDown(AppRuntime& runtime, const QString& name)
     settle(300);
 }
 
+// The demo workspace after a sync in which two of its three repositories failed: the cockpit's
+// summary with the reasons unfolded.
+void cockpitSyncFailures(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
+    const auto rows = async::waitFor(
+        runtime.database->selectRaw(QStringLiteral("SELECT id, full_name FROM repositories ORDER BY id LIMIT 2")));
+    QHash<QString, QString> failures;
+    for (const auto& row : rows) {
+        const QString id = std::get<QString>(row.values().at(0));
+        const QString fullName = std::get<QString>(row.values().at(1));
+        async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error' WHERE id = '")
+                                                + id + QStringLiteral("'")));
+        failures.insert(id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/") + fullName
+                                + QStringLiteral("/commits answered 502 Bad Gateway"));
+    }
+    runtime.container->notifier(repositorySyncFailuresProvider)->set(failures);
+    // Selected once its rows read as they are now.
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
+    settle(1500);
+    click(runtime, QStringLiteral("cockpit.syncFailures.details"));
+    settle(500);
+}
+
 // The open drop-down list of `name` scrolled to its end with the mouse wheel, notch by notch.
 void scrollDropDownToEnd(AppRuntime& runtime, const QString& name)
 {
@@ -1163,6 +1188,7 @@ const std::vector<State>& states()
          }},
         {QStringLiteral("risks"), signedIn, riskList},
         {QStringLiteral("cockpit-sync-error"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSyncError},
+        {QStringLiteral("cockpit-sync-failures"), signedIn, cockpitSyncFailures},
         {QStringLiteral("repository-sync-error"), signedIn, repositorySyncError},
         {QStringLiteral("demo-workspace-setup"), signedInAsDemo,
          [](AppRuntime& r) {
@@ -1171,6 +1197,15 @@ const std::vector<State>& states()
              if (setup)
                  until([&] { return !setup->loading(); });
              settle(300);
+         }},
+        {QStringLiteral("demo-leave"), signedInAsDemo,
+         [](AppRuntime& r) {
+             go(r, QStringLiteral("/workspace/setup"));
+             auto* setup = qobject_cast<WorkspaceSetupViewModel*>(r.app->router()->top()->viewModel());
+             if (setup)
+                 until([&] { return !setup->loading(); });
+             settle(300);
+             click(r, QStringLiteral("workspaceSetup.signIn"));
          }},
         {QStringLiteral("demo-create-milestone"), signedInAsDemo,
          [](AppRuntime& r) {

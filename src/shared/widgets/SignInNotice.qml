@@ -54,7 +54,7 @@ Rectangle {
         parent: Overlay.overlay
         anchors.centerIn: parent
         focus: true
-        width: Math.min(440, (parent ? parent.width : 440) - 48)
+        width: Math.min(520, (parent ? parent.width : 520) - 48)
         title: box.notice?.confirmTitle ?? ""
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Label {

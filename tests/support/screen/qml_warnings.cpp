@@ -11,15 +11,6 @@ namespace kestrune::test {
 
 namespace {
 
-// Printed by Qt 6.4 for its own controls, whatever the screens do: each with why it is not ours.
-struct Allowed {
-    const char* fragment;
-    const char* reason;
-};
-const Allowed allowed[] = {
-    {"__pleaseRemoveMe__", "placeholder until the suite's own list is known"},
-};
-
 QtMessageHandler previousHandler = nullptr;
 
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -32,7 +23,7 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
         return;
     const QString file = context.file ? QString::fromUtf8(context.file) : QString();
     const QString category = context.category ? QString::fromLatin1(context.category) : QString();
-    if (!isQmlWarning(file, category, message) || isAllowedQmlWarning(message))
+    if (!isQmlWarning(file, category, message))
         return;
     // A warning outside a test (at start or exit) has no test to fail; it was printed above.
     if (::testing::UnitTest::GetInstance()->current_test_info())
@@ -51,14 +42,6 @@ bool isQmlWarning(const QString& file, const QString& category, const QString& m
         return true;
     return message.startsWith(QLatin1String("qrc:")) || message.startsWith(QLatin1String("file:"))
            || message.startsWith(QLatin1String("<Unknown File>"));
-}
-
-bool isAllowedQmlWarning(const QString& message)
-{
-    for (const Allowed& a : allowed)
-        if (message.contains(QLatin1String(a.fragment)))
-            return true;
-    return false;
 }
 
 void failTestsOnQmlWarnings()
