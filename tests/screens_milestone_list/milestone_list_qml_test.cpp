@@ -56,6 +56,15 @@ protected:
         return std::make_unique<routing::Router>(std::move(routes));
     }
 
+    // The planning repository p1 with `count` active milestones, a day apart.
+    void storeActiveMilestones(int count)
+    {
+        storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+        for (int i = 0; i < count; ++i)
+            storeMilestone(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), "p1",
+                           QStringLiteral("Milestone %1").arg(i), MilestoneState::active, localTime(2024, 6, 1).addDays(i));
+    }
+
     std::shared_ptr<SettableSyncNotifier> syncNotifier = std::make_shared<SettableSyncNotifier>();
 };
 
@@ -214,10 +223,7 @@ TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)
 // The tile that takes the focus from Tab shows its ring and is scrolled into view.
 TEST_F(MilestoneListQmlTest, TabbingThroughTheTilesKeepsTheFocusedOneInView)
 {
-    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
-    for (int i = 0; i < 12; ++i)
-        storeMilestone(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), "p1", QStringLiteral("Milestone %1").arg(i),
-                       MilestoneState::active, localTime(2024, 6, 1).addDays(i));
+    storeActiveMilestones(12);
     MilestoneListViewModel viewModel(*container, nullptr);
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel, QSize(900, 500)));
@@ -245,10 +251,7 @@ TEST_F(MilestoneListQmlTest, TabbingThroughTheTilesKeepsTheFocusedOneInView)
 // arrives after the tiles, and when a filter hides it and another brings it back.
 TEST_F(MilestoneListQmlTest, OpensAtItsTopAfterTheVelocityArrivesAndAfterCompletedBackToAll)
 {
-    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
-    for (int i = 0; i < 12; ++i)
-        storeMilestone(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), "p1", QStringLiteral("Milestone %1").arg(i),
-                       MilestoneState::active, localTime(2024, 6, 1).addDays(i));
+    storeActiveMilestones(12);
     MilestoneListViewModel viewModel(*container, nullptr);
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel, QSize(900, 700)));

@@ -1001,9 +1001,7 @@ void scrollDropDownToEnd(AppRuntime& runtime, const QString& name)
 // after its tiles.
 void milestonesAfterSetup(AppRuntime& runtime)
 {
-    untilAt(runtime, QStringLiteral("/"));
-    async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
-    runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
+    demoWorkspace(runtime);
     runtime.app->router()->go(QStringLiteral("/planning/setup"));
     settle(800);
     runtime.app->router()->go(QStringLiteral("/planning"));

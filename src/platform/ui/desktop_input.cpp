@@ -126,6 +126,16 @@ QQuickItem* viewAt(QQuickItem* item, QPointF scenePoint)
 
 }  // namespace
 
+template <class Helper>
+Helper* installOnce(QQuickWindow* window)
+{
+    if (!window)
+        return nullptr;
+    if (auto* existing = window->findChild<Helper*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new Helper(window);
+}
+
 void installDesktopInput(QQuickWindow* window)
 {
     KeyboardNavigation::install(window);
@@ -134,11 +144,7 @@ void installDesktopInput(QQuickWindow* window)
 
 PopupWheel* PopupWheel::install(QQuickWindow* window)
 {
-    if (!window)
-        return nullptr;
-    if (auto* existing = window->findChild<PopupWheel*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new PopupWheel(window);
+    return installOnce<PopupWheel>(window);
 }
 
 PopupWheel::PopupWheel(QQuickWindow* window) : QObject(window), window_(window)
@@ -171,11 +177,7 @@ bool PopupWheel::eventFilter(QObject* watched, QEvent* event)
 
 KeyboardNavigation* KeyboardNavigation::install(QQuickWindow* window)
 {
-    if (!window)
-        return nullptr;
-    if (auto* existing = window->findChild<KeyboardNavigation*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new KeyboardNavigation(window);
+    return installOnce<KeyboardNavigation>(window);
 }
 
 KeyboardNavigation::KeyboardNavigation(QQuickWindow* window) : QObject(window), window_(window)

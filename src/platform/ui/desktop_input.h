@@ -27,6 +27,10 @@ namespace kestrune::ui {
 
 void installDesktopInput(QQuickWindow* window);
 
+// A window's helper of that class, made as the window's child the first time it is asked for.
+template <class Helper>
+Helper* installOnce(QQuickWindow* window);
+
 class KeyboardNavigation : public QObject {
     Q_OBJECT
 
@@ -41,6 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <class Helper>
+    friend Helper* installOnce(QQuickWindow* window);
     explicit KeyboardNavigation(QQuickWindow* window);
 
     bool scroll(const QKeyEvent& key);
@@ -71,6 +77,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <class Helper>
+    friend Helper* installOnce(QQuickWindow* window);
     explicit PopupWheel(QQuickWindow* window);
 
     QQuickWindow* window_;
