@@ -952,6 +952,16 @@ void openDropDown(AppRuntime& runtime, const QString& name)
     settle(300);
 }
 
+// Workspace set-up in demo mode, once it has asked GitHub (and been refused).
+void demoWorkspaceSetup(AppRuntime& runtime)
+{
+    go(runtime, QStringLiteral("/workspace/setup"));
+    auto* setup = qobject_cast<WorkspaceSetupViewModel*>(runtime.app->router()->top()->viewModel());
+    if (setup)
+        until([&] { return !setup->loading(); });
+    settle(300);
+}
+
 // The demo workspace after a sync in which two of its three repositories failed: the cockpit's
 // summary with the reasons unfolded.
 void cockpitSyncFailures(AppRuntime& runtime)
@@ -1188,21 +1198,10 @@ const std::vector<State>& states()
         {QStringLiteral("cockpit-sync-error"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSyncError},
         {QStringLiteral("cockpit-sync-failures"), signedIn, cockpitSyncFailures},
         {QStringLiteral("repository-sync-error"), signedIn, repositorySyncError},
-        {QStringLiteral("demo-workspace-setup"), signedInAsDemo,
-         [](AppRuntime& r) {
-             go(r, QStringLiteral("/workspace/setup"));
-             auto* setup = qobject_cast<WorkspaceSetupViewModel*>(r.app->router()->top()->viewModel());
-             if (setup)
-                 until([&] { return !setup->loading(); });
-             settle(300);
-         }},
+        {QStringLiteral("demo-workspace-setup"), signedInAsDemo, demoWorkspaceSetup},
         {QStringLiteral("demo-leave"), signedInAsDemo,
          [](AppRuntime& r) {
-             go(r, QStringLiteral("/workspace/setup"));
-             auto* setup = qobject_cast<WorkspaceSetupViewModel*>(r.app->router()->top()->viewModel());
-             if (setup)
-                 until([&] { return !setup->loading(); });
-             settle(300);
+             demoWorkspaceSetup(r);
              click(r, QStringLiteral("workspaceSetup.signIn"));
          }},
         {QStringLiteral("demo-create-milestone"), signedInAsDemo,
