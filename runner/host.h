@@ -1,10 +1,12 @@
 #pragma once
-// The Linux host's duties: open the main window with the App library inside it, keep the window's
-// initial frame, set up the platform services, and quit when the last window closes.
+// The Linux host's duties: let one process at a time run on the data folder, open the main window
+// with the App library inside it, keep the window's initial frame, set up the platform services,
+// and quit when the last window closes.
 
 #include "app.h"
 
 #include <QSocketNotifier>
+#include <QIcon>
 
 #include <memory>
 #include <thread>
@@ -56,6 +58,9 @@ std::unique_ptr<AppRuntime> openMainWindow(Preparation& preparation);
 // The platform services App relies on, in this order: secure storage, preferences, the SQLite
 // library, URL opening.
 void registerPlugins();
+
+// The window icon: the icon theme's, else the copy in the host's resources.
+QIcon applicationIcon();
 
 // The program: the application object, the window, the event loop; the loop's result.
 int run(int argc, char** argv);

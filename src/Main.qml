@@ -8,11 +8,17 @@ import Kestrune
 ApplicationWindow {
     id: window
 
+    // At most 1280 x 800, smaller where the screen's free area is (a laptop, a scaled screen), and
+    // centred on it; every screen still lays out at the minimum.
+    readonly property rect firstGeometry: WindowPlacement.firstGeometry(Qt.size(1280, 800), Qt.size(minimumWidth, minimumHeight))
+
     objectName: "app.window"
-    width: 1280
-    height: 800
+    x: firstGeometry.x
+    y: firstGeometry.y
+    width: firstGeometry.width
+    height: firstGeometry.height
     minimumWidth: 640
-    minimumHeight: 480
+    minimumHeight: 400
     visible: true
     title: KestruneApp.title
     color: Theme.surface

@@ -19,6 +19,7 @@
 #include "features/storage/presentation/database_problem_view_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
+#include "platform/ui/desktop_input.h"
 #include "platform/ui/message_bar.h"
 
 #include <QGuiApplication>
@@ -156,7 +157,10 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     // The Qt Quick side needs the GUI application object before any platform service is used.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::logic_error("the App library needs a QGuiApplication");
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Set once per process: Qt complains when it is set again after QML was loaded (the screenshot
+    // tool starts the application many times).
+    if (QQuickStyle::name() != QLatin1String("Material"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     // English (United States) is the only locale the screens are written for.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     registerScreens();
@@ -195,6 +199,7 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     }
     // What the lists make ahead of being scrolled into view is made between the window's frames.
     runtime->engine->setIncubationController(window->incubationController());
+    ui::installDesktopInput(window);
     return runtime;
 }
 

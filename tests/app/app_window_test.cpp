@@ -13,6 +13,7 @@
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/memory_release.h"
 #include "platform/ui/message_bar.h"
+#include "platform/ui/window_frame.h"
 #include "support/screen/screen_harness.h"
 #include "support/temp_documents.h"
 
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QQuickWindow>
+#include <QScreen>
 
 using namespace kestrune;
 
@@ -119,6 +121,20 @@ TEST_F(AppWindowTest, WithoutATokenTheOnboardingRouteShows)
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("onboarding.connect"); }));
     EXPECT_FALSE(ui_.isShown("shell.navigationBar"));
     EXPECT_EQ(runtime_->window()->title(), "Kestrune");
+}
+
+TEST_F(AppWindowTest, TheWindowOpensWithinItsScreensFreeAreaCentred)
+{
+    start(false);
+    QQuickWindow* window = runtime_->window();
+    QScreen* screen = window->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect expected = ui::firstWindowGeometry(screen->availableGeometry(), QSize(1280, 800), QSize(640, 400));
+    EXPECT_EQ(window->geometry(), expected);
+    EXPECT_EQ(window->minimumSize(), QSize(640, 400));
+    // The offscreen screen is smaller than the preferred size: the window is too.
+    EXPECT_LE(window->width(), screen->availableGeometry().width());
+    EXPECT_LE(window->height(), screen->availableGeometry().height());
 }
 
 TEST_F(AppWindowTest, WhatIsMadeAheadIsMadeBetweenTheWindowsFrames)

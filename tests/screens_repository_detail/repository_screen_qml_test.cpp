@@ -120,6 +120,13 @@ TEST_F(RepositoryScreenTest, ShowsTheRepositoryWithItsCards)
     EXPECT_EQ(ui.text("contributors.row0.name"), "ann");
     EXPECT_TRUE(ui.isShown("contributors.bar"));
 
+    // The full name and the address can be selected and copied.
+    EXPECT_EQ(ui.text("repository.url"), vm.url());
+    for (const char* name : {"repository.fullName", "repository.url"}) {
+        EXPECT_TRUE(ui.find(name)->property("selectByMouse").toBool()) << name;
+        EXPECT_TRUE(ui.find(name)->property("readOnly").toBool()) << name;
+    }
+
     ui.click("repository.openOnGitHub");
     ASSERT_EQ(QUrl(vm.url()).host(), "github.com");
     ASSERT_EQ(opener->opened.size(), 1);
@@ -145,8 +152,9 @@ TEST_F(RepositoryScreenTest, ALongNameStaysClearOfTheBadge)
         EXPECT_LE(item->mapToScene(QPointF(item->property("contentWidth").toReal(), 0)).x(), badgeLeft) << label;
         EXPECT_LE(item->mapToScene(QPointF(item->width(), 0)).x(), badgeLeft) << label;
     }
-    EXPECT_TRUE(ui.find("repository.url")->property("truncated").toBool());
-    EXPECT_EQ(ui.find("repository.fullName")->property("lineCount").toInt(), 2);
+    // Both stay whole, to be selected and copied: they wrap within their column.
+    EXPECT_GE(ui.find("repository.fullName")->property("lineCount").toInt(), 2);
+    EXPECT_GE(ui.find("repository.url")->property("lineCount").toInt(), 1);
 }
 
 // The activity card: a failure in place of the header, its icon before its text; the strip's tool
@@ -251,6 +259,14 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     EXPECT_EQ(ui.find("repository.dimension1"), card);
     EXPECT_TRUE(card->property("expanded").toBool());
     EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.dimension1.gauge"); }));
+    // The unfolded evidence (laid out without a binding loop, which would fail the test): its
+    // values can be selected and copied.
+    ASSERT_TRUE(ui.waitUntil([&] {
+        const QQuickItem* value = ui.find("repository.dimension1.evidence0.value");
+        return value && value->isVisible();  // below the window's bottom, in the scrolled page
+    }));
+    EXPECT_TRUE(ui.find("repository.dimension1.evidence0.value")->property("selectByMouse").toBool());
+    EXPECT_FALSE(ui.text("repository.dimension1.evidence0.value").isEmpty());
 }
 
 TEST_F(RepositoryScreenTest, AFailedSyncSaysWhyUnderItsStatus)

@@ -58,6 +58,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -665,17 +666,18 @@ void milestoneDetail(AppRuntime& runtime, const QString& scrollTo, bool awkwardN
         body->setProperty("contentY", target->mapToItem(body->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 16);
 }
 
-// Productboard answered by a loopback server in process: a small feature tree, four statuses, and
-// sub-features made or updated, except that "Offline sync" is refused.
+// Productboard answered by a loopback server in process: a small feature tree (with `moreFeatures`
+// further top-level ones, for a long list), four statuses, and sub-features made or updated,
+// except that "Offline sync" is refused.
 class CannedProductboard {
 public:
-    CannedProductboard()
+    explicit CannedProductboard(int moreFeatures = 0)
     {
         server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this, moreFeatures] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, moreFeatures] {
                     *buffer += socket->readAll();
                     const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
                     if (headerEnd < 0)
@@ -690,7 +692,7 @@ public:
                     const QByteArray body = buffer->mid(headerEnd + 4, length);
                     const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
                     buffer->remove(0, headerEnd + 4 + length);
-                    const auto [status, json] = answer(words.value(0), words.value(1), body);
+                    const auto [status, json] = answer(words.value(0), words.value(1), body, moreFeatures);
                     const QByteArray text = QByteArray::fromStdString(json.dump());
                     socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
                                   "Content-Length: " + QByteArray::number(text.size()) + "\r\n\r\n" + text);
@@ -703,7 +705,8 @@ public:
 
 private:
     using Json = nlohmann::ordered_json;
-    static std::pair<int, Json> answer(const QByteArray& method, const QByteArray& target, const QByteArray& body)
+    static std::pair<int, Json> answer(const QByteArray& method, const QByteArray& target, const QByteArray& body,
+                                       int moreFeatures)
     {
         const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
         const auto feature = [](const char* id, const char* name, const char* parent) {
@@ -712,11 +715,17 @@ private:
                 json["parent"] = Json{{"feature", {{"id", parent}}}};
             return json;
         };
-        if (method == "GET" && path == "/features")
-            return {200, Json{{"data", Json::array({feature("f1", "Platform", nullptr), feature("f2", "Checkout", nullptr),
-                                                    feature("f3", "Payments", "f2"), feature("f4", "Mobile apps", "f1"),
-                                                    feature("f5", "Offline mode", "f4")})},
-                              {"links", {{"next", nullptr}}}}};
+        if (method == "GET" && path == "/features") {
+            Json features = Json::array({feature("f1", "Platform", nullptr), feature("f2", "Checkout", nullptr),
+                                         feature("f3", "Payments", "f2"), feature("f4", "Mobile apps", "f1"),
+                                         feature("f5", "Offline mode", "f4")});
+            for (int i = 1; i <= moreFeatures; ++i) {
+                const std::string id = "g" + std::to_string(i);
+                const std::string name = "Roadmap item " + std::to_string(i);
+                features.push_back(feature(id.c_str(), name.c_str(), nullptr));
+            }
+            return {200, Json{{"data", features}, {"links", {{"next", nullptr}}}}};
+        }
         if (method == "GET" && path == "/feature-statuses")
             return {200, Json{{"data", Json::array({Json{{"id", "s0"}, {"name", "New idea"}}, Json{{"id", "s1"}, {"name", "Planned"}},
                                                     Json{{"id", "s2"}, {"name", "In progress"}}, Json{{"id", "s3"}, {"name", "Released"}}})}}};
@@ -734,6 +743,15 @@ private:
 std::vector<ProviderOverride> withCannedProductboard()
 {
     static CannedProductboard* productboard = new CannedProductboard();
+    std::vector<ProviderOverride> overrides = signedInWithGitHub();
+    overrides.push_back(productboardApiRootProvider.overrideWithValue(productboard->root()));
+    return overrides;
+}
+
+// The same with a hundred features more: a list far longer than the window.
+std::vector<ProviderOverride> withManyProductboardFeatures()
+{
+    static CannedProductboard* productboard = new CannedProductboard(99);
     std::vector<ProviderOverride> overrides = signedInWithGitHub();
     overrides.push_back(productboardApiRootProvider.overrideWithValue(productboard->root()));
     return overrides;
@@ -1052,6 +1070,72 @@ void openDropDown(AppRuntime& runtime, const QString& name)
     settle(300);
 }
 
+// Workspace set-up in demo mode, once it has asked GitHub (and been refused).
+void demoWorkspaceSetup(AppRuntime& runtime)
+{
+    go(runtime, QStringLiteral("/workspace/setup"));
+    auto* setup = qobject_cast<WorkspaceSetupViewModel*>(runtime.app->router()->top()->viewModel());
+    if (setup)
+        until([&] { return !setup->loading(); });
+    settle(300);
+}
+
+// The demo workspace after a sync in which two of its three repositories failed: the cockpit's
+// summary with the reasons unfolded.
+void cockpitSyncFailures(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
+    const auto rows = async::waitFor(
+        runtime.database->selectRaw(QStringLiteral("SELECT id, full_name FROM repositories ORDER BY id LIMIT 2")));
+    QHash<QString, QString> failures;
+    for (const auto& row : rows) {
+        const QString id = std::get<QString>(row.values().at(0));
+        const QString fullName = std::get<QString>(row.values().at(1));
+        async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error' WHERE id = '")
+                                                + id + QStringLiteral("'")));
+        failures.insert(id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/") + fullName
+                                + QStringLiteral("/commits answered 502 Bad Gateway"));
+    }
+    runtime.container->notifier(repositorySyncFailuresProvider)->set(failures);
+    // Selected once its rows read as they are now.
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
+    settle(1500);
+    click(runtime, QStringLiteral("cockpit.syncFailures.details"));
+    settle(500);
+}
+
+// The open drop-down list of `name` scrolled to its end with the mouse wheel, notch by notch.
+void scrollDropDownToEnd(AppRuntime& runtime, const QString& name)
+{
+    openDropDown(runtime, name);
+    QQuickItem* list = itemNamed(runtime, name + QStringLiteral(".list"));
+    const QPointF over = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    // Each notch later than the one before: the list takes notches of one instant for one.
+    ulong timestamp = 1000;
+    for (int notch = 0; notch < 300 && !list->property("atYEnd").toBool(); ++notch) {
+        QWheelEvent wheel(over, runtime.window()->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.setTimestamp(timestamp += 50);
+        QCoreApplication::sendEvent(runtime.window(), &wheel);
+        until([&] { return !list->property("moving").toBool(); }, 1000);
+    }
+    if (!list->property("atYEnd").toBool())
+        throw std::runtime_error("the drop-down of " + name.toStdString() + " did not scroll to its end");
+    settle(600);
+}
+
+// The milestone list as planning set-up leaves it: the page opened anew, its velocity card coming
+// after its tiles.
+void milestonesAfterSetup(AppRuntime& runtime)
+{
+    demoWorkspace(runtime);
+    runtime.app->router()->go(QStringLiteral("/planning/setup"));
+    settle(800);
+    runtime.app->router()->go(QStringLiteral("/planning"));
+    settle(1500);
+}
+
 // Planning set-up once its repositories and projects are listed.
 void planningSetup(AppRuntime& runtime)
 {
@@ -1181,6 +1265,8 @@ void focusRepositoryTile(AppRuntime& runtime)
 {
     demoWorkspace(runtime);
     settle(800);
+    // On a busy machine the tiles come later than that: Tab is pressed once they are there.
+    until([&] { return findItem(runtime.window()->contentItem(), QStringLiteral("tile.tap")) != nullptr; });
     tabTo(runtime, QStringLiteral("tile.tap"));
 }
 
@@ -1310,17 +1396,16 @@ const std::vector<State>& states()
          }},
         {QStringLiteral("risks"), signedIn, riskList},
         {QStringLiteral("cockpit-sync-error"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSyncError},
+        {QStringLiteral("cockpit-sync-failures"), signedIn, cockpitSyncFailures},
         {QStringLiteral("repository-sync-error"), signedIn, repositorySyncError},
         {QStringLiteral("database-damaged"), damagedDatabase, databaseProblem},
         {QStringLiteral("database-foreign"), foreignDatabase, databaseProblem},
         {QStringLiteral("cockpit-interrupted"), interruptedSync, cockpitInterrupted},
-        {QStringLiteral("demo-workspace-setup"), signedInAsDemo,
+        {QStringLiteral("demo-workspace-setup"), signedInAsDemo, demoWorkspaceSetup},
+        {QStringLiteral("demo-leave"), signedInAsDemo,
          [](AppRuntime& r) {
-             go(r, QStringLiteral("/workspace/setup"));
-             auto* setup = qobject_cast<WorkspaceSetupViewModel*>(r.app->router()->top()->viewModel());
-             if (setup)
-                 until([&] { return !setup->loading(); });
-             settle(300);
+             demoWorkspaceSetup(r);
+             click(r, QStringLiteral("workspaceSetup.signIn"));
          }},
         {QStringLiteral("demo-create-milestone"), signedInAsDemo,
          [](AppRuntime& r) {
@@ -1338,6 +1423,13 @@ const std::vector<State>& states()
         {QStringLiteral("focus-field"), signedOut,
          [](AppRuntime& r) { focusOnboarding(r, QStringLiteral("onboarding.token.input")); }},
         {QStringLiteral("focus-tile"), signedIn, focusRepositoryTile},
+        {QStringLiteral("focus-create-milestone"), signedIn,
+         [](AppRuntime& r) {
+             demoMilestones(r);
+             until([&] { return findItem(r.window()->contentItem(), QStringLiteral("milestoneList.create")) != nullptr; });
+             tabTo(r, QStringLiteral("milestoneList.create"));
+         }},
+        {QStringLiteral("milestones-after-setup"), signedIn, milestonesAfterSetup},
 
         // Each dialog and drop-down list open.
         {QStringLiteral("planning-setup-projects"), signedInWithGitHub,
@@ -1349,6 +1441,11 @@ const std::vector<State>& states()
          [](AppRuntime& r) {
              pushDialog(r);
              openDropDown(r, QStringLiteral("pushToProductboard.parent"));
+         }},
+        {QStringLiteral("push-form-features-end"), withManyProductboardFeatures,
+         [](AppRuntime& r) {
+             pushDialog(r);
+             scrollDropDownToEnd(r, QStringLiteral("pushToProductboard.parent"));
          }},
         {QStringLiteral("push-form-statuses"), withCannedProductboard,
          [](AppRuntime& r) {

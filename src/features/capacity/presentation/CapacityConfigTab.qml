@@ -60,7 +60,7 @@ Item {
                             Label { Layout.fillWidth: true; text: "Focus Factor"; color: Theme.onSurface }
                             Label { Layout.fillWidth: true; text: "Buffer for meetings, interrupts, etc."; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
-                        Slider {
+                        FocusSlider {
                             id: focusFactor
                             objectName: "capacity.config.focusFactor"
                             Layout.preferredWidth: 150

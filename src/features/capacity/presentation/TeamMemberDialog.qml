@@ -47,7 +47,7 @@ ModalDialog {
         }
         RowLayout {
             Label { text: "FTE: "; color: Theme.onSurface }
-            Slider {
+            FocusSlider {
                 id: fte
                 objectName: "capacity.memberDialog.fte"
                 Layout.fillWidth: true

@@ -38,7 +38,7 @@ Page {
         visible: screen.state === RepositoryDetailViewModel.State.Error
         spacing: 16
         Text { Layout.alignment: Qt.AlignHCenter; font.family: "Material Icons"; font.pixelSize: 64; text: "\ue001"; color: Theme.error }
-        Label { objectName: "repository.error"; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: Theme.onSurface }
+        SelectableText { objectName: "repository.error"; text: screen.viewModel?.errorText ?? "" }
     }
     Label {
         objectName: "repository.notFound"
@@ -70,30 +70,8 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 4
-                            // Names and addresses from GitHub have any length: the name wraps (at
-                            // any character, it has no blanks) over two lines at most, the address
-                            // keeps one; each is cut with an ellipsis beyond that, clear of the badge.
-                            Label {
-                                objectName: "repository.fullName"
-                                Layout.fillWidth: true
-                                textFormat: Text.PlainText
-                                text: screen.viewModel?.fullName ?? ""
-                                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                                maximumLineCount: 2
-                                elide: Text.ElideRight
-                                font.pixelSize: 22
-                                font.weight: Font.Bold
-                                color: Theme.onSurface
-                            }
-                            Label {
-                                objectName: "repository.url"
-                                Layout.fillWidth: true
-                                textFormat: Text.PlainText
-                                text: screen.viewModel?.url ?? ""
-                                elide: Text.ElideRight
-                                font.pixelSize: 12
-                                color: Theme.onSurfaceVariant
-                            }
+                            SelectableText { objectName: "repository.fullName"; Layout.fillWidth: true; wrapMode: TextEdit.Wrap; text: screen.viewModel?.fullName ?? ""; font.pixelSize: 22; font.weight: Font.Bold }
+                            SelectableText { objectName: "repository.url"; Layout.fillWidth: true; wrapMode: TextEdit.WrapAnywhere; text: screen.viewModel?.url ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
                         Rectangle {
                             id: badge
@@ -126,13 +104,12 @@ Page {
                             }
                         }
                     }
-                    Label {
+                    SelectableText {
                         objectName: "repository.syncError"
                         Layout.fillWidth: true
                         Layout.topMargin: 8
                         visible: text !== ""
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
+                        wrapMode: TextEdit.Wrap
                         text: screen.viewModel?.syncErrorText ?? ""
                         font.pixelSize: 12
                         color: Theme.error

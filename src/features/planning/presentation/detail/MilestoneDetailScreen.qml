@@ -63,13 +63,11 @@ Page {
     }
 
     BusyIndicator { objectName: "milestoneDetail.loading"; anchors.centerIn: parent; visible: screen.state === MilestoneDetailViewModel.Loading; running: visible }
-    Label {
+    SelectableText {
         objectName: "milestoneDetail.error"
         anchors.centerIn: parent
         visible: screen.state === MilestoneDetailViewModel.Error
-        textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
-        color: Theme.onSurface
     }
     Label {
         objectName: "milestoneDetail.notFound"

@@ -70,14 +70,11 @@ Page {
         running: visible
     }
 
-    Label {
+    SelectableText {
         objectName: "milestoneList.error"
         anchors.centerIn: parent
         visible: screen.body === MilestoneListViewModel.Error
-        textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
-        font.pixelSize: 14
-        color: Theme.onSurface
     }
 
     ColumnLayout {
@@ -130,14 +127,12 @@ Page {
         visible: screen.body === MilestoneListViewModel.List
         boundsBehavior: Flickable.DragOverBounds
         clip: true
+        // The keys scroll the page (the window's keyboard navigation), not the current row.
+        keyNavigationEnabled: false
         model: screen.viewModel?.milestones ?? null
-
-        // The header (chips, velocity card) grows as its values arrive, which can be after the
-        // rows are placed, and a list view keeps its rows where they are: until the user scrolls,
-        // the list stays at its top instead of opening scrolled past the header.
-        property bool scrolledByUser: false
-        onMovementStarted: scrolledByUser = true
-        onOriginYChanged: if (!scrolledByUser && !moving) contentY = originY
+        // The header (chips, velocity card) changes height when the velocity arrives or a filter
+        // hides it.
+        HeaderPlace { view: list }
 
         header: Column {
             width: list.width
