@@ -1,8 +1,12 @@
 #pragma once
-// The Linux host's duties: open the main window with the App library inside it, keep the window's
-// initial frame, set up the platform services, and quit when the last window closes.
+// The Linux host's duties: let one process at a time run on the data folder, open the main window
+// with the App library inside it, keep the window's initial frame, set up the platform services,
+// and quit when the last window closes.
 
 #include "app.h"
+
+#include <QSocketNotifier>
+#include <QIcon>
 
 #include <memory>
 #include <thread>
@@ -32,6 +36,20 @@ private:
     std::jthread keychainBackend_;
 };
 
+// While it lives, SIGTERM and SIGINT end the event loop as closing the window does, so that the
+// application closes in order (the database's work under way is finished first) instead of being
+// cut off wherever it was. Make it after the application object.
+class QuitOnSignals {
+public:
+    QuitOnSignals();
+    ~QuitOnSignals();
+    QuitOnSignals(const QuitOnSignals&) = delete;
+    QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 // Starts App in the existing QGuiApplication and sets up the main window and the platform
 // services, in that order, once `preparation`'s fonts are in place. Null when the window could
 // not be made.
@@ -40,6 +58,9 @@ std::unique_ptr<AppRuntime> openMainWindow(Preparation& preparation);
 // The platform services App relies on, in this order: secure storage, preferences, the SQLite
 // library, URL opening.
 void registerPlugins();
+
+// The window icon: the icon theme's, else the copy in the host's resources.
+QIcon applicationIcon();
 
 // The program: the application object, the window, the event loop; the loop's result.
 int run(int argc, char** argv);

@@ -8,10 +8,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml qml6-module-qtqml-workerscript
+  # Qt's SVG image and icon plug-ins: the window icon (and the installed one) is an SVG
+  libqt6svg6
   qt6-qpa-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev
   libsqlite3-dev sqlite3 nlohmann-json3-dev libsimdjson-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev lld
+  # the C++ format check (scripts/format.sh)
+  clang-format
   xvfb xauth fonts-dejavu-core fonts-material-design-icons-iconfont
   # OpenGL without a GPU (Mesa's llvmpipe) for the renderer comparison under Xvfb
   libgl1-mesa-dri libglx-mesa0

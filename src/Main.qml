@@ -1,4 +1,5 @@
-// The application window: the router's pages, themed from the current theme, with the message bar.
+// The application window: the router's pages, themed from the current theme, with the message bar
+// and, while the database file cannot be used, the cover that says why.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -7,11 +8,17 @@ import Kestrune
 ApplicationWindow {
     id: window
 
+    // At most 1280 x 800, smaller where the screen's free area is (a laptop, a scaled screen), and
+    // centred on it; every screen still lays out at the minimum.
+    readonly property rect firstGeometry: WindowPlacement.firstGeometry(Qt.size(1280, 800), Qt.size(minimumWidth, minimumHeight))
+
     objectName: "app.window"
-    width: 1280
-    height: 800
+    x: firstGeometry.x
+    y: firstGeometry.y
+    width: firstGeometry.width
+    height: firstGeometry.height
     minimumWidth: 640
-    minimumHeight: 480
+    minimumHeight: 400
     visible: true
     title: KestruneApp.title
     color: Theme.surface
@@ -22,6 +29,11 @@ ApplicationWindow {
     Material.background: Theme.surface
     Material.foreground: Theme.onSurface
 
+    StartScreen {
+        anchors.fill: parent
+        viewModel: KestruneApp.start
+        visible: !KestruneApp.router
+    }
     RouterView {
         id: pages
         objectName: "app.pages"
@@ -36,6 +48,15 @@ ApplicationWindow {
         anchors.fill: pages
         acceptedButtons: Qt.BackButton
         onClicked: pages.goBack()
+    }
+
+    // While the database file cannot be used, nothing else can be done: its cover lies over the pages.
+    Loader {
+        objectName: "app.databaseProblem"
+        anchors.fill: parent
+        active: DatabaseProblemViewModel.shown
+        visible: active
+        sourceComponent: DatabaseProblemView { viewModel: DatabaseProblemViewModel }
     }
 
     Rectangle {

@@ -16,9 +16,11 @@
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
 #include "features/settings/presentation/settings_view_model.h"
+#include "features/storage/presentation/database_problem_view_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
 #include "platform/ui/frame_pacing.h"
+#include "platform/ui/desktop_input.h"
 #include "platform/ui/message_bar.h"
 
 #include <QGuiApplication>
@@ -33,13 +35,26 @@
 
 namespace kestrune {
 
-KestruneApp::KestruneApp(ProviderContainer& container)
+KestruneApp::KestruneApp(ProviderContainer& container) : start_(std::make_unique<StartViewModel>(container))
+{
+    if (start_->ready()) {
+        followRouter(container);
+        return;
+    }
+    connect(start_.get(), &StartViewModel::changed, this, [this, &container] {
+        if (start_->ready() && !router_)
+            followRouter(container);
+    });
+}
+
+void KestruneApp::followRouter(ProviderContainer& container)
 {
     subscription_ = container.listen(routerProvider, [this](const std::shared_ptr<routing::Router>& router) {
         router_ = router;
         emit routerChanged();
     });
     router_ = container.read(routerProvider);
+    emit routerChanged();
 }
 
 void KestruneApp::pagesSettled()
@@ -56,6 +71,7 @@ AppRuntime::~AppRuntime()
     root.reset();
     memoryRelease.reset();
     engine.reset();
+    databaseProblem.reset();
     app.reset();
     container.reset();
     // Routers and their pages are deleted later (a view may still show them); nothing runs the
@@ -142,7 +158,10 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     // The Qt Quick side needs the GUI application object before any platform service is used.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::logic_error("the App library needs a QGuiApplication");
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Set once per process: Qt complains when it is set again after QML was loaded (the screenshot
+    // tool starts the application many times).
+    if (QQuickStyle::name() != QLatin1String("Material"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     // English (United States) is the only locale the screens are written for.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     registerScreens();
@@ -158,6 +177,7 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
         runtime->theme->followSystem();
     runtime->messages = runtime->container->read(ui::messageBarProvider);
     runtime->app = std::make_unique<KestruneApp>(*runtime->container);
+    runtime->databaseProblem = std::make_unique<DatabaseProblemViewModel>(*runtime->container);
 
     // A plain engine: the screens come in one variant, and the file selector an application engine
     // brings along would look for "+selector" folders beside every file it loads.
@@ -168,6 +188,7 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     ui::EngineSingleton<KestruneApp>::bind(*runtime->engine, runtime->app.get());
     ui::EngineSingleton<Theme>::bind(*runtime->engine, runtime->theme.get());
     ui::EngineSingleton<ui::MessageBar>::bind(*runtime->engine, runtime->messages.get());
+    ui::EngineSingleton<DatabaseProblemViewModel>::bind(*runtime->engine, runtime->databaseProblem.get());
     QQmlComponent main(runtime->engine.get(), QUrl(QStringLiteral("qrc:/Kestrune/Main.qml")));
     runtime->root.reset(main.create());
     QQuickWindow* window = runtime->window();
@@ -180,6 +201,7 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     // What the lists make ahead of being scrolled into view is made between the window's frames.
     runtime->engine->setIncubationController(window->incubationController());
     ui::paceFrames(window);
+    ui::installDesktopInput(window);
     return runtime;
 }
 

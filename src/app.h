@@ -3,6 +3,7 @@
 // the provider container with that database, and the window with the router's pages; the host
 // then runs the event loop.
 
+#include "features/auth/presentation/start_view_model.h"
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
 #include "platform/ui/engine_singleton.h"
@@ -21,20 +22,24 @@ class QQuickWindow;
 namespace kestrune {
 
 class AppDatabase;
+class DatabaseProblemViewModel;
 class Theme;
 namespace ui {
 class MessageBar;
 }
 
 // The root object (the singleton KestruneApp in QML): the title and the current router. A new
-// router from routerProvider replaces the old one; the theme and title stay. The page stacks tell
-// it when a transition has ended, so that what the pages they left held is given back.
+// router from routerProvider replaces the old one; the theme and title stay. There is no router
+// until the start (`start`, StartScreen) is ready: until then the window shows the start screen,
+// not a page that the sign-in still being read would replace. The page stacks tell it when a
+// transition has ended, so that what the pages they left held is given back.
 class KestruneApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(kestrune::routing::Router* router READ router NOTIFY routerChanged)
+    Q_PROPERTY(kestrune::StartViewModel* start READ start CONSTANT)
 
 public:
     explicit KestruneApp(ProviderContainer& container);
@@ -45,6 +50,7 @@ public:
 
     QString title() const { return QStringLiteral("Kestrune"); }
     routing::Router* router() const { return router_.get(); }
+    StartViewModel* start() const { return start_.get(); }
 
     // A page stack's transition has ended: the pages it left are deleted on this turn of the event
     // loop, and the memory they held is released after them.
@@ -55,6 +61,9 @@ signals:
     void routerChanged();
 
 private:
+    void followRouter(ProviderContainer& container);
+
+    std::unique_ptr<StartViewModel> start_;
     std::shared_ptr<routing::Router> router_;
     Subscription subscription_;
     QPointer<ui::MemoryRelease> memoryRelease_;
@@ -70,6 +79,7 @@ struct AppRuntime {
     std::unique_ptr<Theme> theme;
     std::shared_ptr<ui::MessageBar> messages;
     std::unique_ptr<KestruneApp> app;
+    std::unique_ptr<DatabaseProblemViewModel> databaseProblem;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<ui::MemoryRelease> memoryRelease;  // over `engine`
     std::unique_ptr<QObject> root;  // the main window, made by `engine`

@@ -8,10 +8,12 @@
 #include "core/routing/app_routes.h"
 #include "core/routing/not_found_view_model.h"
 #include "core/routing/placeholder_view_model.h"
+#include "features/settings/data/local_data_record.h"
 #include "platform/async/task.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/memory_release.h"
 #include "platform/ui/message_bar.h"
+#include "platform/ui/window_frame.h"
 #include "support/screen/screen_harness.h"
 #include "support/temp_documents.h"
 
@@ -27,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QQuickWindow>
+#include <QScreen>
 
 using namespace kestrune;
 
@@ -73,6 +76,44 @@ TEST_F(AppWindowTest, StartingCreatesNoDatabaseFileUntilTheFirstQuery)
     EXPECT_TRUE(QFileInfo::exists(file));
 }
 
+TEST_F(AppWindowTest, UntilTheStoredSignInIsReadTheStartScreenShowsNotTheSignInPage)
+{
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), "ghp_test"));
+    // The keychain answers late, as a slow or frozen one does.
+    store->hold(MemorySecureStore::Operation::read);
+    runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store))}, false);
+    ASSERT_NE(runtime_->window(), nullptr);
+    ui_.attach(runtime_->window());
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("start.progress"); }));
+    EXPECT_EQ(runtime_->app->router(), nullptr);
+    EXPECT_FALSE(ui_.isShown("onboarding"));
+
+    store->release();
+    ASSERT_TRUE(at("/"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("start"); }));
+}
+
+TEST_F(AppWindowTest, AStartThatCannotFinishAnEarlierDisconnectSaysWhyAndTriesAgain)
+{
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), "ghp_test"));
+    store->setCondition(MemorySecureStore::Condition::locked);
+    writeLocalDataRecord(LocalDataRecord{.owner = QStringLiteral("octocat"), .disconnecting = true});
+    runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store))}, false);
+    ASSERT_NE(runtime_->window(), nullptr);
+    ui_.attach(runtime_->window());
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("start.problem"); }));
+    EXPECT_EQ(ui_.text("start.problem"), "Could not disconnect. Your keyring is locked. Unlock it, then try again.");
+    EXPECT_FALSE(ui_.isShown("start.progress"));
+
+    // The unlock prompt is answered: the Disconnect ends, and the sign-in page follows.
+    ui_.click("start.retry");
+    ASSERT_TRUE(at("/onboarding"));
+    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_FALSE(readLocalDataRecord().disconnecting);
+}
+
 TEST_F(AppWindowTest, WithoutATokenTheOnboardingRouteShows)
 {
     start(false);
@@ -80,6 +121,20 @@ TEST_F(AppWindowTest, WithoutATokenTheOnboardingRouteShows)
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("onboarding.connect"); }));
     EXPECT_FALSE(ui_.isShown("shell.navigationBar"));
     EXPECT_EQ(runtime_->window()->title(), "Kestrune");
+}
+
+TEST_F(AppWindowTest, TheWindowOpensWithinItsScreensFreeAreaCentred)
+{
+    start(false);
+    QQuickWindow* window = runtime_->window();
+    QScreen* screen = window->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect expected = ui::firstWindowGeometry(screen->availableGeometry(), QSize(1280, 800), QSize(640, 400));
+    EXPECT_EQ(window->geometry(), expected);
+    EXPECT_EQ(window->minimumSize(), QSize(640, 400));
+    // The offscreen screen is smaller than the preferred size: the window is too.
+    EXPECT_LE(window->width(), screen->availableGeometry().width());
+    EXPECT_LE(window->height(), screen->availableGeometry().height());
 }
 
 TEST_F(AppWindowTest, WhatIsMadeAheadIsMadeBetweenTheWindowsFrames)

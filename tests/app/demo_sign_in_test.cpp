@@ -1,7 +1,7 @@
 // Demo mode and GitHub: every screen action that would need GitHub (workspace and planning set-up,
 // creating and editing a milestone, the issue picker) says plainly that it needs a sign-in and
-// offers one, while the loopback GitHub receives nothing; signing in leaves the demo for the
-// sign-in screen and keeps the demo data.
+// offers one, while the loopback GitHub receives nothing; signing in, once confirmed, leaves the
+// demo for the sign-in screen and keeps the demo data.
 #include "app.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
@@ -121,7 +121,18 @@ TEST_F(DemoSignInTest, WorkspaceSetUpShowsTheNoticeAndItsSignInLeadsToTheSignInS
     EXPECT_EQ(ui.text("workspaceSetup.signInNotice.text"), GitHubSignInRequired::text);
     EXPECT_FALSE(ui.isShown("workspaceSetup.errorCard"));
     EXPECT_FALSE(ui.isShown("workspaceSetup.empty"));
+    // It asks first: Cancel keeps the demo and the screen as they were.
     ui.click("workspaceSetup.signIn");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("workspaceSetup.leaveDemo.cancel"); }));
+    EXPECT_EQ(ui.text("workspaceSetup.leaveDemo.confirm"), "Leave Demo");
+    ui.click("workspaceSetup.leaveDemo.cancel");
+    // Gone once the focus is back on the button that asked.
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "workspaceSetup.signIn"; }));
+    EXPECT_TRUE(ui.isShown("workspaceSetup.signInNotice"));
+    EXPECT_TRUE(env.container().read(authStateProvider).requireValue().isAuthenticated());
+    ui.click("workspaceSetup.signIn");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("workspaceSetup.leaveDemo.confirm"); }));
+    ui.click("workspaceSetup.leaveDemo.confirm");
     EXPECT_TRUE(signedOutToOnboarding());
     EXPECT_TRUE(env.github.requests().empty());
     EXPECT_FALSE(env.capture.anyContains(AuthNotifier::demoToken));

@@ -62,35 +62,38 @@ TEST_F(AuthNotifierTest, BuildRestoresTheStoredTokenAndLogin)
         const char* name;
         std::optional<QString> storedToken;
         std::optional<QString> storedLogin;
-        bool readFails;
+        MemorySecureStore::Condition condition;
         QString expected;
         QStringList lines;
     };
+    using Condition = MemorySecureStore::Condition;
     const QString loadingLine = "AuthNotifier.build() - Loading stored auth state...";
     const Case cases[] = {
-        // The signed-in user becomes the owner of the local data when none is recorded.
-        {"token and login", token, login, false, "data(token=" + token + ", login=" + login + ", avatar=null)",
+        {"token and login", token, login, Condition::open, "data(token=" + token + ", login=" + login + ", avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): found", "TokenStorage.read(github_user): found",
-          "AuthNotifier.build() - Found stored token", "TokenStorage.read(local_data_owner): null",
-          "TokenStorage.write(local_data_owner): written"}},
-        {"token without login", token, std::nullopt, false, "data(token=" + token + ", login=null, avatar=null)",
+          "AuthNotifier.build() - Found stored token"}},
+        {"token without login", token, std::nullopt, Condition::open, "data(token=" + token + ", login=null, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): found", "TokenStorage.read(github_user): null",
           "AuthNotifier.build() - Found stored token"}},
-        {"demo marker", QString("sqhc_nhjh"), QString("Demo User"), false,
+        {"demo marker", QString("sqhc_nhjh"), QString("Demo User"), Condition::open,
          "data(token=sqhc_nhjh, login=Demo User, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): found", "TokenStorage.read(github_user): found",
-          "AuthNotifier.build() - Found stored token", "TokenStorage.read(local_data_owner): null",
-          "TokenStorage.write(local_data_owner): written"}},
-        {"login without token", std::nullopt, login, false, "data(token=null, login=null, avatar=null)",
+          "AuthNotifier.build() - Found stored token"}},
+        {"login without token", std::nullopt, login, Condition::open, "data(token=null, login=null, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): null", "TokenStorage.read(github_user): found",
           "AuthNotifier.build() - No stored token found"}},
-        {"nothing stored", std::nullopt, std::nullopt, false, "data(token=null, login=null, avatar=null)",
+        {"nothing stored", std::nullopt, std::nullopt, Condition::open, "data(token=null, login=null, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): null", "TokenStorage.read(github_user): null",
           "AuthNotifier.build() - No stored token found"}},
-        {"keychain unreadable", token, login, true, "data(token=null, login=null, avatar=null)",
+        // A keychain that is locked or out of reach signs nobody out: it says why the user is asked.
+        {"keychain out of reach", token, login, Condition::unreachable, "data(token=null, login=null, avatar=null)",
          {loadingLine,
           "TokenStorage.read(github_token) error: Secure store read of github_token failed: store unavailable",
           "Error loading stored auth state: Secure store read of github_token failed: store unavailable"}},
+        {"keychain locked", token, login, Condition::locked, "data(token=null, login=null, avatar=null)",
+         {loadingLine,
+          "TokenStorage.read(github_token) error: Secure store read of github_token failed: the keyring is locked",
+          "Error loading stored auth state: Secure store read of github_token failed: the keyring is locked"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,19 +102,48 @@ TEST_F(AuthNotifierTest, BuildRestoresTheStoredTokenAndLogin)
             async::waitFor(held->memory().write("github_token", *c.storedToken));
         if (c.storedLogin)
             async::waitFor(held->memory().write("github_user", *c.storedLogin));
-        held->memory().setFailing(Operation::read, c.readFails);
+        const auto before = held->memory().entries();
+        const auto callsBefore = held->memory().calls().size();
+        held->memory().setCondition(c.condition);
         capture.clear();
 
         ProviderContainer fresh({secureStoreProvider.overrideWithValue(held)});
         const AuthState state = async::waitFor(fresh.future(authStateProvider));
         EXPECT_EQ(describe(fresh.read(authStateProvider)), c.expected);
-        EXPECT_EQ(state.isAuthenticated(), c.storedToken.has_value() && !c.readFails);
-        EXPECT_EQ(state.signOutReason(), c.readFails ? SignOutReason::keychainUnavailable : SignOutReason::none);
+        EXPECT_EQ(state.isAuthenticated(), c.storedToken.has_value() && c.condition == Condition::open);
+        const SignOutReason reason = c.condition == Condition::locked        ? SignOutReason::keychainLocked
+                                     : c.condition == Condition::unreachable ? SignOutReason::keychainUnavailable
+                                                                             : SignOutReason::none;
+        EXPECT_EQ(state.signOutReason(), reason);
         EXPECT_EQ(capture.lines(), c.lines);
-        if (c.storedLogin && c.storedToken && !c.readFails) {
-            EXPECT_EQ(held->memory().entries().value("local_data_owner"), *c.storedLogin);
-        }
+        // Loading changes nothing in the keychain.
+        EXPECT_EQ(held->memory().entries(), before);
+        EXPECT_EQ(held->memory().calls().mid(callsBefore), QStringList({"read github_token"})
+                                              + (c.condition == Condition::open ? QStringList{"read github_user"}
+                                                                                : QStringList{}));
     }
+}
+
+TEST_F(AuthNotifierTest, TryingAgainUnlocksTheKeychainAndRestoresTheSignIn)
+{
+    stored("github_token", token);
+    stored("github_user", login);
+    memory().setCondition(MemorySecureStore::Condition::locked);
+    ASSERT_EQ(loaded().signOutReason(), SignOutReason::keychainLocked);
+
+    // The prompt dismissed: still locked, still nothing deleted.
+    memory().setUnlockAnswered(false);
+    async::waitFor(notifier()->retryRestore());
+    EXPECT_EQ(state().requireValue().signOutReason(), SignOutReason::keychainLocked);
+    EXPECT_EQ(memory().entries().size(), 2);
+
+    memory().setUnlockAnswered(true);
+    capture.clear();
+    async::waitFor(notifier()->retryRestore());
+    EXPECT_EQ(describe(state()), "data(token=" + token + ", login=" + login + ", avatar=null)");
+    EXPECT_TRUE(state().requireValue().isAuthenticated());
+    EXPECT_EQ(memory().unlockCalls(), 2);
+    EXPECT_EQ(capture.lines().first(), "TokenStorage.unlock(): unlocked");
 }
 
 TEST_F(AuthNotifierTest, BuildThatCannotReachTheStoreStillEndsSignedOut)
@@ -186,6 +218,7 @@ TEST_F(AuthNotifierTest, ASignInThatCannotStoreEndsInTheErrorStateAndRaises)
         ASSERT_TRUE(after.hasError());
         EXPECT_EQ(after.errorText(), storeError);
         EXPECT_TRUE(held->memory().entries().isEmpty());
+        EXPECT_FALSE(after.valueOrPrevious() && after.valueOrPrevious()->isAuthenticated());
         EXPECT_EQ(capture.lines(), (QStringList{"TokenStorage.write(github_token) error: " + storeError, c.line}));
     }
 }
@@ -235,34 +268,17 @@ TEST_F(AuthNotifierTest, UpdateUserInfoWithoutAnyStateValueGivesASignedOutStateW
     store->release();
 }
 
-TEST_F(AuthNotifierTest, SignOutForgetsBothKeysAndAlwaysEndsSignedOut)
+TEST_F(AuthNotifierTest, SignOutForgetsTheLoginThenTheTokenAndEndsSignedOut)
 {
-    struct Case {
-        const char* name;
-        bool storedBefore;
-        bool deleteFails;
-        QStringList lines;
-    };
-    const QString failure = " error: Secure store delete of %1 failed: store unavailable";
-    const Case cases[] = {
-        {"signed in", true, false,
-         {"TokenStorage.delete(github_token): deleted", "TokenStorage.delete(github_user): deleted"}},
-        {"nothing stored", false, false,
-         {"TokenStorage.delete(github_token): deleted", "TokenStorage.delete(github_user): deleted"}},
-        {"keychain refuses", true, true,
-         {"TokenStorage.delete(github_token)" + failure.arg("github_token"),
-          "TokenStorage.delete(github_user)" + failure.arg("github_user")}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const bool storedBefore : {true, false}) {
+        SCOPED_TRACE(storedBefore ? "signed in" : "nothing stored");
         auto held = std::make_shared<test::HeldSecureStore>();
-        if (c.storedBefore) {
+        if (storedBefore) {
             async::waitFor(held->memory().write("github_token", token));
             async::waitFor(held->memory().write("github_user", login));
         }
         ProviderContainer fresh({secureStoreProvider.overrideWithValue(held)});
         async::waitFor(fresh.future(authStateProvider));
-        held->memory().setFailing(Operation::remove, c.deleteFails);
         QStringList seen;
         auto subscription = fresh.listen(authStateProvider, [&](const AsyncValue<AuthState>& v) { seen << describe(v); });
         capture.clear();
@@ -271,11 +287,58 @@ TEST_F(AuthNotifierTest, SignOutForgetsBothKeysAndAlwaysEndsSignedOut)
         // No loading step: the one change is to the empty state, which says why.
         EXPECT_EQ(seen, QStringList{"data(token=null, login=null, avatar=null)"});
         EXPECT_EQ(fresh.read(authStateProvider).requireValue().signOutReason(), SignOutReason::tokenRejected);
-        // The local data stays, and with it the login it belongs to.
-        QMap<QString, QString> left = held->memory().entries();
-        EXPECT_EQ(left.take("local_data_owner"), c.storedBefore ? login : QString());
-        EXPECT_EQ(left.isEmpty(), !c.deleteFails || !c.storedBefore);
-        EXPECT_EQ(capture.lines(), c.lines);
+        EXPECT_TRUE(held->memory().entries().isEmpty());
+        EXPECT_EQ(capture.lines(), (QStringList{"TokenStorage.delete(github_user): deleted",
+                                                "TokenStorage.delete(github_token): deleted"}));
+    }
+}
+
+TEST_F(AuthNotifierTest, ASignOutWhoseDeleteFailsRaisesAndStaysSignedIn)
+{
+    using Condition = MemorySecureStore::Condition;
+    const struct {
+        const char* name;
+        Condition condition;
+        const char* heldBack;  // a key whose delete alone fails
+        QString error;
+    } cases[] = {
+        {"keychain locked", Condition::locked, nullptr,
+         "Secure store delete of github_user failed: the keyring is locked"},
+        {"keychain out of reach", Condition::unreachable, nullptr,
+         "Secure store delete of github_user failed: store unavailable"},
+        {"only the token refuses", Condition::open, "github_token",
+         "Secure store call failed: the store went away"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_shared<test::HeldSecureStore>();
+        async::waitFor(held->memory().write("github_token", token));
+        async::waitFor(held->memory().write("github_user", login));
+        ProviderContainer fresh({secureStoreProvider.overrideWithValue(held)});
+        ASSERT_TRUE(async::waitFor(fresh.future(authStateProvider)).isAuthenticated());
+        held->memory().setCondition(c.condition);
+        if (c.heldBack)
+            held->memory().hold(Operation::remove, c.heldBack);
+        capture.clear();
+
+        bool raised = false;
+        // Named: a coroutine lambda's captures live in the lambda, which must outlive the call.
+        auto signOut = [&]() -> QCoro::Task<> {
+            try {
+                co_await fresh.notifier(authStateProvider)->signOut();
+            } catch (const SecureStoreError&) {
+                raised = true;
+            }
+        };
+        auto signingOut = signOut();
+        if (c.heldBack)
+            held->memory().failHeld();
+        async::waitFor(std::move(signingOut));
+
+        EXPECT_TRUE(raised);
+        EXPECT_TRUE(fresh.read(authStateProvider).requireValue().isAuthenticated()) << "signed out with a token stored";
+        EXPECT_EQ(held->memory().entries().value("github_token"), token);
+        EXPECT_EQ(capture.lines().last(), "Error during sign out: " + c.error);
     }
 }
 

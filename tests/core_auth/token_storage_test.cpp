@@ -100,7 +100,8 @@ public:
     QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
     QCoro::Task<> write(QString key, QString value) override
     {
-        throw SecureStoreError(("cannot store " + value + " under " + key).toStdString());
+        throw SecureStoreError(("cannot store " + value + " under " + key).toStdString(),
+                               SecureStoreError::Reason::locked);
         co_return;
     }
     QCoro::Task<> remove(QString) override { co_return; }
@@ -115,8 +116,22 @@ TEST_F(TokenStorageTest, AFailureThatEchoesTheValueNeitherLogsNorRaisesIt)
     } catch (const SecureStoreError& e) {
         EXPECT_FALSE(QString::fromUtf8(e.what()).contains(secret));
         EXPECT_EQ(QString::fromUtf8(e.what()), "cannot store *** under github_token");
+        EXPECT_EQ(e.reason(), SecureStoreError::Reason::locked) << "the mask keeps the reason";
     }
     EXPECT_EQ(capture.lines(), QStringList{"TokenStorage.write(github_token) error: cannot store *** under github_token"});
+}
+
+TEST_F(TokenStorageTest, UnlockNeverFailsAndLogsTheOutcome)
+{
+    store->setCondition(MemorySecureStore::Condition::locked);
+    store->setUnlockAnswered(false);
+    EXPECT_NO_THROW(async::waitFor(storage.unlock()));
+    store->setUnlockAnswered(true);
+    async::waitFor(storage.unlock());
+    EXPECT_EQ(store->condition(), MemorySecureStore::Condition::open);
+    EXPECT_EQ(capture.lines(),
+              (QStringList{"TokenStorage.unlock() error: Secure store unlock failed: the keyring is still locked",
+                           "TokenStorage.unlock(): unlocked"}));
 }
 
 }  // namespace

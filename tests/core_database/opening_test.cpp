@@ -103,18 +103,21 @@ TEST(Opening, OpeningAgainRunsNoCreationOrUpgradeStep)
     EXPECT_EQ(test::userVersionOf(path), 8);
 }
 
-TEST(Opening, AnUnversionedFileKeepsItsTablesAndGetsTheMissingOnes)
+TEST(Opening, AnUnversionedFileOfOurTablesOnlyKeepsThemAndGetsTheMissingOnes)
 {
+    // A first opening cut short after some of its tables: the next one completes the file.
     test::TempDocuments docs;
     const QString path = docs.filePath("kestrune.sqlite");
-    const QString ownShape = "CREATE TABLE workspaces (id TEXT PRIMARY KEY, name TEXT, legacy TEXT)";
-    test::execSql(path, ownShape + "; INSERT INTO workspaces VALUES ('w1', 'One', 'kept');");
+    QString ownTables;
+    for (const TableInfo* info : GeneratedAppDatabase::allTableInfos())
+        if (info->tableName() == "workspaces" || info->tableName() == "repositories")
+            ownTables += info->createStatement() + ";";
+    test::execSql(path, ownTables + "INSERT INTO workspaces (id, name, created_at) VALUES ('w1', 'One', 1);");
     {
         AppDatabase db;
         touch(db);
     }
-    EXPECT_EQ(test::tableSqlOf(path, "workspaces"), ownShape);
-    EXPECT_EQ(test::queryColumn(path, "SELECT legacy FROM workspaces"), QStringList{"kept"});
+    EXPECT_EQ(test::queryColumn(path, "SELECT name FROM workspaces"), QStringList{"One"});
     EXPECT_EQ(test::tablesOf(path).size(), 21);
     EXPECT_EQ(test::userVersionOf(path), 8);
 }
@@ -128,7 +131,7 @@ TEST(Opening, TheConnectionErasesDeletedContent)
     EXPECT_EQ(rows[0].values().at(0), SqlValue(qint64(1)));
 }
 
-TEST(Opening, WithoutADocumentsFolderEveryStatementFailsWithoutANewAttempt)
+TEST(Opening, WithoutADocumentsFolderEveryStatementFailsUntilARetry)
 {
     test::TempDocuments docs;  // restores the documents folder afterwards
     paths::overrideDocumentsDirectory(std::nullopt);
@@ -142,7 +145,7 @@ TEST(Opening, WithoutADocumentsFolderEveryStatementFailsWithoutANewAttempt)
     EXPECT_FALSE(QFileInfo::exists(docs.filePath("kestrune.sqlite")));
 }
 
-TEST(Opening, AFileSqliteCannotOpenFailsEveryLaterStatement)
+TEST(Opening, AFileSqliteCannotOpenFailsEveryLaterStatementUntilARetry)
 {
     test::TempDocuments docs;
     const QString folder = docs.filePath("not-yet");
@@ -158,6 +161,9 @@ TEST(Opening, AFileSqliteCannotOpenFailsEveryLaterStatement)
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_THROW(touch(db), SqliteError);
     EXPECT_FALSE(QFileInfo::exists(folder + "/kestrune.sqlite"));
+    run(db.reopen());
+    touch(db);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/kestrune.sqlite"));
 }
 
 TEST(Opening, AFileOfANewerVersionIsRefusedAndLeftUntouched)

@@ -82,24 +82,30 @@ TEST_F(RateLimitTest, AnExhaustedLimitBecomesAnErrorThatSaysWhenItResets)
     test::FixedClock clock(test::localTime(2024, 5, 10, 12, 0, 0, 250));
     struct Case {
         const char* name;
+        int status;  // GitHub documents either for the primary limit
         QDateTime now;
         RawHeaders headers;
         QString resetsAt;
     };
     const Case cases[] = {
-        {"no reset header: an hour from now", test::localTime(2024, 5, 10, 12, 0, 0, 250),
+        {"no reset header: an hour from now", 403, test::localTime(2024, 5, 10, 12, 0, 0, 250),
          {{"x-ratelimit-remaining", "0"}}, "2024-05-10 13:00:00.250"},
-        {"an hour from now across the change to summer time", test::localTime(2024, 3, 31, 1, 30),
+        {"an hour from now across the change to summer time", 403, test::localTime(2024, 3, 31, 1, 30),
          {{"X-RateLimit-Remaining", "0"}}, "2024-03-31 03:30:00.000"},
-        {"the reset header", test::localTime(2024, 5, 10, 12, 0),
+        {"the reset header", 403, test::localTime(2024, 5, 10, 12, 0),
          {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "1700000000"}}, "2023-11-14 23:13:20.000"},
-        {"a reset that does not parse: an hour from now", test::localTime(2024, 12, 31, 23, 30),
+        {"a reset that does not parse: an hour from now", 403, test::localTime(2024, 12, 31, 23, 30),
          {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "soon"}}, "2025-01-01 00:30:00.000"},
+        {"a 429 with the reset header", 429, test::localTime(2024, 5, 10, 12, 0),
+         {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "1700000000"}, {"retry-after", "30"}},
+         "2023-11-14 23:13:20.000"},
+        {"a 429 without a reset header", 429, test::localTime(2024, 5, 10, 12, 0),
+         {{"x-ratelimit-remaining", "0"}}, "2024-05-10 13:00:00.000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clock.set(c.now);
-        github.enqueue(FakeResponse::json(403, Json{{"message", "API rate limit exceeded"}}, c.headers));
+        github.enqueue(FakeResponse::json(c.status, Json{{"message", "API rate limit exceeded"}}, c.headers));
         capture.clear();
 
         const HttpError error = test::failureOf(http().get("/repos/o/r"));
@@ -108,7 +114,7 @@ TEST_F(RateLimitTest, AnExhaustedLimitBecomesAnErrorThatSaysWhenItResets)
         EXPECT_EQ(error.text(), "HttpError [bad response]: Rate limit exceeded. Resets at " + c.resetsAt);
         EXPECT_EQ(error.request().path, "/repos/o/r");
         ASSERT_TRUE(error.response().has_value());
-        EXPECT_EQ(error.response()->status, 403);
+        EXPECT_EQ(error.response()->status, c.status);
         EXPECT_EQ(error.response()->data, (Json{{"message", "API rate limit exceeded"}}));
         // The logging step never sees this error.
         EXPECT_TRUE(linesStartingWith("[GitHub API] Error").isEmpty());
@@ -119,6 +125,38 @@ TEST_F(RateLimitTest, AnExhaustedLimitBecomesAnErrorThatSaysWhenItResets)
     capture.clear();
     get("/user");
     EXPECT_TRUE(linesStartingWith("[Rate Limit]").isEmpty());
+}
+
+TEST_F(RateLimitTest, ASecondaryLimitBecomesAnErrorThatSaysWhenToTryAgain)
+{
+    test::FixedClock clock(test::localTime(2024, 5, 10, 12, 0, 0, 250));
+    struct Case {
+        const char* name;
+        int status;
+        RawHeaders headers;
+        QString tryAt;
+    };
+    const Case cases[] = {
+        {"a 403 with retry-after", 403, {{"retry-after", "30"}, {"x-ratelimit-remaining", "4000"}},
+         "2024-05-10 12:00:30.250"},
+        {"a 429 with retry-after", 429, {{"Retry-After", "120"}}, "2024-05-10 12:02:00.250"},
+        {"a 429 without any wait: a minute", 429, {}, "2024-05-10 12:01:00.250"},
+        {"a 429 whose wait does not parse: a minute", 429, {{"retry-after", "later"}}, "2024-05-10 12:01:00.250"},
+        {"a 429 with requests remaining: a minute", 429, {{"x-ratelimit-remaining", "12"}}, "2024-05-10 12:01:00.250"},
+        {"a wait longer than a day: a minute", 429, {{"retry-after", "999999999"}}, "2024-05-10 12:01:00.250"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        github.enqueue(FakeResponse::json(c.status, Json{{"message", "You have exceeded a secondary rate limit"}},
+                                          c.headers));
+        capture.clear();
+        const HttpError error = test::failureOf(http().get("/repos/o/r"));
+        EXPECT_EQ(error.kind(), HttpError::Kind::BadResponse);
+        EXPECT_EQ(error.message(), "Secondary rate limit exceeded. Try again at " + c.tryAt);
+        ASSERT_TRUE(error.response().has_value());
+        EXPECT_EQ(error.response()->status, c.status);
+        EXPECT_TRUE(linesStartingWith("[GitHub API] Error").isEmpty());
+    }
 }
 
 TEST_F(RateLimitTest, AnExhaustedLimitWithADeeplyNestedBodyStillGivesItsError)

@@ -63,7 +63,7 @@ TEST_F(CreateMilestoneTest, SuccessSendsTheIssueStartsTheSyncClosesAndTellsTheUs
     github.hold(kCreate);
 
     vm->create();
-    ASSERT_TRUE(waitUntil([&] { return !github.requests().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return github.count(kCreate) == 1; }));
     EXPECT_TRUE(vm->loading());
     EXPECT_FALSE(vm->picker().enabled());
     github.release();
@@ -99,7 +99,7 @@ TEST_F(CreateMilestoneTest, GitHubFailureKeepsTheInputAndTheErrorUntilTheNextPre
     github.answer(kCreate, Json{{"number", 4}}, 201);
     async::waitFor(vm->createMilestone());
     EXPECT_EQ(vm->errorText(), "");
-    EXPECT_EQ(github.requests().size(), 2);
+    EXPECT_EQ(github.count(kCreate), 2);
     EXPECT_EQ(syncs, 1);
 }
 
@@ -110,7 +110,7 @@ TEST_F(CreateMilestoneTest, ClosedWhileSendingStillStartsTheSyncButShowsNothing)
     github.answer(kCreate, Json{{"number", 3}}, 201);
     github.hold(kCreate);
     vm->create();
-    ASSERT_TRUE(waitUntil([&] { return !github.requests().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return github.count(kCreate) == 1; }));
     vm.reset();
     github.release();
     ASSERT_TRUE(waitUntil([&] { return syncs == 1; }));
@@ -125,7 +125,7 @@ TEST_F(CreateMilestoneTest, ASecondPressWhileSendingMakesNoSecondIssue)
     github.answer(kCreate, Json{{"number", 3}}, 201);
     github.hold(kCreate);
     vm->create();
-    ASSERT_TRUE(waitUntil([&] { return !github.requests().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return github.count(kCreate) == 1; }));
     vm->create();
     github.release();
     ASSERT_TRUE(waitUntil([&] { return finished.size() == 1; }));

@@ -29,6 +29,9 @@ class DialogTest : public ::testing::Test {
 protected:
     using Json = nlohmann::ordered_json;
 
+    // The planning repository has no milestone issue yet: the create dialog looks before it creates.
+    DialogTest() { github.answer(QStringLiteral("GET /repos/acme/plan/issues"), Json::array()); }
+
     // The container is made on first use, so a test can set what it serves first.
     ProviderContainer& container()
     {

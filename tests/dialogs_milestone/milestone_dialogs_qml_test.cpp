@@ -116,6 +116,7 @@ TEST_F(MilestoneDialogsQmlTest, CreateThroughTheForm)
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.spinner"); }));
     EXPECT_FALSE(ui.find("createMilestone.create")->isEnabled());
     EXPECT_FALSE(ui.isShown("createMilestone.issues.must.add"));
+    ASSERT_TRUE(ui.waitUntil([&] { return github.count(kCreateRequest) == 1; }));
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(github.bodyOf(kCreateRequest).value()["body"], "Commit: 2026-04-30\n\n## Must\n- acme/api#112 (3pts)\n\n"
@@ -159,6 +160,12 @@ TEST_F(MilestoneDialogsQmlTest, EditShowsTheMilestoneAndCloses)
     EXPECT_EQ(ui.text("editMilestone.commitDate.text"), "Apr 1, 2026");
     EXPECT_TRUE(ui.isShown("editMilestone.commitDate.clear"));
     EXPECT_EQ(ui.text("editMilestone.issues.must.count"), "0 issues");
+    // Emptied, the description's box shows its whole hint over more than one line.
+    vm.setDescription(QString());
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.description.hint"); }));
+    const QQuickItem* hint = ui.find("editMilestone.description.hint");
+    EXPECT_GT(hint->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(hint->property("truncated").toBool());
 
     ui.click("editMilestone.startDate");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("datePicker.ok"); }));
@@ -171,7 +178,7 @@ TEST_F(MilestoneDialogsQmlTest, EditShowsTheMilestoneAndCloses)
     github.answer("PATCH /repos/acme/plan/issues/7", Json{{"number", 7}});
     github.hold("PATCH /repos/acme/plan/issues/7");
     ui.click("editMilestone.save");
-    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.spinner"); }));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.save.progress"); }));
     EXPECT_FALSE(ui.find("editMilestone.cancel")->isEnabled());
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
@@ -195,6 +202,7 @@ TEST_F(MilestoneDialogsQmlTest, TheTitleHasTheFocusAndEnterCreatesOnce)
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.spinner"); }));
     ui.press(Qt::Key_Return);
     ui.press(Qt::Key_Enter);
+    ASSERT_TRUE(ui.waitUntil([&] { return github.count(kCreateRequest) == 1; }));
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(github.count(kCreateRequest), 1);
@@ -212,7 +220,7 @@ TEST_F(MilestoneDialogsQmlTest, EditFocusesTheTitleAndEnterSavesOnce)
     github.answer(patch, Json{{"number", 7}});
     github.hold(patch);
     ui.press(Qt::Key_Return);
-    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.spinner"); }));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.save.progress"); }));
     ui.press(Qt::Key_Return);
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));

@@ -7,6 +7,7 @@
 #include "support/screen/screen_harness.h"
 
 #include <QPointer>
+#include <QQuickItem>
 #include <gtest/gtest.h>
 
 using namespace kestrune;
@@ -48,6 +49,50 @@ TEST_F(PushDialogTest, TheFormLeadsToTheResults)
     EXPECT_EQ(screen.text("pushToProductboard.result.0"), "Created");
     EXPECT_EQ(screen.text("pushToProductboard.close"), "Close");
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
+}
+
+// A milestone pushed before brings its parent feature: the push button shows with the form, which
+// comes only once the lists have arrived, after the dialog is drawn. Cancel, then the push button,
+// at the row's end, whenever they appear.
+TEST_F(PushDialogTest, TheButtonsKeepTheirOrderWhenTheFormAppearsLate)
+{
+    connect();
+    serveLists();
+    storeLink("m1", "f3", "Child");
+    productboard.hold("/features");
+    auto vm = std::make_unique<PushToProductboardViewModel>(app.container(), QList<MilestoneEntity>{dialogMilestone("m1", "One")});
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kDialog, vm.get(), QSize(900, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.loading"); }));
+    EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
+    productboard.release("/features");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.form") && screen.isShown("pushToProductboard.push"); }));
+
+    const QQuickItem* row = screen.find("pushToProductboard.buttons");
+    const QQuickItem* cancel = screen.find("pushToProductboard.close");
+    const QQuickItem* push = screen.find("pushToProductboard.push");
+    ASSERT_TRUE(row && cancel && push);
+    // In the row's own terms: the dialog may still be growing into place.
+    const auto left = [&](const QQuickItem* item) { return item->mapToItem(row, QPointF(0, 0)).x(); };
+    const auto right = [&](const QQuickItem* item) { return left(item) + item->width(); };
+    EXPECT_LE(right(cancel), left(push));
+    EXPECT_NEAR(right(push), row->width(), 0.5);
+    EXPECT_NEAR(left(push) - right(cancel), 8, 0.5);
+    EXPECT_EQ(screen.text("pushToProductboard.push"), "Push 1 Milestone");
+
+    // Busy, the button shows its indicator in place of its icon and keeps its label and place.
+    productboard.hold("/features/sf-m1");
+    const qreal pushLeft = left(push);
+    screen.click("pushToProductboard.push");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.push.progress"); }));
+    const QQuickItem* progress = screen.find("pushToProductboard.push.progress");
+    EXPECT_EQ(progress->width(), 16);
+    EXPECT_EQ(progress->height(), 16);
+    EXPECT_EQ(screen.text("pushToProductboard.push"), "Push 1 Milestone");
+    EXPECT_NEAR(left(push), pushLeft, 0.5);
+    EXPECT_LT(right(progress), left(push) + push->width() / 2);
+    productboard.release("/features/sf-m1");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.results"); }));
 }
 
 TEST_F(PushDialogTest, WithoutAConnectionOnlyCancelIsOffered)

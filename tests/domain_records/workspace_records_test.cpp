@@ -30,10 +30,13 @@ RepositoryEntity repository(std::optional<JsonMap> rawMetadata)
 JsonMap metadata(const char* json) { return JsonMap(ordered_json::parse(json)); }
 
 // Required fields must be given, and a non-nullable field cannot be set to null in a copy.
+// clang-format 14 takes requires-expressions and clauses apart: these keep their own layout.
+// clang-format off
 template <typename F>
 concept BuildsWithoutId = requires { F{.name = QString(), .createdAt = QDateTime()}; };
 template <typename F>
 concept BuildsWithEveryRequiredField = requires { F{.id = QString(), .name = QString(), .createdAt = QDateTime()}; };
+// clang-format on
 static_assert(!BuildsWithoutId<WorkspaceEntity::Fields>);
 static_assert(BuildsWithEveryRequiredField<WorkspaceEntity::Fields>);
 static_assert(!std::is_convertible_v<std::nullopt_t, Value<QString>>);

@@ -347,6 +347,9 @@ TEST_F(CapacityTest, TheTeamMembersFollowEveryWriteToTheTeamTable)
     async::waitFor(container.notifier(demoProvider)->generateDemoData());
     ASSERT_FALSE(container.read(demoProvider).error());
     EXPECT_TRUE(waitUntil([&] { return container.read(capacitySummaryProvider).activeMemberCount() > 0; }));
+    // The demo's rows arrive all at once, and the reads they set off (and the reads those set off)
+    // are still on their way: they are handed back while the container is still there to take them.
+    database->executor().settle();
 }
 
 TEST(CapacitySummaryFrom, InputsThatLoadOrFailCountAsEmpty)

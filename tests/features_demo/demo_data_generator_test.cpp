@@ -5,12 +5,15 @@
 #include "features/demo/data/demo_data_generator.h"
 #include "features/planning/domain/velocity.h"
 #include "support/log_capture.h"
+#include "support/small_disk.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -587,21 +590,33 @@ TEST(DemoDataGenerator, ClearingRemovesDemoRowsOnlyAndHasDemoDataFollows)
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM team_members WHERE id = 'demo-tm-99'"), 0);
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM issue_activities WHERE id = 'demo-activity-stale'"), 0);
 
-    // A run refused right after its clearing leaves exactly what clearing leaves.
+    // A run refused right after its clearing takes the clearing back with it: the earlier run's
+    // rows stay, each of them.
+    QList<QList<QStringList>> before;
+    for (const QString& table : kDemoTables)
+        before << db.dump(table);
     db.exec("CREATE TRIGGER refuse_demo BEFORE INSERT ON workspaces WHEN NEW.id LIKE 'demo-%' "
             "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     DemoDataGenerator generator(db.database);
     EXPECT_THROW(async::waitFor(generator.generateAll()), SqliteError);
+    QList<QList<QStringList>> after;
     for (const QString& table : kDemoTables)
-        EXPECT_EQ(db.count("SELECT COUNT(*) FROM " + table + " WHERE id LIKE 'demo-%'"), 0) << table.toStdString();
+        after << db.dump(table);
+    EXPECT_EQ(after, before);
     EXPECT_EQ(otherRows(db), others);
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM insights WHERE id = 'in-demo'"), 1);
-    EXPECT_FALSE(hasDemoData(db.database));
+    EXPECT_TRUE(hasDemoData(db.database));
 }
 
-TEST(DemoDataGenerator, AFailedStepStopsTheRunAndTheNextRunRepairsIt)
+TEST(DemoDataGenerator, ARunThatFailsHalfWayLeavesNothingOfItsOwnAndKeepsTheEarlierRun)
 {
     DemoDatabase db;
+    const auto demoRows = [&] {
+        qint64 rows = 0;
+        for (const QString& table : kDemoTables)
+            rows += db.count("SELECT COUNT(*) FROM " + table);
+        return rows;
+    };
     db.exec("CREATE TRIGGER refuse_milestone BEFORE INSERT ON milestones "
             "BEGIN SELECT RAISE(ABORT, 'no milestones today'); END");
     LogCapture log;
@@ -612,19 +627,59 @@ TEST(DemoDataGenerator, AFailedStepStopsTheRunAndTheNextRunRepairsIt)
     } catch (const SqliteError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("no milestones today")) << e.what();
     }
-    // The steps before the failing one keep their rows; none after it ran.
-    EXPECT_EQ(db.count("SELECT COUNT(*) FROM planning_repositories"), 1);
-    EXPECT_EQ(db.count("SELECT COUNT(*) FROM team_availability"), 104);
-    EXPECT_EQ(db.count("SELECT COUNT(*) FROM milestones"), 0);
-    EXPECT_EQ(db.count("SELECT COUNT(*) FROM issue_references"), 0);
-    EXPECT_EQ(db.count("SELECT COUNT(*) FROM planning_config"), 0);
-    EXPECT_EQ(log.lines().last(), "  Created planning repository");
+    // The workspace, repositories and team came before the milestones in the same transaction.
+    EXPECT_EQ(demoRows(), 0);
+    // Nothing is said to be created that was not.
+    EXPECT_TRUE(log.lines().filter("Created").isEmpty()) << log.lines().join("\n").toStdString();
 
     db.exec("DROP TRIGGER refuse_milestone");
     generate(db.database);
-    EXPECT_EQ(db.count("SELECT COUNT(*) FROM milestones"), 6);
+    const qint64 complete = demoRows();
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM issue_references"), 35);
+
+    // A later run that fails keeps what the earlier one stored, every row of it.
+    db.exec("CREATE TRIGGER refuse_config BEFORE INSERT ON planning_config BEGIN SELECT RAISE(ABORT, 'no config'); END");
+    DemoDataGenerator again(db.database);
+    EXPECT_THROW(async::waitFor(again.generateAll()), SqliteError);
+    EXPECT_EQ(demoRows(), complete);
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM planning_config"), 1);
+}
+
+TEST(DemoDataGenerator, OnAFullDiskTheRunSaysSoAndLeavesNoRow)
+{
+    // How much a new database takes, measured on an ordinary folder: the disk below holds that
+    // and a little more, not the demo's few hundred kilobytes.
+    qint64 created = 0;
+    {
+        DemoDatabase probe;
+        probe.exec("SELECT 1");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            created += QFileInfo(probe.documents.filePath(QStringLiteral("kestrune.sqlite") + suffix)).size();
+    }
+    SmallDisk disk(created + 96 * 1024);
+    std::printf("full disk on %s\n", disk.isTmpfs() ? "a tmpfs" : "the SQLITE_FULL double");
+    paths::overrideDocumentsDirectory(disk.path());
+    {
+        FixedClock clock{demoNow()};
+        AppDatabase database;
+        async::waitFor(database.selectRaw("SELECT 1"));
+        DemoDataGenerator generator(database);
+        try {
+            async::waitFor(generator.generateAll());
+            FAIL() << "the demo should not fit";
+        } catch (const SqliteError& e) {
+            EXPECT_EQ(e.resultCode(), SQLITE_FULL);
+            EXPECT_EQ(e.message(), "The disk is full: the database could not be written");
+        }
+        qint64 rows = 0;
+        for (const QString& table : kDemoTables) {
+            const auto counted = async::waitFor(database.selectRaw("SELECT COUNT(*) FROM " + table));
+            rows += std::get<qint64>(counted.at(0).values().at(0));
+        }
+        EXPECT_EQ(rows, 0);
+        EXPECT_FALSE(async::waitFor(DemoDataGenerator::hasDemoData(database)));
+    }
+    paths::clearDocumentsDirectoryOverride();
 }
 
 namespace {

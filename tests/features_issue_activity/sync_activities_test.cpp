@@ -149,8 +149,8 @@ TEST_F(ActivityTest, AnUnknownAccountKeepsTheGitNameAndIsAskedForAgain)
     EXPECT_EQ(requestsTo("/repos/acme/api/commits/def5678"), 1) << "a hit is";
     EXPECT_EQ(github.requests().size(), 2u * 2 + 3) << "no request for the refused SHA";
     EXPECT_EQ(service->commitAuthorCache().size(), 1);
-    // Every run adds its own rows.
-    EXPECT_EQ(storedActivityCount(), 8);
+    // Each run's rows take the place of the run's before.
+    EXPECT_EQ(storedActivityCount(), 4);
 }
 
 TEST_F(ActivityTest, APrefetchThatFailsLeavesTheLookupsToEachCommit)

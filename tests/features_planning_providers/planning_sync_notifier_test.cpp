@@ -290,10 +290,13 @@ TEST_F(PlanningSyncNotifierTest, AFailedReadOfThePlanningRepositoryIsReportedAsI
 
 // sync() is the one way to start a run: the run itself cannot be called from outside, where it
 // would start beside a run already under way.
+// clang-format 14 takes requires-expressions and clauses apart: these keep their own layout.
+// clang-format off
 template <typename N>
 concept StartsARunBesideSync = requires(N& notifier) {
     notifier.syncPlanning(QString(), QString(), QString(), std::optional<QString>());
 };
+// clang-format on
 static_assert(!StartsARunBesideSync<PlanningSyncNotifier>);
 static_assert(!StartsARunBesideSync<RecordingPlanningSync>);
 

@@ -5,6 +5,7 @@
 
 #include "platform/records/errors.h"
 #include "support/failure_of.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -398,8 +399,8 @@ TEST_F(PlanningSyncTest, AFailedLookupKeepsTheLastResolutionAndOnlyAGoneIssueEnd
         EXPECT_EQ(github.count(timeline), 0) << timeline;
     for (const QString& request : github.requests())
         EXPECT_FALSE(request.contains("..")) << request.toStdString();
-    // The activities of the earlier sync went with the references they belonged to.
-    EXPECT_EQ(count("issue_activities"), 0);
+    // The activity of issue 1 stays with its reference until a sync can fetch it anew.
+    EXPECT_EQ(count("issue_activities"), 1);
     EXPECT_TRUE(capture.anyContains("[Planning Sync] Could not resolve acme/api#1: "));
     EXPECT_TRUE(capture.anyContains("[Planning Sync] Could not resolve ../api#3: "));
 
@@ -531,4 +532,49 @@ TEST_F(PlanningSyncTest, CreatePlanningRepoHandsBackGitHubsAnswer)
     github.answer("POST /user/repos", created, 201);
     EXPECT_EQ(async::waitFor(service->createPlanningRepo("kestrune-planning")), created);
     EXPECT_EQ(github.requests(), QStringList{"POST /user/repos"});
+}
+
+TEST_F(PlanningSyncTest, ASyncCutOffAfterTheReferencesAreWrittenKeepsEveryActivity)
+{
+    storeMilestone("m-stored", 7);
+    std::vector<IssueActivitiesCompanion> stored;
+    for (int i = 0; i < 3; ++i)
+        stored.push_back({.id = QStringLiteral("a%1").arg(i), .issueReferenceId = QString("m-stored-ref"),
+                          .activityType = QString("comment"), .actorLogin = QString("ada"),
+                          .activityDate = qint64(1000 + i)});
+    async::waitFor(database->upsertIssueActivities(std::move(stored)));
+    // The stored line stays and a new one joins; the first lookup does not come back.
+    serveIssues({issue(7, "Stored", body("2024-06-14", {"acme/api#99 (3pts)", "acme/api#100"}))});
+    serveIssue("api", 99, "open");
+    serveIssue("api", 100, "open");
+    github.hold("GET /repos/acme/api/issues/99");
+    bool done = false;
+    async::startDetached(
+        [](std::shared_ptr<PlanningSyncService> sync, bool& finished) -> QCoro::Task<> {
+            co_await sync->syncPlanningData({}, "acme", "plan", "p1", std::nullopt);
+            finished = true;
+        }(service, done),
+        "sync");
+    ASSERT_TRUE(test::waitUntil([&] { return github.count("GET /repos/acme/api/issues/99") == 1; }));
+
+    // The references have their new ids; the activities went over to the one that stays.
+    const QList<IssueReferenceEntity> references = milestoneNumbered(7).issueReferences();
+    ASSERT_EQ(references.size(), 2);
+    EXPECT_NE(references[0].id(), "m-stored-ref");
+    EXPECT_EQ(async::waitFor(activities->getActivities(references[0].id())).size(), 3);
+    EXPECT_EQ(count("issue_activities"), 3);
+
+    // Once the issue can be read its fresh activities take the place of the old ones.
+    github.answer("GET /repos/acme/api/issues/99/timeline",
+                  Json::array({Json{{"event", "commented"},
+                                    {"user", {{"login", "bob"}}},
+                                    {"created_at", "2024-05-02T10:00:00Z"},
+                                    {"body", "Done"}}}));
+    github.answer("GET /repos/acme/api/issues/100/timeline", Json::array());
+    github.release();
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    const QList<IssueActivityEntity> fresh = async::waitFor(activities->getActivities(references[0].id()));
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(fresh[0].actorLogin(), "bob");
+    EXPECT_EQ(count("issue_activities"), 1);
 }

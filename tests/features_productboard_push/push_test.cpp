@@ -250,7 +250,7 @@ TEST_F(ProductboardPushTest, AFailedUpdateMarksTheLinkAsErrorAndKeepsItsIds)
     EXPECT_TRUE(github.requests().empty());
 }
 
-TEST_F(ProductboardPushTest, AFailedFirstPushLeavesNoLinkSoTheNextOneCreatesAgain)
+TEST_F(ProductboardPushTest, AFailedFirstPushLinksNothingAndTheNextOneLooksBeforeItCreates)
 {
     connect();
     productboard.enqueue("/features", FakeResponse::json(500, Json{{"message", "boom"}}));
@@ -260,7 +260,59 @@ TEST_F(ProductboardPushTest, AFailedFirstPushLeavesNoLinkSoTheNextOneCreatesAgai
     EXPECT_FALSE(result.success());
     EXPECT_EQ(result.error(),
               std::optional<QString>("ProductboardApiException: Failed to create sub-feature: 500 - {\"message\":\"boom\"}"));
-    EXPECT_FALSE(link().has_value());
+    // What is stored only says that a creation was asked for.
+    EXPECT_FALSE(async::waitFor(service()->getLink("m1")).has_value());
+    ASSERT_TRUE(link().has_value());
+    EXPECT_EQ(link()->pbSubFeatureId, "");
+
+    productboard.clearRequests();
+    productboard.enqueue("/features", FakeResponse::json(200, Json{{"data", Json::array()}, {"links", {{"next", nullptr}}}}));
+    productboard.enqueue("/features", featureAnswer("sf1"));
+    EXPECT_TRUE(push(pbMilestone()).success());
+    ASSERT_EQ(productboard.requests().size(), 2u);
+    EXPECT_EQ(productboard.requests()[0].method, "GET");
+    EXPECT_EQ(productboard.requests()[1].method, "POST");
+    EXPECT_EQ(async::waitFor(service()->getLink("m1"))->pbSubFeatureId, "sf1");
+}
+
+TEST_F(ProductboardPushTest, APushWhoseCreationWasNeverConfirmedTakesOverWhatItMadeInsteadOfASecond)
+{
+    connect();
+    storePlanningRepository();
+    // Productboard makes the sub-feature, but its answer never reaches the application.
+    productboard.enqueue("/features", FakeResponse::json(502, Json{{"message", "Bad Gateway"}}));
+    EXPECT_FALSE(push(pbMilestone()).success());
+
+    productboard.clearRequests();
+    serveIssue("Body");
+    const Json listed{{"data", Json::array({
+                                   {{"id", "pf1"}, {"name", "Parent"}},
+                                   {{"id", "elsewhere"}, {"name", "Launch"}},
+                                   {{"id", "sf7"}, {"name", "Launch"}, {"parent", {{"feature", {{"id", "pf1"}}}}}},
+                               })},
+                      {"links", {{"next", nullptr}}}};
+    productboard.enqueue("/features", FakeResponse::json(200, listed));
+    productboard.enqueue("/features/sf7", FakeResponse::json(200, Json{{"data", {{"id", "sf7"}, {"name", "Launch"}}}}));
+    capture.clear();
+
+    const SyncResult result = push(pbMilestone());
+
+    EXPECT_TRUE(result.success());
+    EXPECT_TRUE(result.created());
+    // No second creation: the one under the same parent and of the same name is updated, with the
+    // status a first push gives.
+    ASSERT_EQ(productboard.requests().size(), 2u);
+    EXPECT_EQ(productboard.requests()[1].method, "PATCH");
+    EXPECT_EQ(productboard.requests()[1].path, "/features/sf7");
+    EXPECT_EQ(productboard.requests()[1].json()["data"]["status"], (Json{{"id", "s2"}}));
+    ASSERT_TRUE(link().has_value());
+    EXPECT_EQ(link()->pbSubFeatureId, "sf7");
+    EXPECT_EQ(link()->syncStatus, "synced");
+    // It is the milestone's first link: the markers go into the issue.
+    ASSERT_EQ(github.requests().size(), 2u);
+    EXPECT_EQ(github.requests()[1].json(),
+              (Json{{"body", "Body\n\n<!-- kestrune:pb_feature_id:sf7 -->\n<!-- kestrune:pb_parent_id:pf1 -->"}}));
+    EXPECT_TRUE(pushLog().contains("Updating the sub-feature an earlier push made: sf7"));
 }
 
 TEST_F(ProductboardPushTest, WithoutAConnectionNothingIsSent)

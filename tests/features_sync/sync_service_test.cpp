@@ -212,6 +212,24 @@ TEST_F(SyncTest, AFailingStepLeavesTheRepositoryInErrorWithOneFailedReport)
     }
 }
 
+TEST_F(SyncTest, AFailureIsReportedAndRaisedEvenWhenItsStatusCannotBeWritten)
+{
+    storeRepository("r1", "acme/api", "synced", 111);
+    serve("acme/api", repositoryJson(), commitsJson(), branchesJson(), pullsJson(), contributorsJson());
+    answers["/repos/acme/api/branches"] = FakeResponse::json(502, Json::object());
+    // The error status cannot be written, as on a full disk.
+    async::waitFor(database->runRaw("CREATE TRIGGER full BEFORE UPDATE ON repositories WHEN NEW.sync_status = 'error' "
+                                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+
+    const std::string failure = syncFailure(entity("r1", "API", "acme/api"));
+    // The failure is GitHub's, not the status write's; the report says it before the write is tried.
+    EXPECT_NE(failure.find("502"), std::string::npos) << failure;
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), "failed r1 API error: " + failure);
+    EXPECT_TRUE(capture.anyContains("Sync status of API could not be stored: "));
+    EXPECT_EQ(row("r1").syncStatus, "syncing");
+}
+
 TEST_F(SyncTest, AFailingContributorsStepIsOnlyLogged)
 {
     struct Case {

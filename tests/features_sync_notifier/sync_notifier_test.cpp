@@ -5,15 +5,17 @@
 #include "core/auth/token_storage.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/repository/presentation/repository_activity_providers.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/scoring/presentation/health_provider.h"
-#include "features/sync/presentation/follows_repository_sync.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/data/mapped_stream.h"
+#include "features/workspace/presentation/follows_repository_sync.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "support/log_capture.h"
 #include "support/repository_sync_answers.h"
 #include "support/signed_in_github_test.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,88 @@ TEST_F(SyncNotifierTest, AFailingRepositoryReadIsLoggedAndReleasesTheGuard)
     sync("w1");
     EXPECT_EQ(state().repositoryProgress().find("r1")->stage(), SyncStage::completed);
     EXPECT_FALSE(state().isSyncing());
+}
+
+TEST_F(SyncNotifierTest, AFailureShowsEvenWhenTheDatabaseCannotTakeTheStatusWrite)
+{
+    storeWorkspace("w1");
+    storeRepository("w1", "r1", "acme/api", "synced");
+    serve("acme/api");
+    // Every change of the row fails, as on a full disk.
+    async::waitFor(database->runRaw("CREATE TRIGGER full BEFORE UPDATE ON repositories "
+                                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    sync("w1");
+
+    const SyncProgress* entry = state().repositoryProgress().find("r1");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->stage(), SyncStage::failed);
+    ASSERT_TRUE(entry->error().has_value());
+    EXPECT_TRUE(entry->error()->contains("disk is full")) << entry->error()->toStdString();
+    const QHash<QString, QString> failures = container.read(repositorySyncFailuresProvider);
+    EXPECT_EQ(failures.value("r1"), *entry->error());
+    // The row could not say so, but what is shown does.
+    const std::optional<Repository> row = async::waitFor(database->getRepositoryById("r1"));
+    EXPECT_EQ(row->syncStatus, "synced");
+    EXPECT_EQ(shownSyncStatus(SyncStatus::fromName(row->syncStatus), failures, "r1"), SyncStatus::error);
+    EXPECT_TRUE(capture.anyContains("Sync status of api could not be stored: "));
+}
+
+TEST_F(SyncNotifierTest, AnInterruptedRunStopsAtItsNextStepAndLeavesTheStatusToTheNextStart)
+{
+    storeWorkspace("w1");
+    storeRepository("w1", "r1", "acme/api");
+    storeRepository("w1", "r2", "acme/web");
+    serve("acme/api");
+    serve("acme/web");
+    github.hold("/repos/acme/api/commits");
+    std::shared_ptr<SyncNotifier> notifier = container.notifier(syncProvider);
+    bool done = false;
+    async::startDetached(
+        [](std::shared_ptr<SyncNotifier> n, bool& finished) -> QCoro::Task<> {
+            co_await n->syncWorkspace("w1");
+            finished = true;
+        }(notifier, done),
+        "sync");
+    ASSERT_TRUE(waitUntil([&] { return github.heldCount() == 1; }));
+
+    notifier->interrupt();
+    github.release("/repos/acme/api/commits");
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+
+    EXPECT_FALSE(state().isSyncing());
+    EXPECT_EQ(state().repositoryProgress().find("r1")->error(), std::optional<QString>("Sync interrupted"));
+    EXPECT_EQ(state().repositoryProgress().find("r2")->stage(), SyncStage::queued);
+    EXPECT_EQ(container.read(repositorySyncFailuresProvider).value("r1"), "Sync interrupted");
+    // The commits that came back landed whole; nothing was written after them.
+    EXPECT_EQ(async::waitFor(database->getRepositoryById("r1"))->syncStatus, "syncing");
+    EXPECT_EQ(async::waitFor(database->getRepositoryById("r2"))->syncStatus, "pending");
+    for (const RecordedRequest& request : github.requests())
+        EXPECT_FALSE(request.path.startsWith("/repos/acme/web")) << request.path.toStdString();
+    EXPECT_EQ(lastSyncedAt("w1"), std::nullopt);
+    EXPECT_EQ(scoreCount("r1"), 0u);
+}
+
+TEST_F(SyncNotifierTest, ARepositoryLeftSyncingByAnEarlierRunIsShownInterruptedUntilItsNextSync)
+{
+    storeWorkspace("w1");
+    storeRepository("w1", "r1", "acme/api", "syncing");
+    storeRepository("w1", "r2", "acme/web", "synced");
+    // The application starting again over the same file.
+    ProviderContainer restarted{{
+        secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
+        gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
+        databaseProvider.overrideWithValue(database),
+    }};
+    async::waitFor(restarted.notifier(authStateProvider)->signInWithToken(kToken));
+    const Subscription listening = restarted.listen(syncProvider, [](const WorkspaceSyncState&) {});
+    ASSERT_TRUE(waitUntil([&] { return !restarted.read(repositorySyncFailuresProvider).isEmpty(); }));
+    EXPECT_EQ(restarted.read(repositorySyncFailuresProvider), (QHash<QString, QString>{{"r1", "Sync interrupted"}}));
+
+    serve("acme/api");
+    serve("acme/web");
+    async::waitFor(restarted.notifier(syncProvider)->syncWorkspace("w1"));
+    EXPECT_TRUE(restarted.read(repositorySyncFailuresProvider).isEmpty());
+    EXPECT_EQ(async::waitFor(database->getRepositoryById("r1"))->syncStatus, "synced");
 }
 
 TEST_F(SyncNotifierTest, TheDemoWorkspaceIsScoredFromItsStoredRowsWithoutAskingGitHub)

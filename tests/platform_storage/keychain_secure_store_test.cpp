@@ -1,10 +1,12 @@
 // The keychain store is exercised in child processes: one without any secret service (it must
-// fail on its own, quickly, and leave no file behind), one against a real secret service in a
-// private session bus, and one against a service that never answers (the time-out must end the
-// call). Cases named DISABLED_ run only in such a child.
+// fail on its own, quickly, and leave no file behind), some against a real secret service in a
+// private session bus (kept across restarts; locked, stopped, frozen, restarted and reset on
+// purpose), and one against a service that never answers (the time-out must end the call).
+// Cases named DISABLED_ run only in such a child.
 
-#include "child_process.h"
-#include "keychain_sandbox.h"
+#include "support/child_process.h"
+#include "support/keychain_sandbox.h"
+#include "support/secret_service_session.h"
 #include "platform/async/task.h"
 #include "platform/storage/keychain_secure_store.h"
 
@@ -278,31 +280,14 @@ TEST(KeychainChild, DISABLED_FindNothing)
 
 namespace {
 
-bool haveSecretServicePrograms()
-{
-    return !QStandardPaths::findExecutable("dbus-run-session").isEmpty()
-        && !QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty();
-}
+using kestrune::test::haveSecretServicePrograms;
+using kestrune::test::keyringDidNotStart;
 
-// Exit status of the shell when the keyring daemon could not be started.
-constexpr int keyringDidNotStart = 77;
-
-// Runs one child case in a private session bus with an unlocked keyring daemon of its own. The
-// keyring lives in the sandbox, so a later run over the same sandbox is a restart.
-kestrune::test::ChildRun runWithKeyring(const Sandboxed& child, const QString& password, const char* testName)
+kestrune::test::ChildRun runWithKeyring(const Sandboxed& child, const QString& password, const char* testName,
+                                        kestrune::test::KeyringOptions options = {})
 {
-    auto environment = child.environment();
-    environment.insert("KESTRUNE_KEYRING_PASSWORD", password);
-    // --unlock reads the password from stdin and creates the "login" collection on first use.
-    const QString script = QStringLiteral(
-                               "printf %s \"$KESTRUNE_KEYRING_PASSWORD\" | gnome-keyring-daemon --unlock "
-                               "--components=secrets >/dev/null || exit %1; unset KESTRUNE_KEYRING_PASSWORD; "
-                               "exec \"$0\" \"$@\"")
-                               .arg(keyringDidNotStart);
-    QStringList arguments{"--", "sh", "-c", script, kestrune::test::testBinary()};
-    arguments << kestrune::test::childTestArguments(QString::fromLatin1(testName));
-    return kestrune::test::runChild("dbus-run-session", arguments, environment, child.sandbox.filePath("home"),
-                                    childLimit);
+    return kestrune::test::runWithKeyring(child.environment(), child.sandbox.filePath("home"), password,
+                                          QString::fromLatin1(testName), options);
 }
 
 }  // namespace
@@ -334,6 +319,114 @@ TEST(KeychainSecureStore, KeepsItemsInARealSecretServiceAcrossRestarts)
 
     for (const auto* run : {&roundTrip, &store, &find, &gone})
         EXPECT_FALSE(run->output.contains(child.secret)) << "a child wrote the value to its output";
+}
+
+// ---- against a real secret service that is broken on purpose -------------------------------------
+
+namespace {
+
+using kestrune::test::SecretServiceDaemon;
+using Reason = SecureStoreError::Reason;
+
+// The reason `call` fails with; nothing (and a test failure) when it succeeds.
+std::optional<Reason> reasonOf(const std::function<QCoro::Task<>()>& call)
+{
+    try {
+        async::waitFor(call());
+    } catch (const SecureStoreError& e) {
+        return e.reason();
+    }
+    ADD_FAILURE() << "expected the call to fail";
+    return std::nullopt;
+}
+
+}  // namespace
+
+TEST(KeychainChild, DISABLED_ALockedRestartedFrozenOrResetKeyringIsNeverTakenForAnEmptyOne)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    KeychainSecureStore store(childService(), 10s);
+    store.setUnlockTimeout(10s);
+    const QString secret = childSecret();
+    async::waitFor(store.write("github_token", secret));
+    async::waitFor(store.write("github_user", "octocat"));
+
+    // Locked: the Secret Service hides the items, and deletes only what it sees.
+    ASSERT_TRUE(SecretServiceDaemon::lock());
+    for (const char* key : {"github_token", "never_stored"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(reasonOf([&]() -> QCoro::Task<> { co_await store.read(key); }), Reason::locked);
+        EXPECT_EQ(reasonOf([&]() -> QCoro::Task<> { co_await store.write(key, "replaced"); }), Reason::locked);
+        EXPECT_EQ(reasonOf([&]() -> QCoro::Task<> { co_await store.remove(key); }), Reason::locked);
+    }
+    // No prompter can be shown here: the unlock prompt ends dismissed.
+    EXPECT_EQ(reasonOf([&]() -> QCoro::Task<> { co_await store.unlock(); }), Reason::locked);
+
+    // A new daemon, unlocked: the old session is gone, and the next calls open a new one.
+    ASSERT_TRUE(SecretServiceDaemon::restart());
+    EXPECT_EQ(async::waitFor(store.read("github_token")), secret) << "the locked keyring lost an item";
+    EXPECT_EQ(async::waitFor(store.read("github_user")), QString("octocat"));
+    ASSERT_TRUE(SecretServiceDaemon::restart());
+    async::waitFor(store.write("github_token", secret + "-2"));
+
+    // Stopped: the bus starts the service again at the next call, its keyring locked.
+    ASSERT_TRUE(SecretServiceDaemon::stop());
+    EXPECT_EQ(reasonOf([&]() -> QCoro::Task<> { co_await store.read("github_token"); }), Reason::locked);
+    ASSERT_TRUE(SecretServiceDaemon::restart());
+    EXPECT_EQ(async::waitFor(store.read("github_token")), secret + "-2");
+
+    // Frozen: every call ends at its time-out, and the first one after it is served.
+    ASSERT_TRUE(SecretServiceDaemon::freeze());
+    store.setTimeout(300ms);
+    EXPECT_EQ(reasonOf([&]() -> QCoro::Task<> { co_await store.read("github_token"); }), Reason::unavailable);
+    ASSERT_TRUE(SecretServiceDaemon::thaw());
+    store.setTimeout(10s);
+    EXPECT_EQ(async::waitFor(store.read("github_token")), secret + "-2");
+
+    // Reset: an empty keyring really holds nothing.
+    ASSERT_TRUE(SecretServiceDaemon::reset());
+    EXPECT_EQ(async::waitFor(store.read("github_token")), std::nullopt);
+    async::waitFor(store.write("github_token", secret));
+    EXPECT_EQ(async::waitFor(store.read("github_token")), secret);
+}
+
+TEST(KeychainChild, DISABLED_AStoppedKeyringIsOutOfReachUntilItIsBack)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    KeychainSecureStore store(childService(), 10s);
+    async::waitFor(store.write("github_token", childSecret()));
+    ASSERT_TRUE(SecretServiceDaemon::stop());
+    EXPECT_EQ(reasonOf([&]() -> QCoro::Task<> { co_await store.read("github_token"); }), Reason::unavailable);
+    EXPECT_EQ(reasonOf([&]() -> QCoro::Task<> { co_await store.write("github_token", "x"); }), Reason::unavailable);
+    EXPECT_EQ(reasonOf([&]() -> QCoro::Task<> { co_await store.remove("github_token"); }), Reason::unavailable);
+    ASSERT_TRUE(SecretServiceDaemon::restart());
+    EXPECT_EQ(async::waitFor(store.read("github_token")), childSecret());
+}
+
+TEST(KeychainSecureStore, ARealSecretServiceBrokenOnPurposeIsNeverTakenForAnEmptyOne)
+{
+    if (!haveSecretServicePrograms())
+        GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+    const struct {
+        const char* testName;
+        bool activatable;
+    } runs[] = {
+        {"KeychainChild.DISABLED_ALockedRestartedFrozenOrResetKeyringIsNeverTakenForAnEmptyOne", true},
+        {"KeychainChild.DISABLED_AStoppedKeyringIsOutOfReachUntilItIsBack", false},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.testName);
+        Sandboxed child;
+        ASSERT_TRUE(child.sandbox.isValid());
+        const auto run = runWithKeyring(child, QUuid::createUuid().toString(QUuid::WithoutBraces), r.testName,
+                                        {.activatable = r.activatable});
+        if (run.finished && run.exitCode == keyringDidNotStart)
+            GTEST_SKIP() << "gnome-keyring-daemon could not be started here:\n" << run.output.toStdString();
+        EXPECT_TRUE(run.passedOneTest()) << describe(run).toStdString();
+        EXPECT_FALSE(run.output.contains(child.secret)) << "the child wrote the value to its output";
+    }
 }
 
 // ---- against a secret service that never answers -------------------------------------------------
@@ -389,27 +482,8 @@ TEST(KeychainSecureStore, EveryCallIsBoundedByItsTimeOut)
         file.write(QStringLiteral("[D-BUS Service]\nName=org.freedesktop.secrets\nExec=%1\n").arg(standIn).toUtf8());
     }
     const QString config = child.sandbox.filePath("bus.conf");
-    {
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(
-                       "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                       "<busconfig>\n"
-                       "  <type>session</type>\n"
-                       "  <listen>unix:tmpdir=%1</listen>\n"
-                       "  <auth>EXTERNAL</auth>\n"
-                       "  <servicedir>%2</servicedir>\n"
-                       "  <limit name=\"service_start_timeout\">2000</limit>\n"
-                       "  <policy context=\"default\">\n"
-                       "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                       "    <allow eavesdrop=\"true\"/>\n"
-                       "    <allow own=\"*\"/>\n"
-                       "  </policy>\n"
-                       "</busconfig>\n")
-                       .arg(child.sandbox.filePath("run"), child.sandbox.filePath("services"))
-                       .toUtf8());
-    }
+    ASSERT_TRUE(kestrune::test::writeSessionBusConfig(config, child.sandbox.filePath("run"),
+                                                      child.sandbox.filePath("services"), 2000));
 
     QStringList arguments{"--config-file=" + config, "--", kestrune::test::testBinary()};
     arguments << kestrune::test::childTestArguments("KeychainChild.DISABLED_EveryCallEndsAtItsTimeOut");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using kestrune::MemorySecureStore;
 using kestrune::SecureStoreError;
 // Qualified: an unqualified call also finds QCoro::waitFor by argument lookup.
@@ -95,4 +98,84 @@ TEST(MemorySecureStore, AllOperationsCanFailAtOnce)
     store.setAllFailing(false);
     async::waitFor(store.write("k", "v"));
     EXPECT_EQ(async::waitFor(store.read("k")), QString("v"));
+}
+
+TEST(MemorySecureStore, ALockedOrUnreachableStoreRaisesItsReasonUntilItIsOpen)
+{
+    using Condition = MemorySecureStore::Condition;
+    using Reason = SecureStoreError::Reason;
+    for (const auto& [condition, reason] : {std::pair{Condition::locked, Reason::locked},
+                                            std::pair{Condition::unreachable, Reason::unavailable}}) {
+        SCOPED_TRACE(static_cast<int>(condition));
+        MemorySecureStore store;
+        async::waitFor(store.write("github_token", "ghp_kept"));
+        store.setCondition(condition);
+        const std::function<QCoro::Task<>()> calls[] = {
+            [&]() -> QCoro::Task<> { co_await store.read("github_token"); },
+            [&]() -> QCoro::Task<> { co_await store.write("github_token", "ghp_new"); },
+            [&]() -> QCoro::Task<> { co_await store.remove("github_token"); },
+        };
+        for (const auto& call : calls) {
+            try {
+                async::waitFor(call());
+                ADD_FAILURE() << "expected SecureStoreError";
+            } catch (const SecureStoreError& e) {
+                EXPECT_EQ(e.reason(), reason) << e.what();
+            }
+        }
+        EXPECT_EQ(store.entries().value("github_token"), "ghp_kept");
+
+        // A dismissed prompt leaves it locked; an answered one opens it. Nothing opens a store
+        // out of reach.
+        store.setUnlockAnswered(false);
+        EXPECT_THROW(async::waitFor(store.unlock()), SecureStoreError);
+        store.setUnlockAnswered(true);
+        if (condition == Condition::locked) {
+            async::waitFor(store.unlock());
+            EXPECT_EQ(async::waitFor(store.read("github_token")), QString("ghp_kept"));
+        } else {
+            EXPECT_THROW(async::waitFor(store.unlock()), SecureStoreError);
+        }
+    }
+}
+
+TEST(MemorySecureStore, HeldCallsWaitUntilReleasedOrEndWithTheStore)
+{
+    MemorySecureStore store;
+    store.hold(Operation::remove, "github_token");
+    async::waitFor(store.write("github_token", "ghp_kept"));
+    async::waitFor(store.write("github_user", "octocat"));
+
+    // Only the held key waits.
+    async::waitFor(store.remove("github_user"));
+    bool ended = false;
+    std::optional<SecureStoreError::Reason> failure;
+    auto held = [&]() -> QCoro::Task<> {
+        try {
+            co_await store.remove("github_token");
+        } catch (const SecureStoreError& e) {
+            failure = e.reason();
+        }
+        ended = true;
+    };
+    held();
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(store.waiting(), 1u);
+    store.failHeld();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(failure, SecureStoreError::Reason::unavailable);
+    EXPECT_EQ(store.entries().value("github_token"), "ghp_kept");
+    EXPECT_EQ(store.calls(), QStringList({"write github_token", "write github_user", "delete github_user",
+                                          "delete github_token"}));
+
+    store.hold(Operation::read);
+    ended = false;
+    auto read = [&]() -> QCoro::Task<> {
+        EXPECT_EQ(co_await store.read("github_token"), QString("ghp_kept"));
+        ended = true;
+    };
+    read();
+    EXPECT_FALSE(ended);
+    store.release();
+    EXPECT_TRUE(ended);
 }

@@ -87,6 +87,44 @@ TEST_F(CapacityScreenTest, DeleteAsksAndCancelKeepsTheMember)
     EXPECT_TRUE(stored().isEmpty());
 }
 
+// The edit dialog opens filled in: each field keeps its label over its text, the "@" stands on
+// the login's line, and the slider is labelled with its percentage while it is in use.
+TEST_F(CapacityScreenTest, TheEditDialogLabelsItsFieldsAndItsSlider)
+{
+    async::waitFor(service->upsertTeamMember("w1", "alee", QString("Ann Lee"), 0.5, true));
+    CapacitySettingsViewModel screen(container, "w1", nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &screen));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.member0.edit"); }));
+    ui.click("capacity.member0.edit");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.find("capacity.memberDialog.login")->hasActiveFocus(); }));
+    EXPECT_EQ(ui.text("capacity.memberDialog.login"), "alee");
+    EXPECT_EQ(ui.text("capacity.memberDialog.name"), "Ann Lee");
+    EXPECT_TRUE(ui.isShown("capacity.memberDialog.loginField.label"));
+    EXPECT_EQ(ui.text("capacity.memberDialog.loginField.label"), "GitHub Username");
+    EXPECT_TRUE(ui.isShown("capacity.memberDialog.nameField.label"));
+    EXPECT_EQ(ui.text("capacity.memberDialog.nameField.label"), "Display Name (optional)");
+    const QQuickItem* at = ui.find("capacity.memberDialog.loginField.prefix");
+    const QQuickItem* login = ui.find("capacity.memberDialog.login");
+    ASSERT_TRUE(at && login);
+    EXPECT_TRUE(ui.isShown("capacity.memberDialog.loginField.prefix"));
+    EXPECT_EQ(at->mapToScene(QPointF(0, 0)).y(), login->mapToScene(QPointF(0, 0)).y());
+    EXPECT_LE(at->mapToScene(QPointF(at->width(), 0)).x(), login->mapToScene(QPointF(0, 0)).x());
+
+    // The value label is a tool tip of the slider's own.
+    QQuickItem* slider = ui.find("capacity.memberDialog.fte");
+    ASSERT_TRUE(slider);
+    const QObject* label = slider->findChild<QObject*>("capacity.memberDialog.fteLabel");
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->property("visible").toBool());
+    ASSERT_TRUE(ui.tabTo("capacity.memberDialog.fte"));
+    ASSERT_TRUE(ui.waitUntil([&] { return label->property("visible").toBool(); }));
+    EXPECT_EQ(label->property("text").toString(), "50%");
+    ui.press(Qt::Key_Right);
+    ASSERT_TRUE(ui.waitUntil([&] { return label->property("text").toString() == "60%"; }));
+    EXPECT_EQ(ui.text("capacity.memberDialog.fteText"), "60%");
+}
+
 TEST_F(CapacityScreenTest, TabsSwitchAndTheConfigChipIsRemoved)
 {
     CapacitySettingsViewModel screen(container, "w1", nullptr);
@@ -108,6 +146,15 @@ TEST_F(CapacityScreenTest, TabsSwitchAndTheConfigChipIsRemoved)
     ui.click("capacity.segment2");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.status1.remove"); }));
     EXPECT_EQ(ui.text("capacity.config.focusFactorText"), "80%");
+    // The two drop-downs are 120 wide and still show their whole choice.
+    for (const char* name : {"capacity.config.sprintLength", "capacity.config.velocityWindow"}) {
+        const QQuickItem* box = ui.find(name);
+        ASSERT_TRUE(box) << name;
+        EXPECT_EQ(box->width(), 120) << name;
+        const auto* text = box->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(text) << name;
+        EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+    }
     ui.click("capacity.config.status1.remove");
     ASSERT_TRUE(ui.waitUntil([&] { return !ui.find("capacity.config.status1") || !ui.isShown("capacity.config.status1"); }));
     EXPECT_EQ(async::waitFor(service->getPlanningConfig("w1")).doneStatuses(), "Done");
@@ -134,9 +181,12 @@ TEST_F(CapacityScreenTest, TheDoneStatusDialogAddsATrimmedStatus)
     EXPECT_EQ(ui.text("capacity.config.statusDialog.input"), "");  // a fresh field each time
     ui.type("capacity.config.statusDialog.input", "  Shipped ");
     ui.click("capacity.config.statusDialog.add");
-    // A second click lands on the dialog while it fades out, and adds nothing.
-    ASSERT_TRUE(ui.isShown("capacity.config.statusDialog.add"));
-    ui.click("capacity.config.statusDialog.add");
+    // A second click that lands on the dialog while it fades out adds nothing. On a loaded machine
+    // the fade can end before a second click of the harness arrives, so the second one goes to the
+    // button itself, which is still there, whatever the animation's progress.
+    QQuickItem* add = ui.find("capacity.config.statusDialog.add");
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(QMetaObject::invokeMethod(add, "clicked"));
     ASSERT_TRUE(gone(ui, "capacity.config.statusDialog.add"));
     auto* config = qobject_cast<ConfigTabViewModel*>(screen.tab());
     ASSERT_TRUE(config);

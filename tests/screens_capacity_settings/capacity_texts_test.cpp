@@ -49,6 +49,42 @@ TEST(CapacityTexts, MemberLines)
     EXPECT_EQ(percentText(std::numeric_limits<double>::quiet_NaN()), "0%");
 }
 
+// Names as GitHub and the user give them: each line of the list shows one line, in its own
+// direction, and a name with nothing to show gives way to the login.
+TEST(CapacityTexts, OutsideNamesOfEveryShapeStayOnOneLineInTheirOwnDirection)
+{
+    const QString arabic = QString::fromUtf16(u"\u062e\u0627\u0644\u062f \u0639\u0645\u0631");
+    const QString fsi(QChar(0x2068));
+    const QString pdi(QChar(0x2069));
+    const QString longName(2000, QLatin1Char('w'));
+    const struct {
+        std::optional<QString> name;
+        QString login;
+        QString title;
+        QString subtitle;
+        QString deleteText;
+    } cases[] = {
+        {QString(), "alee", "alee", "@alee - 100% FTE", "Remove alee from the team?"},
+        {QString("  \n "), "alee", "alee", "@alee - 100% FTE", "Remove alee from the team?"},
+        {QString("Ann\nLee"), "alee", "Ann Lee", "@alee - 100% FTE", "Remove Ann Lee from the team?"},
+        {QString("Ann\r\nLee"), "a\nlee", "Ann Lee", "@a lee - 100% FTE", "Remove Ann Lee from the team?"},
+        {arabic, "alee", arabic, "@alee - 100% FTE", "Remove " + fsi + arabic + pdi + " from the team?"},
+        {std::nullopt, arabic, arabic, "@" + fsi + arabic + pdi + " - 100% FTE", "Remove " + fsi + arabic + pdi + " from the team?"},
+        {longName, "alee", longName, "@alee - 100% FTE", "Remove " + longName + " from the team?"},
+        // Neither a name nor a login to show: the member's id.
+        {QString(), "", "m1", "@ - 100% FTE", "Remove m1 from the team?"},
+    };
+    for (const auto& c : cases) {
+        const TeamMemberEntity m = member(c.login, c.name, 1.0);
+        SCOPED_TRACE(c.title.left(20).toStdString());
+        EXPECT_EQ(memberTitle(m), c.title);
+        EXPECT_EQ(memberSubtitle(m), c.subtitle);
+        EXPECT_EQ(deleteMemberText(m), c.deleteText);
+        EXPECT_FALSE(memberSubtitle(m).isRightToLeft());
+        EXPECT_FALSE(deleteMemberText(m).isRightToLeft());
+    }
+}
+
 TEST(CapacityTexts, RepositoryInputSplitsIntoOwnerAndName)
 {
     struct Case {

@@ -75,5 +75,12 @@ TEST(CockpitBanner, ShowsTheFirstRepositoryInAnActiveStepAndCountsFailedOnlyInTh
     EXPECT_EQ(cockpit::bannerCountText(idle), "0/2");
 }
 
+TEST(CockpitSyncFailures, SaysHowManyOfHowMany)
+{
+    EXPECT_EQ(cockpit::failedSyncSummary(0, 5), "");
+    EXPECT_EQ(cockpit::failedSyncSummary(4, 5), "4 of 5 repositories failed to sync");
+    EXPECT_EQ(cockpit::failedSyncSummary(1, 1), "1 of 1 repository failed to sync");
+}
+
 }  // namespace
 }  // namespace kestrune

@@ -7,6 +7,7 @@
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/ui/message_bar.h"
@@ -254,6 +255,103 @@ TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(label->property("text").toString(), reason);
+}
+
+TEST_F(CockpitTest, AFailureKnownInThisRunIsShownOverTheStoredStatus)
+{
+    // The stored status may be one that a failed write could not replace (a full disk), or one a
+    // cut-off run left ("syncing").
+    storeWorkspace("w1", "Acme");
+    storeRepository("w1", "r1", "acme/web");
+    async::waitFor(env.database->runRaw("UPDATE repositories SET sync_status = 'synced'"));
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 1; }));
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Synced");
+
+    env.container().notifier(repositorySyncFailuresProvider)->set({{"r1", "The disk is full: the database could not be written"}});
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncStatusRole), "error");
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Sync error");
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncErrorRole), "The disk is full: the database could not be written");
+
+    env.container().notifier(repositorySyncFailuresProvider)->set({});
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Synced");
+}
+
+TEST_F(CockpitTest, ASyncWithFailuresSaysHowManyFailedWhichAndWhy)
+{
+    storeWorkspace("w1", "Acme");
+    for (const char* name : {"api", "web", "cli"}) {
+        storeRepository("w1", QString::fromLatin1(name), "acme/" + QString::fromLatin1(name));
+        serve("acme/" + QString::fromLatin1(name), QByteArray(name) == "api" ? QByteArray() : QByteArray("/commits"));
+    }
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 3; }));
+    EXPECT_EQ(vm->failureSummary(), "");
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.2"); }));
+    EXPECT_FALSE(screen.isShown("cockpit.syncFailures"));
+
+    screen.click("cockpit.sync");
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->isSyncing(); }));
+    EXPECT_EQ(vm->failureSummary(), "");
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing() && screen.isShown("cockpit.syncFailures"); }));
+    EXPECT_EQ(screen.text("cockpit.syncFailures.summary"), "2 of 3 repositories failed to sync");
+    const QVariantList failures = vm->failures();
+    ASSERT_EQ(failures.size(), 2);
+    QStringList names;
+    for (const QVariant& failure : failures) {
+        names.append(failure.toMap().value("name").toString());
+        EXPECT_TRUE(failure.toMap().value("reason").toString().startsWith("HttpError [bad response]"));
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"acme/cli", "acme/web"}));
+
+    // Which and why, on request; the texts can be copied.
+    EXPECT_FALSE(screen.isShown("cockpit.syncFailures.failure0"));
+    screen.click("cockpit.syncFailures.details");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.syncFailures.failure1"); }));
+    const QString first = failures.first().toMap().value("name").toString();
+    EXPECT_TRUE(screen.text("cockpit.syncFailures.failure0").startsWith(first + ": HttpError [bad response]"));
+    EXPECT_TRUE(screen.find("cockpit.syncFailures.failure0")->property("selectByMouse").toBool());
+
+    // Retry syncs again; once the repositories answer, the summary is gone.
+    for (const char* name : {"web", "cli"})
+        serve("acme/" + QString::fromLatin1(name));
+    screen.click("cockpit.syncFailures.retry");
+    ASSERT_TRUE(screen.waitUntil([&] { return vm->isSyncing(); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }));
+    EXPECT_EQ(vm->failureSummary(), "");
+    EXPECT_TRUE(screen.waitUntil([&] { return !screen.isShown("cockpit.syncFailures"); }));
+}
+
+TEST_F(CockpitTest, PageDownAndEndScrollTheListWhereverTheFocusIs)
+{
+    storeWorkspace("w1", "Acme");
+    for (int i = 1; i <= 12; ++i)
+        storeRepository("w1", "r" + QString::number(i), "acme/repo" + QString::number(i));
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 12; }));
+    test::ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 600)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
+    QQuickItem* list = screen.find("cockpit.list");
+    const auto scrolled = [list] { return list->property("contentY").toReal() - list->property("originY").toReal(); };
+    ASSERT_EQ(scrolled(), 0);
+    // With the focus on nothing, and on the app bar's sync button outside the list.
+    screen.press(Qt::Key_PageDown);
+    EXPECT_EQ(scrolled(), list->height() - 40);
+    screen.find("cockpit.sync")->forceActiveFocus(Qt::TabFocusReason);
+    screen.press(Qt::Key_Down);
+    EXPECT_EQ(scrolled(), list->height());
+    screen.press(Qt::Key_End);
+    EXPECT_TRUE(screen.waitUntil([&] { return list->property("atYEnd").toBool(); }));
+    EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.11"); }));
+    screen.press(Qt::Key_Home);
+    EXPECT_TRUE(screen.waitUntil([&] { return scrolled() == 0; }));
 }
 
 // The scene rectangle of an item.

@@ -56,6 +56,15 @@ protected:
         return std::make_unique<routing::Router>(std::move(routes));
     }
 
+    // The planning repository p1 with `count` active milestones, a day apart.
+    void storeActiveMilestones(int count)
+    {
+        storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+        for (int i = 0; i < count; ++i)
+            storeMilestone(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), "p1",
+                           QStringLiteral("Milestone %1").arg(i), MilestoneState::active, localTime(2024, 6, 1).addDays(i));
+    }
+
     std::shared_ptr<SettableSyncNotifier> syncNotifier = std::make_shared<SettableSyncNotifier>();
 };
 
@@ -90,6 +99,9 @@ TEST_F(MilestoneListQmlTest, WithoutAPlanningRepositoryOffersSetUp)
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.setUp"); }));
+    // The settings icon beside the label, not a character in it.
+    EXPECT_EQ(screen.text("milestoneList.setUp"), "Set Up Planning");
+    EXPECT_EQ(screen.find("milestoneList.setUp")->property("glyph").toString(), QString(QChar(0xe8b8)));
     EXPECT_FALSE(screen.isShown("milestoneList.create"));
     EXPECT_FALSE(screen.isShown("milestoneList.push"));
     EXPECT_TRUE(screen.isShown("milestoneList.sync"));
@@ -180,6 +192,13 @@ TEST_F(MilestoneListQmlTest, APlanningSyncKeepsTheRowsAndTheScrollPosition)
     EXPECT_EQ(contentY(), scrolled);
     EXPECT_EQ(screen.find("milestoneList.milestone.8"), shownTile);
     EXPECT_FALSE(screen.isShown("milestoneList.loading"));
+
+    // Scrolled to its end, the last tile stands clear of the create button.
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.19"); }));
+    QQuickItem* last = screen.find("milestoneList.milestone.19");
+    const QQuickItem* create = screen.find("milestoneList.create");
+    EXPECT_LE(last->mapToScene(QPointF(0, last->height())).y(), create->mapToScene(QPointF(0, 0)).y());
 }
 
 TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)
@@ -214,10 +233,7 @@ TEST_F(MilestoneListQmlTest, ChipsAndTilesFromTheKeyboard)
 // The tile that takes the focus from Tab shows its ring and is scrolled into view.
 TEST_F(MilestoneListQmlTest, TabbingThroughTheTilesKeepsTheFocusedOneInView)
 {
-    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
-    for (int i = 0; i < 12; ++i)
-        storeMilestone(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), "p1", QStringLiteral("Milestone %1").arg(i),
-                       MilestoneState::active, localTime(2024, 6, 1).addDays(i));
+    storeActiveMilestones(12);
     MilestoneListViewModel viewModel(*container, nullptr);
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel, QSize(900, 500)));
@@ -239,6 +255,59 @@ TEST_F(MilestoneListQmlTest, TabbingThroughTheTilesKeepsTheFocusedOneInView)
         EXPECT_TRUE(viewport.contains(tile->mapRectToScene(QRectF(0, 0, tile->width(), tile->height()))));
     }
     EXPECT_GT(list->property("contentY").toReal(), top);
+}
+
+// The chips and the velocity card are the list's header: the list stays at its top when the card
+// arrives after the tiles, and when a filter hides it and another brings it back.
+TEST_F(MilestoneListQmlTest, OpensAtItsTopAfterTheVelocityArrivesAndAfterCompletedBackToAll)
+{
+    storeActiveMilestones(12);
+    MilestoneListViewModel viewModel(*container, nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel, QSize(900, 700)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.0"); }));
+    QQuickItem* list = screen.find("milestoneList.content");
+    const auto atTop = [list] { return list->property("contentY").toReal() == list->property("originY").toReal(); };
+    EXPECT_TRUE(atTop());
+    EXPECT_FALSE(screen.isShown("milestoneList.velocityCard"));
+
+    storeSnapshot("s1", "p1", 2.0, localTime(2024, 4, 1));
+    storeSnapshot("s2", "p1", 3.0, localTime(2024, 4, 15));
+    container->invalidate(velocitySnapshotsProvider);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.velocityCard"); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(atTop());
+    EXPECT_TRUE(screen.isShown("milestoneList.chip.0"));
+
+    screen.click("milestoneList.chip.3");
+    ASSERT_TRUE(screen.waitUntil([&] { return !screen.isShown("milestoneList.velocityCard"); }));
+    EXPECT_TRUE(atTop());
+    screen.click("milestoneList.chip.0");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.velocityCard"); }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(atTop());
+    EXPECT_TRUE(screen.isShown("milestoneList.chip.0"));
+}
+
+TEST_F(MilestoneListQmlTest, ReturnOrEnterOnTheFocusedCreateButtonOpensTheDialog)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestone("m1", "p1", "Going", MilestoneState::active, localTime(2024, 7, 1));
+    int opened = 0;
+    MilestoneListDialogs dialogs;
+    dialogs.createMilestone = [&](QQuickWindow*) { ++opened; };
+    MilestoneListViewModel viewModel(*container, nullptr, std::move(dialogs));
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.create"); }));
+    ASSERT_TRUE(screen.tabTo("milestoneList.create"));
+    EXPECT_TRUE(screen.isShown("milestoneList.create.focusRing"));
+    screen.press(Qt::Key_Return);
+    EXPECT_EQ(opened, 1);
+    screen.press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(opened, 2);
 }
 
 TEST_F(MilestoneListQmlTest, TheRegisteredScreensOpenEachDialogOverTheirOwnWindow)

@@ -3,6 +3,8 @@
 // locked but paste is not; Tab goes through the controls in reading order, and the focus ring shows
 // for the keyboard's focus only.
 #include "features/auth/presentation/onboarding_view_model.h"
+#include "features/settings/data/local_data_controller.h"
+#include "features/workspace/presentation/workspace_providers.h"
 #include "support/screen/screen_container.h"
 #include "support/screen/screen_harness.h"
 
@@ -98,6 +100,41 @@ TEST_F(OnboardingScreenTest, EnterOnAFocusedButtonPressesIt)
     ui.press(Qt::Key_Return);
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("onboarding.token.error"); }));
     EXPECT_EQ(ui.text("onboarding.token.error"), "Please enter a GitHub token");
+}
+
+TEST(OnboardingScreenKeychain, ALockedKeyringSaysSoTriesAgainAndTheDemoAsksBeforeClearing)
+{
+    ScreenContainer app;
+    app.signedInAs("ghp_OnboardingScreenLocked", "octocat");
+    app.container().notifier(localDataControllerProvider)->recordOwner("octocat");
+    async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("Platform"));
+    app.store->setCondition(MemorySecureStore::Condition::locked);
+    app.container().invalidate(authStateProvider);
+    ASSERT_TRUE(app.until([&] { return app.container().read(authStateProvider).hasData(); }));
+    auto vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get(), QSize(800, 1100)));
+
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("onboarding.keychainNotice"); }));
+    EXPECT_TRUE(ui.text("onboarding.keychainNotice.text").startsWith("Your keyring is locked"));
+    EXPECT_FALSE(ui.isShown("onboarding.token.error"));
+
+    ui.click("onboarding.tryDemo");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("onboarding.dataQuestion.cancel"); }));
+    EXPECT_TRUE(ui.text("onboarding.dataQuestion.text").startsWith("This computer holds the Kestrune data of @octocat"));
+    EXPECT_TRUE(ui.isShown("onboarding.dataQuestion.clear"));
+    EXPECT_FALSE(ui.isShown("onboarding.dataQuestion.keep"));
+    ui.click("onboarding.dataQuestion.cancel");
+    ASSERT_TRUE(ui.waitUntil([&] {
+        const QQuickItem* cancel = ui.find("onboarding.dataQuestion.cancel");
+        return (!cancel || !cancel->isVisible()) && !vm->busy();
+    }));
+    EXPECT_EQ(app.count("workspaces"), 1);
+
+    // The unlock prompt is answered: the sign-in is read, and the cockpit's route follows.
+    ui.click("onboarding.retryKeychain");
+    ASSERT_TRUE(ui.waitUntil([&] { return app.location() == "/"; }));
+    EXPECT_EQ(app.store->unlockCalls(), 1);
 }
 
 }  // namespace

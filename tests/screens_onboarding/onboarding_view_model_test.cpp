@@ -6,6 +6,7 @@
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/productboard/data/productboard_sync_service.h"
+#include "features/settings/data/local_data_record.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "support/http/http_failure.h"
@@ -120,17 +121,36 @@ TEST_F(OnboardingTest, ARefusedTokenEndsOnOnboardingWithTheErrorAndNothingInTheK
     }
 }
 
-TEST_F(OnboardingTest, AKeychainThatCannotStoreTheTokenFailsTheSignInWithoutAsking)
+TEST_F(OnboardingTest, AKeychainThatCannotStoreTheTokenFailsTheSignInAndKeepsWhatWasStored)
 {
-    app.store->setFailing(MemorySecureStore::Operation::write, true);
-    auto vm = page();
-    vm->setToken(goodToken);
-    vm->signIn();
-    ASSERT_TRUE(app.until([&] { return !flow().busy; }));
-    EXPECT_TRUE(vm->errorText().startsWith("Authentication failed: ")) << vm->errorText().toStdString();
-    EXPECT_FALSE(vm->errorText().contains(goodToken));
-    EXPECT_TRUE(app.github.requests().empty());
-    EXPECT_EQ(app.location(), "/onboarding");
+    // What an earlier run left, which this start could not read back.
+    async::waitFor(app.store->write("github_token", "ghp_EarlierRunToken"));
+    async::waitFor(app.store->write("github_user", "octocat"));
+    const auto before = app.store->entries();
+    const struct {
+        const char* name;
+        MemorySecureStore::Condition condition;
+        QString error;
+    } cases[] = {
+        {"refused", MemorySecureStore::Condition::unreachable,
+         "Authentication failed: The keyring could not be reached. Make sure it is running, then try again."},
+        {"locked", MemorySecureStore::Condition::locked,
+         "Authentication failed: Your keyring is locked. Unlock it, then try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.store->setCondition(c.condition);
+        auto vm = page();
+        vm->setToken(goodToken);
+        vm->signIn();
+        ASSERT_TRUE(app.until([&] { return !flow().busy; }));
+        EXPECT_EQ(vm->errorText(), c.error);
+        EXPECT_TRUE(app.github.requests().empty());
+        EXPECT_EQ(app.location(), "/onboarding");
+        app.store->setCondition(MemorySecureStore::Condition::open);
+        EXPECT_EQ(app.store->entries(), before);
+        EXPECT_EQ(app.store->calls().filter("delete").size(), 0);
+    }
 }
 
 TEST_F(OnboardingTest, TheDemoStartSelectsTheDemoWorkspaceAndLandsHomeAlsoWhenGenerationFails)
@@ -181,18 +201,6 @@ TEST_F(OnboardingTest, WhileGitHubChecksTheTokenTheUserStaysOnOnboardingAndBusy)
     app.github.release("/user");
     ASSERT_TRUE(app.until([&] { return app.location() == "/workspace/setup"; }));
     EXPECT_TRUE(isSignedIn(app.container().read(authStateProvider)));
-}
-
-TEST_F(OnboardingTest, AKeychainThatCannotBeReadAtStartIsNamedOnThePage)
-{
-    app.store->setFailing(MemorySecureStore::Operation::read, true);
-    // Read again, as a new start would.
-    app.container().invalidate(authStateProvider);
-    ASSERT_TRUE(app.until([&] { return app.container().read(authStateProvider).hasData(); }));
-    auto vm = page();
-    EXPECT_EQ(app.location(), "/onboarding");
-    EXPECT_EQ(vm->errorText(),
-              "The keychain could not be reached, so your sign-in could not be restored. Sign in again.");
 }
 
 // GitHub as several accounts see it: "/user" names the login of the token sent, a revoked token is
@@ -321,8 +329,131 @@ TEST(AccountSwitch, AnotherLoginFindsNothingOfThePreviousOneAndTheSameLoginKeeps
             EXPECT_EQ(app.tablesWithRows(), before);
             EXPECT_TRUE(accounts.holdsProductboardKey());
         }
-        EXPECT_EQ(app.store->entries().value("local_data_owner").toLower(), accounts.logins.at(c.second).toLower());
+        EXPECT_EQ(readLocalDataRecord().owner.value_or("").toLower(), accounts.logins.at(c.second).toLower());
+        EXPECT_FALSE(app.store->entries().contains("local_data_owner"));
     }
+}
+
+TEST(AccountSwitch, AfterAKeyringResetTheSameLoginKeepsEveryRowAndAnotherFindsNothing)
+{
+    for (const bool sameLogin : {true, false}) {
+        SCOPED_TRACE(sameLogin ? "the same login" : "another login");
+        Accounts accounts;
+        auto& app = accounts.app;
+        accounts.signIn("ghp_octocat1");
+        accounts.makeData();
+        const QStringList before = app.tablesWithRows();
+        // The keyring is reset: every item is gone, and the next start finds no sign-in.
+        for (const QString& key : app.store->entries().keys())
+            async::waitFor(app.store->remove(key));
+        app.container().invalidate(authStateProvider);
+        ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
+
+        accounts.signIn(sameLogin ? "ghp_octocat2" : "ghp_hubot");
+        EXPECT_FALSE(accounts.flow().question.has_value());
+        EXPECT_EQ(app.tablesWithRows(), sameLogin ? before : QStringList());
+        EXPECT_EQ(readLocalDataRecord().owner, QString(sameLogin ? "OctoCat" : "hubot"));
+    }
+}
+
+TEST(AccountSwitch, TryDemoOverALoginsDataAsksFirstAndCancelKeepsEverything)
+{
+    Accounts accounts;
+    auto& app = accounts.app;
+    accounts.signIn("ghp_octocat1");
+    accounts.makeData();
+    accounts.revoke("ghp_octocat1");
+    const QStringList before = app.tablesWithRows();
+
+    auto vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
+    vm->tryDemo();
+    ASSERT_TRUE(app.until([&] { return vm->asking(); }));
+    EXPECT_EQ(vm->questionTitle(), "Replace the local data?");
+    EXPECT_TRUE(vm->questionText().startsWith("This computer holds the Kestrune data of @octocat: "))
+        << vm->questionText().toStdString();
+    EXPECT_EQ(vm->clearLabel(), "Clear and start demo");
+    EXPECT_FALSE(vm->showKeep());
+    EXPECT_TRUE(vm->busy());
+    vm->answerCancel();
+    ASSERT_TRUE(app.until([&] { return !vm->busy(); }));
+    EXPECT_FALSE(vm->asking());
+    EXPECT_EQ(vm->errorText(), "GitHub rejected your token, so you were signed out. Sign in again.");
+    EXPECT_EQ(app.tablesWithRows(), before);
+    EXPECT_TRUE(accounts.holdsProductboardKey());
+    EXPECT_EQ(app.location(), "/onboarding");
+
+    vm->tryDemo();
+    ASSERT_TRUE(app.until([&] { return vm->asking(); }));
+    vm->answerClear();
+    ASSERT_TRUE(app.until([&] { return !accounts.flow().busy && app.location() == "/"; }));
+    EXPECT_FALSE(accounts.holdsProductboardKey());
+    const auto names = async::waitFor(app.database->selectRaw("SELECT id FROM workspaces"));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(std::get<QString>(names.at(0).values().at(0)), demo_seeds::kWorkspaceId);
+    EXPECT_EQ(readLocalDataRecord().owner, QString("Demo User"));
+}
+
+TEST(AccountSwitch, DataWhoseOwnerIsNotKnownIsKeptOrClearedAsTheUserAnswers)
+{
+    const struct {
+        const char* name;
+        LocalDataAnswer answer;
+        bool signedIn;
+        bool kept;
+    } cases[] = {
+        {"cancel", LocalDataAnswer::cancel, false, true},
+        {"keep", LocalDataAnswer::keep, true, true},
+        {"clear", LocalDataAnswer::clear, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Accounts accounts;
+        auto& app = accounts.app;
+        accounts.signIn("ghp_octocat1");
+        accounts.makeData();
+        accounts.revoke("ghp_octocat1");
+        // Nothing says whose the data is any more.
+        writeLocalDataRecord({});
+        const QStringList before = app.tablesWithRows();
+
+        auto vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
+        vm->setToken("ghp_hubot");
+        vm->signIn();
+        ASSERT_TRUE(app.until([&] { return vm->asking(); }));
+        EXPECT_EQ(vm->questionTitle(), "Keep the local data?");
+        EXPECT_TRUE(vm->questionText().startsWith("This computer holds Kestrune data of an earlier sign-in whose "
+                                                  "GitHub login is not known"))
+            << vm->questionText().toStdString();
+        EXPECT_TRUE(vm->questionText().contains("@hubot"));
+        EXPECT_TRUE(vm->showKeep());
+        EXPECT_FALSE(isSignedIn(app.container().read(authStateProvider))) << "let in before the answer";
+        app.container().notifier(signInFlowProvider)->answer(c.answer);
+        ASSERT_TRUE(app.until([&] { return !accounts.flow().busy; }));
+
+        EXPECT_EQ(isSignedIn(app.container().read(authStateProvider)), c.signedIn);
+        EXPECT_EQ(app.location(), c.signedIn ? "/workspace/setup" : "/onboarding");
+        EXPECT_EQ(app.tablesWithRows(), c.kept ? before : QStringList());
+        EXPECT_EQ(app.store->entries().contains("github_token"), c.signedIn);
+        EXPECT_EQ(readLocalDataRecord().owner, c.signedIn ? std::optional<QString>("hubot") : std::nullopt);
+        EXPECT_FALSE(accounts.flow().error.has_value());
+    }
+}
+
+TEST(AccountSwitch, AnOwnerThatEarlierVersionsKeptInTheKeychainMovesBesideTheData)
+{
+    Accounts accounts;
+    auto& app = accounts.app;
+    accounts.signIn("ghp_octocat1");
+    accounts.makeData();
+    accounts.revoke("ghp_octocat1");
+    writeLocalDataRecord({});
+    async::waitFor(app.store->write("local_data_owner", "octocat"));
+    const QStringList before = app.tablesWithRows();
+
+    accounts.signIn("ghp_octocat2");
+    EXPECT_EQ(app.tablesWithRows(), before);
+    EXPECT_EQ(readLocalDataRecord().owner, QString("OctoCat"));
+    EXPECT_FALSE(app.store->entries().contains("local_data_owner"));
 }
 
 TEST_F(OnboardingTest, AFailedDemoSignInStaysWithItsError)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -48,6 +49,12 @@ TEST_F(PlanningSetupQmlTest, SearchSelectAndConfigure)
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.1"); }));
     EXPECT_EQ(screen.text("planningSetup.title"), "Set Up Planning");
     EXPECT_TRUE(screen.isShown("planningSetup.project"));
+    // On a wide window the column stands in the middle.
+    const QQuickItem* options = screen.find("planningSetup.useExisting");
+    const QQuickItem* other = screen.find("planningSetup.createNew");
+    const qreal left = options->mapToScene(QPointF(0, 0)).x();
+    const qreal right = other->mapToScene(QPointF(other->width(), 0)).x();
+    EXPECT_NEAR(left, screen.window()->width() - right, 1.0);
     EXPECT_FALSE(screen.isShown("planningSetup.currentConfig"));
 
     screen.type("planningSetup.search", "PLAN");
@@ -66,7 +73,14 @@ TEST_F(PlanningSetupQmlTest, ABlankNewNameShowsTheErrorBox)
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
     screen.click("planningSetup.createNew");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repoName"); }));
+    // Both the label and the hint show, the hint until the first letter.
+    EXPECT_EQ(screen.text("planningSetup.repoName.label"), "Repository name");
+    EXPECT_TRUE(screen.isShown("planningSetup.repoName.label"));
+    EXPECT_EQ(screen.text("planningSetup.repoName.hint"), "e.g., planning, roadmap");
+    EXPECT_TRUE(screen.isShown("planningSetup.repoName.hint"));
     screen.type("planningSetup.repoName", "   ");
+    EXPECT_FALSE(screen.isShown("planningSetup.repoName.hint"));
+    EXPECT_TRUE(screen.isShown("planningSetup.repoName.label"));
     screen.click("planningSetup.configure");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.error"); }));
     EXPECT_EQ(screen.text("planningSetup.errorText"), "Repository name is required");
@@ -92,15 +106,16 @@ TEST_F(PlanningSetupQmlTest, WhileBusyTheControlsAreDisabledAndSpin)
     screen.click("planningSetup.createNew");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repoName"); }));
     screen.type("planningSetup.repoName", "roadmap");
-    EXPECT_FALSE(screen.isShown("planningSetup.configure.spinner"));
+    EXPECT_FALSE(screen.isShown("planningSetup.configure.progress"));
     screen.click("planningSetup.configure");
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.configure.spinner"); }));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.configure.progress"); }));
     EXPECT_FALSE(screen.find("planningSetup.configure")->isEnabled());
-    EXPECT_EQ(screen.text("planningSetup.configure"), "");
+    // The indicator stands where the label was, the label (which the button keeps) hidden.
+    EXPECT_FALSE(screen.isShown("planningSetup.configure.label"));
     github.release();
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.error"); }));
     EXPECT_TRUE(screen.find("planningSetup.configure")->isEnabled());
-    EXPECT_FALSE(screen.isShown("planningSetup.configure.spinner"));
+    EXPECT_FALSE(screen.isShown("planningSetup.configure.progress"));
     EXPECT_EQ(screen.text("planningSetup.configure"), "Configure Planning");
 }
 

@@ -6,10 +6,11 @@
 #include "core/database/database_provider.h"
 #include "core/theme/theme.h"
 #include "features/demo/data/demo_data_generator.h"
+#include "features/repository/presentation/activity_timeline_model.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
-#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/scoring/data/scoring_service.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/ui/url_opener.h"
@@ -119,10 +120,79 @@ TEST_F(RepositoryScreenTest, ShowsTheRepositoryWithItsCards)
     EXPECT_EQ(ui.text("contributors.row0.name"), "ann");
     EXPECT_TRUE(ui.isShown("contributors.bar"));
 
+    // The full name and the address can be selected and copied.
+    EXPECT_EQ(ui.text("repository.url"), vm.url());
+    for (const char* name : {"repository.fullName", "repository.url"}) {
+        EXPECT_TRUE(ui.find(name)->property("selectByMouse").toBool()) << name;
+        EXPECT_TRUE(ui.find(name)->property("readOnly").toBool()) << name;
+    }
+
     ui.click("repository.openOnGitHub");
     ASSERT_EQ(QUrl(vm.url()).host(), "github.com");
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_EQ(opener->opened.front().toString(), vm.url());
+}
+
+// A name of 100 characters wraps within its column and the address is cut short: both end before
+// the sync badge, inside the card.
+TEST_F(RepositoryScreenTest, ALongNameStaysClearOfTheBadge)
+{
+    const QString name = QString("payments-reconciliation-").repeated(5).left(100);
+    async::waitFor(database->runRaw("UPDATE repositories SET name = ?, full_name = ?, url = ? WHERE id = ?",
+                                    {name, "northwind/" + name, "https://github.com/northwind/" + name, repositoryId}));
+    RepositoryDetailViewModel vm(container, repositoryId, nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(800, 900)));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.fullName") && ui.isShown("repository.syncStatus"); }));
+    const QQuickItem* badge = ui.find("repository.syncStatus");
+    const qreal badgeLeft = badge->mapToScene(QPointF(0, 0)).x();
+    for (const char* label : {"repository.fullName", "repository.url"}) {
+        const QQuickItem* item = ui.find(label);
+        ASSERT_TRUE(item) << label;
+        EXPECT_LE(item->mapToScene(QPointF(item->property("contentWidth").toReal(), 0)).x(), badgeLeft) << label;
+        EXPECT_LE(item->mapToScene(QPointF(item->width(), 0)).x(), badgeLeft) << label;
+    }
+    // Both stay whole, to be selected and copied: they wrap within their column.
+    EXPECT_GE(ui.find("repository.fullName")->property("lineCount").toInt(), 2);
+    EXPECT_GE(ui.find("repository.url")->property("lineCount").toInt(), 1);
+}
+
+// The activity card: a failure in place of the header, its icon before its text; the strip's tool
+// tip over the day under the pointer.
+TEST_F(RepositoryScreenTest, TheActivityCardsFailureAndItsDayTip)
+{
+    RepositoryDetailViewModel vm(container, repositoryId, nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(1000, 2000)));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("activity.header") && ui.isShown("activity.heatmap"); }));
+    ActivityTimelineModel& model = *vm.activityModel();
+    model.show(AsyncValue<ActivitySummary>::error(std::make_exception_ptr(std::runtime_error("x"))), clock.now());
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("activity.error"); }));
+    EXPECT_FALSE(ui.isShown("activity.header"));
+    const QQuickItem* failure = ui.find("activity.failure");
+    const QQuickItem* text = ui.find("activity.error");
+    ASSERT_TRUE(failure && text);
+    // The error icon, 8 of space, then the text.
+    EXPECT_NEAR(text->mapToItem(failure, QPointF(0, 0)).x(), 20 + 8, 1.0);
+
+    OrderedMap<QDateTime, int> byDay;
+    byDay.insert(clock.now().date().startOfDay(), 2);
+    model.show(AsyncValue<ActivitySummary>::data(ActivitySummary({.commitCount = 2, .authorCount = 1, .commitsByDay = byDay,
+                                                                  .lastCommitAt = clock.now(), .activeDays = 1})),
+               clock.now());
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("activity.heatmap"); }));
+    QQuickItem* strip = ui.find("activity.heatmap");
+    const QObject* tip = strip->findChild<QObject*>("activity.cellTip");
+    ASSERT_TRUE(tip);
+    const qreal cell = strip->width() / 30;
+    for (const int day : {2, 27}) {
+        const QPointF over = strip->mapToScene(QPointF((day + 0.5) * cell, strip->height() / 2));
+        QTest::mouseMove(ui.window(), over.toPoint());
+        ASSERT_TRUE(ui.waitUntil([&] { return tip->property("visible").toBool() && tip->property("width").toReal() > 0; }))
+            << day;
+        const qreal centre = strip->mapToScene(QPointF(tip->property("x").toReal() + tip->property("width").toReal() / 2, 0)).x();
+        EXPECT_NEAR(centre, over.x(), 1.0) << day;
+    }
 }
 
 // Under the software renderer, as on a machine without a GPU: the hover circle of each toolbar
@@ -168,7 +238,8 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     container.notifier(selectedWorkspaceIdProvider)->set(QString(demo_seeds::kWorkspaceId));
     RepositoryDetailViewModel vm(container, repositoryId, nullptr);
     ScreenHarness ui;
-    ASSERT_TRUE(ui.loadScreen(screenSource, &vm));
+    // Tall enough that the dimension cards are inside the window.
+    ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(1000, 2000)));
     ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == RepositoryDetailViewModel::HealthState::None && vm.state() == RepositoryDetailViewModel::State::Data; }));
     // A card opened before the sync stays, open, when the new scores arrive.
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.dimension1.tile"); }));
@@ -188,6 +259,14 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     EXPECT_EQ(ui.find("repository.dimension1"), card);
     EXPECT_TRUE(card->property("expanded").toBool());
     EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.dimension1.gauge"); }));
+    // The unfolded evidence (laid out without a binding loop, which would fail the test): its
+    // values can be selected and copied.
+    ASSERT_TRUE(ui.waitUntil([&] {
+        const QQuickItem* value = ui.find("repository.dimension1.evidence0.value");
+        return value && value->isVisible();  // below the window's bottom, in the scrolled page
+    }));
+    EXPECT_TRUE(ui.find("repository.dimension1.evidence0.value")->property("selectByMouse").toBool());
+    EXPECT_FALSE(ui.text("repository.dimension1.evidence0.value").isEmpty());
 }
 
 TEST_F(RepositoryScreenTest, AFailedSyncSaysWhyUnderItsStatus)
@@ -216,6 +295,14 @@ TEST_F(RepositoryScreenTest, AFailedSyncSaysWhyUnderItsStatus)
     // The next sync moving on takes the reason away.
     container.notifier(repositorySyncFailuresProvider)->set({});
     EXPECT_TRUE(ui.waitUntil([&] { return !ui.isShown("repository.syncError"); }));
+
+    // A failure whose status write did not get through still shows, over the stored status.
+    setStatus("synced");
+    ASSERT_TRUE(listShows(ui, SyncStatus::synced));
+    container.notifier(repositorySyncFailuresProvider)->set({{repositoryId, "The disk is full: the database could not be written"}});
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.syncError"); }));
+    EXPECT_EQ(vm.syncStatusName(), "error");
+    EXPECT_EQ(ui.text("repository.syncStatus.text"), "Error");
 }
 
 }  // namespace

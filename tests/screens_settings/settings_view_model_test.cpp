@@ -264,11 +264,14 @@ TEST(SettingsDisconnect, TheClearingWaitsForRunningSyncs)
     async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("Busy"));
 
     async::startDetached(app.container().notifier(disconnectControllerProvider)->disconnect(), "disconnect");
-    ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));  // signed out at once
+    // Nothing goes, the token last, until the syncs ended: the user stays signed in meanwhile.
+    ASSERT_TRUE(app.until([&] { return app.container().read(disconnectControllerProvider).running; }));
     QEventLoop().processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(app.count("workspaces"), 1);
+    EXPECT_EQ(app.location(), "/");
     gate->release();
     EXPECT_TRUE(app.until([&] { return app.count("workspaces") == 0; }));
+    EXPECT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
 }
 
 // A planning sync whose milestone step waits for the test, then writes a row as a sync would;
@@ -325,7 +328,7 @@ TEST(SettingsDisconnect, ARunningPlanningSyncEndsBeforeTheTablesAreEmptied)
     EXPECT_FALSE(planning->isIdle());
 
     async::startDetached(app.container().notifier(disconnectControllerProvider)->disconnect(), "disconnect");
-    ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
+    ASSERT_TRUE(app.until([&] { return app.container().read(disconnectControllerProvider).running; }));
     QEventLoop().processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(app.count("workspaces"), 1);
 
@@ -350,7 +353,7 @@ TEST(SettingsDisconnect, ARunningWorkspaceSyncEndsBeforeTheTablesAreEmptied)
     EXPECT_FALSE(sync->isIdle());
 
     async::startDetached(app.container().notifier(disconnectControllerProvider)->disconnect(), "disconnect");
-    ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
+    ASSERT_TRUE(app.until([&] { return app.container().read(disconnectControllerProvider).running; }));
     QEventLoop().processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(app.count("repositories"), 1);
 

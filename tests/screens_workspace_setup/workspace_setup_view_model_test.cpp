@@ -2,6 +2,7 @@
 // repositories, the checks before creating, the rows stored, a retry after a failed row, leaving
 // with and without a workspace, and an answer that comes after the page closed.
 #include "features/workspace/data/raw_metadata_text.h"
+#include "features/workspace/presentation/repository_choice_list_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "support/screen/screen_container.h"
@@ -23,6 +24,44 @@ Json repository(int id, const std::string& name, Json defaultBranch = "develop",
                 {"description", description},
                 {"private", id % 2 == 0},
                 {"default_branch", defaultBranch}};
+}
+
+// Names and descriptions as GitHub gives them: each row shows one line of each, and a name with
+// nothing to show gives way to the full name, then to the id.
+TEST(RepositoryChoiceRows, NamesOfEveryShapeShowOneLineOrTheirNeighbour)
+{
+    const QString arabic = QString::fromUtf16(u"\u062e\u0627\u0631\u0637\u0629");
+    const QString longText(2000, QLatin1Char('w'));
+    const struct {
+        QString name;
+        QString fullName;
+        std::optional<QString> description;
+        QString shownName;
+        QString shownFullName;
+        QString shownDescription;
+        bool hasDescription;
+    } cases[] = {
+        {"", "octo/web", std::nullopt, "octo/web", "octo/web", "", false},
+        {"", "", QString("  "), "7", "", "  ", false},
+        {"web\napp", "octo/web", QString("First line\nsecond line"), "web app", "octo/web", "First line second line", true},
+        {arabic, "octo/" + arabic, arabic, arabic, "octo/" + arabic, arabic, true},
+        {longText, "octo/x", longText, longText, "octo/x", longText, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shownName.left(20).toStdString());
+        RepositoryChoice choice;
+        choice.githubId = 7;
+        choice.name = c.name;
+        choice.fullName = c.fullName;
+        choice.description = c.description;
+        RepositoryChoiceListModel model;
+        model.setRows({choice});
+        const QModelIndex row = model.index(0);
+        EXPECT_EQ(model.data(row, RepositoryChoiceListModel::NameRole).toString(), c.shownName);
+        EXPECT_EQ(model.data(row, RepositoryChoiceListModel::FullNameRole).toString(), c.shownFullName);
+        EXPECT_EQ(model.data(row, RepositoryChoiceListModel::DescriptionRole).toString(), c.shownDescription);
+        EXPECT_EQ(model.data(row, RepositoryChoiceListModel::HasDescriptionRole).toBool(), c.hasDescription);
+    }
 }
 
 class WorkspaceSetupTest : public ::testing::Test {
@@ -190,8 +229,8 @@ TEST_F(WorkspaceSetupTest, WithoutAWorkspaceTheBackArrowAsksToSignOut)
     vm->signOut();
     EXPECT_FALSE(vm->confirmingSignOut());
     ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
-    // The GitHub keys go; the login the kept local data belongs to stays.
-    EXPECT_EQ(app.store->entries().keys(), QStringList{"local_data_owner"});
+    // The GitHub keys go (the login the kept local data belongs to lies beside the data).
+    EXPECT_TRUE(app.store->entries().isEmpty());
 }
 
 TEST_F(WorkspaceSetupTest, WithAWorkspaceTheCloseButtonGoesHome)

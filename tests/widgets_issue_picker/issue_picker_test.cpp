@@ -88,6 +88,32 @@ TEST(IssuePickerTextTest, CountsAndSearch)
     EXPECT_EQ(filteredIssues(issues, "").size(), issues.size());
 }
 
+// Issue titles of every shape, in the selector's rows and in the chosen issues' rows: one line
+// each, and an empty title gives way to the issue's number or reference.
+TEST(IssuePickerRows, TitlesOfEveryShapeShowOneLineOrTheirNumber)
+{
+    const QString arabic = QString::fromUtf16(u"\u062e\u0627\u0631\u0637\u0629 \u0627\u0644\u0637\u0631\u064a\u0642");
+    const QString longTitle(2000, QLatin1Char('w'));
+    const struct {
+        QString title;
+        QString row;
+        QString chosenRow;
+    } cases[] = {
+        {"", "#7", "acme/api#7"},
+        {" \n ", "#7", "acme/api#7"},
+        {"Fix\nthe login", "Fix the login", "Fix the login"},
+        {arabic, arabic, arabic},
+        {longTitle, longTitle, longTitle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.left(20).toStdString());
+        SelectedIssueListModel chosen;
+        chosen.setIssues({SelectedIssue("acme", "api", 7, c.title, std::nullopt)});
+        EXPECT_EQ(chosen.data(chosen.index(0), SelectedIssueListModel::TitleRole).toString(), c.chosenRow);
+        EXPECT_EQ(issueRowTitle(c.title, 7), c.row);
+    }
+}
+
 class IssuePickerTest : public DialogTest {
 protected:
     IssuePickerTest()

@@ -21,15 +21,17 @@
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
-#include "features/repository/presentation/repository_sync_failures.h"
+#include "features/settings/data/local_data_record.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/scoring/data/scoring_service.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
+#include "features/storage/presentation/database_problem_view_model.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include <QCoroTimer>
 #include "platform/base/clock.h"
@@ -39,10 +41,15 @@
 #include "platform/base/clock.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_interceptor.h"
+#include "platform/base/paths.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/message_bar.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <sqlite3.h>
 #include <algorithm>
 #include <QEventLoop>
 #include <QTimer>
@@ -51,6 +58,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -84,6 +92,30 @@ std::vector<ProviderOverride> signedInAsDemo()
     std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(store));
     return overrides;
+}
+
+// A keyring that is locked at start and stays so (its unlock prompt dismissed), over the token and
+// login of an earlier run; with `disconnecting`, that run began a Disconnect it did not finish.
+std::vector<ProviderOverride> lockedKeyring(bool disconnecting = false)
+{
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("screenshot-token")));
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
+    store->setCondition(MemorySecureStore::Condition::locked);
+    store->setUnlockAnswered(false);
+    writeLocalDataRecord(LocalDataRecord{.owner = QStringLiteral("octocat"), .disconnecting = disconnecting});
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(secureStoreProvider.overrideWithValue(store));
+    return overrides;
+}
+
+// The keychain of this run, as the states that lock it later need it.
+MemorySecureStore& memoryKeychain(AppRuntime& runtime)
+{
+    auto* store = dynamic_cast<MemorySecureStore*>(runtime.container->read(secureStoreProvider).get());
+    if (!store)
+        throw std::runtime_error("the keychain is not the in-memory one");
+    return *store;
 }
 
 std::vector<ProviderOverride> signedOut()
@@ -535,15 +567,21 @@ CapacitySettingsViewModel* capacity(AppRuntime& runtime, int tab)
     return screen;
 }
 
-// A demo repository with a month of commits, seven contributors and its health scores.
-void repository(AppRuntime& runtime)
+// The demo data in the database; the id of its first repository.
+QString demoRepository(AppRuntime& runtime)
 {
     untilAt(runtime, QStringLiteral("/"));
     DemoDataGenerator generator(*runtime.database);
     async::waitFor(generator.generateAll());
     const auto rows =
         async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM repositories ORDER BY id LIMIT 1")));
-    const QString id = std::get<QString>(rows.front().values().front());
+    return std::get<QString>(rows.front().values().front());
+}
+
+// A demo repository with a month of commits, seven contributors and its health scores.
+void repository(AppRuntime& runtime)
+{
+    const QString id = demoRepository(runtime);
     const QStringList people{"mira", "tomasz", "aiko", "lena", "raj", "ines", "olu"};
     const QDateTime now = clock::now();
     std::vector<CommitsCompanion> commits;
@@ -628,17 +666,18 @@ void milestoneDetail(AppRuntime& runtime, const QString& scrollTo, bool awkwardN
         body->setProperty("contentY", target->mapToItem(body->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 16);
 }
 
-// Productboard answered by a loopback server in process: a small feature tree, four statuses, and
-// sub-features made or updated, except that "Offline sync" is refused.
+// Productboard answered by a loopback server in process: a small feature tree (with `moreFeatures`
+// further top-level ones, for a long list), four statuses, and sub-features made or updated,
+// except that "Offline sync" is refused.
 class CannedProductboard {
 public:
-    CannedProductboard()
+    explicit CannedProductboard(int moreFeatures = 0)
     {
         server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this, moreFeatures] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, moreFeatures] {
                     *buffer += socket->readAll();
                     const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
                     if (headerEnd < 0)
@@ -653,7 +692,7 @@ public:
                     const QByteArray body = buffer->mid(headerEnd + 4, length);
                     const QList<QByteArray> words = head.left(head.indexOf('\r')).split(' ');
                     buffer->remove(0, headerEnd + 4 + length);
-                    const auto [status, json] = answer(words.value(0), words.value(1), body);
+                    const auto [status, json] = answer(words.value(0), words.value(1), body, moreFeatures);
                     const QByteArray text = QByteArray::fromStdString(json.dump());
                     socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
                                   "Content-Length: " + QByteArray::number(text.size()) + "\r\n\r\n" + text);
@@ -666,7 +705,8 @@ public:
 
 private:
     using Json = nlohmann::ordered_json;
-    static std::pair<int, Json> answer(const QByteArray& method, const QByteArray& target, const QByteArray& body)
+    static std::pair<int, Json> answer(const QByteArray& method, const QByteArray& target, const QByteArray& body,
+                                       int moreFeatures)
     {
         const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
         const auto feature = [](const char* id, const char* name, const char* parent) {
@@ -675,11 +715,17 @@ private:
                 json["parent"] = Json{{"feature", {{"id", parent}}}};
             return json;
         };
-        if (method == "GET" && path == "/features")
-            return {200, Json{{"data", Json::array({feature("f1", "Platform", nullptr), feature("f2", "Checkout", nullptr),
-                                                    feature("f3", "Payments", "f2"), feature("f4", "Mobile apps", "f1"),
-                                                    feature("f5", "Offline mode", "f4")})},
-                              {"links", {{"next", nullptr}}}}};
+        if (method == "GET" && path == "/features") {
+            Json features = Json::array({feature("f1", "Platform", nullptr), feature("f2", "Checkout", nullptr),
+                                         feature("f3", "Payments", "f2"), feature("f4", "Mobile apps", "f1"),
+                                         feature("f5", "Offline mode", "f4")});
+            for (int i = 1; i <= moreFeatures; ++i) {
+                const std::string id = "g" + std::to_string(i);
+                const std::string name = "Roadmap item " + std::to_string(i);
+                features.push_back(feature(id.c_str(), name.c_str(), nullptr));
+            }
+            return {200, Json{{"data", features}, {"links", {{"next", nullptr}}}}};
+        }
         if (method == "GET" && path == "/feature-statuses")
             return {200, Json{{"data", Json::array({Json{{"id", "s0"}, {"name", "New idea"}}, Json{{"id", "s1"}, {"name", "Planned"}},
                                                     Json{{"id", "s2"}, {"name", "In progress"}}, Json{{"id", "s3"}, {"name", "Released"}}})}}};
@@ -697,6 +743,15 @@ private:
 std::vector<ProviderOverride> withCannedProductboard()
 {
     static CannedProductboard* productboard = new CannedProductboard();
+    std::vector<ProviderOverride> overrides = signedInWithGitHub();
+    overrides.push_back(productboardApiRootProvider.overrideWithValue(productboard->root()));
+    return overrides;
+}
+
+// The same with a hundred features more: a list far longer than the window.
+std::vector<ProviderOverride> withManyProductboardFeatures()
+{
+    static CannedProductboard* productboard = new CannedProductboard(99);
     std::vector<ProviderOverride> overrides = signedInWithGitHub();
     overrides.push_back(productboardApiRootProvider.overrideWithValue(productboard->root()));
     return overrides;
@@ -820,10 +875,9 @@ void cockpitSync(AppRuntime& runtime)
     settle(800);
 }
 
-// The cockpit's sync with its failed repository's tooltip open.
-void cockpitSyncError(AppRuntime& runtime)
+// Opens the tooltip of every tile whose sync failed, as a lasting hover opens it.
+void openSyncErrorTips(AppRuntime& runtime)
 {
-    cockpitSync(runtime);
     // List rows are items without an object parent: walk the item tree.
     const std::function<void(QQuickItem*)> open = [&](QQuickItem* item) {
         for (QObject* tip : item->findChildren<QObject*>(QStringLiteral("tile.syncError"), Qt::FindDirectChildrenOnly))
@@ -836,21 +890,103 @@ void cockpitSyncError(AppRuntime& runtime)
     settle(1500);
 }
 
+// The cockpit's sync with its failed repository's tooltip open.
+void cockpitSyncError(AppRuntime& runtime)
+{
+    cockpitSync(runtime);
+    openSyncErrorTips(runtime);
+}
+
 // A demo repository whose last sync failed, on its page.
 void repositorySyncError(AppRuntime& runtime)
 {
-    untilAt(runtime, QStringLiteral("/"));
-    DemoDataGenerator generator(*runtime.database);
-    async::waitFor(generator.generateAll());
-    const auto rows =
-        async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT id FROM repositories ORDER BY id LIMIT 1")));
-    const QString id = std::get<QString>(rows.front().values().front());
+    const QString id = demoRepository(runtime);
     async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error'")));
     runtime.container->notifier(repositorySyncFailuresProvider)
         ->set({{id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/zezida/") + id
                         + QStringLiteral("/branches answered 500 Server Error")}});
     runtime.app->router()->push(QStringLiteral("/repository/") + id);
     settle(800);
+}
+
+// The file the application will open, in a data folder whose name is the same in every process:
+// the cover shows the path, and the pictures of both renderers must agree. The states that use it
+// write the same file in any order, so processes side by side do not disturb each other.
+QString databaseFile(const QString& state)
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("kestrune-screenshot-%1/Kestrune").arg(state));
+    QDir().mkpath(folder);
+    paths::overrideDocumentsDirectory(folder);
+    return QDir(folder).filePath(QStringLiteral("kestrune.sqlite"));
+}
+
+// Signed in over a file at the database's place that is no database.
+std::vector<ProviderOverride> damagedDatabase()
+{
+    // Replaced whole, never seen half written by a process beside this one.
+    QSaveFile file(databaseFile(QStringLiteral("damaged")));
+    const QByteArray text = QByteArray("This is a text file, not a database.\n").repeated(64);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
+        throw std::runtime_error("the damaged file could not be written");
+    return signedIn();
+}
+
+// Signed in over a file that another program's database took the place of.
+std::vector<ProviderOverride> foreignDatabase()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(databaseFile(QStringLiteral("foreign")).toUtf8().constData(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    const int code = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS notes (id INTEGER PRIMARY KEY, text TEXT)",
+                                  nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (code != SQLITE_OK)
+        throw std::runtime_error("the foreign file could not be written");
+    return signedIn();
+}
+
+// The cover over the window once the opening has failed.
+void databaseProblem(AppRuntime& runtime)
+{
+    until([&] { return runtime.databaseProblem && runtime.databaseProblem->shown(); });
+    if (!runtime.databaseProblem || !runtime.databaseProblem->shown())
+        throw std::runtime_error("the database problem is not shown");
+    settle(800);
+}
+
+// Signed in over a file that an earlier run left in the middle of syncing its second repository.
+std::vector<ProviderOverride> interruptedSync()
+{
+    {
+        AppDatabase database;
+        WorkspacesCompanion workspace{.id = QStringLiteral("w1"), .name = QStringLiteral("Platform Team"),
+                                      .createdAt = clock::now().toMSecsSinceEpoch(),
+                                      .lastSyncedAt = clock::now().addDays(-1).toMSecsSinceEpoch()};
+        async::waitFor(database.insertWorkspace(std::move(workspace)));
+        int githubId = 100;
+        for (const auto& [name, status] : {std::pair{"checkout-service", "synced"}, std::pair{"mobile-app", "syncing"},
+                                           std::pair{"design-system", "synced"}}) {
+            const QString repository = QString::fromLatin1(name);
+            RepositoriesCompanion row{
+                .id = repository, .workspaceId = QStringLiteral("w1"), .githubId = qint64(++githubId),
+                .name = repository, .fullName = QStringLiteral("northwind/") + repository,
+                .url = QStringLiteral("https://github.com/northwind/") + repository,
+                .defaultBranch = QStringLiteral("main"), .syncStatus = QString::fromLatin1(status),
+                .lastParsedAt = std::optional<qint64>(clock::now().addDays(-1).toMSecsSinceEpoch()),
+                .rawMetadata = std::optional<QString>()};
+            async::waitFor(database.insertRepository(std::move(row)));
+        }
+    }
+    return signedIn();
+}
+
+// The cockpit of that file at the next start, the interrupted tile's reason open.
+void cockpitInterrupted(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    until([&] { return !runtime.container->read(repositorySyncFailuresProvider).isEmpty(); });
+    settle(800);
+    openSyncErrorTips(runtime);
 }
 
 void riskList(AppRuntime& runtime)
@@ -934,11 +1070,87 @@ void openDropDown(AppRuntime& runtime, const QString& name)
     settle(300);
 }
 
+// Workspace set-up in demo mode, once it has asked GitHub (and been refused).
+void demoWorkspaceSetup(AppRuntime& runtime)
+{
+    go(runtime, QStringLiteral("/workspace/setup"));
+    auto* setup = qobject_cast<WorkspaceSetupViewModel*>(runtime.app->router()->top()->viewModel());
+    if (setup)
+        until([&] { return !setup->loading(); });
+    settle(300);
+}
+
+// The demo workspace after a sync in which two of its three repositories failed: the cockpit's
+// summary with the reasons unfolded.
+void cockpitSyncFailures(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
+    const auto rows = async::waitFor(
+        runtime.database->selectRaw(QStringLiteral("SELECT id, full_name FROM repositories ORDER BY id LIMIT 2")));
+    QHash<QString, QString> failures;
+    for (const auto& row : rows) {
+        const QString id = std::get<QString>(row.values().at(0));
+        const QString fullName = std::get<QString>(row.values().at(1));
+        async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error' WHERE id = '")
+                                                + id + QStringLiteral("'")));
+        failures.insert(id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/") + fullName
+                                + QStringLiteral("/commits answered 502 Bad Gateway"));
+    }
+    runtime.container->notifier(repositorySyncFailuresProvider)->set(failures);
+    // Selected once its rows read as they are now.
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
+    settle(1500);
+    click(runtime, QStringLiteral("cockpit.syncFailures.details"));
+    settle(500);
+}
+
+// The open drop-down list of `name` scrolled to its end with the mouse wheel, notch by notch.
+void scrollDropDownToEnd(AppRuntime& runtime, const QString& name)
+{
+    openDropDown(runtime, name);
+    QQuickItem* list = itemNamed(runtime, name + QStringLiteral(".list"));
+    const QPointF over = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+    // Each notch later than the one before: the list takes notches of one instant for one.
+    ulong timestamp = 1000;
+    for (int notch = 0; notch < 300 && !list->property("atYEnd").toBool(); ++notch) {
+        QWheelEvent wheel(over, runtime.window()->mapToGlobal(over), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.setTimestamp(timestamp += 50);
+        QCoreApplication::sendEvent(runtime.window(), &wheel);
+        until([&] { return !list->property("moving").toBool(); }, 1000);
+    }
+    if (!list->property("atYEnd").toBool())
+        throw std::runtime_error("the drop-down of " + name.toStdString() + " did not scroll to its end");
+    settle(600);
+}
+
+// The milestone list as planning set-up leaves it: the page opened anew, its velocity card coming
+// after its tiles.
+void milestonesAfterSetup(AppRuntime& runtime)
+{
+    demoWorkspace(runtime);
+    runtime.app->router()->go(QStringLiteral("/planning/setup"));
+    settle(800);
+    runtime.app->router()->go(QStringLiteral("/planning"));
+    settle(1500);
+}
+
 // Planning set-up once its repositories and projects are listed.
 void planningSetup(AppRuntime& runtime)
 {
     go(runtime, QStringLiteral("/planning/setup"));
     settle(1500);
+}
+
+// The team tab of the capacity settings, its members loaded again from the database.
+TeamTabViewModel* reloadedTeam(CapacitySettingsViewModel* screen)
+{
+    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
+    if (!team)
+        throw std::runtime_error("the capacity settings show no team tab");
+    async::waitFor(team->loadMembers());
+    return team;
 }
 
 // The capacity settings' team tab with half of the demo team gone, so that discovery has people
@@ -950,10 +1162,7 @@ TeamTabViewModel* thinnedTeam(AppRuntime& runtime)
     const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(demo_seeds::kWorkspaceId));
     for (qsizetype i = 0; i < members.size(); i += 2)
         async::waitFor(service->deleteTeamMember(members[i].id()));
-    auto* team = screen ? qobject_cast<TeamTabViewModel*>(screen->tab()) : nullptr;
-    if (!team)
-        throw std::runtime_error("the capacity settings show no team tab");
-    async::waitFor(team->loadMembers());
+    TeamTabViewModel* team = reloadedTeam(screen);
     settle(300);
     return team;
 }
@@ -971,6 +1180,57 @@ IssueSelectorViewModel* issueSelector(AppRuntime& runtime)
     selectors.first()->chooseRepository(QStringLiteral("acme/api"));
     settle(500);
     return selectors.first();
+}
+
+// Names as outside data may give them: a right-to-left name, one holding a line break and one of
+// 2,000 characters.
+const QString kRightToLeftName = QString::fromUtf8("\xd8\xae\xd8\xa7\xd9\x84\xd8\xaf \xd8\xb9\xd9\x85\xd8\xb1");
+const QString kTwoLineName = QStringLiteral("Ada\nLovelace");
+const QString kLongName = QStringLiteral("a-very-long-name-").repeated(118).left(2000);
+
+// The team tab with members named as outside data names them: a name with a line break, a
+// right-to-left name and login, and a 2,000-character name.
+void awkwardTeam(AppRuntime& runtime)
+{
+    CapacitySettingsViewModel* screen = capacity(runtime, 0);
+    auto service = runtime.container->read(capacityServiceProvider);
+    const QList<TeamMemberEntity> members = async::waitFor(service->getTeamMembers(demo_seeds::kWorkspaceId));
+    if (members.size() < 3)
+        throw std::runtime_error("the demo team has fewer than three members");
+    const auto rename = [&](const TeamMemberEntity& member, const QString& name, const QString& login) {
+        async::waitFor(runtime.database->runRaw(
+            QStringLiteral("UPDATE team_members SET display_name = ?, github_login = ? WHERE id = ?"),
+            {name, login, member.id()}));
+    };
+    rename(members[0], kTwoLineName, members[0].githubLogin());
+    rename(members[1], kRightToLeftName, kRightToLeftName);
+    rename(members[2], kLongName, members[2].githubLogin());
+    reloadedTeam(screen);
+    settle(300);
+}
+
+// A demo repository whose name has 100 characters, on its page.
+void longNamedRepository(AppRuntime& runtime)
+{
+    const QString id = demoRepository(runtime);
+    const QString name = QStringLiteral("payments-reconciliation-").repeated(5).left(100);
+    async::waitFor(runtime.database->runRaw(
+        QStringLiteral("UPDATE repositories SET name = ?, full_name = ?, url = ? WHERE id = ?"),
+        {name, QStringLiteral("northwind/") + name, QStringLiteral("https://github.com/northwind/") + name, id}));
+    runtime.app->router()->push(QStringLiteral("/repository/") + id);
+    settle(800);
+}
+
+// Planning set-up over the demo workspace, whose planning repository has a 2,000-character name.
+void longNamedPlanningSettings(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
+    async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE planning_repositories SET full_name = ?"),
+                                            {QStringLiteral("northwind/") + kLongName}));
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
+    runtime.app->router()->go(QStringLiteral("/planning/setup"));
+    settle(1500);
 }
 
 }  // namespace
@@ -1005,6 +1265,8 @@ void focusRepositoryTile(AppRuntime& runtime)
 {
     demoWorkspace(runtime);
     settle(800);
+    // On a busy machine the tiles come later than that: Tab is pressed once they are there.
+    until([&] { return findItem(runtime.window()->contentItem(), QStringLiteral("tile.tap")) != nullptr; });
     tabTo(runtime, QStringLiteral("tile.tap"));
 }
 
@@ -1079,6 +1341,30 @@ const std::vector<State>& states()
         {QStringLiteral("discovery"), signedIn, [](AppRuntime& r) { discovery(r, false); }},
         {QStringLiteral("discovery-names"), signedIn, [](AppRuntime& r) { discovery(r, true); }},
         {QStringLiteral("repository"), signedIn, repository},
+        {QStringLiteral("repository-long-name"), signedIn, longNamedRepository},
+        // The current configuration with a long name, and "Create New" with its field's label and hint.
+        {QStringLiteral("planning-settings-long-name"), signedInWithGitHub,
+         [](AppRuntime& r) {
+             longNamedPlanningSettings(r);
+             click(r, QStringLiteral("planningSetup.createNew"));
+         }},
+        {QStringLiteral("settings-productboard-open"), signedIn,
+         [](AppRuntime& r) {
+             demoWorkspace(r);
+             r.app->router()->go(QStringLiteral("/settings"));
+             settle(800);
+             click(r, QStringLiteral("settings.productboard.header"));
+             settle(300);
+         }},
+        {QStringLiteral("milestones-demo-end"), signedIn,
+         [](AppRuntime& r) {
+             demoMilestones(r);
+             auto* list = findItem(r.window()->contentItem(), QStringLiteral("milestoneList.content"));
+             if (!list)
+                 throw std::runtime_error("no milestone list");
+             QMetaObject::invokeMethod(list, "positionViewAtEnd");
+             settle(500);
+         }},
         {QStringLiteral("repository-hover"), signedIn,
          [](AppRuntime& r) {
              repository(r);
@@ -1110,14 +1396,16 @@ const std::vector<State>& states()
          }},
         {QStringLiteral("risks"), signedIn, riskList},
         {QStringLiteral("cockpit-sync-error"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSyncError},
+        {QStringLiteral("cockpit-sync-failures"), signedIn, cockpitSyncFailures},
         {QStringLiteral("repository-sync-error"), signedIn, repositorySyncError},
-        {QStringLiteral("demo-workspace-setup"), signedInAsDemo,
+        {QStringLiteral("database-damaged"), damagedDatabase, databaseProblem},
+        {QStringLiteral("database-foreign"), foreignDatabase, databaseProblem},
+        {QStringLiteral("cockpit-interrupted"), interruptedSync, cockpitInterrupted},
+        {QStringLiteral("demo-workspace-setup"), signedInAsDemo, demoWorkspaceSetup},
+        {QStringLiteral("demo-leave"), signedInAsDemo,
          [](AppRuntime& r) {
-             go(r, QStringLiteral("/workspace/setup"));
-             auto* setup = qobject_cast<WorkspaceSetupViewModel*>(r.app->router()->top()->viewModel());
-             if (setup)
-                 until([&] { return !setup->loading(); });
-             settle(300);
+             demoWorkspaceSetup(r);
+             click(r, QStringLiteral("workspaceSetup.signIn"));
          }},
         {QStringLiteral("demo-create-milestone"), signedInAsDemo,
          [](AppRuntime& r) {
@@ -1135,6 +1423,13 @@ const std::vector<State>& states()
         {QStringLiteral("focus-field"), signedOut,
          [](AppRuntime& r) { focusOnboarding(r, QStringLiteral("onboarding.token.input")); }},
         {QStringLiteral("focus-tile"), signedIn, focusRepositoryTile},
+        {QStringLiteral("focus-create-milestone"), signedIn,
+         [](AppRuntime& r) {
+             demoMilestones(r);
+             until([&] { return findItem(r.window()->contentItem(), QStringLiteral("milestoneList.create")) != nullptr; });
+             tabTo(r, QStringLiteral("milestoneList.create"));
+         }},
+        {QStringLiteral("milestones-after-setup"), signedIn, milestonesAfterSetup},
 
         // Each dialog and drop-down list open.
         {QStringLiteral("planning-setup-projects"), signedInWithGitHub,
@@ -1146,6 +1441,11 @@ const std::vector<State>& states()
          [](AppRuntime& r) {
              pushDialog(r);
              openDropDown(r, QStringLiteral("pushToProductboard.parent"));
+         }},
+        {QStringLiteral("push-form-features-end"), withManyProductboardFeatures,
+         [](AppRuntime& r) {
+             pushDialog(r);
+             scrollDropDownToEnd(r, QStringLiteral("pushToProductboard.parent"));
          }},
         {QStringLiteral("push-form-statuses"), withCannedProductboard,
          [](AppRuntime& r) {
@@ -1180,6 +1480,18 @@ const std::vector<State>& states()
              thinnedTeam(r);
              click(r, QStringLiteral("capacity.member0.edit"));
          }},
+        {QStringLiteral("capacity-add-member"), signedIn,
+         [](AppRuntime& r) {
+             thinnedTeam(r);
+             click(r, QStringLiteral("capacity.team.add"));
+         }},
+        {QStringLiteral("capacity-team-names"), signedIn, awkwardTeam},
+        {QStringLiteral("workspace-setup-sign-out"), [] { return withGitHub<CannedGitHub>(signedIn()); },
+         [](AppRuntime& r) {
+             go(r, QStringLiteral("/workspace/setup"));
+             settle(500);
+             click(r, QStringLiteral("workspaceSetup.close"));
+         }},
         {QStringLiteral("capacity-delete-member"), signedIn,
          [](AppRuntime& r) {
              thinnedTeam(r);
@@ -1190,6 +1502,39 @@ const std::vector<State>& states()
              capacity(r, 1);
              settle(500);
              click(r, QStringLiteral("capacity.section0.add"));
+         }},
+        {QStringLiteral("onboarding-keyring-locked"), [] { return lockedKeyring(); },
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/onboarding"));
+             settle(300);
+         }},
+        {QStringLiteral("onboarding-ask-before-clearing"), [] { return lockedKeyring(); },
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/onboarding"));
+             async::waitFor(r.container->notifier(workspaceControllerProvider)->createWorkspace(
+                 QStringLiteral("Platform Team")));
+             click(r, QStringLiteral("onboarding.tryDemo"));
+             itemNamed(r, QStringLiteral("onboarding.dataQuestion.clear"));
+             settle(400);
+         }},
+        {QStringLiteral("start-disconnect-failed"), [] { return lockedKeyring(true); },
+         [](AppRuntime& r) {
+             until([&] { return r.app->start()->failed(); });
+             settle(300);
+         }},
+        {QStringLiteral("settings-disconnect-failed"), signedIn,
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/"));
+             async::waitFor(r.container->notifier(workspaceControllerProvider)->createWorkspace(
+                 QStringLiteral("Platform Team")));
+             r.app->router()->go(QStringLiteral("/settings"));
+             settle(800);
+             memoryKeychain(r).setCondition(MemorySecureStore::Condition::locked);
+             memoryKeychain(r).setUnlockAnswered(false);
+             click(r, QStringLiteral("settings.disconnect"));
+             click(r, QStringLiteral("settings.confirmDisconnect"));
+             itemNamed(r, QStringLiteral("settings.disconnectError"));
+             settle(600);
          }},
         {QStringLiteral("settings-disconnect"), signedIn,
          [](AppRuntime& r) {

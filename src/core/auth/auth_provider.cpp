@@ -24,37 +24,39 @@ void logFailure(const QString& what, std::exception_ptr error)
 QCoro::Task<AuthState> AuthNotifier::build(Ref ref)
 {
     log::console(QStringLiteral("AuthNotifier.build() - Loading stored auth state..."));
+    co_return co_await _restore(ref);
+}
+
+QCoro::Task<AuthState> AuthNotifier::_restore(Ref ref)
+{
     try {
         const auto storage = ref.read(tokenStorageProvider);
-        // A keychain that cannot be read is not one without a token: the user is told.
+        // A keychain that cannot be read is not one without a token: nothing is signed out, and
+        // the user is told why the sign-in page shows.
         const auto token = co_await storage->readOrFail(tokenKey);
         const auto login = co_await storage->read(userKey);
         if (token) {
             log::console(QStringLiteral("AuthNotifier.build() - Found stored token"));
-            co_await _recordDataOwner(*storage, *token, login);
             co_return AuthState({.token = token, .login = login});
         }
         log::console(QStringLiteral("AuthNotifier.build() - No stored token found"));
     } catch (...) {
-        logFailure(QStringLiteral("Error loading stored auth state: "), std::current_exception());
-        co_return AuthState({.signOutReason = SignOutReason::keychainUnavailable});
+        const std::exception_ptr error = std::current_exception();
+        logFailure(QStringLiteral("Error loading stored auth state: "), error);
+        const bool locked = secureStoreReason(error) == SecureStoreError::Reason::locked;
+        co_return AuthState(
+            {.signOutReason = locked ? SignOutReason::keychainLocked : SignOutReason::keychainUnavailable});
     }
     co_return AuthState();
 }
 
-QCoro::Task<> AuthNotifier::_recordDataOwner(TokenStorage& storage, QString token, std::optional<QString> login)
+QCoro::Task<> AuthNotifier::retryRestore()
 {
-    // The local data of a run signed in before its owner was recorded is the signed-in user's.
-    const QString ownerKey = QString::fromLatin1(TokenStorage::localDataOwnerKey);
-    const std::optional<QString> owner =
-        token == QLatin1String(demoToken) ? std::optional<QString>(QString::fromLatin1(demoLogin)) : login;
-    if (!owner || (co_await storage.read(ownerKey)))
-        co_return;
-    try {
-        co_await storage.write(ownerKey, *owner);
-    } catch (...) {
-        // Logged by the storage; the next sign-in then treats the data as someone else's.
-    }
+    const auto keep = keepAlive();
+    setLoading();
+    co_await ref().read(tokenStorageProvider)->unlock();
+    log::console(QStringLiteral("AuthNotifier.retryRestore() - Loading stored auth state..."));
+    setData(co_await _restore(ref()));
 }
 
 QCoro::Task<> AuthNotifier::signInWithToken(QString token)
@@ -122,12 +124,19 @@ QCoro::Task<> AuthNotifier::updateUserInfo(QString login, std::optional<QString>
 QCoro::Task<> AuthNotifier::signOut(SignOutReason reason)
 {
     const auto keep = keepAlive();
+    std::exception_ptr failure;
     try {
         const auto storage = ref().read(tokenStorageProvider);
-        co_await storage->deleteKey(tokenKey);
-        co_await storage->deleteKey(userKey);
+        // The token last: as long as it is stored the user stays signed in, so a delete that
+        // fails leaves a state that tells the truth.
+        co_await storage->deleteKeyOrFail(userKey);
+        co_await storage->deleteKeyOrFail(tokenKey);
     } catch (...) {
-        logFailure(QStringLiteral("Error during sign out: "), std::current_exception());
+        failure = std::current_exception();
+    }
+    if (failure) {
+        logFailure(QStringLiteral("Error during sign out: "), failure);
+        std::rethrow_exception(failure);
     }
     setData(AuthState({.signOutReason = reason}));
 }

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace kestrune {
@@ -21,8 +22,13 @@ public:
     static constexpr auto demoToken = "sqhc_nhjh";
     static constexpr auto demoLogin = "Demo User";
 
-    // The stored token and login, or the empty state; never an error.
+    // The stored token and login, or the empty state; never an error. A keychain that is locked
+    // or out of reach gives a signed-out state that says so (keychainLocked, keychainUnavailable),
+    // and nothing is deleted.
     QCoro::Task<AuthState> build(Ref ref) override;
+    // Reads the stored state again after asking the keychain to unlock (the desktop's prompt may
+    // show): "Try again" of a sign-in page that could not restore the sign-in.
+    QCoro::Task<> retryRestore();
 
     // Stores the token and publishes a state holding only it, still being checked: requests carry
     // it, but the user is not signed in until updateUserInfo records GitHub's login for it. A
@@ -35,13 +41,13 @@ public:
     // avatar keeps the one already held. The login is GitHub's answer for the token, so a token
     // still being checked now counts as signed in.
     QCoro::Task<> updateUserInfo(QString login, std::optional<QString> avatarUrl = std::nullopt);
-    // Forgets the stored token and login and publishes the empty state, with `reason` when the
-    // user did not ask for it; always ends signed out.
+    // Forgets the stored login, then the token, and publishes the empty state, with `reason` when
+    // the user did not ask for it. A delete that fails is logged and raised, and the state stays
+    // as it was: never signed out while the token is still stored.
     QCoro::Task<> signOut(SignOutReason reason = SignOutReason::none);
 
 private:
-    // Records the signed-in user as the owner of the local data when no owner is recorded yet.
-    QCoro::Task<> _recordDataOwner(TokenStorage& storage, QString token, std::optional<QString> login);
+    QCoro::Task<AuthState> _restore(Ref ref);
 };
 
 extern const AsyncNotifierProvider<AuthNotifier> authStateProvider;

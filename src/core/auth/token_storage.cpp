@@ -67,7 +67,8 @@ QCoro::Task<> TokenStorage::write(QString key, QString value)
     // here or wherever the caller writes the error.
     if (!value.isEmpty() && text.contains(value)) {
         text.replace(value, QStringLiteral("***"));
-        failure = std::make_exception_ptr(SecureStoreError(text.toStdString()));
+        const auto reason = secureStoreReason(failure).value_or(SecureStoreError::Reason::unavailable);
+        failure = std::make_exception_ptr(SecureStoreError(text.toStdString(), reason));
     }
     log::console(prefix("write", key) + QStringLiteral(" error: ") + text);
     std::rethrow_exception(failure);
@@ -99,6 +100,18 @@ QCoro::Task<> TokenStorage::deleteKeyOrFail(QString key)
         std::rethrow_exception(failure);
     }
     log::console(prefix("delete", key) + QStringLiteral(": deleted"));
+}
+
+QCoro::Task<> TokenStorage::unlock()
+{
+    const auto store = store_;
+    try {
+        co_await store->unlock();
+    } catch (...) {
+        log::console(QStringLiteral("TokenStorage.unlock() error: ") + async::describe(std::current_exception()));
+        co_return;
+    }
+    log::console(QStringLiteral("TokenStorage.unlock(): unlocked"));
 }
 
 std::shared_ptr<SecureStore> makeSecureStore(Ref&)

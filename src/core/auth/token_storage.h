@@ -18,8 +18,8 @@ class TokenStorage {
 public:
     static constexpr auto githubTokenKey = "github_token";
     static constexpr auto githubUserKey = "github_user";
-    // The GitHub login (or the demo login) the local data was made under. Kept apart from
-    // "github_user", which leaves with every sign-out while the data stays.
+    // Where earlier versions kept the GitHub login (or the demo login) the local data was made
+    // under; it now lies beside the data, and this key is only read to move it there.
     static constexpr auto localDataOwnerKey = "local_data_owner";
 
     explicit TokenStorage(std::shared_ptr<SecureStore> store);
@@ -38,6 +38,9 @@ public:
     // Forgets `key` like deleteKey, but a failure is logged and raised to the caller: where a
     // failed delete would leave a credential behind unnoticed (disconnecting Productboard).
     QCoro::Task<> deleteKeyOrFail(QString key);
+    // Asks the platform to unlock the store, showing its prompt where it has one. Never fails: the
+    // outcome is logged, and the next call says whether the store is open.
+    QCoro::Task<> unlock();
 
 private:
     std::shared_ptr<SecureStore> store_;

@@ -72,6 +72,13 @@ QCoro::Task<> AppDatabase::upsertIssueActivities(std::vector<IssueActivitiesComp
     return upsertAll(issueActivities(), std::move(companions));
 }
 
+QCoro::Task<> AppDatabase::replaceIssueActivitiesByReference(const QString& issueReferenceId,
+                                                             std::vector<IssueActivitiesCompanion> companions)
+{
+    const auto& t = issueActivities();
+    return replaceWhere(t, Filter().equals(t.issueReferenceId(), issueReferenceId), std::move(companions));
+}
+
 QCoro::Task<std::vector<IssueActivity>> AppDatabase::getIssueActivitiesByReference(const QString& issueReferenceId)
 {
     const auto& t = issueActivities();

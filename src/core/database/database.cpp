@@ -1,9 +1,12 @@
 #include "core/database/database.h"
 
 #include "core/database/errors.h"
+#include "platform/base/clock.h"
 #include "platform/base/paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace kestrune {
 
@@ -19,8 +22,35 @@ QString locateDatabaseFile()
 {
     const auto folder = paths::documentsDirectory();
     if (!folder)
-        throw DatabaseError(QStringLiteral("Unable to get application documents directory"));
+        throw MissingFolderError(QStringLiteral("Unable to get application documents directory"));
     return QDir(*folder).filePath(databaseFileName());
+}
+
+// One of our tables in the shape the creation gives it.
+bool isOwnTable(const QString& table, const QStringList& columns)
+{
+    for (const TableInfo* info : GeneratedAppDatabase::allTableInfos()) {
+        if (info->tableName() != table)
+            continue;
+        QStringList declared;
+        for (const ColumnInfo& column : info->columns())
+            declared << column.sqlName;
+        return declared == columns;
+    }
+    return false;
+}
+
+// Where a file moved aside goes: beside it, named after the moment, never over another file.
+QString movedAsidePath(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString stamp = clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = QDir(file.path()).filePath(file.completeBaseName() + QLatin1Char('-') + stamp);
+    const QString suffix = QLatin1Char('.') + file.suffix();
+    QString candidate = stem + suffix;
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo::exists(candidate + QLatin1String("-wal")); ++n)
+        candidate = stem + QLatin1Char('-') + QString::number(n) + suffix;
+    return candidate;
 }
 
 // A connection that opens itself at the first statement.
@@ -28,9 +58,10 @@ DatabaseConnection openConnection()
 {
     const MigrationStrategy strategy = AppDatabase::migration();
     auto setup = [strategy](SqliteFile& file) {
-        // A file of a newer version is refused untouched, and the journal mode lives in its header.
-        if (file.userVersion() <= AppDatabase::schemaVersion)
-            file.useWriteAheadJournal();
+        // A file of a newer version, or some other program's, is refused untouched: the journal
+        // mode lives in its header.
+        refuseForeignFile(file, AppDatabase::schemaVersion, isOwnTable);
+        file.useWriteAheadJournal();
         applyMigration(file, AppDatabase::schemaVersion, strategy);
         // Reads without an index of their own (a repository's newest commits) scan their whole
         // table; with SQLite's default 2 MB of page cache a big workspace's commits no longer fit,
@@ -142,6 +173,28 @@ MigrationStrategy AppDatabase::migration()
                     run(file, action);
     };
     return strategy;
+}
+
+QStringList AppDatabase::allTableNames()
+{
+    QStringList tables;
+    for (const TableInfo* info : allTableInfos())
+        tables << info->tableName();
+    return tables;
+}
+
+QCoro::Task<> AppDatabase::reopen()
+{
+    co_await executor().reopen();
+    // Every watch runs again: what failed while the file could not be used now comes.
+    notifyTables(allTableNames());
+}
+
+QCoro::Task<QString> AppDatabase::moveAsideAndReopen()
+{
+    const QString moved = co_await executor().moveAsideAndReopen(movedAsidePath);
+    notifyTables(allTableNames());
+    co_return moved;
 }
 
 QCoro::Task<> AppDatabase::clearAllData()

@@ -9,6 +9,7 @@
 #include "platform/async/stream.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -30,6 +31,15 @@ public:
     // Creation of all tables for a new file, and the upgrade steps for an older one.
     static MigrationStrategy migration();
 
+    // After the statements queued before it, opens the file again, also after a failed opening,
+    // and has every watch run again once it is open. Fails as the opening does.
+    QCoro::Task<> reopen();
+    // After the statements queued before it, renames the file, with its "-wal" and "-shm" files,
+    // to "kestrune-<yyyyMMdd-HHmmss>.sqlite" beside it (kept as it was), starts a new one at the
+    // old path and has every watch run again. Gives the path the old file went to. Fails without
+    // moving anything when a rename fails.
+    QCoro::Task<QString> moveAsideAndReopen();
+
     // ---- workspaces and repositories
     QCoro::Task<qint64> insertWorkspace(WorkspacesCompanion companion);
     QCoro::Task<bool> updateWorkspace(WorkspacesCompanion companion);
@@ -44,6 +54,8 @@ public:
     // The same watch for lists that show repositories: each row without its stored metadata
     // (rawMetadata null), which a list has no use for and which is most of a row's bytes.
     Stream<std::vector<Repository>> watchRepositoryListByWorkspace(const QString& workspaceId);
+    // Every workspace's repositories whose stored sync status is `status`.
+    QCoro::Task<std::vector<Repository>> getRepositoriesBySyncStatus(const QString& status);
 
     // ---- repository scores and insights
     QCoro::Task<std::vector<RepositoryScore>> getScoresForRepository(const QString& repositoryId);
@@ -120,9 +132,12 @@ public:
     QCoro::Task<qint64> deleteIssueReferencesByMilestone(const QString& milestoneId);
     QCoro::Task<qint64> upsertIssueReference(IssueReferencesCompanion companion);
     // The milestone's references deleted and the companions upserted in one transaction, together
-    // with the issue activities of the references whose ids are not among the new ones.
+    // with the issue activities of the references whose ids are not among the new ones. The
+    // activities of an old reference that `movedActivities` names (new id to old id) go over to
+    // the new one instead, so that a reference that stays keeps them until its fresh ones come.
     QCoro::Task<> replaceIssueReferencesByMilestone(const QString& milestoneId,
-                                                    std::vector<IssueReferencesCompanion> companions);
+                                                    std::vector<IssueReferencesCompanion> companions,
+                                                    QHash<QString, QString> movedActivities = {});
 
     // ---- team, workstreams and planning configuration
     QCoro::Task<qint64> upsertTeamMember(TeamMembersCompanion companion);
@@ -144,6 +159,10 @@ public:
     // Newest first.
     QCoro::Task<std::vector<IssueActivity>> getIssueActivitiesByReference(const QString& issueReferenceId);
     QCoro::Task<qint64> upsertIssueActivity(IssueActivitiesCompanion companion);
+    // The reference's activities deleted and the companions upserted in one transaction: readers
+    // see the old activities or the new ones, and a failure keeps the old ones.
+    QCoro::Task<> replaceIssueActivitiesByReference(const QString& issueReferenceId,
+                                                    std::vector<IssueActivitiesCompanion> companions);
     // Oldest first.
     QCoro::Task<std::vector<CapacitySnapshot>> getCapacitySnapshotsByPlanningRepo(const QString& planningRepoId);
     QCoro::Task<qint64> upsertCapacitySnapshot(CapacitySnapshotsCompanion companion);
@@ -160,6 +179,9 @@ public:
     // Deletes every row of every table in one transaction, then tells every watch, so each one
     // delivers its now empty result.
     QCoro::Task<> clearAllData();
+
+private:
+    static QStringList allTableNames();
 };
 
 }  // namespace kestrune

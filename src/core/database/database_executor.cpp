@@ -1,6 +1,11 @@
 #include "core/database/database_executor.h"
 
+#include "core/database/errors.h"
+#include "platform/async/task.h"
+#include "platform/base/log.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QMetaObject>
 
 namespace kestrune {
@@ -46,6 +51,8 @@ void DatabaseExecutor::workerLoop()
             queue_.pop_front();
             busy_ = true;
         }
+        if (job.before)
+            job.before();
         if (!openAttempted_)
             openOnWorker();
         job.work(file_.get(), openError_);
@@ -69,14 +76,87 @@ void DatabaseExecutor::workerLoop()
 void DatabaseExecutor::openOnWorker()
 {
     openAttempted_ = true;
+    openError_ = nullptr;
     try {
-        auto file = SqliteFile::open(locator_());
+        path_ = locator_();
+        auto file = SqliteFile::open(path_);
         if (setup_)
             setup_(*file);
         file_ = std::move(file);
     } catch (...) {
         openError_ = std::current_exception();
+        log::console(QStringLiteral("[Database] Opening failed: ") + async::describe(openError_));
     }
+    report(DatabaseProblem::of(openError_, path_, true));
+}
+
+void DatabaseExecutor::closeOnWorker()
+{
+    file_.reset();
+    openAttempted_ = false;
+    openError_ = nullptr;
+}
+
+void DatabaseExecutor::report(std::optional<DatabaseProblem> problem)
+{
+    if (!observer_)
+        return;
+    QMetaObject::invokeMethod(
+        receiver_.get(), [observer = observer_, problem = std::move(problem)] { observer(problem); },
+        Qt::QueuedConnection);
+}
+
+void DatabaseExecutor::noteFailure(const std::exception_ptr& failure)
+{
+    if (std::optional<DatabaseProblem> problem = DatabaseProblem::of(failure, path_, false))
+        report(std::move(problem));
+}
+
+QCoro::Task<> DatabaseExecutor::reopen()
+{
+    return awaitResult<void>(post<void>([](SqliteFile&) {}, [this] { closeOnWorker(); }));
+}
+
+QCoro::Task<QString> DatabaseExecutor::moveAsideAndReopen(std::function<QString(const QString& path)> movedPath)
+{
+    struct Outcome {
+        QString moved;
+        std::exception_ptr failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto before = [this, outcome, movedPath = std::move(movedPath)] {
+        closeOnWorker();
+        try {
+            if (path_.isEmpty())
+                throw DatabaseError(QStringLiteral("There is no database file to move aside"));
+            const QString target = movedPath(path_);
+            // The main file first: when it cannot move, nothing has changed. The two others go with
+            // it under the same name, so that the moved file still opens with what they hold.
+            std::vector<std::pair<QString, QString>> done;
+            for (const char* suffix : {"", "-wal", "-shm"}) {
+                const QString from = path_ + QLatin1String(suffix);
+                const QString to = target + QLatin1String(suffix);
+                if (*suffix && !QFile::exists(from))
+                    continue;
+                if (QFile::exists(to) || !QFile::rename(from, to)) {
+                    for (auto it = done.rbegin(); it != done.rend(); ++it)
+                        QFile::rename(it->second, it->first);
+                    throw DatabaseError(QStringLiteral("%1 could not be renamed to %2").arg(from, to));
+                }
+                done.emplace_back(from, to);
+            }
+            outcome->moved = target;
+            log::console(QStringLiteral("[Database] Moved %1 aside to %2").arg(path_, target));
+        } catch (...) {
+            outcome->failure = std::current_exception();
+        }
+    };
+    auto work = [outcome](SqliteFile&) {
+        if (outcome->failure)
+            std::rethrow_exception(outcome->failure);
+        return outcome->moved;
+    };
+    return awaitResult<QString>(post<QString>(std::move(work), std::move(before)));
 }
 
 void DatabaseExecutor::settle()

@@ -5,9 +5,11 @@
 //
 // Nothing happens at construction. The first submitted work starts the worker, which opens the
 // file (locate, open, set up the schema) before running anything. When opening fails, that error
-// is the result of the work that started it and of every later one; there is no second attempt.
-// Destruction runs the work already queued, then stops and joins the worker.
+// is the result of the work that started it and of every later one, until reopen() is asked for.
+// Each opening, and each statement that finds the file damaged, tells the problem observer what
+// it means for the file. Destruction runs the work already queued, then stops and joins the worker.
 
+#include "core/database/database_problem.h"
 #include "core/database/sqlite_file.h"
 
 #include <QCoroTask>
@@ -33,15 +35,30 @@ public:
     using Locator = std::function<QString()>;
     // Runs on the worker right after the file is open: brings the schema up to date or throws.
     using Setup = std::function<void(SqliteFile&)>;
+    // Runs on the thread that made the executor: after every opening (nothing when it succeeded),
+    // and when a statement found the file damaged.
+    using ProblemObserver = std::function<void(const std::optional<DatabaseProblem>&)>;
 
     DatabaseExecutor(Locator locator, Setup setup);
     ~DatabaseExecutor();
     DatabaseExecutor(const DatabaseExecutor&) = delete;
     DatabaseExecutor& operator=(const DatabaseExecutor&) = delete;
 
+    // Set before the first work is submitted.
+    void setProblemObserver(ProblemObserver observer) { observer_ = std::move(observer); }
+
     // Runs `work` on the worker with the open file; its result or exception comes back.
     template <typename R>
     QCoro::Task<R> submit(std::function<R(SqliteFile&)> work);
+
+    // After the work queued before it: closes the file and opens it again, also after a failed
+    // opening. Fails with the opening's failure, which then holds for the work after it.
+    QCoro::Task<> reopen();
+    // After the work queued before it: closes the file, renames it and its "-wal" and "-shm" files
+    // to the path that `movedPath` gives for it (the two others with their suffixes), and opens a
+    // new file at the old path. Gives the path the old file went to. A rename that fails undoes
+    // the renames before it and is the failure; then the old file opens again.
+    QCoro::Task<QString> moveAsideAndReopen(std::function<QString(const QString& path)> movedPath);
 
     // One statement, values bound.
     QCoro::Task<StatementResult> run(SqlStatement statement);
@@ -69,6 +86,7 @@ private:
         std::function<void(SqliteFile*, std::exception_ptr)> work;  // runs on the worker
         std::function<void()> done;                                  // runs on the caller's thread
         quint64 number = 0;
+        std::function<void()> before;  // on the worker, before the file is opened if it is not
     };
 
     // The result of one submitted piece of work, shared by the worker and the awaiting coroutine.
@@ -91,7 +109,7 @@ private:
     // Queues the work; completion is delivered by an event on the caller's thread, which cannot
     // arrive before the caller has suspended on the result.
     template <typename R>
-    std::shared_ptr<Pending<R>> post(std::function<R(SqliteFile&)> work);
+    std::shared_ptr<Pending<R>> post(std::function<R(SqliteFile&)> work, std::function<void()> before = {});
 
     template <typename R>
     static QCoro::Task<R> awaitResult(std::shared_ptr<Pending<R>> pending);
@@ -99,9 +117,16 @@ private:
     void enqueue(Job job);
     void workerLoop();
     void openOnWorker();
+    // Closes the file so that the next work opens it again.
+    void closeOnWorker();
+    // Tells the observer, on the owner's thread.
+    void report(std::optional<DatabaseProblem> problem);
+    // A statement's failure that says the file is damaged is reported.
+    void noteFailure(const std::exception_ptr& failure);
 
     Locator locator_;
     Setup setup_;
+    ProblemObserver observer_;
     // Lives on the thread that made the executor; completions are delivered through it. Queued
     // completions die with it, so none reaches a destroyed executor.
     std::unique_ptr<QObject> receiver_;
@@ -121,13 +146,15 @@ private:
     bool openAttempted_ = false;
     std::exception_ptr openError_;
     std::unique_ptr<SqliteFile> file_;
+    QString path_;  // where the file was last looked for; empty before
 };
 
 template <typename R>
-std::shared_ptr<DatabaseExecutor::Pending<R>> DatabaseExecutor::post(std::function<R(SqliteFile&)> work)
+std::shared_ptr<DatabaseExecutor::Pending<R>> DatabaseExecutor::post(std::function<R(SqliteFile&)> work,
+                                                                     std::function<void()> before)
 {
     auto pending = std::make_shared<Pending<R>>();
-    auto body = [work = std::move(work), pending](SqliteFile* file, std::exception_ptr openError) {
+    auto body = [this, work = std::move(work), pending](SqliteFile* file, std::exception_ptr openError) {
         if (openError) {
             pending->error = openError;
             return;
@@ -141,6 +168,7 @@ std::shared_ptr<DatabaseExecutor::Pending<R>> DatabaseExecutor::post(std::functi
             }
         } catch (...) {
             pending->error = std::current_exception();
+            noteFailure(pending->error);
         }
     };
     auto done = [pending] {
@@ -148,7 +176,7 @@ std::shared_ptr<DatabaseExecutor::Pending<R>> DatabaseExecutor::post(std::functi
         if (auto waiter = std::exchange(pending->waiter, nullptr))
             waiter.resume();
     };
-    enqueue(Job{std::move(body), std::move(done)});
+    enqueue(Job{std::move(body), std::move(done), std::move(before)});
     return pending;
 }
 

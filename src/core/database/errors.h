@@ -37,6 +37,24 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// A file this build must not change: it was written by a newer version, or it holds tables that
+// are not ours. It is left exactly as it was.
+class RefusedFileError : public DatabaseError {
+public:
+    enum class Reason { newerVersion, notOurs };
+    RefusedFileError(Reason reason, const QString& message) : DatabaseError(message), reason_(reason) {}
+    Reason reason() const { return reason_; }
+
+private:
+    Reason reason_;
+};
+
+// No folder to keep the database file in.
+class MissingFolderError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // A read whose result has the wrong shape: a single-or-null read that matched more than one row.
 class StateError : public DatabaseError {
 public:

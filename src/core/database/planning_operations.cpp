@@ -256,7 +256,8 @@ QCoro::Task<qint64> AppDatabase::upsertIssueReference(IssueReferencesCompanion c
 }
 
 QCoro::Task<> AppDatabase::replaceIssueReferencesByMilestone(const QString& milestoneId,
-                                                             std::vector<IssueReferencesCompanion> companions)
+                                                             std::vector<IssueReferencesCompanion> companions,
+                                                             QHash<QString, QString> movedActivities)
 {
     const auto& references = issueReferences();
     const auto& activities = issueActivities();
@@ -285,6 +286,12 @@ QCoro::Task<> AppDatabase::replaceIssueReferencesByMilestone(const QString& mile
         sql += QStringLiteral(" AND %1 NOT IN (%2)").arg(referenceId, kept.join(QStringLiteral(", ")));
 
     SqlBatch statements;
+    // First the activities that go over to a new reference: they then name a kept id.
+    const QString moveActivities = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                                       .arg(quoteIdentifier(activities.actualTableName()), referenceId);
+    for (auto it = movedActivities.constBegin(); it != movedActivities.constEnd(); ++it)
+        statements.add(SqlStatement(moveActivities, {SqlValue(it.key()), SqlValue(it.value())}));
+    const std::size_t moves = statements.runs().size();
     statements.add(SqlStatement(std::move(sql), std::move(arguments)));
     statements.add(deleteStatement(references.info(), Filter().equals(references.milestoneId(), milestoneId)));
     addUpserts(references, companions, checkUpserts(references, companions), statements);
@@ -294,10 +301,13 @@ QCoro::Task<> AppDatabase::replaceIssueReferencesByMilestone(const QString& mile
 
     const std::vector<qint64> results = co_await executor().runBatch(std::move(statements));
     QStringList changed;
-    if (!results.empty() && results.front() > 0)
+    qint64 activityChanges = 0;
+    for (std::size_t i = 0; i <= moves && i < results.size(); ++i)
+        activityChanges += results[i];
+    if (activityChanges > 0)
         changed << activityTable;
     qint64 referenceChanges = 0;
-    for (std::size_t i = 1; i < results.size(); ++i)
+    for (std::size_t i = moves + 1; i < results.size(); ++i)
         referenceChanges += results[i];
     if (referenceChanges > 0)
         changed << referenceTable;

@@ -1,10 +1,14 @@
 #include "core/database/sqlite_file.h"
 
 #include "core/database/errors.h"
+#include "platform/base/log.h"
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QStringEncoder>
+
+#include <atomic>
 
 namespace kestrune {
 
@@ -12,6 +16,44 @@ namespace {
 
 // Prepared statements kept per connection; beyond this many, the cache starts afresh.
 constexpr qsizetype kStatementCacheLimit = 128;
+
+// The write-ahead file is cut back to this size whenever a checkpoint has copied all of it, so one
+// large write does not leave it large for the rest of the file's life.
+constexpr qint64 kJournalSizeLimit = 1024 * 1024;
+
+// The first 16 bytes of every SQLite database file.
+const QByteArray kHeader = QByteArray("SQLite format 3", 16);
+
+std::atomic<int> busyTimeoutMs{static_cast<int>(SqliteFile::defaultBusyTimeout.count())};
+
+// What the user is told for failures that come from the file's surroundings (another program, the
+// disk, the folder) rather than from the statement; the engine's own words and the statement go to
+// the console. Nothing for the others, whose technical text is the useful one.
+std::optional<QString> plainReason(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The database is busy: another program is using it");
+    case SQLITE_FULL:
+        return QStringLiteral("The disk is full: the database could not be written");
+    case SQLITE_READONLY:
+        return QStringLiteral("The database cannot be written: the file or its folder is read-only");
+    case SQLITE_IOERR:
+        return QStringLiteral("The database file could not be read or written (a disk error)");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("The database file is damaged");
+    case SQLITE_NOTADB:
+        return QStringLiteral("The file is not a database");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("The database file cannot be opened");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("The database file may not be used: access was denied");
+    default:
+        return std::nullopt;
+    }
+}
 
 // Leaves a cached statement ready for its next use whatever happens while it runs. Its bindings
 // stay: every run binds each of its parameters again before it steps.
@@ -52,6 +94,17 @@ SqliteFile::SqliteFile(sqlite3* db, QString path) : db_(db), path_(std::move(pat
 
 std::unique_ptr<SqliteFile> SqliteFile::open(const QString& path)
 {
+    // A file that does not even begin as a database is refused before the engine sees it: opening
+    // it would already treat the write-ahead file beside it as its own, and remove it on closing.
+    QFile existing(path);
+    if (existing.exists() && existing.size() > 0 && existing.open(QIODevice::ReadOnly)
+        && existing.read(kHeader.size()) != kHeader) {
+        log::console(QStringLiteral("[Database] %1 does not begin with the header of a database").arg(path));
+        throw SqliteError(QStringLiteral("Cannot open database file %1: %2").arg(path, *plainReason(SQLITE_NOTADB)),
+                          SQLITE_NOTADB, SQLITE_NOTADB);
+    }
+    existing.close();
+
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int code = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
@@ -59,14 +112,25 @@ std::unique_ptr<SqliteFile> SqliteFile::open(const QString& path)
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
         const int extended = db ? sqlite3_extended_errcode(db) : code;
         sqlite3_close_v2(db);
-        throw SqliteError(QStringLiteral("Cannot open database file %1: %2").arg(path, message), code & 0xff,
-                          extended);
+        log::console(QStringLiteral("[Database] Cannot open %1: %2 (code %3)").arg(path, message).arg(extended));
+        throw SqliteError(QStringLiteral("Cannot open database file %1: %2")
+                              .arg(path, plainReason(code).value_or(message)),
+                          code & 0xff, extended);
     }
     sqlite3_extended_result_codes(db, 1);
+    // Another program's lock (a backup, a second window of the command-line tool) is waited for a
+    // while before a statement gives up.
+    sqlite3_busy_timeout(db, busyTimeoutMs.load());
     auto file = std::unique_ptr<SqliteFile>(new SqliteFile(db, path));
     // Rows removed or overwritten (a credential cleared from a row) must not linger in free pages.
     file->execute(QStringLiteral("PRAGMA secure_delete = ON"));
+    file->execute(QStringLiteral("PRAGMA journal_size_limit = %1").arg(kJournalSizeLimit));
     return file;
+}
+
+void SqliteFile::setBusyTimeout(std::chrono::milliseconds timeout)
+{
+    busyTimeoutMs.store(static_cast<int>(timeout.count()));
 }
 
 SqliteFile::~SqliteFile()
@@ -79,9 +143,13 @@ SqliteFile::~SqliteFile()
 void SqliteFile::throwError(const QString& sql, int code) const
 {
     const int extended = sqlite3_extended_errcode(db_);
-    throw SqliteError(QStringLiteral("%1 (code %2) in statement: %3")
-                          .arg(QString::fromUtf8(sqlite3_errmsg(db_)), QString::number(extended), sql),
-                      code & 0xff, extended);
+    const QString technical = QStringLiteral("%1 (code %2) in statement: %3")
+                                  .arg(QString::fromUtf8(sqlite3_errmsg(db_)), QString::number(extended), sql);
+    if (const std::optional<QString> plain = plainReason(code)) {
+        log::console(QStringLiteral("[Database] ") + technical);
+        throw SqliteError(*plain, code & 0xff, extended);
+    }
+    throw SqliteError(technical, code & 0xff, extended);
 }
 
 sqlite3_stmt* SqliteFile::prepare(const QString& sql)
@@ -220,7 +288,10 @@ StatementResult SqliteFile::execute(const SqlStatement& statement)
 template <typename Body>
 auto SqliteFile::inTransaction(Body&& body)
 {
-    execute(QStringLiteral("BEGIN"));
+    // Takes the write lock at once, waiting for another program's as long as the busy timeout
+    // allows: a transaction that began reading could otherwise fail at its first write without
+    // waiting at all.
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {
         auto results = body();
         execute(QStringLiteral("COMMIT"));
@@ -286,6 +357,13 @@ bool SqliteFile::useWriteAheadJournal()
         return false;
     execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
     return true;
+}
+
+void SqliteFile::checkpoint()
+{
+    // Best effort: a reader in another program can hold part of it back, and then the next
+    // checkpoint finishes the work.
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void SqliteFile::clearWriteAheadFile()

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -73,8 +74,15 @@ struct StatementResult {
 
 class SqliteFile {
 public:
+    // How long a statement waits for another connection's lock before it fails as busy.
+    static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
+
     // Opens (creating when missing) the file at `path`; throws SqliteError when SQLite cannot.
+    // Failures that come from the file's surroundings (a lock, a full disk, a read-only folder, a
+    // damaged file) carry a plain sentence as their message; the engine's text goes to the console.
     static std::unique_ptr<SqliteFile> open(const QString& path);
+    // The busy timeout of the files opened from now on (tests shorten it).
+    static void setBusyTimeout(std::chrono::milliseconds timeout);
     ~SqliteFile();
     SqliteFile(const SqliteFile&) = delete;
     SqliteFile& operator=(const SqliteFile&) = delete;
@@ -98,6 +106,10 @@ public:
     // may lose the last commits. False when SQLite cannot have that mode here: the rollback journal
     // then keeps its full sync. Rewrites the file's header, so only for a file that may be changed.
     bool useWriteAheadJournal();
+
+    // Copies what it can of the write-ahead file into the database and truncates it, after a large
+    // write; never fails.
+    void checkpoint();
 
     // Copies every page of the write-ahead file into the database and truncates it to nothing, so
     // that no earlier version of a page (a credential since cleared) is left in it.

@@ -3,8 +3,17 @@
 namespace kestrune {
 
 TypedDatabase::TypedDatabase(DatabaseConnection connection)
-    : connection_(std::move(connection)), watches_(std::make_shared<WatchStore>(connection_.executor.get()))
+    : problems_(StreamSource<std::optional<DatabaseProblem>>::create(true)),
+      connection_(std::move(connection)),
+      watches_(std::make_shared<WatchStore>(connection_.executor.get()))
 {
+    problems_->add(std::nullopt);
+    std::weak_ptr<StreamSource<std::optional<DatabaseProblem>>> problems = problems_;
+    executor().setProblemObserver([problems](const std::optional<DatabaseProblem>& problem) {
+        const auto source = problems.lock();
+        if (source && (!source->last() || *source->last() != problem))
+            source->add(problem);
+    });
 }
 
 TypedDatabase::~TypedDatabase()
@@ -26,6 +35,20 @@ QCoro::Task<std::vector<SqlRow>> TypedDatabase::selectRaw(QString sql, std::vect
     SqlStatement statement(std::move(sql), std::move(arguments));
     StatementResult result = co_await executor().run(std::move(statement));
     co_return std::move(result.rows);
+}
+
+QCoro::Task<> TypedDatabase::runWrites(WriteBatch writes)
+{
+    if (writes.empty())
+        co_return;
+    const QStringList tables = writes.tables_;
+    // Named before it is awaited: g++ 12 destroys a temporary inside a co_await expression twice.
+    std::function<void(SqliteFile&)> work = [batch = std::move(writes.statements_)](SqliteFile& file) {
+        file.executeBatch(batch);
+        file.checkpoint();
+    };
+    co_await executor().submit<void>(std::move(work));
+    notifyTables(tables);
 }
 
 QCoro::Task<> TypedDatabase::runBatch(QString table, SqlBatch batch)

@@ -31,6 +31,46 @@ struct DatabaseConnection {
     std::unique_ptr<DatabaseExecutor> executor;
 };
 
+// Writes gathered to run together in one transaction (TypedDatabase::runWrites): they all land or
+// none does. Inserts and upserts are checked as they are added, as their single forms are; raw
+// statements run unchanged. The tables of the inserts and upserts are told once, after the commit.
+class WriteBatch {
+public:
+    template <typename Table>
+    void insert(const Table& table, typename Table::Companion companion)
+    {
+        ensureIntegrity(table, companion, true);
+        statements_.add(insertStatement(table.info(), companion.toColumns()));
+        names(table.actualTableName());
+    }
+    template <typename Table>
+    void upsert(const Table& table, typename Table::Companion companion)
+    {
+        ensureIntegrity(table, companion, true);
+        const Table excluded = table.createAlias(QStringLiteral("excluded"));
+        statements_.add(upsertStatement(table.info(), companion.toColumns(), excluded.aliasedName(), false));
+        names(table.actualTableName());
+    }
+    // Names no table, as a single raw statement does.
+    void raw(QString sql, std::vector<SqlValue> arguments = {})
+    {
+        statements_.add(SqlStatement(std::move(sql), std::move(arguments)));
+    }
+
+    bool empty() const { return statements_.empty(); }
+
+private:
+    friend class TypedDatabase;
+    void names(const QString& table)
+    {
+        if (!tables_.contains(table))
+            tables_ << table;
+    }
+
+    SqlBatch statements_;
+    QStringList tables_;
+};
+
 class TypedDatabase {
 public:
     virtual ~TypedDatabase();
@@ -41,6 +81,9 @@ public:
     QCoro::Task<> runRaw(QString sql, std::vector<SqlValue> arguments = {});
     // A raw query: the result rows, column names as the statement gives them.
     QCoro::Task<std::vector<SqlRow>> selectRaw(QString sql, std::vector<SqlValue> arguments = {});
+    // The gathered writes in one transaction, then a checkpoint that leaves the write-ahead file
+    // small again; the tables are told after the commit. A failure rolls all of them back.
+    QCoro::Task<> runWrites(WriteBatch writes);
 
     // List read: every column, the query's conditions, order and limit. Rows in the order SQLite
     // gives them; one row that cannot be read fails the whole read.
@@ -108,6 +151,12 @@ public:
 
     DatabaseExecutor& executor() const { return *connection_.executor; }
 
+    // What keeps the file from being used, as the last opening (or a statement that found the file
+    // damaged) told; nothing while it is fine or not opened yet.
+    std::optional<DatabaseProblem> problem() const { return problems_->last().value_or(std::nullopt); }
+    // The same as a stream: its current value at once, then each change.
+    Stream<std::optional<DatabaseProblem>> watchProblem() const { return problems_->stream(); }
+
     // Watch queries that currently have a listener.
     int activeWatchCount() const { return watches_->activeCount(); }
 
@@ -149,6 +198,8 @@ private:
     // the write-ahead file (secure_delete clears the database file's free space, not that file).
     QCoro::Task<> clearWriteAheadFileAfter(bool wroteSecrets);
 
+    // Shared with the observer that the executor calls, which may outlive nothing of this object.
+    std::shared_ptr<StreamSource<std::optional<DatabaseProblem>>> problems_;
     DatabaseConnection connection_;
     std::shared_ptr<WatchStore> watches_;
 };

@@ -51,6 +51,12 @@ QCoro::Task<std::vector<Repository>> AppDatabase::getRepositoriesByWorkspace(con
     return selectRows(t, Query().where(t.workspaceId(), workspaceId));
 }
 
+QCoro::Task<std::vector<Repository>> AppDatabase::getRepositoriesBySyncStatus(const QString& status)
+{
+    const auto& t = repositories();
+    return selectRows(t, Query().where(t.syncStatus(), status));
+}
+
 Stream<std::vector<Repository>> AppDatabase::watchRepositoriesByWorkspace(const QString& workspaceId)
 {
     const auto& t = repositories();

@@ -19,6 +19,12 @@ namespace {
 const QString authorizationHeader = QStringLiteral("Authorization");
 const QString remainingHeader = QStringLiteral("x-ratelimit-remaining");
 const QString resetHeader = QStringLiteral("x-ratelimit-reset");
+const QString retryAfterHeader = QStringLiteral("retry-after");
+
+// GitHub's advice for a secondary limit that names no wait of its own: at least a minute.
+constexpr qint64 defaultRetryAfterSeconds = 60;
+// A longer wait than a day is not one GitHub would mean.
+constexpr qint64 maxRetryAfterSeconds = 86'400;
 
 // The widest span of instants around the epoch that is written as a date (100,000,000 days each
 // way); a reset further out is not a time GitHub could mean, and is treated as not parsed.
@@ -170,14 +176,30 @@ QCoro::Task<HttpStep> RateLimitInterceptor::onResponse(HttpResponse& response)
 QCoro::Task<HttpStep> RateLimitInterceptor::onError(HttpError& error)
 {
     const auto& response = error.response();
-    if (!response || response->status != 403 || response->headers.value(remainingHeader) != QStringLiteral("0"))
+    // GitHub answers an exhausted limit with either status.
+    if (!response || (response->status != 403 && response->status != 429))
         co_return HttpStep::next();
-    const auto seconds = parseResetSeconds(response->headers.value(resetHeader));
-    const QDateTime resetsAt =
-        seconds ? QDateTime::fromSecsSinceEpoch(*seconds, Qt::LocalTime) : clock::now().addSecs(3600);
+    QString message;
+    if (response->headers.value(remainingHeader) == QStringLiteral("0")) {
+        const auto seconds = parseResetSeconds(response->headers.value(resetHeader));
+        const QDateTime resetsAt =
+            seconds ? QDateTime::fromSecsSinceEpoch(*seconds, Qt::LocalTime) : clock::now().addSecs(3600);
+        message = QStringLiteral("Rate limit exceeded. Resets at ") + formatInstant(resetsAt);
+    } else if (const auto retryAfter = response->headers.value(retryAfterHeader);
+               retryAfter || response->status == 429) {
+        // A secondary limit (too many requests at once, or too fast): "retry-after" says how many
+        // seconds to wait; without it GitHub asks for a minute. A 403 without either header is a
+        // refusal of another kind and passes on unchanged.
+        std::optional<qint64> seconds = parseInteger(retryAfter);
+        if (!seconds || *seconds < 0 || *seconds > maxRetryAfterSeconds)
+            seconds = defaultRetryAfterSeconds;
+        message = QStringLiteral("Secondary rate limit exceeded. Try again at ")
+                  + formatInstant(clock::now().addSecs(*seconds));
+    } else {
+        co_return HttpStep::next();
+    }
     // Ends the chain: the caller gets this error, and the logging step never sees it.
-    co_return HttpStep::reject(HttpError(HttpError::Kind::BadResponse, error.request(), response,
-                                         QStringLiteral("Rate limit exceeded. Resets at ") + formatInstant(resetsAt)));
+    co_return HttpStep::reject(HttpError(HttpError::Kind::BadResponse, error.request(), response, message));
 }
 
 // ---- LoggingInterceptor

@@ -37,7 +37,9 @@ private:
 };
 
 // Follows "x-ratelimit-remaining" and "x-ratelimit-reset" on successful answers, warns below 100
-// requests left, and turns a 403 for an exhausted limit into an error that says when it resets.
+// requests left, and turns a 403 or 429 for an exhausted limit into an error that says when it
+// resets; a secondary limit (a "retry-after", or a 429 without a remaining count of 0) into one
+// that says when to try again.
 class RateLimitInterceptor final : public HttpInterceptor {
 public:
     QCoro::Task<HttpStep> onResponse(HttpResponse& response) override;

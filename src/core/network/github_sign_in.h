@@ -29,7 +29,8 @@ bool isGitHubSignInRequired(const std::exception_ptr& error);
 void leaveDemoToSignIn(ProviderContainer& container);
 
 // What a screen shows when its action was refused for demo mode: the notice, and "Sign in to
-// GitHub", which runs the screen's own way out (leaveDemoToSignIn, after closing a dialog).
+// GitHub", which (once the user has confirmed leaving the demo) runs the screen's own way out
+// (leaveDemoToSignIn, after closing a dialog).
 class GitHubSignInNotice : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -37,6 +38,9 @@ class GitHubSignInNotice : public QObject {
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(QString text READ text CONSTANT)
     Q_PROPERTY(QString actionLabel READ actionLabel CONSTANT)
+    Q_PROPERTY(QString confirmTitle READ confirmTitle CONSTANT)
+    Q_PROPERTY(QString confirmText READ confirmText CONSTANT)
+    Q_PROPERTY(QString confirmLabel READ confirmLabel CONSTANT)
 
 public:
     explicit GitHubSignInNotice(std::function<void()> signIn, QObject* parent = nullptr);
@@ -44,6 +48,14 @@ public:
     bool shown() const { return shown_; }
     QString text() const { return QString::fromLatin1(GitHubSignInRequired::text); }
     QString actionLabel() const { return QStringLiteral("Sign in to GitHub"); }
+    // Signing in ends the demo: the screen asks first.
+    QString confirmTitle() const { return QStringLiteral("Leave demo mode and sign in to GitHub?"); }
+    QString confirmText() const
+    {
+        return QStringLiteral("This ends the demo and opens the sign-in screen. The demo data stays on this computer; "
+                              "what you have entered here is not kept.");
+    }
+    QString confirmLabel() const { return QStringLiteral("Leave Demo"); }
 
     // Shows the notice when `error` is the demo refusal and says whether it was; hides it otherwise.
     bool showFor(const std::exception_ptr& error);

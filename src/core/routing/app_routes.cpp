@@ -15,17 +15,17 @@ using routing::RouteState;
 
 QUrl appShellSource()
 {
-    return QUrl(QStringLiteral("qrc:/Kestrune/shared/widgets/AppShell.qml"));
+    return QUrl(QStringLiteral("qrc:/Kestrune/AppShell.qml"));
 }
 
 QUrl notFoundSource()
 {
-    return QUrl(QStringLiteral("qrc:/Kestrune/core/routing/NotFoundScreen.qml"));
+    return QUrl(QStringLiteral("qrc:/Kestrune/NotFoundScreen.qml"));
 }
 
 QUrl placeholderSource()
 {
-    return QUrl(QStringLiteral("qrc:/Kestrune/core/routing/PlaceholderScreen.qml"));
+    return QUrl(QStringLiteral("qrc:/Kestrune/PlaceholderScreen.qml"));
 }
 
 Page* buildDirectionalPage(QUrl source, QObject* viewModel, bool isBack, const RouteState& state)

@@ -1,5 +1,7 @@
 #include "platform/base/single_line.h"
 
+#include <algorithm>
+
 namespace kestrune {
 
 namespace {
@@ -28,6 +30,59 @@ QString singleLine(const QString& text)
             ++i;
     }
     return line;
+}
+
+QString singleLineOr(const QString& name, const QString& fallback)
+{
+    // White space, controls and invisible format characters (zero-width spaces, direction marks)
+    // draw nothing.
+    const auto showsNothing = [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    };
+    return std::all_of(name.cbegin(), name.cend(), showsNothing) ? singleLine(fallback) : singleLine(name);
+}
+
+QString isolated(const QString& text)
+{
+    constexpr char16_t firstStrongIsolate = u'\u2068';
+    constexpr char16_t popIsolate = u'\u2069';
+    // Left-to-right letters, digits and punctuation change nothing in a left-to-right line.
+    const auto turnsDirection = [](QChar c) {
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI: return true;
+        default: return false;
+        }
+    };
+    if (std::none_of(text.cbegin(), text.cend(), turnsDirection))
+        return text;
+    QString out;
+    out.reserve(text.size() + 2);
+    out.append(QChar(firstStrongIsolate));
+    qsizetype open = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\u2066' || u == u'\u2067' || u == firstStrongIsolate) {
+            ++open;
+        } else if (u == popIsolate) {
+            if (open == 0)
+                continue;
+            --open;
+        }
+        out.append(c);
+    }
+    out.append(QString(open + 1, QChar(popIsolate)));
+    return out;
 }
 
 }  // namespace kestrune

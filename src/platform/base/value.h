@@ -18,10 +18,13 @@ public:
     Value(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose, reads like a field
     // Anything that converts to T in one step, so that `.field = std::nullopt`, a text literal or an
     // enumerator can be given directly (two user-defined conversions would otherwise be needed).
+    // clang-format 14 takes requires-expressions and clauses apart: these keep their own layout.
+    // clang-format off
     template <typename U>
         requires(!std::is_same_v<std::remove_cvref_t<U>, Value> && !std::is_same_v<std::remove_cvref_t<U>, T>
                  && std::is_convertible_v<U &&, T>)
     Value(U&& value) : value_(std::in_place, std::forward<U>(value))  // NOLINT: implicit on purpose
+    // clang-format on
     {
     }
     static Value absent() { return Value(); }

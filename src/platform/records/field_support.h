@@ -39,9 +39,12 @@ constexpr size_t combine(size_t seed, size_t value) noexcept
 // compile, because Required has no default constructor.
 template <typename T>
 struct Required {
+    // clang-format 14 takes requires-expressions and clauses apart: these keep their own layout.
+    // clang-format off
     template <typename U>
         requires std::is_convertible_v<U &&, T>
     Required(U&& given) : value(std::forward<U>(given))  // NOLINT: implicit on purpose
+    // clang-format on
     {
     }
     T value;
@@ -65,6 +68,8 @@ void requireObject(const nlohmann::ordered_json& json, const char* what);
 // TypeError for a key holding the wrong kind of value (`expected` says what it should hold).
 [[noreturn]] void throwWrongType(std::string_view key, const char* expected, const nlohmann::ordered_json& found);
 
+// clang-format 14 takes requires-expressions and clauses apart: these keep their own layout.
+// clang-format off
 template <typename T>
 concept HasTextForm = requires(const T& value) {
     { value.toString() } -> std::convertible_to<QString>;
@@ -84,6 +89,7 @@ concept NamedEnum = requires(const T& value, const QString& name) {
     { T::fromName(name) } -> std::convertible_to<T>;
     T::values();
 };
+// clang-format on
 
 // ---- declarations first, so that the templates below find every overload --------------------
 
@@ -352,9 +358,12 @@ struct JsonReader<bool> {
     }
 };
 
+// clang-format 14 takes requires-expressions and clauses apart: these keep their own layout.
+// clang-format off
 template <typename T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct JsonReader<T> {
+    // clang-format on
     static T read(const nlohmann::ordered_json& value, std::string_view key)
     {
         if (value.is_number_unsigned()) {

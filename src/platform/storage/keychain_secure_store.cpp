@@ -1,177 +1,161 @@
 #include "platform/storage/keychain_secure_store.h"
 
-#include <qt6keychain/keychain.h>
-
-#include <QTimer>
+#include "platform/async/task.h"
+#include "platform/storage/qt_keychain_backend.h"
 
 #ifdef Q_OS_LINUX
 #include <dlfcn.h>
 #endif
 
-#include <coroutine>
-#include <memory>
 #include <utility>
 
 namespace kestrune {
 
 namespace {
 
-struct JobResult {
-    QKeychain::Error error = QKeychain::NoError;
-    QString errorString;
-    QString text;  // what a read found
-};
+using Kind = KeychainAnswer::Kind;
+using Reason = SecureStoreError::Reason;
 
-// One keychain job being waited for: it ends with the job's result, or with the time-out.
-struct JobRun {
-    std::optional<JobResult> result;
-    bool timedOut = false;
-    std::coroutine_handle<> waiter;
-    QTimer timer;
-
-    bool settled() const { return result.has_value() || timedOut; }
-    void settle()
-    {
-        timer.stop();
-        if (auto handle = std::exchange(waiter, nullptr))
-            handle.resume();
-    }
-};
-
-// g++ 12 destroys an aggregate-initialised temporary in `co_await T{...}` twice, so the awaiter
-// has a constructor, and it only points at the run, which the awaiting coroutine keeps alive.
-struct JobAwaiter {
-    explicit JobAwaiter(JobRun* r) : run(r) {}
-    JobRun* run;
-    bool await_ready() const noexcept { return run->settled(); }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { run->waiter = handle; }
-    void await_resume() const noexcept {}
-};
-
-// Starts `job`; the returned run settles with the job's result or when `limit` has passed.
-std::shared_ptr<JobRun> startJob(QKeychain::Job* job, std::chrono::milliseconds limit)
-{
-    auto run = std::make_shared<JobRun>();
-
-    // Never a plain-text copy of a secret: where qtkeychain would fall back to a settings file
-    // (KDE without a wallet) the call fails instead.
-    job->setInsecureFallback(false);
-    // The backend calls back into the job, possibly after we stopped waiting for it, so the job
-    // is never deleted by us: it deletes itself once it has finished. Its result is taken in the
-    // finished handler, before that deletion.
-    job->setAutoDelete(true);
-
-    QObject::connect(job, &QKeychain::Job::finished, job, [run](QKeychain::Job* done) {
-        if (run->settled())
-            return;
-        JobResult result{done->error(), done->errorString(), {}};
-        if (const auto* reader = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-            result.text = reader->textData();
-        run->result = std::move(result);
-        run->settle();
-    });
-    QObject::connect(job, &QObject::destroyed, [run] {
-        if (run->settled())
-            return;
-        run->result = JobResult{QKeychain::OtherError, QStringLiteral("the keychain job ended without a result"), {}};
-        run->settle();
-    });
-
-    run->timer.setSingleShot(true);
-    // The timer belongs to `run`, so the raw pointer cannot outlive it.
-    QObject::connect(&run->timer, &QTimer::timeout, [raw = run.get()] {
-        if (raw->settled())
-            return;
-        raw->timedOut = true;
-        raw->settle();
-    });
-    run->timer.start(limit);
-    job->start();
-    return run;
-}
-
-// Runs `job` to its end, at most `limit`; nothing when the time ran out.
-QCoro::Task<std::optional<JobResult>> runJob(QKeychain::Job* job, std::chrono::milliseconds limit)
-{
-    const auto run = startJob(job, limit);
-    co_await JobAwaiter(run.get());
-    if (run->timedOut)
-        co_return std::nullopt;
-    co_return run->result;
-}
-
-SecureStoreError failure(const char* operation, const QString& key, const QString& detail)
+SecureStoreError failure(const char* operation, const QString& key, const QString& detail,
+                         Reason reason = Reason::unavailable)
 {
     return SecureStoreError(
-        QStringLiteral("Keychain %1 of %2 failed: %3").arg(QLatin1String(operation), key, detail).toStdString());
+        QStringLiteral("Keychain %1 of %2 failed: %3").arg(QLatin1String(operation), key, detail).toStdString(), reason);
 }
 
-SecureStoreError timedOut(const char* operation, const QString& key, std::chrono::milliseconds limit)
+SecureStoreError lockedFailure(const char* operation, const QString& key)
 {
-    return SecureStoreError(QStringLiteral("Keychain %1 of %2 timed out after %3 ms")
-                                .arg(QLatin1String(operation), key, QString::number(limit.count()))
-                                .toStdString());
+    return failure(operation, key, QStringLiteral("the keyring is locked"), Reason::locked);
 }
 
-QString detailOf(const JobResult& result)
+// One backend call, bounded by `limit`: a call that has not answered in time raises.
+template <typename T>
+QCoro::Task<T> bounded(QCoro::Task<T> call, const char* operation, QString key, std::chrono::milliseconds limit)
 {
-    if (!result.errorString.isEmpty())
-        return result.errorString;
-    return QStringLiteral("error %1").arg(static_cast<int>(result.error));
+    try {
+        co_return co_await async::withTimeout(std::move(call), limit, QString());
+    } catch (const async::TimeoutError&) {
+    }
+    throw SecureStoreError(QStringLiteral("Keychain %1 of %2 timed out after %3 ms")
+                               .arg(QLatin1String(operation), key, QString::number(limit.count()))
+                               .toStdString());
+}
+
+// Where a call found nothing or deleted the item: whether the keychain really holds nothing.
+QCoro::Task<> requireAbsent(std::shared_ptr<KeychainBackend> backend, QString service, const char* operation,
+                            QString key, std::chrono::milliseconds limit)
+{
+    const KeychainPresence presence = co_await bounded(backend->presence(service, key), operation, key, limit);
+    switch (presence) {
+    case KeychainPresence::absent:
+        co_return;
+    case KeychainPresence::locked:
+        throw lockedFailure(operation, key);
+    case KeychainPresence::present:
+        throw failure(operation, key, QStringLiteral("the item is still stored"));
+    case KeychainPresence::unreachable:
+        break;
+    }
+    throw failure(operation, key, QStringLiteral("the keychain did not say whether the item is stored"));
+}
+
+// `call` once, and once more on a new session when it failed for a reason other than a lock.
+template <typename Call>
+QCoro::Task<KeychainAnswer> withSessionRetry(std::shared_ptr<KeychainBackend> backend, Call call,
+                                              const char* operation, QString key, std::chrono::milliseconds limit)
+{
+    KeychainAnswer answer = co_await bounded(call(), operation, key, limit);
+    if (answer.kind == Kind::failed) {
+        backend->dropSession();
+        answer = co_await bounded(call(), operation, key, limit);
+    }
+    co_return answer;
 }
 
 }  // namespace
 
-KeychainSecureStore::KeychainSecureStore(QString serviceName, std::chrono::milliseconds timeout)
-    : serviceName_(std::move(serviceName)), timeout_(timeout)
+KeychainSecureStore::KeychainSecureStore(QString serviceName, std::chrono::milliseconds timeout,
+                                         std::shared_ptr<KeychainBackend> backend)
+    : serviceName_(std::move(serviceName)),
+      timeout_(timeout),
+      backend_(backend ? std::move(backend) : std::make_shared<QtKeychainBackend>())
 {
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
-    // Copied before the first suspension: the store may be gone when the job finishes.
+    // Copied before the first suspension: the store may be gone when the call ends.
+    const auto backend = backend_;
+    const QString service = serviceName_;
     const auto limit = timeout_;
-    auto* job = new QKeychain::ReadPasswordJob(serviceName_);
-    job->setKey(key);
-    const auto result = co_await runJob(job, limit);
-    if (!result)
-        throw timedOut("read", key, limit);
-    if (result->error == QKeychain::EntryNotFound)
+    auto call = [=] { return backend->read(service, key); };
+    const KeychainAnswer answer = co_await withSessionRetry(backend, std::move(call), "read", key, limit);
+    switch (answer.kind) {
+    case Kind::done:
+        co_return answer.text;
+    case Kind::notFound:
+        // A locked collection hides its items from a lookup.
+        co_await requireAbsent(backend, service, "read", key, limit);
         co_return std::nullopt;
-    if (result->error != QKeychain::NoError)
-        throw failure("read", key, detailOf(*result));
-    co_return result->text;
+    case Kind::locked:
+        throw lockedFailure("read", key);
+    case Kind::failed:
+        break;
+    }
+    throw failure("read", key, answer.detail);
 }
 
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 {
+    const auto backend = backend_;
+    const QString service = serviceName_;
     const auto limit = timeout_;
-    auto* job = new QKeychain::WritePasswordJob(serviceName_);
-    job->setKey(key);
-    job->setTextData(value);
-    const auto result = co_await runJob(job, limit);
-    if (!result)
-        throw timedOut("write", key, limit);
-    if (result->error != QKeychain::NoError) {
-        // A backend message that echoes what was being stored must not carry it any further.
-        QString detail = detailOf(*result);
-        if (!value.isEmpty() && detail.contains(value))
-            detail = QStringLiteral("error %1").arg(static_cast<int>(result->error));
-        throw failure("write", key, detail);
-    }
+    auto call = [=] { return backend->write(service, key, value); };
+    const KeychainAnswer answer = co_await withSessionRetry(backend, std::move(call), "write", key, limit);
+    if (answer.kind == Kind::done)
+        co_return;
+    if (answer.kind == Kind::locked)
+        throw lockedFailure("write", key);
+    // A backend message that echoes what was being stored must not carry it any further.
+    QString detail = answer.detail;
+    if (!value.isEmpty() && detail.contains(value))
+        detail = QStringLiteral("the keychain refused the item");
+    throw failure("write", key, detail);
 }
 
 QCoro::Task<> KeychainSecureStore::remove(QString key)
 {
+    const auto backend = backend_;
+    const QString service = serviceName_;
     const auto limit = timeout_;
-    auto* job = new QKeychain::DeletePasswordJob(serviceName_);
-    job->setKey(key);
-    const auto result = co_await runJob(job, limit);
-    if (!result)
-        throw timedOut("delete", key, limit);
-    // Some backends (the macOS keychain) report deleting a missing item as "not found".
-    if (result->error != QKeychain::NoError && result->error != QKeychain::EntryNotFound)
-        throw failure("delete", key, detailOf(*result));
+    auto call = [=] { return backend->remove(service, key); };
+    const KeychainAnswer answer = co_await withSessionRetry(backend, std::move(call), "delete", key, limit);
+    switch (answer.kind) {
+    // Some backends report deleting a missing item as "not found", and the Secret Service reports
+    // success for an item it could not see: done only once nothing is left.
+    case Kind::done:
+    case Kind::notFound:
+        co_await requireAbsent(backend, service, "delete", key, limit);
+        co_return;
+    case Kind::locked:
+        throw lockedFailure("delete", key);
+    case Kind::failed:
+        break;
+    }
+    throw failure("delete", key, answer.detail);
+}
+
+QCoro::Task<> KeychainSecureStore::unlock()
+{
+    const auto backend = backend_;
+    const QString service = serviceName_;
+    const auto limit = unlockTimeout_;
+    const KeychainAnswer answer = co_await bounded(backend->unlock(service), "unlock", service, limit);
+    if (answer.kind == Kind::done)
+        co_return;
+    if (answer.kind == Kind::locked)
+        throw SecureStoreError("Keychain unlock failed: the keyring is still locked", Reason::locked);
+    throw SecureStoreError(QStringLiteral("Keychain unlock failed: %1").arg(answer.detail).toStdString());
 }
 
 void preloadKeychainBackend()

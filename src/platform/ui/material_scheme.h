@@ -14,6 +14,8 @@
 namespace kestrune::ui {
 
 // Every role, in the order of MaterialScheme's fields. Names are the roles' usual camel-case names.
+// clang-format reads the list as nested calls and indents it deeper each line: it keeps its layout.
+// clang-format off
 #define KESTRUNE_MATERIAL_ROLES(X)                                                                              \
     X(primary) X(onPrimary) X(primaryContainer) X(onPrimaryContainer) X(secondary) X(onSecondary)              \
     X(secondaryContainer) X(onSecondaryContainer) X(tertiary) X(onTertiary) X(tertiaryContainer)                \
@@ -21,6 +23,7 @@ namespace kestrune::ui {
     X(surfaceVariant) X(onSurfaceVariant) X(outline) X(outlineVariant) X(inverseSurface) X(inverseOnSurface)    \
     X(inversePrimary) X(surfaceContainerLowest) X(surfaceContainerLow) X(surfaceContainer)                      \
     X(surfaceContainerHigh) X(surfaceContainerHighest) X(surfaceTint) X(shadow) X(scrim)
+// clang-format on
 
 struct MaterialScheme {
 #define KESTRUNE_ROLE_FIELD(name) Argb name = 0;

@@ -192,19 +192,17 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
+    footer: DialogButtons {
+        rightPadding: 12
+        topPadding: 0
+        bottomPadding: 8
         TextButton {
             objectName: dialog.namePrefix + ".cancel"
-            Layout.bottomMargin: 8
             text: "Cancel"
             onClicked: dialog.close()
         }
         TextButton {
             objectName: dialog.namePrefix + ".ok"
-            Layout.rightMargin: 12
-            Layout.bottomMargin: 8
             enabled: dialog.picker?.hasChoice ?? false
             text: "OK"
             onClicked: {

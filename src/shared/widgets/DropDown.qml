@@ -46,6 +46,15 @@ ComboBox {
         highlighted: box.highlightedIndex === index
         hoverEnabled: box.hoverEnabled
     }
+    // The keys move the highlight through the open list: the entry they reach is scrolled into view.
+    property bool keysMoving: false
+    Keys.onPressed: (event) => { box.keysMoving = true; event.accepted = false; }
+    Keys.onReleased: (event) => { box.keysMoving = false; event.accepted = false; }
+    onHighlightedIndexChanged: {
+        if (box.keysMoving && box.highlightedIndex >= 0)
+            entries.positionViewAtIndex(box.highlightedIndex, ListView.Contain);
+    }
+
     popup: Popup {
         y: box.height + 4
         width: box.width
@@ -56,14 +65,38 @@ ComboBox {
         topPadding: 8
         bottomPadding: 8
 
-        contentItem: ListView {
-            clip: true
-            implicitHeight: contentHeight
-            // Qt 6.4's type information does not describe the delegate model's type.
-            model: box.delegateModel // qmllint disable type
-            currentIndex: box.highlightedIndex
-            highlightMoveDuration: 0
-            ScrollIndicator.vertical: ScrollIndicator {}
+        contentItem: Item {
+            implicitHeight: entries.contentHeight
+
+            ListView {
+                id: entries
+                objectName: box.objectName.length > 0 ? box.objectName + ".list" : ""
+                anchors.fill: parent
+                clip: true
+                // Qt 6.4's type information does not describe the delegate model's type.
+                model: box.delegateModel // qmllint disable type
+                currentIndex: box.highlightedIndex
+                highlightMoveDuration: 0
+                boundsBehavior: Flickable.StopAtBounds
+                // A bar to drag whenever the entries do not all fit.
+                ScrollBar.vertical: ScrollBar {
+                    id: scrollBar
+                    objectName: box.objectName.length > 0 ? box.objectName + ".scrollBar" : ""
+                    policy: entries.contentHeight > entries.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
+            }
+            // The box brings the entry the pointer newly hovers into view, which stops a moving
+            // list: while the wheel, the touchpad or a drag moves it, this takes the hover from the
+            // entries passing under the pointer (the one under it is hovered once the list rests).
+            // Presses and the wheel go through.
+            MouseArea {
+                anchors.fill: entries
+                anchors.rightMargin: scrollBar.width
+                acceptedButtons: Qt.NoButton
+                hoverEnabled: entries.moving
+                scrollGestureEnabled: false
+                onWheel: (wheel) => { wheel.accepted = false; }
+            }
         }
         // The highest container stands apart from a dialog's surface as well as from the screen's.
         background: ElevatedSurface {

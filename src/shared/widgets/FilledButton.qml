@@ -1,9 +1,8 @@
 // The Material 3 filled button: primary background, fully rounded, with an optional leading icon (a
-// Material Icons code point in `glyph`). While `showProgress`, a small white progress ring stands in
-// place of the label and icon.
+// Material Icons code point in `glyph`). While `showProgress`, a small progress indicator (of
+// `progressSize`, stroke 2) stands in place of the icon, or of the label when the button has none.
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Kestrune
 
 Button {
@@ -11,6 +10,7 @@ Button {
 
     property bool showProgress: false
     property string glyph: ""
+    property int progressSize: 20
 
     implicitHeight: 40
     topInset: 0
@@ -27,14 +27,15 @@ Button {
     FocusRing { shown: button.visualFocus; cornerRadius: button.height / 2 }
 
     contentItem: Item {
-        implicitWidth: button.showProgress ? 20 : label.implicitWidth + (icon.visible ? icon.implicitWidth + 8 : 0)
+        // The width of icon and label, also while busy: the button keeps its size.
+        implicitWidth: label.implicitWidth + (button.glyph.length > 0 ? icon.implicitWidth + 8 : 0)
         implicitHeight: label.implicitHeight
 
         Text {
             id: icon
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            visible: !button.showProgress && button.glyph.length > 0
+            visible: button.glyph.length > 0 && !button.showProgress
             textFormat: Text.PlainText
             text: button.glyph
             font.family: "Material Icons"
@@ -44,31 +45,34 @@ Button {
         }
         Text {
             id: label
+            objectName: button.objectName.length > 0 ? button.objectName + ".label" : ""
             anchors.fill: parent
-            anchors.leftMargin: icon.visible ? icon.implicitWidth + 8 : 0
-            visible: !button.showProgress
+            anchors.leftMargin: button.glyph.length > 0 ? icon.implicitWidth + 8 : 0
+            // Without an icon the indicator takes the label's place.
+            visible: !button.showProgress || button.glyph.length > 0
             textFormat: Text.PlainText
             text: button.text
             font: button.font
-            color: button.enabled ? Theme.onPrimary : Theme.onSurface
-            opacity: button.enabled ? 1 : 0.38
+            color: button.enabled || button.showProgress ? Theme.onPrimary : Theme.onSurface
+            opacity: button.enabled ? 1 : (button.showProgress ? 0.8 : 0.38)
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
         }
-        BusyIndicator {
+        ProgressSpinner {
             objectName: button.objectName.length > 0 ? button.objectName + ".progress" : ""
-            anchors.centerIn: parent
+            // In the icon's place, or in the middle where the label was.
+            x: button.glyph.length > 0 ? (icon.implicitWidth - width) / 2 : (parent.width - width) / 2
+            anchors.verticalCenter: parent.verticalCenter
+            width: button.progressSize
+            height: button.progressSize
             visible: button.showProgress
-            running: button.showProgress
-            width: 20
-            height: 20
-            padding: 0
-            Material.accent: "white"
+            color: Theme.onPrimary
         }
     }
     background: ButtonBackground {
         control: button
-        // A busy button keeps its colour so that the white ring shows on it.
+        // A busy button keeps its colour so that the indicator shows on it.
         fill: button.enabled || button.showProgress ? Theme.primary
                                                     : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
         stateColor: Theme.onPrimary

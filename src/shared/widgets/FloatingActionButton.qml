@@ -13,6 +13,10 @@ AbstractButton {
     implicitHeight: 56
     hoverEnabled: true
 
+    // Enter runs a focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     contentItem: MaterialIcon {
         icon: button.glyph
         size: 24
@@ -31,5 +35,6 @@ AbstractButton {
             color: Theme.onPrimaryContainer
             opacity: button.down ? 0.12 : (button.hovered ? 0.08 : 0)
         }
+        FocusRing { owner: button; shown: button.visualFocus; cornerRadius: parent.radius }
     }
 }

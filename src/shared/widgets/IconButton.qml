@@ -24,6 +24,10 @@ ToolButton {
     topInset: (height - circle) / 2
     bottomInset: (height - circle) / 2
 
+    // Enter runs a focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     contentItem: Text {
         textFormat: Text.PlainText
         text: button.text
@@ -35,7 +39,7 @@ ToolButton {
     background: ButtonBackground {
         control: button
         stateColor: Theme.onSurfaceVariant
-        FocusRing { shown: button.visualFocus; cornerRadius: parent.radius }
+        FocusRing { owner: button; shown: button.visualFocus; cornerRadius: parent.radius }
     }
     PlainToolTip {
         visible: button.hovered && button.tip !== ""

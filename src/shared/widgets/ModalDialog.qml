@@ -10,14 +10,21 @@ Dialog {
     modal: true
     Overlay.modal: DialogScrim {}
     background: ElevatedSurface {}
-    header: Label {
+    // The title cut to the dialog's width. Inside an item of its own: a cut label as the header
+    // itself makes the dialog's height depend on its own width and loop (the engine warns).
+    header: Item {
         visible: dialog.title !== ""
-        padding: 24
-        bottomPadding: 0
-        textFormat: Text.PlainText
-        text: dialog.title
-        elide: Text.ElideRight
-        font.pixelSize: 22
-        color: Theme.onSurface
+        implicitHeight: titleLabel.implicitHeight
+        Label {
+            id: titleLabel
+            width: parent.width
+            padding: 24
+            bottomPadding: 0
+            textFormat: Text.PlainText
+            text: dialog.title
+            elide: Text.ElideRight
+            font.pixelSize: 22
+            color: Theme.onSurface
+        }
     }
 }

@@ -65,6 +65,7 @@ Rectangle {
 
                 TapArea {
                     id: tap
+                    objectName: destination.objectName + ".tap"
                     drawsRing: false
                     anchors.fill: parent
                     onClicked: bar.tapped(destination.index)

@@ -1,5 +1,7 @@
-// A text field with the themes' outline (radius 8): a label above, a leading icon, an optional
-// trailing item, and an error line below that turns the outline to the error colour.
+// The text field of every screen, filled with the themes' outline (radius 8): a label above, a
+// leading icon and a fixed prefix ("@") on the typed text's line, the hint while it is empty, an
+// optional trailing item, and an error line below that turns the outline to the error colour.
+// `compact` makes the small boxed field of a row (no label, the hint centred when asked).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,69 +13,96 @@ ColumnLayout {
     property string label
     property string hint
     property string leadingIcon: ""
+    property string prefix: ""
     property string errorText: ""
     property bool masked: false
     // Only the input: a trailing button (paste) can stay usable while the text is locked.
     property bool inputEnabled: true
     property string namePrefix: "field"
+    // The object names of the typed text and of the error line.
+    property string inputName: namePrefix + ".input"
+    property string errorName: namePrefix + ".error"
+    property bool compact: false
+    property int horizontalAlignment: TextInput.AlignLeft
     property alias text: input.text
     property alias input: input
+    property alias validator: input.validator
+    property alias inputMethodHints: input.inputMethodHints
     property alias trailing: trailingSlot.data
+    // The user changed the text (not a change from a binding).
+    signal edited(string text)
     signal accepted()
 
     spacing: 4
 
     Label {
+        objectName: field.namePrefix + ".label"
+        Layout.fillWidth: true
+        visible: field.label.length > 0
         textFormat: Text.PlainText
         text: field.label
+        elide: Text.ElideRight
         font.pixelSize: 12
         color: field.errorText.length > 0 ? Theme.error : (input.activeFocus ? Theme.primary : Theme.onSurfaceVariant)
     }
-    Rectangle {
+    FieldFrame {
         Layout.fillWidth: true
-        implicitHeight: 52
-        radius: Theme.inputRadius
-        color: Theme.surfaceContainerHighest
-        opacity: field.inputEnabled ? 1 : 0.6
-        border.width: input.activeFocus || field.errorText.length > 0 ? 2 : 1
-        border.color: field.errorText.length > 0 ? Theme.error : (input.activeFocus ? Theme.primary : Theme.outline)
+        implicitHeight: field.compact ? 36 : 52
+        radius: field.compact ? 4 : Theme.inputRadius
+        focused: input.activeFocus
+        failed: field.errorText.length > 0
+        usable: field.inputEnabled
 
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 4
-            spacing: 12
+            anchors.leftMargin: field.compact ? 6 : 12
+            anchors.rightMargin: field.compact ? 6 : 4
+            spacing: 0
 
             MaterialIcon {
+                Layout.rightMargin: 12
                 visible: field.leadingIcon.length > 0
                 icon: field.leadingIcon
                 size: 22
             }
+            Text {
+                objectName: field.namePrefix + ".prefix"
+                visible: field.prefix.length > 0
+                textFormat: Text.PlainText
+                text: field.prefix
+                font: input.font
+                color: Theme.onSurfaceVariant
+            }
             TextInput {
                 id: input
-                objectName: field.namePrefix + ".input"
+                objectName: field.inputName
                 activeFocusOnTab: true
                 Layout.fillWidth: true
+                Layout.rightMargin: trailingSlot.implicitWidth > 0 ? 12 : 0
                 clip: true
-                font.pixelSize: 16
+                font.pixelSize: field.compact ? 14 : 16
                 color: Theme.onSurface
                 selectionColor: Theme.primary
                 selectedTextColor: Theme.onPrimary
+                horizontalAlignment: field.horizontalAlignment
                 echoMode: field.masked ? TextInput.Password : TextInput.Normal
                 passwordCharacter: "\u2022"
                 enabled: field.inputEnabled
+                onTextEdited: field.edited(text)
                 onAccepted: field.accepted()
 
                 Text {
+                    objectName: field.namePrefix + ".hint"
                     anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
                     visible: input.text.length === 0
                     textFormat: Text.PlainText
                     text: field.hint
                     font: input.font
+                    horizontalAlignment: field.horizontalAlignment
                     color: Theme.onSurfaceVariant
                     opacity: 0.7
                     elide: Text.ElideRight
-                    width: parent.width
                 }
             }
             Item {
@@ -84,7 +113,7 @@ ColumnLayout {
         }
     }
     Label {
-        objectName: field.namePrefix + ".error"
+        objectName: field.errorName
         Layout.fillWidth: true
         visible: field.errorText.length > 0
         textFormat: Text.PlainText

@@ -7,6 +7,10 @@ import Kestrune
 CheckBox {
     id: control
 
+    // Enter toggles a focused box as Space does.
+    Keys.onReturnPressed: { toggle(); toggled(); clicked(); }
+    Keys.onEnterPressed: { toggle(); toggled(); clicked(); }
+
     indicator: MaterialIcon {
         x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding)
                         : control.leftPadding + (control.availableWidth - width) / 2
@@ -15,6 +19,7 @@ CheckBox {
         size: 24
         color: control.checked ? Theme.primary : Theme.onSurfaceVariant
         opacity: control.enabled ? 1 : 0.38
+        FocusRing { owner: control; shown: control.visualFocus; cornerRadius: 4 }
     }
     contentItem: Text {
         leftPadding: control.indicator && !control.mirrored ? control.indicator.width + control.spacing : 0

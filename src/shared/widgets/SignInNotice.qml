@@ -1,6 +1,7 @@
 // Says that an action needs a GitHub sign-in (demo mode sends nothing to GitHub), with the way to
-// sign in. `notice` is a GitHubSignInNotice; object names are `namePrefix` + ".signInNotice" and
-// ".signIn".
+// sign in, which asks first: it ends the demo and drops what the screen holds. `notice` is a
+// GitHubSignInNotice; object names are `namePrefix` + ".signInNotice", ".signIn" and, for the
+// question, ".leaveDemo" with ".leaveDemo.cancel" and ".leaveDemo.confirm".
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -42,7 +43,41 @@ Rectangle {
             Layout.alignment: Qt.AlignRight
             text: box.notice?.actionLabel ?? ""
             glyph: "\uea77"
-            onClicked: box.notice.signIn()
+            onClicked: leaveDemo.open()
+        }
+    }
+
+    ModalDialog {
+        id: leaveDemo
+        objectName: box.namePrefix + ".leaveDemo"
+        // Over the whole window, also when the notice sits in a dialog.
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        focus: true
+        width: Math.min(520, (parent ? parent.width : 520) - 48)
+        title: box.notice?.confirmTitle ?? ""
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Label {
+            width: leaveDemo.availableWidth
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: box.notice?.confirmText ?? ""
+            color: Theme.onSurfaceVariant
+        }
+        footer: DialogButtons {
+            TextButton {
+                objectName: box.namePrefix + ".leaveDemo.cancel"
+                text: "Cancel"
+                onClicked: leaveDemo.close()
+            }
+            FilledButton {
+                objectName: box.namePrefix + ".leaveDemo.confirm"
+                text: box.notice?.confirmLabel ?? ""
+                onClicked: {
+                    leaveDemo.close();
+                    box.notice.signIn();
+                }
+            }
         }
     }
 }

@@ -8,6 +8,10 @@ import Kestrune
 Switch {
     id: control
 
+    // Enter toggles a focused switch as Space does.
+    Keys.onReturnPressed: { toggle(); toggled(); clicked(); }
+    Keys.onEnterPressed: { toggle(); toggled(); clicked(); }
+
     indicator: Rectangle {
         objectName: control.objectName.length > 0 ? control.objectName + ".track" : ""
         implicitWidth: 52
@@ -37,6 +41,7 @@ Switch {
                 NumberAnimation { duration: 150 }
             }
         }
+        FocusRing { owner: control; shown: control.visualFocus; cornerRadius: parent.radius }
     }
     contentItem: Text {
         leftPadding: control.indicator && !control.mirrored ? control.indicator.width + control.spacing : 0

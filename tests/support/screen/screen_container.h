@@ -34,7 +34,9 @@ namespace kestrune::test {
 
 class ScreenContainer {
 public:
-    explicit ScreenContainer(std::vector<ProviderOverride> extra = {}) : container_(overrides(std::move(extra)))
+    // `keychain` replaces the in-memory `store` (a real keychain, for the cases run against one).
+    explicit ScreenContainer(std::vector<ProviderOverride> extra = {}, std::shared_ptr<SecureStore> keychain = nullptr)
+        : container_(overrides(std::move(extra), std::move(keychain)))
     {
         follow_ = container_.listen(routerProvider, [](const std::shared_ptr<routing::Router>&) {});
     }
@@ -90,10 +92,10 @@ public:
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
 
 private:
-    std::vector<ProviderOverride> overrides(std::vector<ProviderOverride> extra)
+    std::vector<ProviderOverride> overrides(std::vector<ProviderOverride> extra, std::shared_ptr<SecureStore> keychain)
     {
         std::vector<ProviderOverride> all{
-            secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)),
+            secureStoreProvider.overrideWithValue(keychain ? keychain : std::shared_ptr<SecureStore>(store)),
             gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
             databaseProvider.overrideWithValue(database),
             ui::urlOpenerProvider.overrideWithValue(std::shared_ptr<ui::UrlOpener>(opener)),

@@ -2,6 +2,8 @@
 
 #include "app.h"
 #include "core/theme/theme.h"
+#include "platform/ui/desktop_input.h"
+#include "support/screen/qml_warnings.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,11 @@
 
 #include <memory>
 
-// The test main makes this application object for every binary that links the harness.
+// The test main makes this application object for every binary that links the harness; a warning
+// of the QML engine fails the test that caused it.
 std::unique_ptr<QCoreApplication> makeGuiTestApplication(int& argc, char** argv)
 {
+    kestrune::test::failTestsOnQmlWarnings();
     QQuickStyle::setStyle(QStringLiteral("Material"));
     return std::make_unique<QGuiApplication>(argc, argv);
 }
@@ -57,12 +61,16 @@ bool ScreenHarness::loadScreen(const QUrl& source, QObject* viewModel, QSize siz
     }
     view_->show();
     window_ = view_.get();
+    // The page keys, the focus given back after a popup and the wheel over a dialog's drop-down, as
+    // the application's window has them.
+    ui::installDesktopInput(window_);
     return QTest::qWaitForWindowExposed(window_);
 }
 
 void ScreenHarness::attach(QQuickWindow* window)
 {
     window_ = window;
+    ui::installDesktopInput(window);
     if (window && !window->isVisible())
         window->show();
     if (window) {

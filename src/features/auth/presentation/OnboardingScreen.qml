@@ -20,6 +20,16 @@ Page {
             if (tokenField.text !== screen.viewModel.token)
                 tokenField.text = screen.viewModel.token
         }
+        function onFlowChanged() { screen.showQuestion() }
+    }
+    Component.onCompleted: showQuestion()
+
+    function showQuestion() {
+        const asking = screen.viewModel?.asking ?? false
+        if (asking && !questionDialog.visible)
+            questionDialog.open()
+        else if (!asking && questionDialog.visible)
+            questionDialog.close()
     }
 
     Flickable {
@@ -62,6 +72,50 @@ Page {
                 text: screen.viewModel?.tagline ?? ""
                 font.pixelSize: 16
                 color: Theme.onSurfaceVariant
+            }
+            // The stored sign-in could not be read: nothing was signed out, and it can be read again.
+            Rectangle {
+                objectName: "onboarding.keychainNotice"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                visible: (screen.viewModel?.keychainNotice ?? "").length > 0
+                implicitHeight: noticeColumn.implicitHeight + 24
+                radius: 12
+                color: Theme.errorContainer
+
+                ColumnLayout {
+                    id: noticeColumn
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 8
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        MaterialIcon {
+                            Layout.alignment: Qt.AlignTop
+                            icon: "\ue897"
+                            size: 20
+                            color: Theme.onErrorContainer
+                        }
+                        Label {
+                            objectName: "onboarding.keychainNotice.text"
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                            text: screen.viewModel?.keychainNotice ?? ""
+                            color: Theme.onErrorContainer
+                        }
+                    }
+                    OutlinedButton {
+                        objectName: "onboarding.retryKeychain"
+                        Layout.alignment: Qt.AlignRight
+                        glyph: "\ue5d5"
+                        tint: Theme.onErrorContainer
+                        text: screen.viewModel?.retryLabel ?? ""
+                        enabled: !screen.working
+                        onClicked: screen.viewModel.retryKeychain()
+                    }
+                }
             }
             Card {
                 Layout.fillWidth: true
@@ -173,6 +227,45 @@ Page {
                 text: screen.viewModel?.securityNote ?? ""
                 font.pixelSize: 12
                 color: Theme.onSurfaceVariant
+            }
+        }
+    }
+    // Asked before local data that may be someone else's is cleared; closing it any other way
+    // than with its buttons is Cancel, which keeps everything.
+    ModalDialog {
+        id: questionDialog
+        objectName: "onboarding.dataQuestion"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(440, (parent ? parent.width : 440) - 48)
+        focus: true
+        title: screen.viewModel?.questionTitle ?? ""
+        onClosed: if (screen.viewModel?.asking ?? false) screen.viewModel.answerCancel()
+
+        Label {
+            objectName: "onboarding.dataQuestion.text"
+            width: questionDialog.availableWidth
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: screen.viewModel?.questionText ?? ""
+            color: Theme.onSurfaceVariant
+        }
+        footer: DialogButtons {
+            TextButton {
+                objectName: "onboarding.dataQuestion.cancel"
+                text: screen.viewModel?.cancelLabel ?? ""
+                onClicked: screen.viewModel.answerCancel()
+            }
+            TextButton {
+                objectName: "onboarding.dataQuestion.keep"
+                visible: screen.viewModel?.showKeep ?? false
+                text: screen.viewModel?.keepLabel ?? ""
+                onClicked: screen.viewModel.answerKeep()
+            }
+            FilledButton {
+                objectName: "onboarding.dataQuestion.clear"
+                text: screen.viewModel?.clearLabel ?? ""
+                onClicked: screen.viewModel.answerClear()
             }
         }
     }

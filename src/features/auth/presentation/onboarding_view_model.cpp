@@ -28,9 +28,13 @@ OnboardingViewModel::OnboardingViewModel(ProviderContainer& container, routing::
         const auto& held = state.valueOrPrevious();
         return held ? held->signOutReason() : SignOutReason(SignOutReason::none);
     };
-    signOutReason_ = reasonOf(container_.read(authStateProvider));
+    const AsyncValue<AuthState> auth = container_.read(authStateProvider);
+    signOutReason_ = reasonOf(auth);
+    retrying_ = auth.isLoading() && auth.hasValue();
     authSubscription_ = container_.listen(authStateProvider, [this, reasonOf](const AsyncValue<AuthState>& state) {
         signOutReason_ = reasonOf(state);
+        // Read again with a value kept: "Try again" (or a sign-in) runs.
+        retrying_ = state.isLoading() && state.hasValue();
         emit flowChanged();
     });
 }
@@ -42,16 +46,50 @@ QString OnboardingViewModel::errorText() const
     // A new attempt replaces the old reason.
     if (flow_.busy)
         return QString();
-    switch (signOutReason_) {
-    case SignOutReason::tokenRejected:
+    if (signOutReason_ == SignOutReason::tokenRejected)
         return QStringLiteral("GitHub rejected your token, so you were signed out. Sign in again.");
+    return QString();
+}
+
+QString OnboardingViewModel::keychainNotice() const
+{
+    switch (signOutReason_) {
+    case SignOutReason::keychainLocked:
+        return QStringLiteral("Your keyring is locked, so Kestrune cannot tell whether you are signed in. Unlock it, "
+                              "then try again. Nothing was signed out or cleared.");
     case SignOutReason::keychainUnavailable:
-        return QStringLiteral("The keychain could not be reached, so your sign-in could not be restored. "
-                              "Sign in again.");
+        return QStringLiteral("The keyring could not be reached, so Kestrune cannot tell whether you are signed in. "
+                              "Make sure it is running, then try again. Nothing was signed out or cleared.");
     case SignOutReason::none:
+    case SignOutReason::tokenRejected:
         break;
     }
     return QString();
+}
+
+void OnboardingViewModel::retryKeychain()
+{
+    if (busy())
+        return;
+    retrying_ = true;
+    emit flowChanged();
+    async::startDetached(container_.notifier(authStateProvider)->retryRestore(),
+                         QStringLiteral("Reading the sign-in again failed"));
+}
+
+void OnboardingViewModel::answerClear()
+{
+    container_.notifier(signInFlowProvider)->answer(LocalDataAnswer::clear);
+}
+
+void OnboardingViewModel::answerKeep()
+{
+    container_.notifier(signInFlowProvider)->answer(LocalDataAnswer::keep);
+}
+
+void OnboardingViewModel::answerCancel()
+{
+    container_.notifier(signInFlowProvider)->answer(LocalDataAnswer::cancel);
 }
 
 void OnboardingViewModel::setToken(const QString& token)

@@ -39,6 +39,18 @@ class OnboardingViewModel : public QObject {
     Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY flowChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY flowChanged)
+    // A keychain that was locked or out of reach when the sign-in was read, with "Try again".
+    Q_PROPERTY(QString keychainNotice READ keychainNotice NOTIFY flowChanged)
+    Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
+    Q_PROPERTY(bool retrying READ retrying NOTIFY flowChanged)
+    // The question before the local data is cleared (see SignInFlow).
+    Q_PROPERTY(bool asking READ asking NOTIFY flowChanged)
+    Q_PROPERTY(QString questionTitle READ questionTitle NOTIFY flowChanged)
+    Q_PROPERTY(QString questionText READ questionText NOTIFY flowChanged)
+    Q_PROPERTY(QString clearLabel READ clearLabel NOTIFY flowChanged)
+    Q_PROPERTY(QString keepLabel READ keepLabel NOTIFY flowChanged)
+    Q_PROPERTY(bool showKeep READ showKeep NOTIFY flowChanged)
+    Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
 
 public:
     OnboardingViewModel(ProviderContainer& container, routing::Router* router);
@@ -65,10 +77,23 @@ public:
 
     QString token() const { return token_; }
     void setToken(const QString& token);
-    bool busy() const { return flow_.busy; }
+    bool busy() const { return flow_.busy || retrying_; }
     // The field's error line: the last sign-in's failure, else why the user was signed out without
-    // asking (a refused token, an unreachable keychain); empty when there is none.
+    // asking (a refused token); empty when there is none.
     QString errorText() const;
+    // Why the stored sign-in could not be read (a locked keyring, one out of reach), saying that
+    // nothing was signed out or cleared; empty when it was read.
+    QString keychainNotice() const;
+    QString retryLabel() const { return QStringLiteral("Try again"); }
+    // "Try again" runs: the keychain is asked to unlock and read once more.
+    bool retrying() const { return retrying_; }
+    bool asking() const { return flow_.question.has_value(); }
+    QString questionTitle() const { return flow_.question ? flow_.question->title : QString(); }
+    QString questionText() const { return flow_.question ? flow_.question->text : QString(); }
+    QString clearLabel() const { return flow_.question ? flow_.question->clearLabel : QString(); }
+    QString keepLabel() const { return flow_.question ? flow_.question->keepLabel.value_or(QString()) : QString(); }
+    bool showKeep() const { return flow_.question && flow_.question->keepLabel.has_value(); }
+    QString cancelLabel() const { return QStringLiteral("Cancel"); }
 
     // "Connect" and Enter in the field.
     Q_INVOKABLE void signIn();
@@ -76,6 +101,12 @@ public:
     Q_INVOKABLE void openTokenCreationPage();
     // Replaces the field's text with the clipboard's, when it holds any; works while busy too.
     Q_INVOKABLE void paste();
+    // "Try again" of the keychain notice (AuthNotifier::retryRestore); ignored while busy.
+    Q_INVOKABLE void retryKeychain();
+    // The answers to the question; Cancel also stands for closing its dialog any other way.
+    Q_INVOKABLE void answerClear();
+    Q_INVOKABLE void answerKeep();
+    Q_INVOKABLE void answerCancel();
 
 signals:
     void tokenChanged();
@@ -86,6 +117,7 @@ private:
     QPointer<routing::Router> router_;
     SignInFlowState flow_;
     SignOutReason signOutReason_ = SignOutReason::none;
+    bool retrying_ = false;
     QString token_;
     Subscription subscription_;
     Subscription authSubscription_;

@@ -9,13 +9,28 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <coroutine>
 #include <optional>
 
 namespace kestrune {
 
+// A question about the local data that the flow waits on: the user decides whether data that may
+// belong to someone else is cleared.
+struct LocalDataQuestion {
+    QString title;
+    QString text;
+    QString clearLabel;
+    // Only where the data may well be the user's own (its owner is not known at a sign-in).
+    std::optional<QString> keepLabel;
+};
+
+enum class LocalDataAnswer { cancel, clear, keep };
+
 struct SignInFlowState {
     // A sign-in or demo start runs.
     bool busy = false;
+    // What the running flow asks before it clears the local data; it waits for answer().
+    std::optional<LocalDataQuestion> question;
     // What the token field's error line shows.
     std::optional<QString> error;
     // The text that was in the token field when the last sign-in failed, so that an onboarding page
@@ -27,24 +42,38 @@ class SignInFlow : public Notifier<SignInFlowState> {
 public:
     static constexpr auto setupLocation = "/workspace/setup";
 
-    SignInFlowState build(Ref&) override { return {}; }
+    SignInFlowState build(Ref& ref) override;
 
     // Signs in with the trimmed token: stores it, asks GitHub for its user, clears the local data
-    // when it was made under another login, records the login (only now is the user signed in)
-    // and goes to the workspace setup. A blank token only sets "Please enter a GitHub token". Any
-    // failure signs out again (nothing of the token stays in the keychain) and ends with
-    // "Authentication failed: " and the error. Ignored while busy.
+    // when it was made under another login (asking first when its owner is not known), records
+    // the login as the data's owner and in the sign-in state (only now is the user signed in) and
+    // goes to the workspace setup. A blank token only sets "Please enter a GitHub token". A token
+    // that cannot be stored ends with "Authentication failed: " and why, and leaves the keychain
+    // as it was; any later failure, and a Cancel of the question, signs out again (nothing of the
+    // token stays in the keychain). Ignored while busy.
     QCoro::Task<> signIn(QString typed);
-    // Clears the local data when it was made under a GitHub login, generates the demo data, signs
-    // in as the demo user, selects the demo workspace and goes to "/". A failed generation does
-    // not stop it; its error is shown in the message bar once there. A failed demo sign-in ends
-    // with "Failed to load demo: " and the error. Ignored while busy.
+    // Clears the local data unless it is the demo's, asking first when there is any (whose it is;
+    // Cancel keeps everything and starts nothing), generates the demo data, signs in as the demo
+    // user, selects the demo workspace and goes to "/". A failed generation does not stop it; its
+    // error is shown in the message bar once there. A failure to clear or to sign in ends with
+    // "Failed to load demo: " and the error. Ignored while busy.
     QCoro::Task<> tryDemo();
+    // The user's answer to the question the flow waits on; nothing when it waits on none.
+    void answer(LocalDataAnswer answer);
 
 private:
+    QCoro::Task<LocalDataAnswer> ask(LocalDataQuestion question);
     void publish(bool busy, std::optional<QString> error, QString typedToken);
     void go(const QString& location);
+
+    std::coroutine_handle<> answerWaiter_;
+    std::optional<LocalDataAnswer> answer_;
 };
+
+// The question before the local data of `owner` (nothing: not known) is cleared for the demo.
+LocalDataQuestion demoQuestion(const std::optional<QString>& owner);
+// The question before `login` signs in over local data whose owner is not known.
+LocalDataQuestion unknownOwnerQuestion(const QString& login);
 
 extern const NotifierProvider<SignInFlow> signInFlowProvider;
 

@@ -15,18 +15,18 @@ ModalDialog {
     title: "Add Repository"
     width: 380
     onWantedChanged: { if (wanted) { field.text = ""; open() } else close() }
-    // Qt 6.4's type information lacks Qt.callLater's signature and the button box's role names.
+    // Qt 6.4's type information lacks Qt.callLater's signature.
     onClosed: Qt.callLater(function() { if (dialog.wanted) dialog.cancel() }) // qmllint disable type
-    onOpened: field.forceActiveFocus()
+    onOpened: field.input.forceActiveFocus()
 
-    TextField {
+    OutlinedTextField {
         id: field
-        objectName: "capacity.addRepoDialog.input"
+        namePrefix: "capacity.addRepoDialog"
         anchors.left: parent.left
         anchors.right: parent.right
-        placeholderText: "owner/repo"
+        label: "Repository"
+        hint: "owner/repo"
         onAccepted: if (dialog.opened) dialog.submit(field.text)
-        Label { text: "Repository"; font.pixelSize: 11; color: Theme.onSurfaceVariant; y: -14 }
     }
     footer: DialogButtons {
         TextButton { objectName: "capacity.addRepoDialog.cancel"; text: "Cancel"; onClicked: dialog.cancel() }

@@ -41,7 +41,11 @@ Item {
                         Label { Layout.fillWidth: true; text: "Sprint Length (working days)"; color: Theme.onSurface }
                         DropDown {
                             objectName: "capacity.config.sprintLength"
-                            Layout.preferredWidth: 140
+                            Layout.preferredWidth: 120
+                            // The field's text keeps its own padding: at 120 wide the control's
+                            // would leave too little for "10 days".
+                            leftPadding: 0
+                            rightPadding: 0
                             model: tab.viewModel?.sprintLengthChoices ?? []
                             currentIndex: tab.viewModel?.sprintLengthIndex ?? -1
                             displayText: tab.viewModel?.sprintLengthText ?? ""
@@ -56,14 +60,14 @@ Item {
                             Label { Layout.fillWidth: true; text: "Focus Factor"; color: Theme.onSurface }
                             Label { Layout.fillWidth: true; text: "Buffer for meetings, interrupts, etc."; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
-                        Slider {
+                        FocusSlider {
                             id: focusFactor
                             objectName: "capacity.config.focusFactor"
                             Layout.preferredWidth: 150
                             from: 0.5; to: 1.0; stepSize: 0.05; snapMode: Slider.SnapAlways
                             value: tab.viewModel?.focusFactor ?? 0.8
                             onMoved: tab.viewModel.setFocusFactor(value)
-                            PlainToolTip { visible: focusFactor.pressed; text: tab.viewModel?.focusFactorLabel ?? "" }
+                            SliderValueLabel { slider: focusFactor; text: tab.viewModel?.focusFactorLabel ?? "" }
                         }
                         Label { objectName: "capacity.config.focusFactorText"; textFormat: Text.PlainText; text: tab.viewModel?.focusFactorText ?? ""; color: Theme.onSurface }
                     }
@@ -77,7 +81,11 @@ Item {
                         }
                         DropDown {
                             objectName: "capacity.config.velocityWindow"
-                            Layout.preferredWidth: 140
+                            Layout.preferredWidth: 120
+                            // The field's text keeps its own padding: at 120 wide the control's
+                            // would leave too little for "10 days".
+                            leftPadding: 0
+                            rightPadding: 0
                             model: tab.viewModel?.velocityWindowChoices ?? []
                             currentIndex: tab.viewModel?.velocityWindowIndex ?? -1
                             displayText: tab.viewModel?.velocityWindowText ?? ""
@@ -144,15 +152,15 @@ Item {
         onWantedChanged: wanted ? open() : close()
         onClosed: if (wanted) tab.viewModel.closeStatusDialog()
         onAboutToShow: statusField.text = ""
-        onOpened: statusField.forceActiveFocus()
-        TextField {
+        onOpened: statusField.input.forceActiveFocus()
+        OutlinedTextField {
             id: statusField
-            objectName: "capacity.config.statusDialog.input"
+            namePrefix: "capacity.config.statusDialog"
             anchors.left: parent.left
             anchors.right: parent.right
-            placeholderText: "e.g., Done, Closed, Completed"
+            label: "Status"
+            hint: "e.g., Done, Closed, Completed"
             onAccepted: if (statusDialog.opened) addButton.clicked()
-            Label { text: "Status"; font.pixelSize: 11; color: Theme.onSurfaceVariant; y: -14 }
         }
         footer: DialogButtons {
             TextButton { objectName: "capacity.config.statusDialog.cancel"; text: "Cancel"; onClicked: tab.viewModel.closeStatusDialog() }

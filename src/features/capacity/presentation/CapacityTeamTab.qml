@@ -101,6 +101,7 @@ Item {
     }
 
     ModalDialog {
+        id: deleteDialog
         objectName: "capacity.deleteDialog"
         anchors.centerIn: parent
         modal: true
@@ -109,7 +110,7 @@ Item {
         width: 360
         property bool wanted: tab.viewModel?.deleteOpen ?? false
         onWantedChanged: wanted ? open() : close()
-        // Qt 6.4's type information lacks Qt.callLater's signature and the button box's role names.
+        // Qt 6.4's type information lacks Qt.callLater's signature.
         onClosed: Qt.callLater(function() { if (wanted) tab.viewModel.answerDelete(false) }) // qmllint disable type
         Label {
             objectName: "capacity.deleteDialog.text"
@@ -117,8 +118,8 @@ Item {
             text: tab.viewModel?.deleteText ?? ""
         }
         footer: DialogButtons {
-            TextButton { objectName: "capacity.deleteDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole } // qmllint disable type
-            FilledButton { objectName: "capacity.deleteDialog.delete"; text: "Delete"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole } // qmllint disable type
+            TextButton { objectName: "capacity.deleteDialog.cancel"; text: "Cancel"; onClicked: deleteDialog.reject() }
+            FilledButton { objectName: "capacity.deleteDialog.delete"; text: "Delete"; onClicked: deleteDialog.accept() }
         }
         onAccepted: tab.viewModel.answerDelete(true)
         onRejected: tab.viewModel.answerDelete(false)

@@ -12,7 +12,7 @@ ModalDialog {
     modal: true
     focus: true
     onModelChanged: model !== null ? open() : close()
-    // Qt 6.4's type information lacks Qt.callLater's signature and the button box's role names.
+    // Qt 6.4's type information lacks Qt.callLater's signature.
     onClosed: Qt.callLater(function() { if (dialog.model !== null) dialog.rejected() }) // qmllint disable type
     title: model?.title ?? ""
 
@@ -77,13 +77,13 @@ ModalDialog {
         }
     }
     footer: DialogButtons {
-        TextButton { objectName: "discovery.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole } // qmllint disable type
+        TextButton { objectName: "discovery.cancel"; text: "Cancel"; onClicked: dialog.reject() }
         FilledButton {
             objectName: "discovery.add"
             visible: dialog.model?.hasNewContributors ?? false
             text: dialog.model?.addText ?? ""
             enabled: dialog.model?.canAdd ?? false
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
+            onClicked: dialog.accept()
         }
     }
 }

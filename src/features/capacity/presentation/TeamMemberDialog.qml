@@ -20,38 +20,41 @@ ModalDialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     title: model?.title ?? ""
     width: 420
-    onOpened: loginField.forceActiveFocus()
+    onOpened: loginField.input.forceActiveFocus()
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
-        TextField {
+        OutlinedTextField {
             id: loginField
-            objectName: "capacity.memberDialog.login"
+            namePrefix: "capacity.memberDialog.loginField"
+            inputName: "capacity.memberDialog.login"
             Layout.fillWidth: true
-            placeholderText: "GitHub Username"
-            leftPadding: 28
+            label: "GitHub Username"
+            prefix: "@"
             text: dialog.model?.login ?? ""
-            onTextEdited: dialog.model.login = text
+            onEdited: (text) => dialog.model.login = text
             onAccepted: dialog.saveFromKeyboard()
-            Label { x: 10; anchors.verticalCenter: parent.verticalCenter; text: "@"; color: Theme.onSurfaceVariant }
         }
-        TextField {
-            objectName: "capacity.memberDialog.name"
+        OutlinedTextField {
+            namePrefix: "capacity.memberDialog.nameField"
+            inputName: "capacity.memberDialog.name"
             Layout.fillWidth: true
-            placeholderText: "Display Name (optional)"
+            label: "Display Name (optional)"
             text: dialog.model?.displayName ?? ""
-            onTextEdited: dialog.model.displayName = text
+            onEdited: (text) => dialog.model.displayName = text
             onAccepted: dialog.saveFromKeyboard()
         }
         RowLayout {
             Label { text: "FTE: "; color: Theme.onSurface }
-            Slider {
+            FocusSlider {
+                id: fte
                 objectName: "capacity.memberDialog.fte"
                 Layout.fillWidth: true
                 from: 0.1; to: 1.0; stepSize: 0.1; snapMode: Slider.SnapAlways
                 value: dialog.model?.ftePerDay ?? 1.0
                 onMoved: dialog.model.ftePerDay = value
+                SliderValueLabel { objectName: "capacity.memberDialog.fteLabel"; slider: fte; text: dialog.model?.fteText ?? "" }
             }
             Label { objectName: "capacity.memberDialog.fteText"; textFormat: Text.PlainText; text: dialog.model?.fteText ?? ""; color: Theme.onSurface }
         }
@@ -64,16 +67,16 @@ ModalDialog {
         }
     }
     footer: DialogButtons {
-        // Qt 6.4's type information lacks Qt.callLater's signature and the button box's role names.
-        TextButton { objectName: "capacity.memberDialog.cancel"; text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole } // qmllint disable type
+        TextButton { objectName: "capacity.memberDialog.cancel"; text: "Cancel"; onClicked: dialog.reject() }
         FilledButton {
             id: saveButton
             objectName: "capacity.memberDialog.save"
             text: "Save"
             enabled: dialog.model?.canSave ?? false
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
+            onClicked: dialog.accept()
         }
     }
-    // Closing outside or with Escape is a cancel.
+    // Closing outside or with Escape is a cancel (Qt 6.4's type information lacks Qt.callLater's
+    // signature).
     onClosed: Qt.callLater(function() { if (dialog.model !== null) dialog.rejected() }) // qmllint disable type
 }

@@ -45,8 +45,9 @@ ItemDelegate {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
-            Label { objectName: tile.objectName + ".title"; width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.title; color: Theme.onSurface; font.pixelSize: 15 }
-            Label { objectName: tile.objectName + ".subtitle"; width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.subtitle; color: Theme.onSurfaceVariant }
+            // Names come from outside in either direction: each line starts at the avatar.
+            Label { objectName: tile.objectName + ".title"; width: parent.width; horizontalAlignment: Text.AlignLeft; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.title; color: Theme.onSurface; font.pixelSize: 15 }
+            Label { objectName: tile.objectName + ".subtitle"; width: parent.width; horizontalAlignment: Text.AlignLeft; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.subtitle; color: Theme.onSurfaceVariant }
         }
         Row {
             id: actions

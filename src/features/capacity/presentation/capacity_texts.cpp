@@ -1,5 +1,7 @@
 #include "features/capacity/presentation/capacity_texts.h"
 
+#include "platform/base/single_line.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -22,7 +24,7 @@ QString teamCountText(qsizetype count)
 
 QString memberTitle(const TeamMemberEntity& member)
 {
-    return member.displayName() ? *member.displayName() : member.githubLogin();
+    return singleLineOr(member.displayName().value_or(QString()), singleLineOr(member.githubLogin(), member.id()));
 }
 
 QString memberInitial(const TeamMemberEntity& member)
@@ -46,12 +48,13 @@ QString percentText(double value)
 
 QString memberSubtitle(const TeamMemberEntity& member)
 {
-    return "@" + member.githubLogin() + " - " + QString::number(percentOf(member.defaultFtePerDay())) + "% FTE";
+    return "@" + isolated(singleLine(member.githubLogin())) + " - " + QString::number(percentOf(member.defaultFtePerDay()))
+           + "% FTE";
 }
 
 QString deleteMemberText(const TeamMemberEntity& member)
 {
-    return "Remove " + memberTitle(member) + " from the team?";
+    return "Remove " + isolated(memberTitle(member)) + " from the team?";
 }
 
 std::optional<std::pair<QString, QString>> splitRepositoryInput(const QString& input)

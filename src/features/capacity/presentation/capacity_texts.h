@@ -17,17 +17,18 @@ namespace kestrune::capacity {
 
 // "<n> team member" with an "s" unless n is exactly 1.
 QString teamCountText(qsizetype count);
-// The display name, or the login when there is none.
+// The display name on one line, or the login when it has none to show (the id when neither has).
 QString memberTitle(const TeamMemberEntity& member);
 // The first character of the title, upper-cased; empty for an empty title.
 QString memberInitial(const TeamMemberEntity& member);
-// "@" + login + " - " + the FTE percentage + "% FTE".
+// "@" + login + " - " + the FTE percentage + "% FTE", on one line, the login isolated in its own
+// direction.
 QString memberSubtitle(const TeamMemberEntity& member);
 // value x 100 to the nearest whole number, halves away from zero (0 for a value out of range).
 qint64 percentOf(double value);
 // percentOf(value) followed by "%".
 QString percentText(double value);
-// "Remove <title> from the team?"
+// "Remove <title> from the team?", the title isolated in its own direction.
 QString deleteMemberText(const TeamMemberEntity& member);
 
 // The trimmed input split at every "/": the owner and the name when that gives exactly two pieces

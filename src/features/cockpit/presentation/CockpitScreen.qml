@@ -69,18 +69,16 @@ Page {
             objectName: "cockpit.error"
             spacing: 16
             MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue001"; size: 64; color: Theme.error }
-            Label { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: Theme.onSurface }
+            SelectableText { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; text: screen.viewModel?.errorText ?? "" }
             FilledButton { objectName: "cockpit.retry"; Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: screen.viewModel.retry() }
         }
     }
 
-    Label {
+    SelectableText {
         objectName: "cockpit.repositoriesError"
         anchors.centerIn: parent
         visible: screen.body === CockpitViewModel.RepositoriesError
-        textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
-        color: Theme.onSurface
     }
 
     Loader {
@@ -121,19 +119,10 @@ Page {
                 model: screen.viewModel?.repositories ?? null
                 spacing: 0
 
-                // The header (banner, last sync, focus section) grows and shrinks above the rows, and
-                // a list view keeps its rows where they are. While any of the header is in view, keep
-                // its top where it was instead: the cockpit opens at its top, and what the user looks
-                // at in the header (the health card's head) does not move when a part of it changes.
-                // How far the view is scrolled below the header's top, and how tall the header was.
-                property real headerOffset: 0
-                property real headerTop: 0
-                onContentYChanged: headerOffset = contentY - originY
-                onOriginYChanged: {
-                    if (headerOffset < -headerTop && !moving)
-                        contentY = originY + headerOffset
-                    headerTop = originY
-                }
+                // The keys scroll the page (the window's keyboard navigation), not the current row.
+                keyNavigationEnabled: false
+                // The header (banner, last sync, focus section) grows and shrinks above the rows.
+                HeaderPlace { view: list }
                 // A sync started from the app bar shows its banner, wherever the list was scrolled.
                 readonly property bool syncing: screen.viewModel?.isSyncing ?? false
                 onSyncingChanged: if (syncing) positionViewAtBeginning()
@@ -159,6 +148,17 @@ Page {
                             text: "Sync now"
                             onClicked: screen.viewModel.startSync()
                         }
+                    }
+                    SyncFailuresCard {
+                        objectName: "cockpit.syncFailures"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        Layout.bottomMargin: 16
+                        visible: summary !== ""
+                        summary: screen.viewModel?.failureSummary ?? ""
+                        failures: screen.viewModel?.failures ?? []
+                        onRetry: screen.viewModel.startSync()
                     }
                     Loader {
                         Layout.fillWidth: true

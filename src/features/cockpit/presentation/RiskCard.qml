@@ -36,19 +36,39 @@ Card {
                 MaterialIcon { objectName: card.objectName + ".icon"; icon: card.severityIcon; size: 18; color: card.tint }
                 Label { objectName: card.objectName + ".title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: card.title; elide: Text.ElideRight; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
             }
-            Label {
+            // At most two lines, cut with an ellipsis; the text can be selected and copied, all of
+            // it with Ctrl+A.
+            Item {
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
-                text: card.explanation
-                wrapMode: Text.WordWrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                font.pixelSize: 12
-                color: Theme.onSurfaceVariant
+                implicitHeight: explanation.lineCount > 2 ? 2 * explanation.contentHeight / explanation.lineCount : explanation.implicitHeight
+                clip: true
+                SelectableText {
+                    id: explanation
+                    objectName: card.objectName + ".explanation"
+                    width: parent.width
+                    wrapMode: TextEdit.Wrap
+                    text: card.explanation
+                    font.pixelSize: 12
+                    color: Theme.onSurfaceVariant
+                    tappable: card.hasLink
+                    onTapped: card.tapped()
+                }
+                Text {
+                    visible: explanation.lineCount > 2
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    leftPadding: 4
+                    text: "…"
+                    font: explanation.font
+                    color: explanation.color
+                    Rectangle { anchors.fill: parent; z: -1; color: card.color }
+                }
             }
         }
     }
     TapArea {
+        // Below the texts, so that the explanation can be selected; the rest of the card taps.
+        z: -1
         anchors.fill: parent
         anchors.margins: -card.padding
         ringInside: true

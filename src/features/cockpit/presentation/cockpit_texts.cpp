@@ -55,4 +55,13 @@ QString bannerCountText(const WorkspaceSyncState& state)
            + QString::number(WorkspaceSyncStateExtension::totalCount(state));
 }
 
+QString failedSyncSummary(int failed, int total)
+{
+    if (failed <= 0)
+        return QString();
+    return QString::number(failed) + QStringLiteral(" of ") + QString::number(total)
+           + (total == 1 ? QStringLiteral(" repository") : QStringLiteral(" repositories"))
+           + QStringLiteral(" failed to sync");
+}
+
 }  // namespace kestrune::cockpit

@@ -1,6 +1,6 @@
 #pragma once
-// The cockpit's texts: how long ago the workspace was synced, a repository's sync status, and the
-// progress banner's current step and count.
+// The cockpit's texts: how long ago the workspace was synced, a repository's sync status, the
+// progress banner's current step and count, and how many repositories failed to sync.
 
 #include "features/sync/domain/sync_status.h"
 
@@ -23,5 +23,8 @@ QString syncStatusDot(SyncStatus status);
 QString bannerStepText(const WorkspaceSyncState& state);
 // "<completed>/<total>"; failed repositories count in the total only.
 QString bannerCountText(const WorkspaceSyncState& state);
+
+// "4 of 5 repositories failed to sync" ("1 of 1 repository ..."); empty when none failed.
+QString failedSyncSummary(int failed, int total);
 
 }  // namespace kestrune::cockpit

@@ -4,7 +4,7 @@
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/planning/presentation/planning_providers.h"
-#include "features/repository/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
@@ -49,9 +49,12 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
     });
     failuresSubscription_ =
         container.listen(repositorySyncFailuresProvider, [this](const QHash<QString, QString>& value) {
+            syncFailures_ = value;
             repositories_->setSyncFailures(value);
+            refresh();
         });
-    repositories_->setSyncFailures(container.read(repositorySyncFailuresProvider));
+    syncFailures_ = container.read(repositorySyncFailuresProvider);
+    repositories_->setSyncFailures(syncFailures_);
     demoSubscription_ = container.listen(demoProvider, [this](const DemoState& value) {
         hasDemoData_ = value.hasDemoData();
         refresh();
@@ -146,6 +149,40 @@ QString CockpitViewModel::bannerStepText() const
 QString CockpitViewModel::bannerCountText() const
 {
     return cockpit::bannerCountText(sync_);
+}
+
+namespace {
+
+// The shown workspace's repositories whose last sync failed, in the list's order.
+QList<RepositoryEntity> failedRepositories(const AsyncValue<QList<RepositoryEntity>>& rows)
+{
+    QList<RepositoryEntity> failed;
+    if (!rows.hasValue())
+        return failed;
+    for (const RepositoryEntity& repository : *rows.valueOrPrevious())
+        if (repository.syncStatus() == SyncStatus::error)
+            failed.append(repository);
+    return failed;
+}
+
+}  // namespace
+
+QString CockpitViewModel::failureSummary() const
+{
+    if (body() != Body::Content || sync_.isSyncing())
+        return QString();
+    return cockpit::failedSyncSummary(static_cast<int>(failedRepositories(repositoryRows_).size()), repositoryCount());
+}
+
+QVariantList CockpitViewModel::failures() const
+{
+    QVariantList list;
+    if (failureSummary().isEmpty())
+        return list;
+    for (const RepositoryEntity& repository : failedRepositories(repositoryRows_))
+        list.append(QVariantMap{{QStringLiteral("name"), repository.fullName()},
+                                {QStringLiteral("reason"), syncFailures_.value(repository.id())}});
+    return list;
 }
 
 QObject* CockpitViewModel::focus() const

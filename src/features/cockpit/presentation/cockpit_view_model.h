@@ -12,8 +12,10 @@
 #include "platform/routing/router.h"
 #include "platform/ui/property_notifier.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QVariantList>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
@@ -40,6 +42,8 @@ class CockpitViewModel : public QObject {
     Q_PROPERTY(QString bannerStepText READ bannerStepText NOTIFY bannerStepTextChanged)
     Q_PROPERTY(QString bannerCountText READ bannerCountText NOTIFY bannerCountTextChanged)
     Q_PROPERTY(int repositoryCount READ repositoryCount NOTIFY repositoryCountChanged)
+    Q_PROPERTY(QString failureSummary READ failureSummary NOTIFY failureSummaryChanged)
+    Q_PROPERTY(QVariantList failures READ failures NOTIFY failuresChanged)
     Q_PROPERTY(QObject* repositories READ repositories CONSTANT)
     Q_PROPERTY(QObject* focus READ focus CONSTANT)
 
@@ -68,6 +72,11 @@ public:
     QString bannerStepText() const;
     QString bannerCountText() const;
     int repositoryCount() const { return repositories_->count(); }
+    // Once a sync has ended with failures: "4 of 5 repositories failed to sync", and those
+    // repositories in the list's order, each a map of "name" and "reason" (the reason is empty when
+    // it is not known, after a restart). Empty while a sync runs and when none failed.
+    QString failureSummary() const;
+    QVariantList failures() const;
     RepositoryListModel* repositoryModel() const { return repositories_; }
     QObject* repositories() const { return repositories_; }
     QObject* focus() const;
@@ -97,6 +106,8 @@ signals:
     void bannerStepTextChanged();
     void bannerCountTextChanged();
     void repositoryCountChanged();
+    void failureSummaryChanged();
+    void failuresChanged();
 
 private:
     // Publishes every property that changed; the rows are left alone (a sync's progress changes
@@ -115,6 +126,7 @@ private:
     std::optional<QString> rowsWorkspaceId_;
     std::optional<WorkspaceEntity> workspace_;
     WorkspaceSyncState sync_;
+    QHash<QString, QString> syncFailures_;
     bool hasDemoData_ = false;
     bool selectionScheduled_ = false;
     RepositoryListModel* repositories_;

@@ -1,6 +1,7 @@
 #include "features/cockpit/presentation/repository_list_model.h"
 
 #include "features/cockpit/presentation/cockpit_texts.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/scoring/presentation/health_provider.h"
 #include "platform/providers/container.h"
 
@@ -76,7 +77,7 @@ void RepositoryListModel::setSyncFailures(const QHash<QString, QString>& failure
         const QString& id = rows_[i]->repository.id();
         if (before.value(id) != failures_.value(id)) {
             const QModelIndex at = index(i);
-            emit dataChanged(at, at, {SyncErrorRole});
+            emit dataChanged(at, at, {SyncStatusRole, SyncTextRole, SyncDotRole, SyncErrorRole});
         }
     }
 }
@@ -128,17 +129,18 @@ QVariant RepositoryListModel::data(const QModelIndex& index, int role) const
         return {};
     Row& row = *rows_[index.row()];
     const RepositoryEntity& r = row.repository;
+    const SyncStatus status = shownSyncStatus(r.syncStatus(), failures_, r.id());
     switch (role) {
     case RepositoryIdRole: return r.id();
     case NameRole: return r.name();
     case FullNameRole: return r.fullName();
     case DefaultBranchRole: return r.defaultBranch();
-    case SyncStatusRole: return r.syncStatus().name();
-    case SyncTextRole: return cockpit::syncStatusText(r.syncStatus());
-    case SyncDotRole: return cockpit::syncStatusDot(r.syncStatus());
+    case SyncStatusRole: return status.name();
+    case SyncTextRole: return cockpit::syncStatusText(status);
+    case SyncDotRole: return cockpit::syncStatusDot(status);
     case HasHealthRole: follow(row); return row.score.has_value();
     case ScoreRole: follow(row); return row.score.value_or(0.0);
-    case SyncErrorRole: return r.syncStatus() == SyncStatus::error ? failures_.value(r.id()) : QString();
+    case SyncErrorRole: return status == SyncStatus::error ? failures_.value(r.id()) : QString();
     default: return {};
     }
 }

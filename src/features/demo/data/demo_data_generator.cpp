@@ -106,16 +106,6 @@ QString encodeEvidence(const QList<std::pair<QString, QString>>& pairs)
     return compactJson(array);
 }
 
-std::optional<QString> textColumn(const SqlRow& row, QStringView column)
-{
-    const SqlValue* value = row.find(column);
-    if (!value || isNull(*value))
-        return std::nullopt;
-    if (const auto* text = std::get_if<QString>(value))
-        return *text;
-    throw DatabaseError(QStringLiteral("Column \"%1\" does not hold text").arg(column));
-}
-
 std::optional<qint64> integerColumn(const SqlRow& row, QStringView column)
 {
     const SqlValue* value = row.find(column);
@@ -177,18 +167,26 @@ QCoro::Task<> DemoDataGenerator::generateAll()
 QCoro::Task<> DemoDataGenerator::runSteps()
 {
     log::console(QStringLiteral("Generating demo data..."));
-    co_await _clearDemoData();
-    co_await _generateWorkspace();
-    co_await _generateRepositories();
-    co_await _generateTeamMembers();
-    co_await _generatePlanningRepo();
-    co_await _generateMilestones();
-    co_await _generateIssueReferences();
-    co_await _generateVelocitySnapshots();
-    co_await _generateCapacitySnapshots();
-    co_await _generateIssueActivities();
-    co_await _generateSlippageRisks();
-    co_await _generatePlanningConfig();
+    writes_ = WriteBatch();
+    report_.clear();
+    references_.clear();
+    _clearDemoData();
+    _generateWorkspace();
+    _generateRepositories();
+    _generateTeamMembers();
+    _generatePlanningRepo();
+    _generateMilestones();
+    _generateIssueReferences();
+    _generateVelocitySnapshots();
+    _generateCapacitySnapshots();
+    _generateIssueActivities();
+    _generateSlippageRisks();
+    _generatePlanningConfig();
+    // One transaction: a run that fails (a full disk) leaves the earlier demo rows as they were,
+    // and nothing of its own.
+    co_await database_.runWrites(std::exchange(writes_, WriteBatch()));
+    for (const QString& line : std::exchange(report_, {}))
+        log::console(line);
     log::console(QStringLiteral("Demo data generation complete!"));
 }
 
@@ -216,7 +214,7 @@ std::optional<QString> DemoDataGenerator::_encodeParseWarnings(const QList<QStri
     return compactJson(array);
 }
 
-QCoro::Task<> DemoDataGenerator::_clearDemoData()
+void DemoDataGenerator::_clearDemoData()
 {
     // Children before the rows they name; nothing cascades. Rows of other tables that name demo
     // rows (scores, insights, activity of the repository sync, Productboard links) are kept.
@@ -236,10 +234,10 @@ QCoro::Task<> DemoDataGenerator::_clearDemoData()
         "DELETE FROM workspaces WHERE id LIKE 'demo-%'",
     };
     for (const char* sql : statements)
-        co_await database_.runRaw(QString::fromUtf8(sql));
+        writes_.raw(QString::fromUtf8(sql));
 }
 
-QCoro::Task<> DemoDataGenerator::_generateWorkspace()
+void DemoDataGenerator::_generateWorkspace()
 {
     auto workspace = WorkspacesCompanion{
         .id = kWorkspaceId,
@@ -247,11 +245,11 @@ QCoro::Task<> DemoDataGenerator::_generateWorkspace()
         .createdAt = msecsDaysFromNow(-180),
         .lastSyncedAt = std::optional<qint64>(now_.toMSecsSinceEpoch()),
     };
-    co_await database_.insertWorkspace(std::move(workspace));
-    log::console(QStringLiteral("  Created workspace: ") + kWorkspaceName);
+    writes_.insert(database_.workspaces(), std::move(workspace));
+    report_ << (QStringLiteral("  Created workspace: ") + kWorkspaceName);
 }
 
-QCoro::Task<> DemoDataGenerator::_generateRepositories()
+void DemoDataGenerator::_generateRepositories()
 {
     for (const RepositorySeed& seed : repositories()) {
         const qint64 githubId = random_.nextInt(1'000'000);
@@ -266,7 +264,7 @@ QCoro::Task<> DemoDataGenerator::_generateRepositories()
             .syncStatus = QStringLiteral("synced"),
             .lastParsedAt = std::optional<qint64>(now_.toMSecsSinceEpoch()),
         };
-        co_await database_.insertRepository(std::move(repository));
+        writes_.insert(database_.repositories(), std::move(repository));
         auto workstream = RepoWorkstreamsCompanion{
             .id = QStringLiteral("demo-ws-") + seed.id,
             .workspaceId = kWorkspaceId,
@@ -274,12 +272,12 @@ QCoro::Task<> DemoDataGenerator::_generateRepositories()
             .repoName = seed.name,
             .workstream = seed.workstream,
         };
-        co_await database_.upsertRepoWorkstream(std::move(workstream));
+        writes_.upsert(database_.repoWorkstreams(), std::move(workstream));
     }
-    log::console(QStringLiteral("  Created %1 repositories with workstreams").arg(repositories().size()));
+    report_ << (QStringLiteral("  Created %1 repositories with workstreams").arg(repositories().size()));
 }
 
-QCoro::Task<> DemoDataGenerator::_generateTeamMembers()
+void DemoDataGenerator::_generateTeamMembers()
 {
     for (const TeamSeed& seed : team()) {
         auto member = TeamMembersCompanion{
@@ -291,7 +289,7 @@ QCoro::Task<> DemoDataGenerator::_generateTeamMembers()
             .defaultFtePerDay = seed.ftePerDay,
             .isActive = true,
         };
-        co_await database_.upsertTeamMember(std::move(member));
+        writes_.upsert(database_.teamMembers(), std::move(member));
 
         for (int j = 0; j < kAvailabilityRows; ++j) {
             qint64 availableDays = 10;
@@ -312,13 +310,13 @@ QCoro::Task<> DemoDataGenerator::_generateTeamMembers()
                 .fteRatio = seed.ftePerDay,
                 .notes = note,
             };
-            co_await database_.upsertTeamAvailability(std::move(availability));
+            writes_.upsert(database_.teamAvailability(), std::move(availability));
         }
     }
-    log::console(QStringLiteral("  Created %1 team members with availability").arg(team().size()));
+    report_ << (QStringLiteral("  Created %1 team members with availability").arg(team().size()));
 }
 
-QCoro::Task<> DemoDataGenerator::_generatePlanningRepo()
+void DemoDataGenerator::_generatePlanningRepo()
 {
     auto planningRepository = PlanningRepositoriesCompanion{
         .id = kPlanningRepoId,
@@ -330,11 +328,11 @@ QCoro::Task<> DemoDataGenerator::_generatePlanningRepo()
         .repositoryId = std::optional<QString>(QString()),
         .lastParsedAt = std::optional<qint64>(now_.toMSecsSinceEpoch()),
     };
-    co_await database_.insertPlanningRepository(std::move(planningRepository));
-    log::console(QStringLiteral("  Created planning repository"));
+    writes_.insert(database_.planningRepositories(), std::move(planningRepository));
+    report_ << (QStringLiteral("  Created planning repository"));
 }
 
-QCoro::Task<> DemoDataGenerator::_generateMilestones()
+void DemoDataGenerator::_generateMilestones()
 {
     for (const MilestoneSeed& seed : milestones()) {
         // No description and no estimated start: the demo milestones are read from their rows only.
@@ -352,12 +350,12 @@ QCoro::Task<> DemoDataGenerator::_generateMilestones()
             .initialMustPoints = qint64(25),
             .baselineCapturedAt = std::optional<qint64>(msecsDaysFromNow(-14)),
         };
-        co_await database_.upsertMilestone(std::move(milestone));
+        writes_.upsert(database_.milestones(), std::move(milestone));
     }
-    log::console(QStringLiteral("  Created %1 milestones").arg(milestones().size()));
+    report_ << (QStringLiteral("  Created %1 milestones").arg(milestones().size()));
 }
 
-QCoro::Task<> DemoDataGenerator::_generateIssueReferences()
+void DemoDataGenerator::_generateIssueReferences()
 {
     // "\z" is the end of the text; "$" would also stop before a final line break.
     static const QRegularExpression mustPattern(QStringLiteral(R"(##\s*Must\s*[\r\n]+([\s\S]*?)(?=##\s*Stretch|\z))"),
@@ -370,18 +368,18 @@ QCoro::Task<> DemoDataGenerator::_generateIssueReferences()
         qint64 position = 0;
         const QRegularExpressionMatch must = mustPattern.match(description);
         if (must.hasMatch())
-            total += co_await _parseAndCreateIssues(must.captured(1), seed.id, QStringLiteral("must"), seed.state,
-                                                    position);
+            total += _parseAndCreateIssues(must.captured(1), seed.id, QStringLiteral("must"), seed.state, position);
         const QRegularExpressionMatch stretch = stretchPattern.match(description);
         if (stretch.hasMatch())
-            total += co_await _parseAndCreateIssues(stretch.captured(1), seed.id, QStringLiteral("stretch"),
-                                                    seed.state, position);
+            total += _parseAndCreateIssues(stretch.captured(1), seed.id, QStringLiteral("stretch"), seed.state,
+                                           position);
     }
-    log::console(QStringLiteral("  Created %1 issue references").arg(total));
+    report_ << (QStringLiteral("  Created %1 issue references").arg(total));
 }
 
-QCoro::Task<qint64> DemoDataGenerator::_parseAndCreateIssues(QString text, QString milestoneId, QString section,
-                                                              QString milestoneState, qint64& position)
+qint64 DemoDataGenerator::_parseAndCreateIssues(const QString& text, const QString& milestoneId,
+                                                const QString& section, const QString& milestoneState,
+                                                qint64& position)
 {
     static const QRegularExpression issueLine(
         QStringLiteral(R"(-\s*([\w-]+)/([\w-]+)#([0-9]+)\s*\(\s*([0-9]+)\s*pts?\s*\)\s*-\s*(.+))"));
@@ -415,13 +413,14 @@ QCoro::Task<qint64> DemoDataGenerator::_parseAndCreateIssues(QString text, QStri
             .isBlocked = blocked,
         };
         ++position;
-        co_await database_.upsertIssueReference(std::move(reference));
+        references_.push_back({reference.id.value(), reference.storyPoints.value(), state});
+        writes_.upsert(database_.issueReferences(), std::move(reference));
         ++written;
     }
-    co_return written;
+    return written;
 }
 
-QCoro::Task<> DemoDataGenerator::_generateVelocitySnapshots()
+void DemoDataGenerator::_generateVelocitySnapshots()
 {
     for (int i = 0; i < kSprintCount; ++i) {
         const SprintSeed& sprint = sprints().at(i);
@@ -439,12 +438,12 @@ QCoro::Task<> DemoDataGenerator::_generateVelocitySnapshots()
             .completedPoints = sprint.completedPoints,
             .velocity = VelocitySnapshotEntity::calculateVelocity(sprint.completedPoints, weekdays),
         };
-        co_await database_.upsertVelocitySnapshot(std::move(snapshot));
+        writes_.upsert(database_.velocitySnapshots(), std::move(snapshot));
     }
-    log::console(QStringLiteral("  Created %1 velocity snapshots").arg(kSprintCount));
+    report_ << (QStringLiteral("  Created %1 velocity snapshots").arg(kSprintCount));
 }
 
-QCoro::Task<> DemoDataGenerator::_generateCapacitySnapshots()
+void DemoDataGenerator::_generateCapacitySnapshots()
 {
     for (int i = 0; i < kSprintCount; ++i) {
         const SprintSeed& sprint = sprints().at(i);
@@ -482,23 +481,22 @@ QCoro::Task<> DemoDataGenerator::_generateCapacitySnapshots()
             .platformPoints = roundHalfAwayFromZero(platformShare * completed),
             .sharedPoints = roundHalfAwayFromZero(sharedShare * completed),
         };
-        co_await database_.upsertCapacitySnapshot(std::move(snapshot));
+        writes_.upsert(database_.capacitySnapshots(), std::move(snapshot));
     }
-    log::console(QStringLiteral("  Created %1 capacity snapshots").arg(kSprintCount));
+    report_ << (QStringLiteral("  Created %1 capacity snapshots").arg(kSprintCount));
 }
 
-QCoro::Task<> DemoDataGenerator::_generateIssueActivities()
+void DemoDataGenerator::_generateIssueActivities()
 {
-    // Table order is the order in which the references were written.
-    const std::vector<SqlRow> references =
-        co_await database_.selectRaw(QStringLiteral("SELECT * FROM issue_references WHERE milestone_id LIKE 'demo-%'"));
+    // The references as the step before wrote them, in that order: the order of the table once the
+    // run's writes land (the clearing left no other demo reference).
     const QString implementation = QStringLiteral("the implementation");
     qint64 total = 0;
-    for (const SqlRow& row : references) {
-        const QString referenceId = textColumn(row, u"id").value_or(QString());
-        const qint64 points = integerColumn(row, u"story_points").value_or(3);
+    for (const GeneratedReference& row : references_) {
+        const QString& referenceId = row.id;
+        const qint64 points = row.storyPoints.value_or(3);
         const double factor = std::clamp(static_cast<double>(points) / 5, 0.5, 2.0);
-        const bool closed = textColumn(row, u"state") == QStringLiteral("closed");
+        const bool closed = row.state == QStringLiteral("closed");
 
         const double base = static_cast<double>(random_.nextInt(5) + 3) * factor;
         const qint64 count = roundHalfAwayFromZero(closed ? base : base * 0.5);
@@ -555,14 +553,14 @@ QCoro::Task<> DemoDataGenerator::_generateIssueActivities()
                 .activityDate = msecsDaysFromNow(-daysAgo),
                 .details = std::optional<QString>(activity.details),
             };
-            co_await database_.upsertIssueActivity(std::move(companion));
+            writes_.upsert(database_.issueActivities(), std::move(companion));
             ++total;
         }
     }
-    log::console(QStringLiteral("  Created %1 issue activities").arg(total));
+    report_ << (QStringLiteral("  Created %1 issue activities").arg(total));
 }
 
-QCoro::Task<> DemoDataGenerator::_generateSlippageRisks()
+void DemoDataGenerator::_generateSlippageRisks()
 {
     qint64 written = 0;
     for (const MilestoneSeed& milestone : milestones()) {
@@ -581,14 +579,14 @@ QCoro::Task<> DemoDataGenerator::_generateSlippageRisks()
                 .evidence = std::optional<QString>(encodeEvidence(seed.evidence)),
                 .detectedAt = now_.toMSecsSinceEpoch(),
             };
-            co_await database_.upsertSlippageRisk(std::move(risk));
+            writes_.upsert(database_.slippageRisks(), std::move(risk));
             ++written;
         }
     }
-    log::console(QStringLiteral("  Created %1 slippage risks").arg(written));
+    report_ << (QStringLiteral("  Created %1 slippage risks").arg(written));
 }
 
-QCoro::Task<> DemoDataGenerator::_generatePlanningConfig()
+void DemoDataGenerator::_generatePlanningConfig()
 {
     auto config = PlanningConfigCompanion{
         .id = kConfigId,
@@ -598,8 +596,8 @@ QCoro::Task<> DemoDataGenerator::_generatePlanningConfig()
         .velocityWindowIterations = qint64(3),
         .doneStatuses = QStringLiteral("Done,Closed,Merged"),
     };
-    co_await database_.upsertPlanningConfig(std::move(config));
-    log::console(QStringLiteral("  Created planning config"));
+    writes_.upsert(database_.planningConfig(), std::move(config));
+    report_ << (QStringLiteral("  Created planning config"));
 }
 
 }  // namespace kestrune

@@ -17,8 +17,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace kestrune {
 
@@ -29,8 +31,8 @@ public:
     DemoDataGenerator(const DemoDataGenerator&) = delete;
     DemoDataGenerator& operator=(const DemoDataGenerator&) = delete;
 
-    // Runs every step in order, each awaited before the next. Fails with the first error of any
-    // step; rows written before it stay until the next run clears them.
+    // Runs every step in order and writes all of it in one transaction. Fails with the first error;
+    // then nothing of the run is stored and an earlier run's rows stay as they were.
     QCoro::Task<> generateAll();
 
     // True when the demo workspace is stored.
@@ -41,31 +43,44 @@ private:
     // keys "severity" (always "info") and "message"; nothing for a seed without warnings.
     static std::optional<QString> _encodeParseWarnings(const QList<QString>& warnings);
 
+    // Gathers every step's writes, then runs them in one transaction; the steps' console lines
+    // are written once it has landed.
     QCoro::Task<> runSteps();
 
-    QCoro::Task<> _clearDemoData();
-    QCoro::Task<> _generateWorkspace();
-    QCoro::Task<> _generateRepositories();
-    QCoro::Task<> _generateTeamMembers();
-    QCoro::Task<> _generatePlanningRepo();
-    QCoro::Task<> _generateMilestones();
-    QCoro::Task<> _generateIssueReferences();
+    // Each step adds its statements to the run's writes.
+    void _clearDemoData();
+    void _generateWorkspace();
+    void _generateRepositories();
+    void _generateTeamMembers();
+    void _generatePlanningRepo();
+    void _generateMilestones();
+    void _generateIssueReferences();
     // Writes one reference per issue line of `text` and gives their number. `position` is the
     // milestone's running position counter.
-    QCoro::Task<qint64> _parseAndCreateIssues(QString text, QString milestoneId, QString section,
-                                              QString milestoneState, qint64& position);
-    QCoro::Task<> _generateVelocitySnapshots();
-    QCoro::Task<> _generateCapacitySnapshots();
-    QCoro::Task<> _generateIssueActivities();
-    QCoro::Task<> _generateSlippageRisks();
-    QCoro::Task<> _generatePlanningConfig();
+    qint64 _parseAndCreateIssues(const QString& text, const QString& milestoneId, const QString& section,
+                                 const QString& milestoneState, qint64& position);
+    void _generateVelocitySnapshots();
+    void _generateCapacitySnapshots();
+    void _generateIssueActivities();
+    void _generateSlippageRisks();
+    void _generatePlanningConfig();
 
     // now plus (or minus, for a negative count) that many times 24 hours, as stored.
     qint64 msecsDaysFromNow(qint64 days) const;
 
+    // A reference as the run writes it, for the activities drawn after it.
+    struct GeneratedReference {
+        QString id;
+        std::optional<qint64> storyPoints;
+        QString state;
+    };
+
     AppDatabase& database_;
     DemoRandom random_;
     QDateTime now_;
+    WriteBatch writes_;
+    QStringList report_;
+    std::vector<GeneratedReference> references_;
 };
 
 }  // namespace kestrune

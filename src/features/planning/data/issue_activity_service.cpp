@@ -189,7 +189,9 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
     companions.reserve(static_cast<std::size_t>(activities.size()));
     for (const IssueActivityEntity& activity : activities)
         companions.push_back(_toCompanion(activity));
-    co_await database->upsertIssueActivities(std::move(companions));
+    // The fresh activities take the place of the ones stored for the reference, in one step: a
+    // sync cut off before this point keeps the earlier ones.
+    co_await database->replaceIssueActivitiesByReference(issueReferenceId, std::move(companions));
     co_return activities;
 }
 

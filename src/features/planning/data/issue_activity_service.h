@@ -40,9 +40,10 @@ public:
                          std::function<QString()> newId = defaultNewId());
 
     // Reads the issue, its timeline and, for a pull request, its commits and reviews; stores one
-    // new activity per commit, comment and review in one batch and returns them in that order.
-    // A failed issue, timeline or review request, or an answer member of the wrong type, fails the
-    // call before anything is stored. A review that shows up both in the timeline and in the review
+    // new activity per commit, comment and review in place of the reference's stored activities,
+    // in one transaction, and returns them in that order. A failed issue, timeline or review
+    // request, or an answer member of the wrong type, fails the call before anything is stored
+    // (the stored activities stay). A review that shows up both in the timeline and in the review
     // list is kept once. With `reads` (one planning sync's), an issue already read for another
     // reference is not asked for again: its activities are stored anew for this reference.
     QCoro::Task<QList<IssueActivityEntity>> syncIssueActivities(qint64 issueNumber, QString issueReferenceId,

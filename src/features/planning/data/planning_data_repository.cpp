@@ -309,7 +309,8 @@ QCoro::Task<QString> PlanningDataRepository::upsertMilestone(
     co_return rowId;
 }
 
-QCoro::Task<> PlanningDataRepository::upsertIssueReferences(QString milestoneId, QList<IssueReferenceEntity> references)
+QCoro::Task<> PlanningDataRepository::upsertIssueReferences(QString milestoneId, QList<IssueReferenceEntity> references,
+                                                            QHash<QString, QString> movedActivities)
 {
     std::shared_ptr<AppDatabase> database = database_;
     std::vector<IssueReferencesCompanion> companions;
@@ -331,7 +332,8 @@ QCoro::Task<> PlanningDataRepository::upsertIssueReferences(QString milestoneId,
             .isBlocked = reference.isBlocked(),
         });
     }
-    co_await database->replaceIssueReferencesByMilestone(milestoneId, std::move(companions));
+    co_await database->replaceIssueReferencesByMilestone(milestoneId, std::move(companions),
+                                                         std::move(movedActivities));
 }
 
 QCoro::Task<> PlanningDataRepository::upsertSlippageRisks(QString milestoneId, QList<SlippageRiskEntity> risks)

@@ -14,6 +14,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -71,7 +72,10 @@ public:
                                          std::optional<QDateTime> baselineCapturedAt = std::nullopt);
     // The milestone's references become exactly `references`, in one transaction: a failure keeps
     // the stored ones. Each row takes `milestoneId`, not the record's; an empty id gets a new one.
-    QCoro::Task<> upsertIssueReferences(QString milestoneId, QList<IssueReferenceEntity> references);
+    // The activities of the stored references that go away are deleted with them, except those
+    // that `movedActivities` (new reference id to stored one) hands over to a new reference.
+    QCoro::Task<> upsertIssueReferences(QString milestoneId, QList<IssueReferenceEntity> references,
+                                        QHash<QString, QString> movedActivities = {});
     // The same for the milestone's slippage risks.
     QCoro::Task<> upsertSlippageRisks(QString milestoneId, QList<SlippageRiskEntity> risks);
     // Insert-or-update by id of every column; an empty id gets a new one.

@@ -94,11 +94,14 @@ QString carryKey(IssueReferenceSection section, const QString& owner, const QStr
 // One reference per Must line, then one per Stretch line, under new ids. Each carries what the
 // last sync found of the same issue in the same section (`stored`, the milestone's references as
 // stored), so that nothing reads as unresolved while resolution runs or after a lookup fails; the
-// line's own points, when it has any, come first. `linePoints` gets each new id's line points.
+// line's own points, when it has any, come first. `linePoints` gets each new id's line points, and
+// `movedActivities` the stored reference whose activities each new one takes over until its own
+// are fetched: a sync cut off in between loses none.
 QList<IssueReferenceEntity> freshReferences(const ParsedMilestone& parsed, const QString& milestoneId,
                                             const QList<IssueReferenceEntity>& stored,
                                             const std::function<QString()>& newId,
-                                            QHash<QString, std::optional<qint64>>& linePoints)
+                                            QHash<QString, std::optional<qint64>>& linePoints,
+                                            QHash<QString, QString>& movedActivities)
 {
     QHash<QString, IssueReferenceEntity> carried;
     for (const IssueReferenceEntity& reference : stored) {
@@ -109,6 +112,7 @@ QList<IssueReferenceEntity> freshReferences(const ParsedMilestone& parsed, const
     }
 
     QList<IssueReferenceEntity> references;
+    QSet<QString> handedOver;
     auto add = [&](const QList<ParsedIssueReference>& lines, IssueReferenceSection section) {
         for (const ParsedIssueReference& line : lines) {
             IssueReferenceEntity reference({
@@ -123,8 +127,14 @@ QList<IssueReferenceEntity> freshReferences(const ParsedMilestone& parsed, const
                 .storyPoints = line.storyPoints(),
                 .isBlocked = false,
             });
-            const auto last = carried.constFind(carryKey(section, line.owner(), line.repo(), line.issueNumber()));
+            const QString key = carryKey(section, line.owner(), line.repo(), line.issueNumber());
+            const auto last = carried.constFind(key);
             if (last != carried.constEnd()) {
+                // A line given twice hands the activities to its first reference only.
+                if (!handedOver.contains(key)) {
+                    handedOver.insert(key);
+                    movedActivities.insert(reference.id(), last->id());
+                }
                 reference = reference.copyWith({
                     .state = last->state(),
                     .title = last->title(),
@@ -308,9 +318,10 @@ QCoro::Task<qint64> PlanningSyncService::syncPlanningData(ProgressCallback onPro
             planning_sync::localMidnight(parsed.targetDate()), parsed.owner(), state, parsed.warnings(),
             initialMustCount, initialMustPoints, baselineCapturedAt);
 
-        QList<IssueReferenceEntity> references =
-            planning_sync::freshReferences(parsed, milestoneId, storedReferences, self->newId_, linePoints);
-        co_await self->planning_->upsertIssueReferences(milestoneId, std::move(references));
+        QHash<QString, QString> movedActivities;
+        QList<IssueReferenceEntity> references = planning_sync::freshReferences(
+            parsed, milestoneId, storedReferences, self->newId_, linePoints, movedActivities);
+        co_await self->planning_->upsertIssueReferences(milestoneId, std::move(references), std::move(movedActivities));
 
         if (parsed.pbFeatureId())
             co_await self->_syncProductboardLink(milestoneId, parsed.pbParentId(), *parsed.pbFeatureId());

@@ -106,7 +106,8 @@ QCoro::Task<std::optional<ProductboardConfig>> ProductboardSyncService::getConfi
         };
         co_await database->upsertProductboardConfig(std::move(blanked));
     } else {
-        token = (co_await tokens->read(_tokenKey(workspaceId))).value_or(QString());
+        // A keychain that cannot be read is not one without a token: the caller is told.
+        token = (co_await tokens->readOrFail(_tokenKey(workspaceId))).value_or(QString());
     }
     ProductboardConfig config = *row;
     config.apiToken = token;
@@ -174,7 +175,11 @@ QCoro::Task<QList<ProductboardStatus>> ProductboardSyncService::getStatuses(QStr
 QCoro::Task<std::optional<ProductboardMilestoneLink>> ProductboardSyncService::getLink(QString milestoneId)
 {
     const std::shared_ptr<AppDatabase> database = database_;
-    co_return co_await database->getProductboardLinkByMilestone(milestoneId);
+    std::optional<ProductboardMilestoneLink> link = co_await database->getProductboardLinkByMilestone(milestoneId);
+    // A creation that was never confirmed links nothing yet.
+    if (link && link->pbSubFeatureId.isEmpty())
+        link.reset();
+    co_return link;
 }
 
 QCoro::Task<> ProductboardSyncService::deleteAllTokens()
@@ -226,6 +231,7 @@ QCoro::Task<SyncResult> ProductboardSyncService::pushMilestone(MilestoneEntity m
 
     std::exception_ptr failure;
     bool created = false;
+    QString linkId;
     try {
         client->setApiToken(config->apiToken);
 
@@ -264,17 +270,54 @@ QCoro::Task<SyncResult> ProductboardSyncService::pushMilestone(MilestoneEntity m
         const std::optional<QDateTime> end = milestone.commitDate();
         _log(QStringLiteral("Timeframe: ") + records::dateTimeText(start) + QStringLiteral(" to ") + timeframeText(end));
 
-        const std::optional<ProductboardMilestoneLink> link =
+        const std::optional<ProductboardMilestoneLink> stored =
             co_await database->getProductboardLinkByMilestone(milestone.id());
+        // A row without a sub-feature is a creation asked for whose answer never came back (the
+        // application was closed, the connection dropped): Productboard may have made it.
+        const bool unconfirmed = stored && stored->pbSubFeatureId.isEmpty();
+        const std::optional<ProductboardMilestoneLink> link = unconfirmed ? std::nullopt : stored;
+        linkId = stored ? stored->id : newId();
         ProductboardFeature feature({.id = QString(), .name = QString()});
         if (!link) {
             std::optional<ProductboardStatus> status = initialStatus;
             if (!status)
                 status = _mapStatus(milestone.state(), available);
-            _log(QStringLiteral("Creating new sub-feature under: ") + parentFeatureId);
-            _log(QStringLiteral("Status: ") + (status ? status->name() : QStringLiteral("none")));
-            feature = co_await client->createSubFeature(title, description, parentFeatureId, start, end, status);
-            _log(QStringLiteral("Created feature: ") + feature.id());
+            std::optional<ProductboardFeature> earlier;
+            if (unconfirmed) {
+                _log(QStringLiteral("Looking for a sub-feature an earlier push made under: ") + parentFeatureId);
+                const QList<ProductboardFeature> features = co_await client->getFeatures();
+                for (const ProductboardFeature& candidate : features) {
+                    if (candidate.parentId() == parentFeatureId && candidate.name() == title) {
+                        earlier = candidate;
+                        break;
+                    }
+                }
+            } else {
+                // Recorded before Productboard is asked, so that a push that never hears back is
+                // known to the next one, which then looks before it creates.
+                ProductboardMilestoneLinksCompanion intent{
+                    .id = linkId,
+                    .milestoneId = milestone.id(),
+                    .pbSubFeatureId = QString(),
+                    .pbFeatureId = parentFeatureId,
+                    .pbFeatureName = parentFeatureName,
+                    .lastSyncedAt = clock::now().toMSecsSinceEpoch(),
+                    .syncStatus = QStringLiteral("creating"),
+                    .lastError = std::optional<QString>(),
+                };
+                co_await database->upsertProductboardLink(std::move(intent));
+            }
+            if (earlier) {
+                _log(QStringLiteral("Updating the sub-feature an earlier push made: ") + earlier->id());
+                _log(QStringLiteral("Status: ") + (status ? status->name() : QStringLiteral("none")));
+                feature = co_await client->updateFeature(earlier->id(), title, description, start, end, status);
+                _log(QStringLiteral("Updated feature: ") + feature.id());
+            } else {
+                _log(QStringLiteral("Creating new sub-feature under: ") + parentFeatureId);
+                _log(QStringLiteral("Status: ") + (status ? status->name() : QStringLiteral("none")));
+                feature = co_await client->createSubFeature(title, description, parentFeatureId, start, end, status);
+                _log(QStringLiteral("Created feature: ") + feature.id());
+            }
         } else {
             _log(QStringLiteral("Updating existing feature: ") + link->pbSubFeatureId);
             _log(QStringLiteral("Status: ") + (initialStatus ? initialStatus->name() : QStringLiteral("not changing")));
@@ -284,7 +327,7 @@ QCoro::Task<SyncResult> ProductboardSyncService::pushMilestone(MilestoneEntity m
         }
 
         ProductboardMilestoneLinksCompanion row{
-            .id = link ? link->id : newId(),
+            .id = linkId,
             .milestoneId = milestone.id(),
             .pbSubFeatureId = feature.id(),
             .pbFeatureId = parentFeatureId,

@@ -53,10 +53,14 @@ public:
     // Fail with "Exception: Productboard not configured" when the workspace is not connected.
     QCoro::Task<QList<ProductboardFeature>> getFeatures(QString workspaceId);
     QCoro::Task<QList<ProductboardStatus>> getStatuses(QString workspaceId);
+    // The milestone's link; null also while its creation was never confirmed.
     QCoro::Task<std::optional<ProductboardMilestoneLink>> getLink(QString milestoneId);
     // Creates the milestone's sub-feature under `parentFeatureId`, or updates the linked one, and
-    // records the link. A failed push is reported in the result (and on an existing link row),
-    // never raised; only a failure to read the configuration, or to record a failure, reaches the
+    // records the link. Before a creation a link row without a sub-feature records that it was
+    // asked for; a push that finds such a row (the earlier one never heard back) first looks for a
+    // sub-feature of the milestone's title under that parent and updates it instead of making a
+    // second one. A failed push is reported in the result (and on an existing link row), never
+    // raised; only a failure to read the configuration, or to record a failure, reaches the
     // caller.
     QCoro::Task<SyncResult> pushMilestone(MilestoneEntity milestone, QString parentFeatureId,
                                           std::optional<QString> parentFeatureName,

@@ -368,10 +368,13 @@ Item {
                 }
             }
 
-            RowLayout {
+            DialogButtons {
+                objectName: "pushToProductboard.buttons"
                 Layout.fillWidth: true
-                spacing: 8
-                Item { Layout.fillWidth: true }
+                leftPadding: 0
+                rightPadding: 0
+                topPadding: 0
+                bottomPadding: 0
                 TextButton {
                     objectName: "pushToProductboard.close"
                     text: root.viewModel?.closeLabel ?? "Cancel"
@@ -391,6 +394,7 @@ Item {
                         visible: root.viewModel?.showPushButton ?? false
                         enabled: !(root.viewModel?.pushing ?? false)
                         showProgress: root.viewModel?.pushing ?? false
+                        progressSize: 16
                         text: root.viewModel?.pushLabel ?? ""
                         onClicked: root.viewModel.push()
                     }

@@ -16,12 +16,20 @@ Card {
         anchors.fill: parent
         spacing: 0
 
+        // The header, or in its place the failure: each row shown or hidden whole.
         RowLayout {
+            objectName: "activity.header"
+            visible: card.model?.state !== ActivityTimelineModel.Error
             spacing: 8
             Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === ActivityTimelineModel.Loading ? Theme.outline : Theme.primary }
-            Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.onSurface; visible: card.model?.state !== ActivityTimelineModel.Error }
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: Theme.error; visible: card.model?.state === ActivityTimelineModel.Error }
-            Label { objectName: "activity.error"; text: "Failed to load activity data"; color: Theme.onSurface; visible: card.model?.state === ActivityTimelineModel.Error }
+            Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.onSurface }
+        }
+        RowLayout {
+            objectName: "activity.failure"
+            visible: card.model?.state === ActivityTimelineModel.Error
+            spacing: 8
+            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: Theme.error }
+            Label { objectName: "activity.error"; text: "Failed to load activity data"; color: Theme.onSurface }
         }
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
@@ -40,7 +48,7 @@ Card {
                 spacing: 24
                 Repeater {
                     model: [
-                        { label: "Commits", icon: "\ue5da", value: card.model?.commits ?? "", key: "commits" },
+                        { label: "Commits", icon: "\ueaf5", value: card.model?.commits ?? "", key: "commits" },
                         { label: "Authors", icon: "\ue7fb", value: card.model?.authors ?? "", key: "authors" },
                         { label: "Active Days", icon: "\ue935", value: card.model?.activeDays ?? "", key: "activeDays" }
                     ]
@@ -73,7 +81,15 @@ Card {
                 fillColor: Theme.primary
                 emptyColor: Theme.surfaceContainerHighest
                 HoverHandler { id: hover }
-                PlainToolTip { visible: hover.hovered && heatmap.cellAt(hover.point.position.x) >= 0; text: (card.model?.tooltips ?? [])[heatmap.cellAt(hover.point.position.x)] ?? "" }
+                PlainToolTip {
+                    objectName: "activity.cellTip"
+                    readonly property int cell: heatmap.cellAt(hover.point.position.x)
+                    readonly property real cellWidth: heatmap.width / Math.max(1, heatmap.opacities.length)
+                    // Over the cell under the pointer, not the middle of the strip.
+                    x: (cell + 0.5) * cellWidth - width / 2
+                    visible: hover.hovered && cell >= 0
+                    text: (card.model?.tooltips ?? [])[cell] ?? ""
+                }
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight

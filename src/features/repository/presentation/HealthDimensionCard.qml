@@ -82,13 +82,36 @@ Card {
                         text: modelData.impact === "positive" ? "\ue86c" : (modelData.impact === "negative" ? "\ue002" : "\ue15d")
                         color: modelData.impact === "positive" ? "#4CAF50" : (modelData.impact === "negative" ? Theme.error : Theme.outline)
                     }
-                    Label { leftPadding: 8; width: Math.min(implicitWidth, evidenceRow.width); wrapMode: Text.Wrap; textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-                    Label { width: Math.min(implicitWidth, evidenceRow.width); wrapMode: Text.Wrap; textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.onSurface }
+                    // Each piece as wide as its text on one line, at most the row: measured apart
+                    // from the piece, whose own natural width follows the width it is given.
+                    TextMetrics { id: labelWidth; font: label.font; text: label.text }
+                    TextMetrics { id: valueWidth; font: value.font; text: value.text }
+                    TextMetrics { id: detailWidth; font: detail.font; text: detail.text }
                     Label {
+                        id: label
+                        leftPadding: 8
+                        width: Math.min(Math.ceil(labelWidth.advanceWidth) + leftPadding + 1, evidenceRow.width)
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: modelData.label
+                        font.pixelSize: 12
+                        color: Theme.onSurfaceVariant
+                    }
+                    SelectableText {
+                        id: value
+                        objectName: card.objectName + ".evidence" + index + ".value"
+                        width: Math.min(Math.ceil(valueWidth.advanceWidth) + 1, evidenceRow.width)
+                        wrapMode: TextEdit.Wrap
+                        text: modelData.value
+                        font.pixelSize: 12
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        id: detail
                         objectName: card.objectName + ".evidence" + index + ".detail"
                         visible: modelData.detail !== ""
                         leftPadding: 8
-                        width: Math.min(implicitWidth, evidenceRow.width)
+                        width: Math.min(Math.ceil(detailWidth.advanceWidth) + leftPadding + 1, evidenceRow.width)
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         text: modelData.detail

@@ -38,7 +38,7 @@ Page {
         visible: screen.state === RepositoryDetailViewModel.State.Error
         spacing: 16
         Text { Layout.alignment: Qt.AlignHCenter; font.family: "Material Icons"; font.pixelSize: 64; text: "\ue001"; color: Theme.error }
-        Label { objectName: "repository.error"; textFormat: Text.PlainText; text: screen.viewModel?.errorText ?? ""; color: Theme.onSurface }
+        SelectableText { objectName: "repository.error"; text: screen.viewModel?.errorText ?? "" }
     }
     Label {
         objectName: "repository.notFound"
@@ -70,12 +70,13 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 4
-                            Label { objectName: "repository.fullName"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.fullName ?? ""; font.pixelSize: 22; font.weight: Font.Bold; color: Theme.onSurface }
-                            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.url ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                            SelectableText { objectName: "repository.fullName"; Layout.fillWidth: true; wrapMode: TextEdit.Wrap; text: screen.viewModel?.fullName ?? ""; font.pixelSize: 22; font.weight: Font.Bold }
+                            SelectableText { objectName: "repository.url"; Layout.fillWidth: true; wrapMode: TextEdit.WrapAnywhere; text: screen.viewModel?.url ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
                         Rectangle {
                             id: badge
                             objectName: "repository.syncStatus"
+                            Layout.alignment: Qt.AlignTop
                             readonly property color tint: {
                                 switch (screen.viewModel?.syncStatusName ?? "") {
                                 case "syncing": return Theme.primary
@@ -103,13 +104,12 @@ Page {
                             }
                         }
                     }
-                    Label {
+                    SelectableText {
                         objectName: "repository.syncError"
                         Layout.fillWidth: true
                         Layout.topMargin: 8
                         visible: text !== ""
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
+                        wrapMode: TextEdit.Wrap
                         text: screen.viewModel?.syncErrorText ?? ""
                         font.pixelSize: 12
                         color: Theme.error
@@ -175,8 +175,9 @@ Page {
                     visible: healthCard.hs !== RepositoryDetailViewModel.HealthState.Data
                     anchors.centerIn: parent
                     spacing: 4
-                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
-                    Text { Layout.alignment: Qt.AlignHCenter; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None; font.family: "Material Icons"; font.pixelSize: 48; text: "\ue6e1"; color: Theme.onSurfaceVariant }
+                    // 16 below the spinner and 12 below the icon, 4 between the texts.
+                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 12; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
+                    Text { objectName: "repository.health.icon"; Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 8; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None; font.family: "Material Icons"; font.pixelSize: 48; text: "\uef3e"; color: Theme.onSurfaceVariant }
                     Label {
                         objectName: "repository.health.placeholder"
                         Layout.alignment: Qt.AlignHCenter

@@ -8,7 +8,7 @@
 #include "core/database/database_provider.h"
 #include "features/repository/domain/activity_summary.h"
 #include "features/repository/domain/contributor_distribution.h"
-#include "features/sync/presentation/follows_repository_sync.h"
+#include "features/workspace/presentation/follows_repository_sync.h"
 #include "platform/base/clock.h"
 #include "platform/providers/providers.h"
 

@@ -2,8 +2,8 @@
 
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/repository/presentation/repository_detail_texts.h"
-#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/scoring/presentation/health_provider.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/base/clock.h"
 #include "platform/ui/external_links.h"
@@ -176,7 +176,7 @@ QString RepositoryDetailViewModel::syncStatusName() const
 {
     if (state() != State::Data)
         return QString();
-    switch (repository_.requireValue()->syncStatus()) {
+    switch (shownSyncStatus(repository_.requireValue()->syncStatus(), syncFailures_, repositoryId_)) {
     case SyncStatus::pending: return QStringLiteral("pending");
     case SyncStatus::syncing: return QStringLiteral("syncing");
     case SyncStatus::synced: return QStringLiteral("synced");

@@ -4,7 +4,7 @@
 // has worked on that repository.
 
 #include "features/scoring/data/scoring_service.h"
-#include "features/sync/presentation/follows_repository_sync.h"
+#include "features/workspace/presentation/follows_repository_sync.h"
 #include "platform/providers/providers.h"
 
 #include <optional>

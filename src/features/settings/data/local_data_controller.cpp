@@ -6,19 +6,45 @@
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/productboard/data/productboard_client.h"
 #include "features/productboard/data/productboard_sync_service.h"
+#include "features/settings/data/local_data_record.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/base/log.h"
 
-#include <exception>
+#include <QStringList>
 
 namespace kestrune {
 
 namespace {
 
-const QString ownerKey = QString::fromLatin1(TokenStorage::localDataOwnerKey);
+const QString legacyOwnerKey = QString::fromLatin1(TokenStorage::localDataOwnerKey);
+
+// Whether any of our tables in the file holds a row; a table the file lacks holds none.
+QCoro::Task<bool> anyRow(std::shared_ptr<AppDatabase> database)
+{
+    QString listTables = QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'");
+    const std::vector<SqlRow> tables = co_await database->selectRaw(std::move(listTables));
+    QStringList present;
+    for (const SqlRow& row : tables)
+        present << std::get<QString>(row.values().at(0));
+    QStringList tests;
+    // The names are our own tables', never outside text.
+    for (const TableInfo* info : AppDatabase::allTableInfos())
+        if (present.contains(info->tableName()))
+            tests << QStringLiteral("EXISTS (SELECT 1 FROM \"%1\")").arg(info->tableName());
+    if (tests.isEmpty())
+        co_return false;
+    QString statement = QStringLiteral("SELECT ") + tests.join(QStringLiteral(" OR "));
+    const std::vector<SqlRow> rows = co_await database->selectRaw(std::move(statement));
+    co_return !rows.empty() && std::get<qint64>(rows.front().values().at(0)) != 0;
+}
 
 }  // namespace
+
+bool sameLogin(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 const Provider<WaitForSyncs> waitForSyncsProvider{
     "waitForSyncsProvider", [](Ref& ref) -> WaitForSyncs {
@@ -34,46 +60,81 @@ const Provider<WaitForSyncs> waitForSyncsProvider{
         };
     }};
 
+QCoro::Task<std::optional<QString>> LocalDataController::_moveKeychainOwner()
+{
+    auto keep = keepAlive();
+    const std::shared_ptr<TokenStorage> tokens = ref().read(tokenStorageProvider);
+    const std::optional<QString> legacy = co_await tokens->read(legacyOwnerKey);
+    if (legacy) {
+        recordOwner(*legacy);
+        co_await tokens->deleteKey(legacyOwnerKey);
+    }
+    co_return legacy;
+}
+
+QCoro::Task<LocalDataOwnership> LocalDataController::ownership()
+{
+    auto keep = keepAlive();
+    const std::shared_ptr<AppDatabase> database = ref().read(databaseProvider);
+    LocalDataOwnership found;
+    found.owner = readLocalDataRecord().owner;
+    if (!found.owner)
+        found.owner = co_await _moveKeychainOwner();
+    found.hasData = co_await anyRow(database);
+    co_return found;
+}
+
+void LocalDataController::recordOwner(const QString& owner)
+{
+    LocalDataRecord record = readLocalDataRecord();
+    record.owner = owner;
+    writeLocalDataRecord(record);
+}
+
+QCoro::Task<> LocalDataController::adoptOwner(QString login)
+{
+    auto keep = keepAlive();
+    if (readLocalDataRecord().owner)
+        co_return;
+    if (!(co_await _moveKeychainOwner()))
+        recordOwner(login);
+}
+
 QCoro::Task<> LocalDataController::clearAll()
 {
     auto keep = keepAlive();
     const WaitForSyncs waitForSyncs = ref().read(waitForSyncsProvider);
     co_await waitForSyncs();
-    // The keychain cannot list its keys: they are forgotten while the rows still name the
-    // workspaces. A key that cannot be removed does not keep the rest from being cleared.
-    std::exception_ptr tokensFailure;
     const std::shared_ptr<ProductboardSyncService> productboard = ref().read(productboardSyncServiceProvider);
     const std::shared_ptr<AppDatabase> database = ref().read(databaseProvider);
-    const std::shared_ptr<TokenStorage> tokens = ref().read(tokenStorageProvider);
-    try {
-        co_await productboard->deleteAllTokens();
-    } catch (...) {
-        tokensFailure = std::current_exception();
-    }
+    // The keychain cannot list its keys: they are forgotten while the rows still name the
+    // workspaces, and a key that stays keeps the rows, so that trying again can still find it.
+    co_await productboard->deleteAllTokens();
     co_await database->clearAllData();
-    // Nothing is left to belong to anyone; a failure here is logged, and the next sign-in clears
-    // the empty tables once more.
-    co_await tokens->deleteKey(ownerKey);
+    // Nothing is left to belong to anyone (a failure to forget where earlier versions kept the
+    // owner is only logged: it names no data any more).
+    co_await ref().read(tokenStorageProvider)->deleteKey(legacyOwnerKey);
+    LocalDataRecord record = readLocalDataRecord();
+    record.owner.reset();
+    writeLocalDataRecord(record);
     ref().notifier(selectedWorkspaceIdProvider)->set(std::nullopt);
     // Everything made from the database (services, the values screens loaded once such as health
     // and activity, the demo state) is made again from the empty tables; the Productboard client
     // forgets the token it last used.
     ref().invalidate(databaseProvider);
     ref().invalidate(productboardClientProvider);
-    if (tokensFailure)
-        std::rethrow_exception(tokensFailure);
 }
 
-QCoro::Task<> LocalDataController::claimFor(QString owner)
+bool LocalDataController::disconnectUnderWay() const
 {
-    auto keep = keepAlive();
-    const std::shared_ptr<TokenStorage> tokens = ref().read(tokenStorageProvider);
-    const std::optional<QString> recorded = co_await tokens->readOrFail(ownerKey);
-    if (recorded && recorded->compare(owner, Qt::CaseInsensitive) == 0)
-        co_return;
-    log::console(QStringLiteral("Local data belongs to another sign-in: clearing it"));
-    co_await clearAll();
-    co_await tokens->write(ownerKey, owner);
+    return readLocalDataRecord().disconnecting;
+}
+
+void LocalDataController::markDisconnectUnderWay(bool underWay)
+{
+    LocalDataRecord record = readLocalDataRecord();
+    record.disconnecting = underWay;
+    writeLocalDataRecord(record);
 }
 
 }  // namespace kestrune

@@ -46,7 +46,8 @@ Card {
                     textFormat: Text.PlainText
                     text: card.viewModel?.connectionText ?? ""
                     font.pixelSize: 12
-                    color: card.signedIn ? Theme.success : Theme.onSurfaceVariant
+                    // Green at a tone that reads on the card.
+                    color: card.signedIn ? Theme.textOn(Theme.success, card.color) : Theme.onSurfaceVariant
                 }
             }
             Item { Layout.fillWidth: true }
@@ -120,12 +121,61 @@ Card {
             }
         }
 
+        // Why a Disconnect could not finish (the user is still signed in), with "Try again".
+        Rectangle {
+            objectName: "settings.disconnectError"
+            Layout.fillWidth: true
+            visible: (card.viewModel?.disconnectErrorText ?? "").length > 0
+            implicitHeight: errorRow.implicitHeight + 24
+            radius: 8
+            color: Theme.errorContainer
+            RowLayout {
+                id: errorRow
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 8
+                MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue000"; size: 20; color: Theme.onErrorContainer }
+                Label {
+                    objectName: "settings.disconnectError.text"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.disconnectErrorText ?? ""
+                    color: Theme.onErrorContainer
+                }
+                TextButton {
+                    objectName: "settings.retryDisconnect"
+                    Layout.alignment: Qt.AlignVCenter
+                    tint: Theme.onErrorContainer
+                    text: card.viewModel?.retryDisconnectLabel ?? ""
+                    onClicked: card.viewModel.retryDisconnect()
+                }
+            }
+        }
+
         RowLayout {
             Layout.fillWidth: true
+            // The keychain may take a while (an unlock prompt, a slow keyring): the press is seen.
+            RowLayout {
+                objectName: "settings.disconnecting"
+                visible: card.viewModel?.disconnecting ?? false
+                spacing: 8
+                BusyIndicator {
+                    Layout.preferredWidth: 24
+                    Layout.preferredHeight: 24
+                    running: parent.visible
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    text: card.viewModel?.disconnectingText ?? ""
+                    color: Theme.onSurfaceVariant
+                }
+            }
             Item { Layout.fillWidth: true }
             TextButton {
                 objectName: "settings.disconnect"
                 visible: card.signedIn
+                enabled: !(card.viewModel?.disconnecting ?? false)
                 tint: Theme.error
                 text: card.viewModel?.disconnectLabel ?? ""
                 onClicked: card.viewModel.requestDisconnect()
@@ -133,6 +183,7 @@ Card {
             FilledButton {
                 objectName: "settings.connect"
                 visible: !card.signedIn
+                glyph: "\uea77"
                 text: card.viewModel?.connectLabel ?? ""
                 onClicked: card.viewModel.connectGitHub()
             }
@@ -157,25 +208,18 @@ Card {
             text: card.viewModel?.disconnectText ?? ""
             color: Theme.onSurfaceVariant
         }
-        footer: Item {
-            implicitHeight: 64
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                anchors.bottomMargin: 8
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                TextButton {
-                    objectName: "settings.cancelDisconnect"
-                    text: card.viewModel?.cancelLabel ?? ""
-                    onClicked: disconnectDialog.close()
-                }
-                FilledButton {
-                    objectName: "settings.confirmDisconnect"
-                    text: card.viewModel?.disconnectLabel ?? ""
-                    onClicked: card.viewModel.confirmDisconnect()
-                }
+        footer: DialogButtons {
+            rightPadding: 16
+            bottomPadding: 16
+            TextButton {
+                objectName: "settings.cancelDisconnect"
+                text: card.viewModel?.cancelLabel ?? ""
+                onClicked: disconnectDialog.close()
+            }
+            FilledButton {
+                objectName: "settings.confirmDisconnect"
+                text: card.viewModel?.disconnectLabel ?? ""
+                onClicked: card.viewModel.confirmDisconnect()
             }
         }
     }

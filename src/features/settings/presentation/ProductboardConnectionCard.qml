@@ -55,7 +55,7 @@ Card {
                         textFormat: Text.PlainText
                         text: card.viewModel?.statusText ?? ""
                         font.pixelSize: 12
-                        color: card.connected ? Theme.success : Theme.onSurfaceVariant
+                        color: card.connected ? Theme.textOn(Theme.success, card.color) : Theme.onSurfaceVariant
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -159,6 +159,7 @@ Card {
                     visible: !card.connected
                     enabled: !card.busy
                     showProgress: card.busy
+                    progressSize: 16
                     text: "Connect"
                     onClicked: card.viewModel.connectProductboard()
                 }

@@ -25,6 +25,19 @@ Page {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        onMovementStarted: productboardCard.revealing = false
+
+        // Scrolls no further than it takes to show the whole of `item` (its top when it is taller
+        // than the view).
+        function reveal(item) {
+            const top = item.mapToItem(column, 0, 0).y + column.y;
+            const bottom = top + item.height + 16;
+            const end = Math.max(0, contentHeight - height);
+            if (bottom > contentY + height)
+                contentY = Math.min(end, Math.min(top - 16, bottom - height));
+            else if (top < contentY)
+                contentY = Math.max(0, top - 16);
+        }
 
         ColumnLayout {
             id: column
@@ -38,7 +51,16 @@ Page {
 
             SectionHeader { Layout.topMargin: 12; title: screen.viewModel?.connectionsSection ?? ""; icon: "\ue157" }
             GitHubConnectionCard { Layout.fillWidth: true; viewModel: screen.viewModel }
-            ProductboardConnectionCard { Layout.fillWidth: true; viewModel: screen.viewModel?.productboardCard ?? null }
+            ProductboardConnectionCard {
+                id: productboardCard
+                // Unfolded, the card grows below the window's edge at common sizes: the page follows
+                // it down until the user scrolls or folds it again.
+                property bool revealing: false
+                Layout.fillWidth: true
+                viewModel: screen.viewModel?.productboardCard ?? null
+                onExpandedChanged: revealing = expanded
+                onHeightChanged: if (revealing) scroller.reveal(productboardCard)
+            }
 
             SectionHeader { Layout.topMargin: 12; title: screen.viewModel?.teamSection ?? ""; icon: "\uf233" }
             TeamCapacityCard { Layout.fillWidth: true; viewModel: screen.viewModel }

@@ -62,12 +62,14 @@ Card {
                         implicitHeight: badge.implicitHeight + 4
                         Label {
                             id: badge
+                            objectName: "settings.currentDemoBadge.text"
                             anchors.centerIn: parent
                             textFormat: Text.PlainText
                             text: card.viewModel?.demoBadge ?? ""
                             font.pixelSize: 11
                             font.bold: true
-                            color: "white"
+                            // White where it reads on the orange, a dark tone where it does not.
+                            color: Theme.textOn(Qt.rgba(1, 1, 1, 1), card.orange)
                         }
                     }
                 }
@@ -154,12 +156,14 @@ Card {
                         implicitHeight: rowBadge.implicitHeight + 4
                         Label {
                             id: rowBadge
+                            objectName: "settings.workspace" + row.index + ".demoBadge.text"
                             anchors.centerIn: parent
                             textFormat: Text.PlainText
                             text: card.viewModel?.demoBadge ?? ""
                             font.pixelSize: 10
                             font.bold: true
-                            color: card.orange
+                            // Orange at a tone that reads on its tint.
+                            color: Theme.textOn(card.orange, parent.color, card.color)
                         }
                     }
                     Item { Layout.fillWidth: true }

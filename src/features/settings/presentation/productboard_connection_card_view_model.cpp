@@ -1,5 +1,6 @@
 #include "features/settings/presentation/productboard_connection_card_view_model.h"
 
+#include "core/auth/keychain_problem.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
@@ -86,7 +87,7 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_loadConfig()
         const std::optional<ProductboardConfig> config = co_await service->getConfig(workspaceId);
         stored = config && !config->apiToken.isEmpty();
     } catch (...) {
-        const QString text = async::describe(std::current_exception());
+        const QString text = keychainProblemOrErrorText(std::current_exception());
         if (!self)
             co_return;
         errorText_ = text;
@@ -134,7 +135,7 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_testStoredToken(QString work
     try {
         accepted = co_await service->testConnection(workspaceId);
     } catch (...) {
-        failure = async::describe(std::current_exception());
+        failure = keychainProblemOrErrorText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -180,7 +181,7 @@ QCoro::Task<std::optional<QString>> ProductboardConnectionCardViewModel::_saveTo
     try {
         co_await service->saveConfig(std::move(token), workspaceId);
     } catch (...) {
-        co_return async::describe(std::current_exception());
+        co_return keychainProblemOrErrorText(std::current_exception());
     }
     co_return std::nullopt;
 }

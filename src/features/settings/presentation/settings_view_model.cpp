@@ -52,6 +52,11 @@ SettingsViewModel::SettingsViewModel(ProviderContainer& container, routing::Rout
             planningRepository_ = value;
             notifier_.publish();
         }));
+    subscriptions_.push_back(container_.listen(disconnectControllerProvider, [this](const DisconnectState& value) {
+        disconnect_ = value;
+        notifier_.publish();
+    }));
+    disconnect_ = container_.read(disconnectControllerProvider);
     // The demo state decides nothing shown here, but reading it makes the check for stored demo
     // data run before the first press of "Try Demo".
     subscriptions_.push_back(container_.listen(demoProvider, [](const DemoState&) {}));
@@ -224,6 +229,13 @@ void SettingsViewModel::confirmDisconnect()
     // Owned by the container: it goes on when this page goes with the sign-out.
     async::startDetached(container_.notifier(disconnectControllerProvider)->disconnect(),
                          QStringLiteral("Disconnect failed"));
+}
+
+void SettingsViewModel::retryDisconnect()
+{
+    if (disconnect_.running)
+        return;
+    async::startDetached(container_.notifier(disconnectControllerProvider)->retry(), QStringLiteral("Disconnect failed"));
 }
 
 void SettingsViewModel::openCapacity()

@@ -4,6 +4,7 @@
 // provider; the disconnect itself runs in DisconnectController.
 
 #include "core/auth/auth_state.h"
+#include "features/settings/data/disconnect_controller.h"
 #include "features/settings/presentation/productboard_connection_card_view_model.h"
 #include "features/settings/presentation/workspace_switcher_list_model.h"
 #include "features/planning/domain/planning_repository_entity.h"
@@ -87,6 +88,11 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(bool hasPlanningRepository READ hasPlanningRepository NOTIFY hasPlanningRepositoryChanged)
     Q_PROPERTY(QString planningRepositoryName READ planningRepositoryName NOTIFY planningRepositoryNameChanged)
     Q_PROPERTY(bool confirmingDisconnect READ confirmingDisconnect NOTIFY confirmingDisconnectChanged)
+    // A Disconnect that runs (it may wait on the keychain), or why the last one could not finish.
+    Q_PROPERTY(bool disconnecting READ disconnecting NOTIFY disconnectingChanged)
+    Q_PROPERTY(QString disconnectingText READ disconnectingText CONSTANT)
+    Q_PROPERTY(QString disconnectErrorText READ disconnectErrorText NOTIFY disconnectErrorTextChanged)
+    Q_PROPERTY(QString retryDisconnectLabel READ retryDisconnectLabel CONSTANT)
     // The team card.
     Q_PROPERTY(bool canOpenCapacity READ canOpenCapacity NOTIFY canOpenCapacityChanged)
 
@@ -158,6 +164,10 @@ public:
     // The full name, or owner "/" name without one.
     QString planningRepositoryName() const;
     bool confirmingDisconnect() const { return confirmingDisconnect_; }
+    bool disconnecting() const { return disconnect_.running; }
+    QString disconnectingText() const { return QStringLiteral("Disconnecting…"); }
+    QString disconnectErrorText() const { return disconnect_.error.value_or(QString()); }
+    QString retryDisconnectLabel() const { return QStringLiteral("Try again"); }
     bool canOpenCapacity() const { return selected_.has_value(); }
 
     // A row of the switcher: selects that workspace; the current one does not react.
@@ -173,6 +183,8 @@ public:
     Q_INVOKABLE void requestDisconnect();
     Q_INVOKABLE void cancelDisconnect();
     Q_INVOKABLE void confirmDisconnect();
+    // "Try again" after a Disconnect that could not finish: the keychain is asked to unlock first.
+    Q_INVOKABLE void retryDisconnect();
     Q_INVOKABLE void openCapacity();
     Q_INVOKABLE void openHelp() { launchUrl(helpUrl()); }
     Q_INVOKABLE void reportIssue() { launchUrl(reportIssueUrl()); }
@@ -197,6 +209,8 @@ signals:
     void planningRepositoryNameChanged();
     void canOpenCapacityChanged();
     void confirmingDisconnectChanged();
+    void disconnectingChanged();
+    void disconnectErrorTextChanged();
 
 private:
     void refreshWorkspaces();
@@ -213,6 +227,7 @@ private:
     AsyncValue<std::optional<PlanningRepositoryEntity>> planningRepository_ =
         AsyncValue<std::optional<PlanningRepositoryEntity>>::loading();
     bool confirmingDisconnect_ = false;
+    DisconnectState disconnect_;
     std::vector<Subscription> subscriptions_;
     ui::PropertyNotifier notifier_{this};
 };

@@ -71,22 +71,36 @@ QCoro::Task<> SyncService::syncRepository(RepositoryEntity repository, ProgressC
     const QString owner = parts[0];
     const QString name = parts[1];
 
+    const std::shared_ptr<bool> interrupted = interrupted_;
+    // Between steps: an interrupted sync writes nothing more.
+    const auto goOn = [&interrupted] {
+        if (*interrupted)
+            throw AppException(QString::fromLatin1(interruptedReason));
+    };
+
     std::exception_ptr failure;
     try {
+        goOn();
         co_await _updateSyncStatus(database, id, SyncStatus::syncing);
+        goOn();
 
         report(SyncStage::fetchingMetadata);
         nlohmann::ordered_json metadata = co_await github->getRepository(owner, name);
+        goOn();
         co_await _updateRepositoryMetadata(database, id, std::move(metadata));
+        goOn();
 
         report(SyncStage::fetchingCommits);
         co_await _syncCommits(github, database, id, owner, name);
+        goOn();
 
         report(SyncStage::fetchingBranches);
         co_await _syncBranches(github, database, id, owner, name);
+        goOn();
 
         report(SyncStage::fetchingPullRequests);
         co_await _syncPullRequests(github, database, id, owner, name);
+        goOn();
 
         report(SyncStage::fetchingContributors);
         std::exception_ptr contributorsFailure;
@@ -95,6 +109,7 @@ QCoro::Task<> SyncService::syncRepository(RepositoryEntity repository, ProgressC
         } catch (...) {
             contributorsFailure = std::current_exception();
         }
+        goOn();
         if (contributorsFailure)
             log::console(QStringLiteral("Failed to fetch contributors: ") + async::describe(contributorsFailure));
 
@@ -106,9 +121,23 @@ QCoro::Task<> SyncService::syncRepository(RepositoryEntity repository, ProgressC
     if (!failure)
         co_return;
 
-    // A handler cannot await, so the failure is dealt with here.
-    co_await _updateSyncStatus(database, id, SyncStatus::error);
+    // The failure shows at once, whether or not the status write below gets through: the disk may
+    // be full or the file held by another program.
+    if (*interrupted) {
+        report(SyncStage::failed, QString::fromLatin1(interruptedReason));
+        std::rethrow_exception(failure);
+    }
     report(SyncStage::failed, async::describe(failure));
+    // A handler cannot await, so the failure is dealt with here.
+    std::exception_ptr statusFailure;
+    try {
+        co_await _updateSyncStatus(database, id, SyncStatus::error);
+    } catch (...) {
+        statusFailure = std::current_exception();
+    }
+    if (statusFailure)
+        log::console(QStringLiteral("Sync status of ") + repositoryName + QStringLiteral(" could not be stored: ")
+                     + async::describe(statusFailure));
     std::rethrow_exception(failure);
 }
 

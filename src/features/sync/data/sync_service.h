@@ -25,12 +25,21 @@ public:
 
     SyncService(std::shared_ptr<GitHubClient> github, std::shared_ptr<AppDatabase> database);
 
-    // Reports fetchingMetadata to fetchingContributors, then completed; or, once the status was set
-    // to syncing, a single failed report with the error's text, after which the error is raised
-    // again. Every report carries the id and name of `repository` as given. A full name that is not
-    // exactly "owner/name" fails at once with "Exception: Invalid repository name: ..." and touches
-    // nothing. What was written before a failure stays written.
+    // The reason a sync stopped by interrupt() reports.
+    static constexpr auto interruptedReason = "Sync interrupted";
+
+    // Reports fetchingMetadata to fetchingContributors, then completed; or, once the sync began, a
+    // single failed report with the error's text, after which the error is raised again. The failed
+    // report comes before the status write: a failure shows also when the database cannot take that
+    // write, whose own failure is only logged. Every report carries the id and name of `repository`
+    // as given. A full name that is not exactly "owner/name" fails at once with "Exception: Invalid
+    // repository name: ..." and touches nothing. What was written before a failure stays written.
     QCoro::Task<> syncRepository(RepositoryEntity repository, ProgressCallback onProgress);
+
+    // Stops every sync of this service at its next step, for good (the application is closing):
+    // the step under way lands whole, nothing more is written, the status stays "syncing" (read as
+    // interrupted at the next start) and the failed report says "Sync interrupted".
+    void interrupt() { *interrupted_ = true; }
 
 private:
     // Each step holds its own references, so the service itself may go while a sync runs.
@@ -51,6 +60,7 @@ private:
 
     std::shared_ptr<GitHubClient> github_;
     std::shared_ptr<AppDatabase> database_;
+    std::shared_ptr<bool> interrupted_ = std::make_shared<bool>(false);
 };
 
 // The one SyncService, over the GitHub client and the database object.

@@ -1,12 +1,13 @@
 #include "features/sync/presentation/sync_notifier.h"
 
+#include "core/database/database_provider.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/insights/data/insight_engine_provider.h"
 #include "features/planning/data/planning_data_repository_provider.h"
-#include "features/repository/presentation/repository_sync_failures.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/sync/data/sync_service.h"
-#include "features/sync/presentation/follows_repository_sync.h"
+#include "features/sync/presentation/repository_sync_failures.h"
+#include "features/workspace/presentation/follows_repository_sync.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
@@ -19,9 +20,51 @@
 
 namespace kestrune {
 
-WorkspaceSyncState SyncNotifier::build(Ref&)
+WorkspaceSyncState SyncNotifier::build(Ref& ref)
 {
+    ref.onDispose([this] { interrupt(); });
+    if (!lookedForInterrupted_) {
+        lookedForInterrupted_ = true;
+        std::shared_ptr<AppDatabase> database;
+        try {
+            database = ref.read(databaseProvider);
+        } catch (...) {
+            log::console(QStringLiteral("[Sync] No database to look for interrupted syncs in: ")
+                         + async::describe(std::current_exception()));
+        }
+        if (database)
+            async::startDetached(_showInterruptedSyncs(std::move(database)),
+                                 QStringLiteral("[Sync] Looking for interrupted syncs failed"));
+    }
     return WorkspaceSyncState();
+}
+
+QCoro::Task<> SyncNotifier::_showInterruptedSyncs(std::shared_ptr<AppDatabase> database)
+{
+    const std::shared_ptr<NotifierBase> keep = keepAlive();
+    const QString syncing = SyncStatus(SyncStatus::syncing).name();
+    const std::vector<Repository> stale = co_await database->getRepositoriesBySyncStatus(syncing);
+    if (stale.empty())
+        co_return;
+    // A sync of this run that has already begun on one of them tells its own story.
+    const WorkspaceSyncState current = state();
+    ref().notifier(repositorySyncFailuresProvider)->update([&](QHash<QString, QString> failures) {
+        for (const Repository& row : stale) {
+            const SyncProgress* progress = current.repositoryProgress().find(row.id);
+            if (!failures.contains(row.id) && (!progress || progress->stage() == SyncStage::queued))
+                failures.insert(row.id, QString::fromLatin1(SyncService::interruptedReason));
+        }
+        return failures;
+    });
+}
+
+void SyncNotifier::interrupt()
+{
+    if (runs_.isIdle() || interrupted_)
+        return;
+    interrupted_ = true;
+    if (running_)
+        running_->interrupt();
 }
 
 QCoro::Task<> SyncNotifier::syncWorkspace(QString workspaceId)
@@ -44,6 +87,7 @@ QCoro::Task<> SyncNotifier::idle()
 QCoro::Task<> SyncNotifier::_runGuarded(QString workspaceId)
 {
     published_ = false;
+    interrupted_ = false;
 
     try {
         co_await _run(workspaceId);
@@ -59,6 +103,7 @@ QCoro::Task<> SyncNotifier::_runGuarded(QString workspaceId)
     } catch (...) {
         log::console(QStringLiteral("Workspace sync failed: ") + async::describe(std::current_exception()));
     }
+    running_.reset();
     if (published_)
         setState(state().copyWith({.isSyncing = false, .lastSyncCompleted = clock::now()}));
 }
@@ -67,6 +112,7 @@ QCoro::Task<> SyncNotifier::_run(QString workspaceId)
 {
     std::shared_ptr<WorkspaceRepository> workspaces = ref().read(workspaceRepositoryProvider);
     std::shared_ptr<SyncService> syncService = ref().read(syncServiceProvider);
+    running_ = syncService;
     std::shared_ptr<ScoringService> scoring = ref().read(scoringServiceProvider);
     std::shared_ptr<InsightEngine> insights = ref().read(insightEngineProvider);
 
@@ -96,12 +142,15 @@ QCoro::Task<> SyncNotifier::_run(QString workspaceId)
             failure = std::current_exception();
         }
         if (failure) {
-            const QString text = async::describe(failure);
+            const QString text =
+                interrupted_ ? QString::fromLatin1(SyncService::interruptedReason) : async::describe(failure);
             log::console(QStringLiteral("Sync failed for ") + repository.name() + QStringLiteral(": ") + text);
             _publishEntry(_entry(repository, SyncStage::failed, text));
         }
         // Also after a failure: what was written before it stays written.
         _invalidateRepository(repository.id());
+        if (interrupted_)
+            co_return;
     }
 
     std::exception_ptr insightFailure;

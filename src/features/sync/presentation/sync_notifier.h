@@ -11,11 +11,19 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
+
 namespace kestrune {
+
+class AppDatabase;
+class SyncService;
 
 class SyncNotifier : public Notifier<WorkspaceSyncState> {
 public:
-    // Not syncing, no entries, no times.
+    // Not syncing, no entries, no times. The first build also looks for repositories whose stored
+    // status is still "syncing": a sync of an earlier run was cut off there, and each is shown as
+    // failed with the reason "Sync interrupted" (repositorySyncFailuresProvider) until it is synced
+    // again. Disposing the container interrupts a sync that runs.
     WorkspaceSyncState build(Ref& ref) override;
 
     // Completes when the whole sync is over and never fails: every failure is logged, and the
@@ -30,6 +38,11 @@ public:
     QCoro::Task<> idle();
     bool isIdle() const { return runs_.isIdle(); }
 
+    // The application is closing: the running sync stops at its next step (the step under way
+    // lands whole, SyncService::interrupt), no later repository starts, and neither insights nor
+    // the last-synced stamp are written. Nothing when no sync runs.
+    void interrupt();
+
 private:
     // The whole call inside the guard: the run, the list refresh and the last published state.
     QCoro::Task<> _runGuarded(QString workspaceId);
@@ -43,11 +56,17 @@ private:
     // The repository's values that follow its sync (followsRepositorySync) load once; after its
     // sync they must load again.
     void _invalidateRepository(const QString& repositoryId);
+    // Shows the repositories left "syncing" by an earlier run as interrupted.
+    QCoro::Task<> _showInterruptedSyncs(std::shared_ptr<AppDatabase> database);
 
     // Begun at the guard check, before anything is published, and ended with the call.
     async::Activity runs_;
     // Whether the current call published isSyncing true, so its end must publish false.
     bool published_ = false;
+    // The service of the running sync, and whether it was interrupted.
+    std::shared_ptr<SyncService> running_;
+    bool interrupted_ = false;
+    bool lookedForInterrupted_ = false;
 };
 
 extern const NotifierProvider<SyncNotifier> syncProvider;

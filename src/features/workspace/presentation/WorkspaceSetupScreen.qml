@@ -261,25 +261,18 @@ Page {
             text: screen.viewModel?.signOutText ?? ""
             color: Theme.onSurfaceVariant
         }
-        footer: Item {
-            implicitHeight: 64
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                anchors.bottomMargin: 8
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                TextButton {
-                    objectName: "workspaceSetup.stay"
-                    text: screen.viewModel?.stayLabel ?? ""
-                    onClicked: signOutDialog.close()
-                }
-                FilledButton {
-                    objectName: "workspaceSetup.signOut"
-                    text: screen.viewModel?.signOutLabel ?? ""
-                    onClicked: screen.viewModel.signOut()
-                }
+        footer: DialogButtons {
+            rightPadding: 16
+            bottomPadding: 16
+            TextButton {
+                objectName: "workspaceSetup.stay"
+                text: screen.viewModel?.stayLabel ?? ""
+                onClicked: signOutDialog.close()
+            }
+            FilledButton {
+                objectName: "workspaceSetup.signOut"
+                text: screen.viewModel?.signOutLabel ?? ""
+                onClicked: screen.viewModel.signOut()
             }
         }
     }

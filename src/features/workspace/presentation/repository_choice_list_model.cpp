@@ -1,5 +1,7 @@
 #include "features/workspace/presentation/repository_choice_list_model.h"
 
+#include "platform/base/single_line.h"
+
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -55,15 +57,16 @@ QVariant RepositoryChoiceListModel::data(const QModelIndex& index, int role) con
     if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size())
         return {};
     const RepositoryChoice& row = rows_.at(index.row());
+    // Each on one line; a name with nothing to show gives way to the full name or the id.
     switch (role) {
     case NameRole:
-        return row.name;
+        return singleLineOr(row.name, singleLineOr(row.fullName, QString::number(row.githubId)));
     case FullNameRole:
-        return row.fullName;
+        return singleLineOr(row.fullName, row.name);
     case DescriptionRole:
-        return row.description.value_or(QString());
+        return singleLine(row.description.value_or(QString()));
     case HasDescriptionRole:
-        return row.description.has_value();
+        return !singleLineOr(row.description.value_or(QString()), QString()).isEmpty();
     case IsPrivateRole:
         return row.isPrivate;
     case SelectedRole:

@@ -29,15 +29,15 @@ Card {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            SelectableText {
                 objectName: tile.namePrefix + ".title"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 text: tile.issue.title ?? ""
-                font.pixelSize: 14
+                wrapMode: TextEdit.Wrap
                 font.strikeout: tile.closed
                 color: tile.closed ? Theme.onSurfaceVariant : Theme.onSurface
-                elide: Text.ElideRight
+                tappable: true
+                onTapped: tile.open(tile.issue.url ?? "")
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -84,6 +84,8 @@ Card {
         }
     }
     TapArea {
+        // Below the texts, so that the title can be selected; the rest of the row taps.
+        z: -1
         ringInside: true
         objectName: tile.namePrefix + ".tap"
         anchors.fill: parent

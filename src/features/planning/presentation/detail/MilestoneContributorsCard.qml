@@ -22,16 +22,15 @@ Card {
     clip: true
 
     BusyIndicator { anchors.centerIn: parent; visible: card.form === MilestoneContributorsCardViewModel.Loading; running: visible }
-    Label {
+    SelectableText {
         objectName: "contributors.error"
         anchors.centerIn: parent
         width: parent.width - 32
         visible: card.form === MilestoneContributorsCardViewModel.Error
-        textFormat: Text.PlainText
         text: card.viewModel?.errorText ?? ""
         color: Theme.error
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
+        wrapMode: TextEdit.Wrap
+        horizontalAlignment: TextEdit.AlignHCenter
     }
     Row {
         objectName: "contributors.empty"

@@ -63,13 +63,11 @@ Page {
     }
 
     BusyIndicator { objectName: "milestoneDetail.loading"; anchors.centerIn: parent; visible: screen.state === MilestoneDetailViewModel.Loading; running: visible }
-    Label {
+    SelectableText {
         objectName: "milestoneDetail.error"
         anchors.centerIn: parent
         visible: screen.state === MilestoneDetailViewModel.Error
-        textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
-        color: Theme.onSurface
     }
     Label {
         objectName: "milestoneDetail.notFound"
@@ -253,7 +251,9 @@ Page {
                                 id: counter
                                 required property var modelData
                                 objectName: "milestoneDetail.counter." + modelData.label
+                                // Columns of one width whatever their texts: the counters spread evenly.
                                 Layout.fillWidth: true
+                                Layout.preferredWidth: 1
                                 spacing: 2
                                 Label {
                                     objectName: "milestoneDetail.counter." + counter.modelData.label + ".value"

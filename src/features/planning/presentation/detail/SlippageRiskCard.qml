@@ -70,14 +70,13 @@ Rectangle {
                 }
             }
         }
-        Label {
+        SelectableText {
             objectName: riskCard.namePrefix + ".explanation"
             Layout.fillWidth: true
-            textFormat: Text.PlainText
             text: riskCard.card.explanation ?? ""
             font.pixelSize: 12
             color: riskCard.alpha(riskCard.fg, 0.9)
-            wrapMode: Text.Wrap
+            wrapMode: TextEdit.Wrap
         }
         Flow {
             Layout.fillWidth: true
@@ -103,8 +102,8 @@ Rectangle {
                             font.pixelSize: 11
                             color: riskCard.alpha(riskCard.fg, 0.7)
                         }
-                        Label {
-                            textFormat: Text.PlainText
+                        SelectableText {
+                            objectName: chip.objectName + ".value"
                             text: chip.modelData.value
                             font.pixelSize: 11; font.weight: Font.DemiBold
                             color: riskCard.fg
@@ -151,22 +150,21 @@ Rectangle {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            Label {
+                            SelectableText {
                                 objectName: riskCard.namePrefix + ".action." + action.index + ".title"
                                 Layout.fillWidth: true
-                                textFormat: Text.PlainText
                                 text: action.modelData.title
                                 font.pixelSize: 12; font.weight: Font.DemiBold
                                 color: riskCard.fg
-                                wrapMode: Text.Wrap
+                                wrapMode: TextEdit.Wrap
                             }
-                            Label {
+                            SelectableText {
+                                objectName: riskCard.namePrefix + ".action." + action.index + ".description"
                                 Layout.fillWidth: true
-                                textFormat: Text.PlainText
                                 text: action.modelData.description
                                 font.pixelSize: 11
                                 color: riskCard.alpha(riskCard.fg, 0.7)
-                                wrapMode: Text.Wrap
+                                wrapMode: TextEdit.Wrap
                             }
                         }
                     }

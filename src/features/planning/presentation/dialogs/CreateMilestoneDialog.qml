@@ -83,14 +83,12 @@ Item {
                         font.weight: Font.Medium
                         color: Theme.primary
                     }
-                    BusyIndicator {
+                    ProgressSpinner {
                         objectName: "createMilestone.spinner"
                         anchors.centerIn: parent
                         width: 20
                         height: 20
-                        padding: 0
                         visible: root.viewModel?.loading ?? false
-                        running: visible
                     }
                 }
                 onClicked: root.viewModel.create()
@@ -182,6 +180,7 @@ Item {
                                                                          : (root.viewModel?.hasTargetDate ?? false)
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
+                                Layout.alignment: Qt.AlignTop
                                 spacing: 2
                                 Label {
                                     textFormat: Text.PlainText
@@ -196,23 +195,34 @@ Item {
                                     font.pixelSize: 12
                                     color: Theme.onSurfaceVariant
                                 }
-                                RowLayout {
+                                // Anchored, not laid out: the clear button takes its place at the
+                                // end whenever a date is set, and the headers above stay put.
+                                Item {
                                     Layout.fillWidth: true
+                                    implicitHeight: dateButton.implicitHeight
                                     OutlinedButton {
+                                        id: dateButton
                                         objectName: "createMilestone." + dateColumn.modelData.key + "Date"
-                                        Layout.fillWidth: true
+                                        anchors.left: parent.left
+                                        anchors.right: clearButton.visible ? clearButton.left : parent.right
+                                        anchors.rightMargin: clearButton.visible ? 4 : 0
                                         enabled: !(root.viewModel?.loading ?? false)
                                         tint: Theme.onSurface
-                                        text: dateColumn.modelData.icon + "  "
-                                              + (dateColumn.isCommit ? (root.viewModel?.commitDateText ?? "")
-                                                                     : (root.viewModel?.targetDateText ?? ""))
+                                        glyph: dateColumn.modelData.icon
+                                        text: dateColumn.isCommit ? (root.viewModel?.commitDateText ?? "")
+                                                                  : (root.viewModel?.targetDateText ?? "")
                                         onClicked: datePicker.openWith(dateColumn.isCommit
                                                                        ? root.viewModel.selectCommitDate()
                                                                        : root.viewModel.selectTargetDate())
                                     }
                                     IconButton {
+                                        id: clearButton
                                         objectName: "createMilestone.clear" + (dateColumn.isCommit ? "Commit" : "Target")
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
                                         visible: dateColumn.hasDate
+                                        implicitWidth: 40
+                                        implicitHeight: 40
                                         font.family: "Material Icons"
                                         font.pixelSize: 18
                                         text: "\ue14c"

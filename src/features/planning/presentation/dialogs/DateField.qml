@@ -25,13 +25,9 @@ ColumnLayout {
         font.pixelSize: 12
         color: Theme.onSurfaceVariant
     }
-    Rectangle {
+    FieldFrame {
         Layout.fillWidth: true
         implicitHeight: 48
-        radius: 4
-        color: "transparent"
-        border.width: 1
-        border.color: Theme.outline
         TapArea {
             ringRadius: Theme.inputRadius
             objectName: field.namePrefix

@@ -114,26 +114,14 @@ Item {
                         onEdited: (text) => root.viewModel.title = text
                         onAccepted: if (saveButton.enabled) saveButton.clicked()
                     }
-                    ColumnLayout {
+                    OutlinedTextArea {
                         Layout.fillWidth: true
-                        spacing: 4
-                        Label {
-                            textFormat: Text.PlainText
-                            text: "Description (optional)"
-                            font.pixelSize: 12
-                            color: Theme.onSurfaceVariant
-                        }
-                        TextArea {
-                            objectName: "editMilestone.description"
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: 96
-                            wrapMode: TextEdit.Wrap
-                            verticalAlignment: TextEdit.AlignTop
-                            placeholderText: "Explain what this milestone delivers and why it matters to customers"
-                            text: root.viewModel?.description ?? ""
-                            onTextChanged: if (root.viewModel && root.viewModel.description !== text)
-                                               root.viewModel.description = text
-                        }
+                        namePrefix: "editMilestone.description"
+                        inputName: "editMilestone.description"
+                        label: "Description (optional)"
+                        hint: "Explain what this milestone delivers and why it matters to customers"
+                        text: root.viewModel?.description ?? ""
+                        onEdited: (text) => { if (root.viewModel && root.viewModel.description !== text) root.viewModel.description = text }
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -189,12 +177,10 @@ Item {
                     }
                 }
             }
-            RowLayout {
+            DialogButtons {
                 Layout.fillWidth: true
-                Layout.rightMargin: 24
-                Layout.bottomMargin: 16
-                spacing: 8
-                Item { Layout.fillWidth: true }
+                topPadding: 0
+                bottomPadding: 16
                 TextButton {
                     objectName: "editMilestone.cancel"
                     enabled: !(root.viewModel?.saving ?? false)
@@ -205,17 +191,9 @@ Item {
                     id: saveButton
                     objectName: "editMilestone.save"
                     enabled: !(root.viewModel?.saving ?? false)
-                    text: (root.viewModel?.saving ?? false) ? "" : "Save Changes"
+                    showProgress: root.viewModel?.saving ?? false
+                    text: "Save Changes"
                     onClicked: root.viewModel.save()
-                    BusyIndicator {
-                        objectName: "editMilestone.spinner"
-                        anchors.centerIn: parent
-                        width: 20
-                        height: 20
-                        padding: 0
-                        visible: root.viewModel?.saving ?? false
-                        running: visible
-                    }
                 }
             }
         }

@@ -48,25 +48,19 @@ Item {
                 color: Theme.onSurfaceVariant
             }
         }
-        TextField {
-            objectName: tile.namePrefix + ".points"
+        OutlinedTextField {
+            namePrefix: tile.namePrefix + ".pointsField"
+            inputName: tile.namePrefix + ".points"
             visible: tile.editable
+            // A layout fills its row unless told not to: the field keeps its 60.
+            Layout.fillWidth: false
             Layout.preferredWidth: 60
-            implicitHeight: 36
-            topPadding: 4
-            bottomPadding: 4
+            compact: true
             horizontalAlignment: TextInput.AlignHCenter
             inputMethodHints: Qt.ImhFormattedNumbersOnly
-            placeholderText: "pts"
+            hint: "pts"
             text: tile.pointsText
-            font.pixelSize: 14
-            onTextEdited: tile.pointsEdited(text)
-            background: Rectangle {
-                radius: 4
-                color: "transparent"
-                border.width: 1
-                border.color: Theme.outline
-            }
+            onEdited: (text) => tile.pointsEdited(text)
         }
         IconButton {
             objectName: tile.namePrefix + ".remove"

@@ -53,11 +53,15 @@ Rectangle {
                     text: section.icon
                     color: section.accent
                 }
+                // The texts fill the free width, so that the count ends at the band's end in
+                // every section, whatever the length of the title and subtitle.
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
                     Label {
                         objectName: section.namePrefix + ".title"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
                         textFormat: Text.PlainText
                         text: section.title
                         font.pixelSize: 14
@@ -65,6 +69,8 @@ Rectangle {
                         color: Theme.onSurface
                     }
                     Label {
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
                         textFormat: Text.PlainText
                         text: section.subtitle
                         font.pixelSize: 12
@@ -73,6 +79,7 @@ Rectangle {
                 }
                 Label {
                     objectName: section.namePrefix + ".count"
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     textFormat: Text.PlainText
                     text: section.countText
                     font.pixelSize: 12

@@ -94,22 +94,15 @@ Dialog {
                 onActivated: (index) => dialog.selector.chooseRepository(model[index])
             }
         }
-        TextField {
-            objectName: "issueSelector.search"
+        OutlinedTextField {
+            namePrefix: "issueSelector.searchField"
+            inputName: "issueSelector.search"
             visible: (dialog.selector?.selectedRepository ?? "") !== ""
             Layout.fillWidth: true
-            placeholderText: "Search issues"
-            leftPadding: 40
+            leadingIcon: "\ue8b6"
+            hint: "Search issues"
             text: dialog.selector?.search ?? ""
-            onTextEdited: dialog.selector.search = text
-            Label {
-                x: 12
-                anchors.verticalCenter: parent.verticalCenter
-                font.family: "Material Icons"
-                font.pixelSize: 20
-                text: "\ue8b6"
-                color: Theme.onSurfaceVariant
-            }
+            onEdited: (text) => dialog.selector.search = text
         }
 
         Item {
@@ -245,12 +238,12 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        Item { Layout.fillWidth: true }
+    footer: DialogButtons {
+        rightPadding: 16
+        topPadding: 0
+        bottomPadding: 8
         TextButton {
             objectName: "issueSelector.cancel"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 8
             text: "Cancel"
             onClicked: dialog.close()
         }

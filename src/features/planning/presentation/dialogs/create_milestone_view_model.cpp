@@ -11,6 +11,36 @@
 
 namespace kestrune {
 
+namespace {
+
+// What an earlier create of the same milestone left: an open milestone issue of that title. Its
+// answer may never have come (the application was closed, the connection dropped) although
+// GitHub made the issue.
+struct EarlierIssue {
+    qint64 number = 0;
+    QString body;
+};
+
+std::optional<EarlierIssue> openMilestoneTitled(const GitHubJsonList& issues, const QString& title)
+{
+    for (const nlohmann::ordered_json& issue : issues) {
+        if (!issue.is_object())
+            continue;
+        const auto text = [&](const char* key) {
+            const auto it = issue.find(key);
+            return it != issue.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+        };
+        if (text("state") != QLatin1String("open") || text("title") != title)
+            continue;
+        const auto number = issue.find("number");
+        return EarlierIssue{number != issue.end() && number->is_number_integer() ? number->get<qint64>() : 0,
+                            text("body")};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 CreateMilestoneViewModel::CreateMilestoneViewModel(ProviderContainer& container, StartPlanningSync startSync,
                                                    QObject* parent)
     : MilestoneFormViewModel(container, std::move(startSync), parent)
@@ -89,9 +119,20 @@ QCoro::Task<> CreateMilestoneViewModel::createMilestone()
             throw AppException(QStringLiteral("Planning repository not configured. Go to Settings to configure."));
         const QString body = buildMilestoneBody();
         std::shared_ptr<GitHubClient> github = container.read(githubClientProvider);
-        QStringList labels;
-        labels.append(QStringLiteral("pm:milestone"));
-        co_await github->createIssue(info->owner(), info->repo(), title().trimmed(), body, std::move(labels));
+        const QString issueTitle = title().trimmed();
+        // Never a second issue for one milestone: the same request made before is taken as made,
+        // and another milestone of that title is not repeated.
+        const GitHubJsonList existing = co_await github->getIssuesByLabel(info->owner(), info->repo());
+        if (const std::optional<EarlierIssue> earlier = openMilestoneTitled(existing, issueTitle)) {
+            if (earlier->body != body)
+                throw AppException(QStringLiteral("A milestone titled \"%1\" already exists as issue #%2; "
+                                                  "choose another title or edit that milestone")
+                                       .arg(issueTitle, QString::number(earlier->number)));
+        } else {
+            QStringList labels;
+            labels.append(QStringLiteral("pm:milestone"));
+            co_await github->createIssue(info->owner(), info->repo(), issueTitle, body, std::move(labels));
+        }
         if (startSync)
             startSync();
     } catch (...) {

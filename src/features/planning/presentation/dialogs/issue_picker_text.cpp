@@ -1,5 +1,7 @@
 #include "features/planning/presentation/dialogs/issue_picker_text.h"
 
+#include "platform/base/single_line.h"
+
 #include <charconv>
 #include <limits>
 #include <string>
@@ -51,6 +53,11 @@ QString resyncPointsText(const QString& current, std::optional<qint64> before, s
 QString issueCountText(qsizetype count)
 {
     return QString::number(count) + (count == 1 ? QStringLiteral(" issue") : QStringLiteral(" issues"));
+}
+
+QString issueRowTitle(const QString& title, qint64 number)
+{
+    return singleLineOr(title, QStringLiteral("#") + QString::number(number));
 }
 
 qint64 issueNumberOf(const nlohmann::ordered_json& issue)

@@ -27,6 +27,10 @@ QString issueCountText(qsizetype count);
 std::vector<nlohmann::ordered_json> filteredIssues(const std::vector<nlohmann::ordered_json>& issues,
                                                    const QString& search);
 
+// What a row of the issue selector shows for an issue: its title on one line, or "#" and its
+// number when the title has nothing to show.
+QString issueRowTitle(const QString& title, qint64 number);
+
 // "number" and "title" of a GitHub issue object; 0 and empty when absent or of another type.
 qint64 issueNumberOf(const nlohmann::ordered_json& issue);
 QString issueTitleOf(const nlohmann::ordered_json& issue);

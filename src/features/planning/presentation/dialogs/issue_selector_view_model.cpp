@@ -26,7 +26,7 @@ QVariant IssueSelectorListModel::data(const QModelIndex& index, int role) const
     const qint64 number = issueNumberOf(issue);
     const std::optional<int> points = owner_.pointsForIssue(number);
     switch (role) {
-    case TitleRole: return issueTitleOf(issue);
+    case TitleRole: return issueRowTitle(issueTitleOf(issue), number);
     case NumberTextRole: return QStringLiteral("#") + QString::number(number);
     case ChipTextRole:
         if (points)

@@ -1,6 +1,7 @@
 #include "features/planning/presentation/dialogs/selected_issue_list_model.h"
 
 #include "features/planning/presentation/dialogs/issue_picker_text.h"
+#include "platform/base/single_line.h"
 
 namespace kestrune {
 
@@ -26,7 +27,8 @@ QVariant SelectedIssueListModel::data(const QModelIndex& index, int role) const
         return {};
     const SelectedIssue& issue = issues_.at(index.row());
     switch (role) {
-    case TitleRole: return issue.title();
+    // One line; an issue without a title to show goes by its reference.
+    case TitleRole: return singleLineOr(issue.title(), issue.reference());
     case ReferenceRole: return issue.reference();
     case PointsTextRole: return pointsTexts_.at(index.row());
     default: return {};

@@ -70,14 +70,11 @@ Page {
         running: visible
     }
 
-    Label {
+    SelectableText {
         objectName: "milestoneList.error"
         anchors.centerIn: parent
         visible: screen.body === MilestoneListViewModel.Error
-        textFormat: Text.PlainText
         text: screen.viewModel?.errorText ?? ""
-        font.pixelSize: 14
-        color: Theme.onSurface
     }
 
     ColumnLayout {
@@ -90,7 +87,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             font.family: "Material Icons"
             font.pixelSize: 80
-            text: "\ue153"
+            text: "\ue16e"
             color: Theme.onSurfaceVariant
         }
         Label {
@@ -115,7 +112,8 @@ Page {
             objectName: "milestoneList.setUp"
             Layout.topMargin: 24
             Layout.alignment: Qt.AlignHCenter
-            text: "\u2699  Set Up Planning"
+            glyph: "\ue8b8"
+            text: "Set Up Planning"
             onClicked: screen.viewModel.goToPlanningSetup()
         }
     }
@@ -129,7 +127,12 @@ Page {
         visible: screen.body === MilestoneListViewModel.List
         boundsBehavior: Flickable.DragOverBounds
         clip: true
+        // The keys scroll the page (the window's keyboard navigation), not the current row.
+        keyNavigationEnabled: false
         model: screen.viewModel?.milestones ?? null
+        // The header (chips, velocity card) changes height when the velocity arrives or a filter
+        // hides it.
+        HeaderPlace { view: list }
 
         header: Column {
             width: list.width
@@ -210,7 +213,9 @@ Page {
                 font.pixelSize: 16
                 color: Theme.onSurfaceVariant
             }
-            Item { width: 1; height: 32 }
+            // The end of the list clears the create button, which floats over the last tile's
+            // chevron otherwise.
+            Item { width: 1; height: createButton.visible ? createButton.height + 2 * createButton.anchors.margins : 32 }
         }
     }
 

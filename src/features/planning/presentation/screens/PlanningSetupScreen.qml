@@ -98,14 +98,16 @@ Page {
 
     Flickable {
         anchors.fill: parent
+        contentWidth: width
         contentHeight: body.implicitHeight + 32
         clip: true
 
+        // A column of a readable width, in the middle of a wide window.
         ColumnLayout {
             id: body
-            x: 16
+            width: Math.min(screen.width - 32, 840)
+            x: (screen.width - width) / 2
             y: 16
-            width: Math.min(screen.width - 32, 720)
             spacing: 16
 
             ColumnCard {
@@ -116,18 +118,25 @@ Page {
                     Label { text: "Current Configuration"; font.pixelSize: 16; font.weight: Font.Medium; color: Theme.onSurface }
                 }
                 RowLayout {
+                    Layout.fillWidth: true
                     Label { Layout.preferredWidth: 80; text: "Repository"; color: Theme.onSurfaceVariant }
                     Label {
                         objectName: "planningSetup.currentRepo"
+                        Layout.fillWidth: true
+                        // A name from outside has any length: one line, cut at its end.
+                        elide: Text.ElideRight
                         textFormat: Text.PlainText
                         text: screen.viewModel?.currentRepoName ?? ""
                         color: Theme.onSurface
                     }
                 }
                 RowLayout {
+                    Layout.fillWidth: true
                     Label { Layout.preferredWidth: 80; text: "Project"; color: Theme.onSurfaceVariant }
                     Label {
                         objectName: "planningSetup.currentProject"
+                        Layout.fillWidth: true
+                        elide: Text.ElideRight
                         readonly property string title: screen.viewModel?.currentProjectTitle ?? ""
                         textFormat: Text.PlainText
                         text: title !== "" ? title : "Not configured"
@@ -186,15 +195,16 @@ Page {
                 }
             }
 
-            TextField {
-                id: repoName
-                objectName: "planningSetup.repoName"
+            OutlinedTextField {
+                objectName: "planningSetup.repoNameField"
+                namePrefix: "planningSetup.repoName"
+                inputName: "planningSetup.repoName"
                 visible: screen.viewModel?.createNew ?? false
                 Layout.fillWidth: true
-                placeholderText: "Repository name"
-                PlainToolTip { visible: repoName.activeFocus && repoName.text === ""; text: "e.g., planning, roadmap" }
+                label: "Repository name"
+                hint: "e.g., planning, roadmap"
                 text: screen.viewModel?.repoName ?? ""
-                onTextEdited: screen.viewModel.repoName = text
+                onEdited: (text) => screen.viewModel.repoName = text
             }
 
             ColumnLayout {
@@ -204,12 +214,14 @@ Page {
                 spacing: 8
                 RowLayout {
                     Layout.fillWidth: true
-                    TextField {
-                        objectName: "planningSetup.search"
+                    OutlinedTextField {
+                        namePrefix: "planningSetup.searchField"
+                        inputName: "planningSetup.search"
                         Layout.fillWidth: true
-                        placeholderText: "Search repositories"
+                        leadingIcon: "\ue8b6"
+                        hint: "Search repositories"
                         text: screen.viewModel?.search ?? ""
-                        onTextEdited: screen.viewModel.search = text
+                        onEdited: (text) => screen.viewModel.search = text
                     }
                     IconButton {
                         objectName: "planningSetup.refresh"
@@ -346,17 +358,19 @@ Page {
                 visible: !(screen.viewModel?.hasPlanningRepo ?? false)
                 Layout.fillWidth: true
                 enabled: !screen.saving
-                text: screen.saving ? "" : "Configure Planning"
+                showProgress: screen.saving
+                text: "Configure Planning"
                 onClicked: screen.viewModel.configure()
-                BusyIndicator { objectName: "planningSetup.configure.spinner"; anchors.centerIn: parent; width: 20; height: 20; padding: 0; visible: screen.saving; running: visible }
             }
             RowLayout {
                 visible: screen.viewModel?.hasPlanningRepo ?? false
                 Layout.fillWidth: true
                 spacing: 12
+                // Two halves of one width.
                 OutlinedButton {
                     objectName: "planningSetup.change"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     enabled: !screen.saving
                     text: "Change Repository"
                     onClicked: screen.viewModel.configure()
@@ -364,10 +378,11 @@ Page {
                 FilledButton {
                     objectName: "planningSetup.updateProject"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 1
                     enabled: !screen.saving
-                    text: screen.saving ? "" : "Update Project"
+                    showProgress: screen.saving
+                    text: "Update Project"
                     onClicked: screen.viewModel.updateProject()
-                    BusyIndicator { objectName: "planningSetup.updateProject.spinner"; anchors.centerIn: parent; width: 20; height: 20; padding: 0; visible: screen.saving; running: visible }
                 }
             }
 

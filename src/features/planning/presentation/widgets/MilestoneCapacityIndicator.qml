@@ -205,9 +205,12 @@ Item {
                     text: "\ue86c"
                     color: indicator.green700Ink
                 }
+                // The texts take the box's free width: the icon stays beside them.
                 ColumnLayout {
+                    Layout.fillWidth: true
                     spacing: 2
                     Label {
+                        Layout.fillWidth: true
                         textFormat: Text.PlainText
                         text: "Milestone Complete"
                         font.pixelSize: 12
@@ -216,6 +219,8 @@ Item {
                     }
                     Label {
                         objectName: indicator.namePrefix + ".actualCost"
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         text: indicator.viewModel?.completedCostText ?? ""
                         font.pixelSize: 14

@@ -29,6 +29,11 @@ Item {
     Label {
         objectName: ring.namePrefix + ".label"
         anchors.centerIn: parent
+        // Inside the ring with room to spare: a wide figure ("100%") shrinks rather than touch it.
+        width: Math.max(0, ring.size - 2 * ring.strokeWidth - 10)
+        horizontalAlignment: Text.AlignHCenter
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 9
         textFormat: Text.PlainText
         text: ring.label
         font.pixelSize: 14

@@ -47,9 +47,9 @@ Item {
                 wrapMode: Text.WordWrap
             }
         }
-        Label {
+        SelectableText {
+            objectName: row.objectName + ".value"
             Layout.leftMargin: 16
-            textFormat: Text.PlainText
             text: row.value
             font.pixelSize: 14
             font.weight: Font.DemiBold

@@ -1,6 +1,6 @@
 // The providers declared in repository_sync_failures.h.
 
-#include "features/repository/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 
 namespace kestrune {
 

@@ -1,6 +1,6 @@
-#include "keychain_sandbox.h"
+#include "support/keychain_sandbox.h"
 
-#include "child_process.h"
+#include "support/child_process.h"
 
 #include <QDir>
 #include <QDirIterator>

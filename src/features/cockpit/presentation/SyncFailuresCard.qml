@@ -1,0 +1,75 @@
+// Says that the last sync failed for some repositories: how many, with each one's reason shown on
+// request (selectable, to be copied into a report), and a way to sync again.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kestrune
+
+Rectangle {
+    id: card
+
+    property string summary
+    // Maps of "name" and "reason".
+    property var failures: []
+    property bool expanded: false
+    signal retry()
+
+    implicitHeight: column.implicitHeight + 16
+    radius: 12
+    color: Theme.errorContainer
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 8
+        anchors.leftMargin: 16
+        spacing: 4
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            MaterialIcon { icon: "\ue000"; size: 20; color: Theme.onErrorContainer }
+            Label {
+                objectName: card.objectName + ".summary"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: card.summary
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: Theme.onErrorContainer
+            }
+            TextButton {
+                objectName: card.objectName + ".details"
+                text: card.expanded ? "Hide details" : "Show details"
+                tint: Theme.onErrorContainer
+                onClicked: card.expanded = !card.expanded
+            }
+            TextButton {
+                objectName: card.objectName + ".retry"
+                text: "Retry"
+                glyph: "\ue5d5"
+                tint: Theme.onErrorContainer
+                onClicked: card.retry()
+            }
+        }
+        Repeater {
+            model: card.expanded ? card.failures : []
+            delegate: SelectableText {
+                required property var modelData
+                required property int index
+                objectName: card.objectName + ".failure" + index
+                Layout.fillWidth: true
+                Layout.leftMargin: 28
+                Layout.bottomMargin: 4
+                wrapMode: TextEdit.Wrap
+                text: modelData.reason !== "" ? modelData.name + ": " + modelData.reason : modelData.name
+                font.pixelSize: 12
+                color: Theme.onErrorContainer
+                selectionColor: Theme.onErrorContainer
+                selectedTextColor: Theme.errorContainer
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+// The window's cover while the database file cannot be used: what is wrong with which file, and
+// the ways on (trying again; moving the file aside to start afresh, where that can help).
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kestrune
+
+Rectangle {
+    id: cover
+
+    property DatabaseProblemViewModel viewModel
+
+    objectName: "databaseProblem"
+    color: Theme.surface
+
+    // The keyboard starts on the first way on, not on a page under the cover.
+    Component.onCompleted: retryButton.forceActiveFocus()
+
+    // Nothing under the cover takes the mouse or the wheel.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: (wheel) => wheel.accepted = true
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight + 64)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(560, cover.width - 64)
+            x: (cover.width - width) / 2
+            y: Math.max(32, (cover.height - implicitHeight) / 2)
+            spacing: 0
+
+            MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue1db"; size: 64; color: Theme.error }
+            Label {
+                objectName: "databaseProblem.title"
+                Layout.topMargin: 24
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+                text: cover.viewModel?.title ?? ""
+                font.pixelSize: 24
+                color: Theme.onSurface
+            }
+            Label {
+                objectName: "databaseProblem.message"
+                Layout.topMargin: 16
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                // A long path breaks anywhere rather than running past the edge.
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                textFormat: Text.PlainText
+                text: cover.viewModel?.message ?? ""
+                font.pixelSize: 16
+                lineHeight: 1.2
+                color: Theme.onSurface
+            }
+            Label {
+                objectName: "databaseProblem.detail"
+                Layout.topMargin: 12
+                Layout.fillWidth: true
+                visible: text.length > 0
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                textFormat: Text.PlainText
+                text: cover.viewModel?.detail ?? ""
+                font.pixelSize: 12
+                color: Theme.onSurfaceVariant
+            }
+            Label {
+                objectName: "databaseProblem.error"
+                Layout.topMargin: 12
+                Layout.fillWidth: true
+                visible: text.length > 0
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                textFormat: Text.PlainText
+                text: cover.viewModel?.errorText ?? ""
+                font.pixelSize: 14
+                color: Theme.error
+            }
+            Row {
+                Layout.topMargin: 32
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 12
+                FilledButton {
+                    id: retryButton
+                    objectName: "databaseProblem.retry"
+                    text: "Retry"
+                    glyph: "\ue5d5"
+                    enabled: !(cover.viewModel?.busy ?? true)
+                    showProgress: cover.viewModel?.busy ?? false
+                    onClicked: cover.viewModel.retry()
+                }
+                OutlinedButton {
+                    objectName: "databaseProblem.moveAside"
+                    visible: cover.viewModel?.canMoveAside ?? false
+                    enabled: !(cover.viewModel?.busy ?? true)
+                    text: "Move it aside and start fresh"
+                    glyph: "\ue2c7"
+                    onClicked: cover.viewModel.moveAside()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,116 @@
+#include "features/storage/presentation/database_problem_view_model.h"
+
+#include "core/database/database.h"
+#include "core/database/database_provider.h"
+#include "features/demo/presentation/demo_provider.h"
+#include "features/storage/presentation/database_problem_texts.h"
+#include "features/workspace/presentation/workspace_providers.h"
+#include "platform/async/task.h"
+#include "platform/base/log.h"
+#include "platform/ui/message_bar.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace kestrune {
+
+DatabaseProblemViewModel::DatabaseProblemViewModel(ProviderContainer& container, QObject* parent)
+    : QObject(parent), container_(container)
+{
+    try {
+        database_ = container.read(databaseProvider);
+    } catch (...) {
+        log::console(QStringLiteral("[Database] No database to follow: ") + async::describe(std::current_exception()));
+        return;
+    }
+    subscription_ = database_->watchProblem().listen(
+        [this](const std::optional<DatabaseProblem>& problem) { show(problem); }, [](std::exception_ptr) {});
+}
+
+DatabaseProblemViewModel::~DatabaseProblemViewModel() = default;
+
+void DatabaseProblemViewModel::show(const std::optional<DatabaseProblem>& problem)
+{
+    problem_ = problem;
+    notifier_.publish();
+}
+
+QString DatabaseProblemViewModel::title() const
+{
+    return problem_ ? storage::problemTitle(problem_->kind) : QString();
+}
+
+QString DatabaseProblemViewModel::message() const
+{
+    return problem_ ? storage::problemMessage(*problem_) : QString();
+}
+
+QString DatabaseProblemViewModel::detail() const
+{
+    return problem_ ? problem_->detail : QString();
+}
+
+bool DatabaseProblemViewModel::canMoveAside() const
+{
+    return problem_ && storage::canMoveAside(problem_->kind);
+}
+
+void DatabaseProblemViewModel::retry()
+{
+    async::startDetached(retryNow(), QStringLiteral("[Database] retry"));
+}
+
+void DatabaseProblemViewModel::moveAside()
+{
+    async::startDetached(moveAsideNow(), QStringLiteral("[Database] move aside"));
+}
+
+QCoro::Task<> DatabaseProblemViewModel::retryNow()
+{
+    return attempt(false);
+}
+
+QCoro::Task<> DatabaseProblemViewModel::moveAsideNow()
+{
+    return attempt(true);
+}
+
+QCoro::Task<> DatabaseProblemViewModel::attempt(bool moving)
+{
+    if (busy_ || !database_ || (moving && !canMoveAside()))
+        co_return;
+    busy_ = true;
+    errorText_.clear();
+    notifier_.publish();
+    QPointer<DatabaseProblemViewModel> alive(this);
+    const std::shared_ptr<AppDatabase> database = database_;
+    ProviderContainer* container = &container_;
+    std::exception_ptr failure;
+    QString moved;
+    try {
+        if (moving)
+            moved = co_await database->moveAsideAndReopen();
+        else
+            co_await database->reopen();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    busy_ = false;
+    if (failure) {
+        errorText_ = QStringLiteral("Error: ") + async::describe(failure);
+        notifier_.publish();
+        co_return;
+    }
+    notifier_.publish();
+    // What was read while the file could not be used is read again.
+    container->invalidate(workspacesProvider);
+    container->invalidate(demoProvider);
+    if (moving)
+        container->read(ui::messageBarProvider)
+            ->show(QStringLiteral("Started with a new database; the old file was kept as ")
+                   + QFileInfo(moved).fileName());
+}
+
+}  // namespace kestrune

@@ -1,0 +1,323 @@
+#include "platform/ui/desktop_input.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace kestrune::ui {
+
+namespace {
+
+// Qt Quick Controls' popups put their content in an item of this class, in the window's overlay.
+bool isPopupItem(const QQuickItem* item)
+{
+    return item->inherits("QQuickPopupItem");
+}
+
+QQuickItem* popupOf(QQuickItem* item)
+{
+    for (; item; item = item->parentItem())
+        if (isPopupItem(item))
+            return item;
+    return nullptr;
+}
+
+bool isShown(const QQuickItem* item)
+{
+    return item->isVisible() && item->opacity() > 0 && item->width() > 0 && item->height() > 0;
+}
+
+// A view's scrolling along one axis, read through its properties (Flickable's class is private).
+struct Axis {
+    const char* position;
+    const char* extent;
+    const char* origin;
+    const char* leadingMargin;
+    const char* trailingMargin;
+    qreal (QQuickItem::*size)() const;
+};
+const Axis vertical{"contentY", "contentHeight", "originY", "topMargin", "bottomMargin", &QQuickItem::height};
+const Axis horizontal{"contentX", "contentWidth", "originX", "leftMargin", "rightMargin", &QQuickItem::width};
+
+qreal number(const QObject* object, const char* name)
+{
+    return object->property(name).toReal();
+}
+
+struct Range {
+    qreal first;
+    qreal last;
+};
+
+Range rangeOf(const QQuickItem* view, const Axis& axis)
+{
+    const qreal first = number(view, axis.origin) - number(view, axis.leadingMargin);
+    const qreal last = number(view, axis.origin) + number(view, axis.extent) + number(view, axis.trailingMargin)
+                       - (view->*axis.size)();
+    return {first, std::max(first, last)};
+}
+
+bool canScroll(const QQuickItem* item, const Axis& axis)
+{
+    if (!item->inherits("QQuickFlickable") || !item->property("interactive").toBool() || !isShown(item))
+        return false;
+    const Range range = rangeOf(item, axis);
+    return range.last - range.first >= 1;
+}
+
+// The largest view shown under `item` that can scroll along `axis`; popups are left out unless
+// the search starts in one.
+void findLargest(QQuickItem* item, const Axis& axis, QQuickItem*& best, qreal& bestArea)
+{
+    if (!item->isVisible())
+        return;
+    if (canScroll(item, axis)) {
+        const qreal area = item->width() * item->height();
+        if (area > bestArea) {
+            best = item;
+            bestArea = area;
+        }
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        if (!isPopupItem(child))
+            findLargest(child, axis, best, bestArea);
+}
+
+// The popups shown in `window`'s overlay (the root item's child that holds them), topmost first.
+QList<QQuickItem*> shownPopups(QQuickWindow* window)
+{
+    QList<QQuickItem*> popups;
+    const QList<QQuickItem*> roots = window->contentItem()->childItems();
+    for (QQuickItem* root : roots) {
+        if (!root->inherits("QQuickOverlay"))
+            continue;
+        const QList<QQuickItem*> children = root->childItems();
+        for (QQuickItem* child : children)
+            if (isPopupItem(child) && child->isVisible())
+                popups.append(child);
+    }
+    // Painted in order of z, then of the list: the last painted is on top.
+    std::stable_sort(popups.begin(), popups.end(), [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    std::reverse(popups.begin(), popups.end());
+    return popups;
+}
+
+bool isModal(const QQuickItem* popupItem)
+{
+    const QObject* popup = popupItem->parent();
+    return popup && popup->property("modal").toBool();
+}
+
+// The innermost view under `scenePoint` in `item` that scrolls up and down.
+QQuickItem* viewAt(QQuickItem* item, QPointF scenePoint)
+{
+    if (!item->isVisible() || !item->contains(item->mapFromScene(scenePoint)))
+        return nullptr;
+    const QList<QQuickItem*> children = item->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (QQuickItem* inner = viewAt(*it, scenePoint))
+            return inner;
+    return canScroll(item, vertical) ? item : nullptr;
+}
+
+}  // namespace
+
+template <class Helper>
+Helper* installOnce(QQuickWindow* window)
+{
+    if (!window)
+        return nullptr;
+    if (auto* existing = window->findChild<Helper*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new Helper(window);
+}
+
+void installDesktopInput(QQuickWindow* window)
+{
+    KeyboardNavigation::install(window);
+    PopupWheel::install(window);
+}
+
+PopupWheel* PopupWheel::install(QQuickWindow* window)
+{
+    return installOnce<PopupWheel>(window);
+}
+
+PopupWheel::PopupWheel(QQuickWindow* window) : QObject(window), window_(window)
+{
+    // Ahead of the overlay's own filter on the window, whenever that is made: the application's
+    // filters see an event before the receiver's do.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool PopupWheel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel || watched != window_)
+        return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QList<QQuickItem*> popups = shownPopups(window_);
+    // Only a popup that is not modal over a modal one: elsewhere the overlay delivers the wheel.
+    if (popups.size() < 2 || isModal(popups.first())
+        || std::none_of(popups.begin() + 1, popups.end(), [](const QQuickItem* p) { return isModal(p); }))
+        return false;
+    QQuickItem* view = viewAt(popups.first(), wheel->position());
+    if (!view)
+        return false;
+    QWheelEvent forwarded(view->mapFromScene(wheel->position()), wheel->globalPosition(), wheel->pixelDelta(),
+                          wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+                          wheel->source(), wheel->pointingDevice());
+    forwarded.setTimestamp(wheel->timestamp());
+    QCoreApplication::sendEvent(view, &forwarded);
+    return true;
+}
+
+KeyboardNavigation* KeyboardNavigation::install(QQuickWindow* window)
+{
+    return installOnce<KeyboardNavigation>(window);
+}
+
+KeyboardNavigation::KeyboardNavigation(QQuickWindow* window) : QObject(window), window_(window)
+{
+    // The window sees every input first (which kind came last); its root item sees the keys that
+    // no item on the way up from the focus has used.
+    window->installEventFilter(this);
+    window->contentItem()->installEventFilter(this);
+    focused_ = window->activeFocusItem();
+    connect(window, &QQuickWindow::activeFocusItemChanged, this, &KeyboardNavigation::focusChanged);
+}
+
+bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (watched == window_)
+            lastInputWasKey_ = true;
+        else if (watched == window_->contentItem())
+            return scroll(*static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        if (watched == window_)
+            lastInputWasKey_ = false;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool KeyboardNavigation::scroll(const QKeyEvent& key)
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const int code = key.key();
+    const bool across = code == Qt::Key_Left || code == Qt::Key_Right;
+    const bool handled = across || code == Qt::Key_Up || code == Qt::Key_Down || code == Qt::Key_PageUp
+                         || code == Qt::Key_PageDown || code == Qt::Key_Home || code == Qt::Key_End;
+    if (!handled)
+        return false;
+    const Axis& axis = across ? horizontal : vertical;
+    QQuickItem* view = viewToScroll(across ? Qt::Horizontal : Qt::Vertical);
+    if (!view)
+        return false;
+    // A list view places its rows as they come into view: it knows its ends better than the
+    // estimate of its extent.
+    const bool itemView = view->metaObject()->indexOfMethod("positionViewAtEnd()") >= 0;
+    if (itemView && (code == Qt::Key_Home || code == Qt::Key_End)) {
+        QMetaObject::invokeMethod(view, code == Qt::Key_Home ? "positionViewAtBeginning" : "positionViewAtEnd");
+        return true;
+    }
+    const Range range = rangeOf(view, axis);
+    const qreal page = std::max(lineStep, (view->*axis.size)() - lineStep);
+    const qreal now = number(view, axis.position);
+    qreal target = now;
+    switch (code) {
+    case Qt::Key_Up:
+    case Qt::Key_Left: target = now - lineStep; break;
+    case Qt::Key_Down:
+    case Qt::Key_Right: target = now + lineStep; break;
+    case Qt::Key_PageUp: target = now - page; break;
+    case Qt::Key_PageDown: target = now + page; break;
+    case Qt::Key_Home: target = range.first; break;
+    case Qt::Key_End: target = range.last; break;
+    default: break;
+    }
+    view->setProperty(axis.position, std::clamp(target, range.first, range.last));
+    return true;
+}
+
+QQuickItem* KeyboardNavigation::viewToScroll(Qt::Orientation orientation) const
+{
+    const Axis& axis = orientation == Qt::Horizontal ? horizontal : vertical;
+    QQuickItem* focus = window_->activeFocusItem();
+    // The nearest view around the focus that scrolls this way (a row of chips does not scroll down).
+    for (QQuickItem* item = focus; item; item = item->parentItem())
+        if (canScroll(item, axis))
+            return item;
+    QQuickItem* best = nullptr;
+    qreal bestArea = 0;
+    QQuickItem* popup = popupOf(focus);
+    findLargest(popup ? popup : window_->contentItem(), axis, best, bestArea);
+    return best;
+}
+
+void KeyboardNavigation::focusChanged()
+{
+    QQuickItem* now = window_->activeFocusItem();
+    QQuickItem* before = focused_;
+    focused_ = now;
+    settlePopups();
+    QQuickItem* popup = popupOf(now);
+    if (!popup)
+        return;
+    const bool known = std::any_of(popups_.begin(), popups_.end(), [popup](const OpenPopup& p) { return p.popup == popup; });
+    if (known)
+        return;
+    // Opened from the item that had the focus: not the window's root, nor an item of this popup.
+    const bool fromItem = before && before != window_->contentItem() && popupOf(before) != popup;
+    popups_.push_back({popup, fromItem ? before : nullptr});
+    // Closing hides it; the focus may not move at that moment.
+    connect(popup, &QQuickItem::visibleChanged, this, &KeyboardNavigation::settlePopups, Qt::QueuedConnection);
+}
+
+void KeyboardNavigation::settlePopups()
+{
+    QPointer<QQuickItem> opener;
+    bool closed = false;
+    while (!popups_.empty()) {
+        const OpenPopup& last = popups_.back();
+        if (last.popup && last.popup->isVisible() && last.popup->parentItem())
+            break;
+        if (last.popup)
+            disconnect(last.popup, nullptr, this, nullptr);
+        // Popups closed together give the focus to the opener of the outermost one.
+        opener = last.opener;
+        closed = true;
+        popups_.pop_back();
+    }
+    if (closed && opener)
+        QMetaObject::invokeMethod(this, [this, opener] { giveFocusBack(opener); }, Qt::QueuedConnection);
+}
+
+void KeyboardNavigation::giveFocusBack(QQuickItem* item)
+{
+    if (!item || item->window() != window_ || !item->isVisible() || !item->isEnabled())
+        return;
+    // Another popup has the focus by now: it stays there.
+    if (popupOf(window_->activeFocusItem()) != popupOf(item))
+        return;
+    const Qt::FocusReason reason = lastInputWasKey_ ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    item->forceActiveFocus(reason);
+    // A control that had the focus back already keeps the reason it was given it with, and its
+    // ring follows the reason.
+    if (item->metaObject()->indexOfProperty("focusReason") >= 0)
+        item->setProperty("focusReason", QVariant::fromValue(reason));
+}
+
+}  // namespace kestrune::ui

@@ -1,0 +1,97 @@
+// The several-line form of OutlinedTextField: the same filled, outlined container and label, the
+// text wrapped and scrolled inside a box of `lines` lines, the hint wrapped over them while it is
+// empty.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kestrune
+
+ColumnLayout {
+    id: field
+
+    property string label
+    property string hint
+    property int lines: 3
+    property bool inputEnabled: true
+    property string namePrefix: "field"
+    property string inputName: namePrefix + ".input"
+    property alias text: input.text
+    property alias input: input
+    // The user changed the text.
+    signal edited(string text)
+
+    spacing: 4
+
+    Label {
+        Layout.fillWidth: true
+        visible: field.label.length > 0
+        textFormat: Text.PlainText
+        text: field.label
+        elide: Text.ElideRight
+        font.pixelSize: 12
+        color: input.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+    }
+    FieldFrame {
+        Layout.fillWidth: true
+        implicitHeight: field.lines * fontMetrics.lineSpacing + 32
+        focused: input.activeFocus
+        usable: field.inputEnabled
+
+        FontMetrics { id: fontMetrics; font: input.font }
+
+        Flickable {
+            id: scroller
+            anchors.fill: parent
+            anchors.margins: 16
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            contentWidth: width
+            contentHeight: input.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            // Keeps the cursor in view while typing or moving it.
+            function follow(rect) {
+                if (rect.y < contentY)
+                    contentY = rect.y;
+                else if (rect.y + rect.height > contentY + height)
+                    contentY = rect.y + rect.height - height;
+            }
+
+            TextEdit {
+                id: input
+                objectName: field.inputName
+                width: scroller.width
+                activeFocusOnTab: true
+                // Tab moves on to the next control, as in a form; the field takes no tab characters.
+                Keys.onTabPressed: input.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: input.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 16
+                color: Theme.onSurface
+                selectionColor: Theme.primary
+                selectedTextColor: Theme.onPrimary
+                enabled: field.inputEnabled
+                selectByMouse: true
+                onCursorRectangleChanged: scroller.follow(cursorRectangle)
+                onTextChanged: if (activeFocus) field.edited(text)
+
+                Text {
+                    objectName: field.namePrefix + ".hint"
+                    width: parent.width
+                    visible: input.text.length === 0
+                    textFormat: Text.PlainText
+                    text: field.hint
+                    font: input.font
+                    wrapMode: Text.Wrap
+                    maximumLineCount: field.lines
+                    elide: Text.ElideRight
+                    color: Theme.onSurfaceVariant
+                    opacity: 0.7
+                }
+            }
+        }
+    }
+}

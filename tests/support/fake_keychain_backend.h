@@ -1,0 +1,143 @@
+#pragma once
+// A keychain as the Secret Service behaves, in memory: KeychainSecureStore over it meets a locked
+// collection (its items hidden from a lookup, a delete that reports success while the item
+// stays), a daemon out of reach, a daemon that restarted and forgot the session, and calls that
+// answer late.
+
+#include "platform/storage/keychain_backend.h"
+
+#include <QMap>
+#include <QStringList>
+
+#include <coroutine>
+#include <utility>
+#include <vector>
+
+namespace kestrune::test {
+
+class FakeKeychainBackend final : public KeychainBackend {
+public:
+    enum class State { open, locked, unreachable };
+
+    void setState(State state) { state_ = state; }
+    // Every call fails as with a restarted daemon until dropSession() is called.
+    void loseSession() { sessionLost_ = true; }
+    // Whether the unlock prompt is answered (the collection opens) or dismissed.
+    void setUnlockAnswered(bool answered) { unlockAnswered_ = answered; }
+    // Calls made from now on wait until release().
+    void hold() { holding_ = true; }
+    void release()
+    {
+        holding_ = false;
+        for (auto handle : std::exchange(waiters_, {}))
+            handle.resume();
+    }
+    // A failure whose message is `detail` for every write (a backend that echoes what it got).
+    void failWritesWith(QString detail) { writeFailure_ = std::move(detail); }
+
+    QMap<QString, QString> items() const { return items_; }
+    void put(const QString& key, const QString& value) { items_.insert(key, value); }
+    QStringList calls() const { return calls_; }
+    int sessionsDropped() const { return dropped_; }
+
+    QCoro::Task<KeychainAnswer> read(QString, QString key) override
+    {
+        co_await pass("read " + key);
+        if (const auto failure = trouble())
+            co_return *failure;
+        // A lookup meets the unlock prompt, which nobody answers: the items stay hidden.
+        if (state_ == State::locked || !items_.contains(key))
+            co_return answer(KeychainAnswer::Kind::notFound, "Entry not found");
+        co_return KeychainAnswer{.kind = KeychainAnswer::Kind::done, .text = items_.value(key), .detail = {}};
+    }
+    QCoro::Task<KeychainAnswer> write(QString, QString key, QString value) override
+    {
+        co_await pass("write " + key);
+        if (const auto failure = trouble())
+            co_return *failure;
+        if (state_ == State::locked)
+            co_return answer(KeychainAnswer::Kind::locked, "Cannot create an item in a locked collection");
+        if (!writeFailure_.isEmpty())
+            co_return answer(KeychainAnswer::Kind::failed, writeFailure_);
+        items_.insert(key, value);
+        co_return answer(KeychainAnswer::Kind::done);
+    }
+    QCoro::Task<KeychainAnswer> remove(QString, QString key) override
+    {
+        co_await pass("delete " + key);
+        if (const auto failure = trouble())
+            co_return *failure;
+        // The Secret Service deletes only what it can see, and says nothing of the rest.
+        if (state_ == State::open)
+            items_.remove(key);
+        co_return answer(KeychainAnswer::Kind::done);
+    }
+    QCoro::Task<KeychainPresence> presence(QString, QString key) override
+    {
+        co_await pass("presence " + key);
+        if (state_ == State::unreachable)
+            co_return KeychainPresence::unreachable;
+        // A locked collection may hide its items even from a search; where new items go is locked.
+        if (state_ == State::locked)
+            co_return KeychainPresence::locked;
+        co_return items_.contains(key) ? KeychainPresence::present : KeychainPresence::absent;
+    }
+    QCoro::Task<KeychainAnswer> unlock(QString) override
+    {
+        co_await pass("unlock");
+        if (state_ == State::unreachable)
+            co_return answer(KeychainAnswer::Kind::failed, "The name org.freedesktop.secrets was not provided");
+        if (state_ == State::locked && !unlockAnswered_)
+            co_return answer(KeychainAnswer::Kind::locked);
+        state_ = State::open;
+        co_return answer(KeychainAnswer::Kind::done);
+    }
+    void dropSession() override
+    {
+        ++dropped_;
+        sessionLost_ = false;
+    }
+
+private:
+    class Awaiter {
+    public:
+        Awaiter(FakeKeychainBackend* backend, bool held) : backend_(backend), held_(held) {}
+        bool await_ready() const noexcept { return !held_; }
+        void await_suspend(std::coroutine_handle<> handle) { backend_->waiters_.push_back(handle); }
+        void await_resume() const noexcept {}
+
+    private:
+        FakeKeychainBackend* backend_;
+        bool held_;
+    };
+
+    static KeychainAnswer answer(KeychainAnswer::Kind kind, QString detail = {})
+    {
+        return KeychainAnswer{.kind = kind, .text = {}, .detail = std::move(detail)};
+    }
+    std::optional<KeychainAnswer> trouble() const
+    {
+        if (state_ == State::unreachable)
+            return answer(KeychainAnswer::Kind::failed, "The name org.freedesktop.secrets was not provided");
+        if (sessionLost_)
+            return answer(KeychainAnswer::Kind::failed, "The session wrapping the secret does not exist");
+        return std::nullopt;
+    }
+    QCoro::Task<> pass(QString call)
+    {
+        calls_ << call;
+        co_await Awaiter(this, holding_);
+    }
+
+    State state_ = State::open;
+    bool sessionLost_ = false;
+    bool unlockAnswered_ = true;
+    bool holding_ = false;
+    QString writeFailure_;
+    QMap<QString, QString> items_;
+    QStringList calls_;
+    std::vector<std::coroutine_handle<>> waiters_;
+    int dropped_ = 0;
+};
+
+}  // namespace kestrune::test
