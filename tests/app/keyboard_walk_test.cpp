@@ -139,17 +139,21 @@ TEST_F(KeyboardWalkTest, FromSignInToACreatedMilestoneAndBack)
     EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("createMilestone.commitDate.focusRing"); }));
     EXPECT_FALSE(ui_.text("createMilestone.commitDate").endsWith("Set later"));
 
-    // Create: the issue goes to GitHub, the planning sync reads it back, the dialog closes and the
-    // focus is on the create button again.
+    // Create: the issue goes to GitHub (which has no milestone of that title yet), the planning
+    // sync reads it back, the dialog closes and the focus is on the create button again.
+    github_.answer("GET /repos/acme/plan/issues", Json::array());
     github_.answer("POST /repos/acme/plan/issues", Json{{"number", 9}}, 201);
+    github_.hold("POST /repos/acme/plan/issues");
+    ASSERT_TRUE(tabTo("createMilestone.create", true));
+    ui_.press(Qt::Key_Return);
+    ASSERT_TRUE(ui_.waitUntil([&] { return github_.count("POST /repos/acme/plan/issues") == 1; }));
     github_.answer("GET /repos/acme/plan/issues",
                    Json::array({Json{{"number", 9},
                                      {"title", "Beta"},
                                      {"state", "open"},
                                      {"body", "Commit: 2030-01-01\n\n## Must\n\n## Stretch\n"},
                                      {"labels", Json::array({Json{{"name", "pm:milestone"}}})}}}));
-    ASSERT_TRUE(tabTo("createMilestone.create", true));
-    ui_.press(Qt::Key_Return);
+    github_.release();
     ASSERT_TRUE(ui_.waitUntil([&] { return !ui_.find("createMilestone"); }));
     EXPECT_EQ(github_.count("POST /repos/acme/plan/issues"), 1);
     const std::optional<Json> sent = github_.bodyOf("POST /repos/acme/plan/issues");
