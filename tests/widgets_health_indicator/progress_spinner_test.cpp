@@ -1,4 +1,4 @@
-// The progress spinner: a quarter of the ring from twelve o'clock clockwise, probed pixel by pixel,
+// The progress spinner: three quarters of the ring from twelve o'clock clockwise, probed pixel by pixel,
 // that moves on by a twelfth of a turn at each step while it runs and stays put while it does not.
 #include "core/theme/theme.h"
 #include "shared/widgets/progress_spinner.h"
@@ -50,18 +50,18 @@ protected:
     ProgressSpinner* spinner = nullptr;
 };
 
-TEST_F(ProgressSpinnerQml, AQuarterOfTheRingFromTwelveThatStaysPutWhenNotRunning)
+TEST_F(ProgressSpinnerQml, ThreeQuartersOfTheRingFromTwelveThatStayPutWhenNotRunning)
 {
     show(false);
     const QImage image = screen.window()->grabWindow();
-    for (double degrees : {5.0, 45.0, 85.0})
+    for (double degrees : {5.0, 90.0, 180.0, 265.0})
         EXPECT_TRUE(drawnAt(image, degrees)) << degrees;
-    for (double degrees : {135.0, 180.0, 270.0, 340.0})
+    for (double degrees : {290.0, 315.0, 340.0})
         EXPECT_FALSE(drawnAt(image, degrees)) << degrees;
     EXPECT_EQ(spinner->step(), 0);
 }
 
-TEST_F(ProgressSpinnerQml, WhileRunningTheQuarterMovesOnATwelfthOfATurnAStep)
+TEST_F(ProgressSpinnerQml, WhileRunningTheArcMovesOnATwelfthOfATurnAStep)
 {
     show(true);
     ASSERT_TRUE(screen.waitUntil([&] { return spinner->step() >= 3; }));
@@ -70,7 +70,7 @@ TEST_F(ProgressSpinnerQml, WhileRunningTheQuarterMovesOnATwelfthOfATurnAStep)
     ASSERT_TRUE(screen.waitUntil([&] {
         const QImage image = screen.window()->grabWindow();
         const double start = step * 30.0;
-        return drawnAt(image, start + 5) && drawnAt(image, start + 85) && !drawnAt(image, start + 180);
+        return drawnAt(image, start + 5) && drawnAt(image, start + 265) && !drawnAt(image, start + 315);
     }));
     EXPECT_EQ(spinner->step(), step);
 }

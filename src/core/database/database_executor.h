@@ -85,8 +85,8 @@ private:
     struct Job {
         std::function<void(SqliteFile*, std::exception_ptr)> work;  // runs on the worker
         std::function<void()> done;                                  // runs on the caller's thread
-        quint64 number = 0;
         std::function<void()> before;  // on the worker, before the file is opened if it is not
+        quint64 number = 0;            // set when queued
     };
 
     // The result of one submitted piece of work, shared by the worker and the awaiting coroutine.

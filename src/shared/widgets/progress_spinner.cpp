@@ -8,12 +8,13 @@
 namespace kestrune {
 
 namespace {
-// A quarter of a turn, in QPainter's 1/16 degree.
-constexpr int kArcSpan = 90 * 16;
+// Three quarters of a turn, in QPainter's 1/16 degree.
+constexpr int kArcSpan = 270 * 16;
 }  // namespace
 
 ProgressSpinner::ProgressSpinner(QQuickItem* parent) : PaintedRing(2, parent)
 {
+    setImplicitSize(16, 16);
     follow();
 }
 
@@ -24,6 +25,7 @@ void ProgressSpinner::paint(QPainter* painter)
         return;
     QPen pen(color(), strokeWidth());
     pen.setCapStyle(Qt::RoundCap);
+    painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
     // From twelve o'clock, clockwise by the step; QPainter counts counter-clockwise from three.

@@ -1,9 +1,9 @@
 #pragma once
-// An indeterminate circular progress indicator that costs the window little: a quarter of a ring
-// that turns in twelve steps a second, each step repainting the spinner alone. Qt Quick's own busy
-// indicator asks for a new frame of the whole window after every frame while it runs, which kept
-// the window drawing as fast as it could for as long as a sync showed it. Known to QML as
-// ProgressSpinner in "Kestrune.Widgets"; it turns while it is running and visible.
+// An indeterminate circular progress indicator that costs the window little: three quarters of a
+// ring, 16 x 16 unless told otherwise, that turns in twelve steps a second, each step repainting
+// the spinner alone. Qt Quick's own busy indicator asks for a new frame of the whole window after
+// every frame while it runs, which kept the window drawing as fast as it could for as long as a
+// sync showed it. Known to QML as ProgressSpinner in "Kestrune.Widgets"; it turns while it is running and visible.
 
 #include "shared/widgets/painted_ring.h"
 

@@ -88,6 +88,7 @@ Item {
                         anchors.centerIn: parent
                         width: 20
                         height: 20
+                        color: Theme.primary
                         visible: root.viewModel?.loading ?? false
                     }
                 }
