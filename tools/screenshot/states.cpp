@@ -1426,7 +1426,17 @@ const std::vector<State>& states()
         {QStringLiteral("focus-create-milestone"), signedIn,
          [](AppRuntime& r) {
              demoMilestones(r);
+             // Each Tab scrolls the list to the tile it passes: the list must be whole, laid out
+             // with its chart, before the first one, or where it stops depends on the machine's pace.
+             until([&] {
+                 routing::Page* shell = r.app->router()->top();
+                 routing::Page* tab = shell ? shell->child() : nullptr;
+                 auto* list = tab ? qobject_cast<MilestoneListViewModel*>(tab->viewModel()) : nullptr;
+                 return list && list->body() == MilestoneListViewModel::Body::List &&
+                        list->milestoneModel()->rowCount() > 0;
+             });
              until([&] { return findItem(r.window()->contentItem(), QStringLiteral("milestoneList.create")) != nullptr; });
+             settle(1000);
              tabTo(r, QStringLiteral("milestoneList.create"));
          }},
         {QStringLiteral("milestones-after-setup"), signedIn, milestonesAfterSetup},
