@@ -7,7 +7,7 @@ import Kestrune
 Page {
     id: shell
 
-    property AppShellViewModel viewModel
+    required property AppShellViewModel viewModel
     // The message bar stays above the navigation bar.
     readonly property int messageInset: navigationBar.height
 
@@ -21,13 +21,15 @@ Page {
         property int enterDuration: 250
 
         function show(animated) {
-            const child = shell.viewModel ? shell.viewModel.child : null
+            const child = shell.viewModel.child
             if (!child)
                 return
             tabs.slideFrom = child.slideFrom
             tabs.enterDuration = child.enterDuration
             const operation = animated && child.slides && tabs.depth > 0 ? StackView.ReplaceTransition : StackView.Immediate
-            tabs.replace(null, child.source, { "viewModel": child.viewModel }, operation)
+            const item = tabs.replace(null, child.source, { "viewModel": child.viewModel }, operation)
+            if (item)
+                child.keepViewModelFor(item)
         }
 
         objectName: "shell.tabs"
@@ -67,8 +69,8 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         namePrefix: "shell"
-        destinations: shell.viewModel ? shell.viewModel.destinations : []
-        currentIndex: shell.viewModel ? shell.viewModel.currentIndex : 0
+        destinations: shell.viewModel.destinations
+        currentIndex: shell.viewModel.currentIndex
         onTapped: (index) => shell.viewModel.onItemTapped(index)
     }
 }

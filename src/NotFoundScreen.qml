@@ -7,13 +7,13 @@ import Kestrune
 Page {
     id: screen
 
-    property NotFoundViewModel viewModel
+    required property NotFoundViewModel viewModel
 
     objectName: "notFound"
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "notFound"
-        title: screen.viewModel?.title ?? ""
+        title: screen.viewModel.title
         showBack: true
         onBack: screen.viewModel.goHome()
     }
@@ -34,14 +34,14 @@ Page {
             objectName: "notFound.message"
             Layout.alignment: Qt.AlignHCenter
             textFormat: Text.PlainText
-            text: screen.viewModel?.message ?? ""
+            text: screen.viewModel.message
             font.pixelSize: 16
             color: Theme.onSurface
         }
         FilledButton {
             objectName: "notFound.goHome"
             Layout.alignment: Qt.AlignHCenter
-            text: screen.viewModel?.goHomeLabel ?? ""
+            text: screen.viewModel.goHomeLabel
             onClicked: screen.viewModel.goHome()
         }
     }

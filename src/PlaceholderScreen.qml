@@ -6,14 +6,14 @@ import Kestrune
 Page {
     id: screen
 
-    property PlaceholderViewModel viewModel
+    required property PlaceholderViewModel viewModel
 
     objectName: "placeholder"
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "placeholder"
-        title: screen.viewModel?.title ?? ""
-        showBack: screen.viewModel?.canGoBack ?? false
+        title: screen.viewModel.title
+        showBack: screen.viewModel.canGoBack
         onBack: screen.viewModel.back()
     }
 
@@ -21,7 +21,7 @@ Page {
         objectName: "placeholder.location"
         anchors.centerIn: parent
         textFormat: Text.PlainText
-        text: screen.viewModel?.location ?? ""
+        text: screen.viewModel.location
         font.pixelSize: 16
         color: Theme.onSurfaceVariant
     }

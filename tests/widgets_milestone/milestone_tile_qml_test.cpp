@@ -119,7 +119,7 @@ TEST_F(MilestoneTileQml, ATileKnowsItsHeightWhenItIsMade)
         QQmlComponent component(qmlEngine(shown), kTile);
         std::unique_ptr<QObject> made(component.beginCreate(qmlContext(shown)));
         ASSERT_TRUE(made) << component.errorString().toStdString();
-        made->setProperty("viewModel", QVariant::fromValue<QObject*>(&vm));
+        component.setInitialProperties(made.get(), {{QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(&vm)}});
         made->setProperty("width", 480);
         component.completeCreate();
         EXPECT_EQ(made->property("implicitHeight").toDouble(), settled);

@@ -1,5 +1,6 @@
 // The pages of a router as a stack: follows the router's resets, pushes and pops. Each page's
-// component gets its view model as the property `viewModel`. Alt+Left and Backspace outside a
+// component gets its view model as the property `viewModel`, which then lives as long as the
+// page's item (a popped page's item animates out after the router has let the page go). Alt+Left and Backspace outside a
 // text field leave a pushed page as its back arrow does (goBack(), also for the mouse's back
 // button).
 import QtQuick
@@ -15,6 +16,13 @@ StackView {
         return { "viewModel": page.viewModel }
     }
 
+    // Keeps the page's view model for the item the view made of it.
+    function kept(page, item) {
+        if (item)
+            page.keepViewModelFor(item)
+        return item
+    }
+
     // The router's whole stack at once: a new router, or a go to a top-level page.
     function reset(animated) {
         const pages = view.router ? view.router.pages : []
@@ -23,13 +31,13 @@ StackView {
             return
         }
         if (animated && view.depth > 0)
-            view.replace(null, pages[0].source, properties(pages[0]), StackView.ReplaceTransition)
+            kept(pages[0], view.replace(null, pages[0].source, properties(pages[0]), StackView.ReplaceTransition))
         else {
             view.clear(StackView.Immediate)
-            view.push(pages[0].source, properties(pages[0]), StackView.Immediate)
+            kept(pages[0], view.push(pages[0].source, properties(pages[0]), StackView.Immediate))
         }
         for (let i = 1; i < pages.length; ++i)
-            view.push(pages[i].source, properties(pages[i]), StackView.Immediate)
+            kept(pages[i], view.push(pages[i].source, properties(pages[i]), StackView.Immediate))
     }
 
     // What the top page's back arrow does: the page's own goBack() when it has one, else its view
@@ -61,7 +69,7 @@ StackView {
     Connections {
         target: view.router
         function onPagesReset() { view.reset(true) }
-        function onPagePushed(page) { view.push(page.source, view.properties(page)) }
+        function onPagePushed(page) { view.kept(page, view.push(page.source, view.properties(page))) }
         function onPagesPopped(depth) { view.pop(view.get(depth - 1)) }
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// One page of a router's stack: the QML component to show, its view model (owned by the page),
-// the location it was built for, a key (a page rebuilt with the same key is the same page and does
+// One page of a router's stack: the QML component to show, its view model, the location it was
+// built for, a key (a page rebuilt with the same key is the same page and does
 // not animate again) and how it enters. A shell page also holds the page shown inside it.
 
 #include <QObject>
@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+
+#include <memory>
 
 namespace kestrune::routing {
 
@@ -36,12 +38,14 @@ class Page : public QObject {
     Q_PROPERTY(kestrune::routing::Page* child READ child NOTIFY childChanged)
 
 public:
-    // Takes ownership of `viewModel` (may be null for a page that needs none).
+    // Takes ownership of `viewModel` (may be null for a page that needs none). The view model lives
+    // until the page and every item that shows it (keepViewModelFor) are gone: a view animates a
+    // removed page's item out after the router has let the page go.
     Page(QString key, QUrl source, QObject* viewModel, QString location, PageTransition transition = {});
 
     QString key() const { return key_; }
     QUrl source() const { return source_; }
-    QObject* viewModel() const { return viewModel_; }
+    QObject* viewModel() const { return viewModel_.get(); }
     // For a view model that needs its page to be made first (a shell's); takes ownership. Only
     // before the page is shown.
     void setViewModel(QObject* viewModel);
@@ -57,13 +61,17 @@ public:
     // Replaces the inner page; the page takes `child` over and lets the old one go.
     void setChild(Page* child);
 
+    // Keeps the view model alive as long as `item` (the view's item for this page), also after the
+    // page is gone.
+    Q_INVOKABLE void keepViewModelFor(QObject* item);
+
 signals:
     void childChanged();
 
 private:
     QString key_;
     QUrl source_;
-    QPointer<QObject> viewModel_;
+    std::shared_ptr<QObject> viewModel_;
     QString location_;
     PageTransition transition_;
     QPointer<Page> child_;

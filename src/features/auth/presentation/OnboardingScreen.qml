@@ -8,8 +8,8 @@ import Kestrune
 Page {
     id: screen
 
-    property OnboardingViewModel viewModel
-    readonly property bool working: viewModel?.busy ?? false
+    required property OnboardingViewModel viewModel
+    readonly property bool working: viewModel.busy
 
     objectName: "onboarding"
     background: Rectangle { color: Theme.surface }
@@ -25,7 +25,7 @@ Page {
     Component.onCompleted: showQuestion()
 
     function showQuestion() {
-        const asking = screen.viewModel?.asking ?? false
+        const asking = screen.viewModel.asking
         if (asking && !questionDialog.visible)
             questionDialog.open()
         else if (!asking && questionDialog.visible)
@@ -58,7 +58,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 24
                 textFormat: Text.PlainText
-                text: screen.viewModel?.productName ?? ""
+                text: screen.viewModel.productName
                 font.pixelSize: 32
                 font.bold: true
                 color: Theme.onSurface
@@ -69,7 +69,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: screen.viewModel?.tagline ?? ""
+                text: screen.viewModel.tagline
                 font.pixelSize: 16
                 color: Theme.onSurfaceVariant
             }
@@ -78,7 +78,7 @@ Page {
                 objectName: "onboarding.keychainNotice"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                visible: (screen.viewModel?.keychainNotice ?? "").length > 0
+                visible: screen.viewModel.keychainNotice.length > 0
                 implicitHeight: noticeColumn.implicitHeight + 24
                 radius: 12
                 color: Theme.errorContainer
@@ -102,7 +102,7 @@ Page {
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
                             textFormat: Text.PlainText
-                            text: screen.viewModel?.keychainNotice ?? ""
+                            text: screen.viewModel.keychainNotice
                             color: Theme.onErrorContainer
                         }
                     }
@@ -111,7 +111,7 @@ Page {
                         Layout.alignment: Qt.AlignRight
                         glyph: "\ue5d5"
                         tint: Theme.onErrorContainer
-                        text: screen.viewModel?.retryLabel ?? ""
+                        text: screen.viewModel.retryLabel
                         enabled: !screen.working
                         onClicked: screen.viewModel.retryKeychain()
                     }
@@ -126,7 +126,7 @@ Page {
                     spacing: 8
                     Label {
                         textFormat: Text.PlainText
-                        text: screen.viewModel?.cardTitle ?? ""
+                        text: screen.viewModel.cardTitle
                         font.pixelSize: 16
                         font.bold: true
                         color: Theme.onSurface
@@ -135,7 +135,7 @@ Page {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
-                        text: screen.viewModel?.cardText ?? ""
+                        text: screen.viewModel.cardText
                         font.pixelSize: 14
                         color: Theme.onSurfaceVariant
                     }
@@ -143,7 +143,7 @@ Page {
                         objectName: "onboarding.createToken"
                         Layout.topMargin: 4
                         glyph: "\ue89e"
-                        text: screen.viewModel?.createTokenLabel ?? ""
+                        text: screen.viewModel.createTokenLabel
                         onClicked: screen.viewModel.openTokenCreationPage()
                     }
                 }
@@ -154,15 +154,15 @@ Page {
                 namePrefix: "onboarding.token"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                label: screen.viewModel?.tokenLabel ?? ""
-                hint: screen.viewModel?.tokenHint ?? ""
+                label: screen.viewModel.tokenLabel
+                hint: screen.viewModel.tokenHint
                 leadingIcon: "\ue0da"
                 masked: true
                 inputEnabled: !screen.working
-                errorText: screen.viewModel?.errorText ?? ""
+                errorText: screen.viewModel.errorText
                 // Typing would end a binding of the text: the view model's changes are set instead.
-                Component.onCompleted: text = screen.viewModel?.token ?? ""
-                onTextChanged: if (screen.viewModel && screen.viewModel.token !== text) screen.viewModel.token = text
+                Component.onCompleted: text = screen.viewModel.token
+                onTextChanged: if (screen.viewModel.token !== text) screen.viewModel.token = text
                 onAccepted: screen.viewModel.signIn()
                 trailing: IconButton {
                     objectName: "onboarding.paste"
@@ -171,7 +171,7 @@ Page {
                     font.family: "Material Icons"
                     font.pixelSize: 22
                     text: "\ue14f"
-                    tip: screen.viewModel?.pasteTooltip ?? ""
+                    tip: screen.viewModel.pasteTooltip
                     onClicked: screen.viewModel.paste()
                 }
             }
@@ -180,7 +180,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 implicitHeight: 48
-                text: screen.viewModel?.connectLabel ?? ""
+                text: screen.viewModel.connectLabel
                 showProgress: screen.working
                 enabled: !screen.working
                 onClicked: screen.viewModel.signIn()
@@ -192,7 +192,7 @@ Page {
                 Rectangle { Layout.fillWidth: true; height: 1; color: Theme.outlineVariant }
                 Label {
                     textFormat: Text.PlainText
-                    text: screen.viewModel?.orLabel ?? ""
+                    text: screen.viewModel.orLabel
                     font.pixelSize: 12
                     color: Theme.onSurfaceVariant
                 }
@@ -204,7 +204,7 @@ Page {
                 Layout.topMargin: 24
                 implicitHeight: 48
                 glyph: "\ue037"
-                text: screen.viewModel?.tryDemoLabel ?? ""
+                text: screen.viewModel.tryDemoLabel
                 enabled: !screen.working
                 onClicked: screen.viewModel.tryDemo()
             }
@@ -214,7 +214,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: screen.viewModel?.demoNote ?? ""
+                text: screen.viewModel.demoNote
                 font.pixelSize: 12
                 color: Theme.onSurfaceVariant
             }
@@ -224,7 +224,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: screen.viewModel?.securityNote ?? ""
+                text: screen.viewModel.securityNote
                 font.pixelSize: 12
                 color: Theme.onSurfaceVariant
             }
@@ -239,32 +239,32 @@ Page {
         anchors.centerIn: parent
         width: Math.min(440, (parent ? parent.width : 440) - 48)
         focus: true
-        title: screen.viewModel?.questionTitle ?? ""
-        onClosed: if (screen.viewModel?.asking ?? false) screen.viewModel.answerCancel()
+        title: screen.viewModel.questionTitle
+        onClosed: if (screen.viewModel.asking) screen.viewModel.answerCancel()
 
         Label {
             objectName: "onboarding.dataQuestion.text"
             width: questionDialog.availableWidth
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: screen.viewModel?.questionText ?? ""
+            text: screen.viewModel.questionText
             color: Theme.onSurfaceVariant
         }
         footer: DialogButtons {
             TextButton {
                 objectName: "onboarding.dataQuestion.cancel"
-                text: screen.viewModel?.cancelLabel ?? ""
+                text: screen.viewModel.cancelLabel
                 onClicked: screen.viewModel.answerCancel()
             }
             TextButton {
                 objectName: "onboarding.dataQuestion.keep"
-                visible: screen.viewModel?.showKeep ?? false
-                text: screen.viewModel?.keepLabel ?? ""
+                visible: screen.viewModel.showKeep
+                text: screen.viewModel.keepLabel
                 onClicked: screen.viewModel.answerKeep()
             }
             FilledButton {
                 objectName: "onboarding.dataQuestion.clear"
-                text: screen.viewModel?.clearLabel ?? ""
+                text: screen.viewModel.clearLabel
                 onClicked: screen.viewModel.answerClear()
             }
         }

@@ -9,8 +9,8 @@ import Kestrune
 Rectangle {
     id: screen
 
-    property StartViewModel viewModel
-    readonly property bool failed: viewModel?.failed ?? false
+    required property StartViewModel viewModel
+    readonly property bool failed: viewModel.failed
 
     objectName: "start"
     color: Theme.surface
@@ -40,7 +40,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: screen.viewModel?.problemText ?? ""
+            text: screen.viewModel.problemText
             font.pixelSize: 16
             color: Theme.onSurface
         }
@@ -48,7 +48,7 @@ Rectangle {
             objectName: "start.retry"
             Layout.alignment: Qt.AlignHCenter
             glyph: "\ue5d5"
-            text: screen.viewModel?.retryLabel ?? ""
+            text: screen.viewModel.retryLabel
             onClicked: screen.viewModel.retry()
         }
     }

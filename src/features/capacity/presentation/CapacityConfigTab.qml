@@ -6,24 +6,24 @@ import Kestrune
 
 Item {
     id: tab
-    property ConfigTabViewModel viewModel
+    required property ConfigTabViewModel viewModel
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: tab.viewModel?.loading ?? true
+        visible: tab.viewModel.loading
         running: visible
     }
     CapacityLoadError {
         anchors.centerIn: parent
         namePrefix: "capacity.config"
-        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") !== ""
-        text: tab.viewModel?.error ?? ""
+        visible: !tab.viewModel.loading && tab.viewModel.error !== ""
+        text: tab.viewModel.error
         onRetry: tab.viewModel.reload()
     }
 
     ScrollView {
         anchors.fill: parent
-        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") === ""
+        visible: !tab.viewModel.loading && tab.viewModel.error === ""
         contentWidth: availableWidth
         ColumnLayout {
             width: parent.width
@@ -46,9 +46,9 @@ Item {
                             // would leave too little for "10 days".
                             leftPadding: 0
                             rightPadding: 0
-                            model: tab.viewModel?.sprintLengthChoices ?? []
-                            currentIndex: tab.viewModel?.sprintLengthIndex ?? -1
-                            displayText: tab.viewModel?.sprintLengthText ?? ""
+                            model: tab.viewModel.sprintLengthChoices
+                            currentIndex: tab.viewModel.sprintLengthIndex
+                            displayText: tab.viewModel.sprintLengthText
                             onActivated: (i) => tab.viewModel.chooseSprintLength(i)
                         }
                     }
@@ -65,11 +65,11 @@ Item {
                             objectName: "capacity.config.focusFactor"
                             Layout.preferredWidth: 150
                             from: 0.5; to: 1.0; stepSize: 0.05; snapMode: Slider.SnapAlways
-                            value: tab.viewModel?.focusFactor ?? 0.8
+                            value: tab.viewModel.focusFactor
                             onMoved: tab.viewModel.setFocusFactor(value)
-                            SliderValueLabel { slider: focusFactor; text: tab.viewModel?.focusFactorLabel ?? "" }
+                            SliderValueLabel { slider: focusFactor; text: tab.viewModel.focusFactorLabel }
                         }
-                        Label { objectName: "capacity.config.focusFactorText"; textFormat: Text.PlainText; text: tab.viewModel?.focusFactorText ?? ""; color: Theme.onSurface }
+                        Label { objectName: "capacity.config.focusFactorText"; textFormat: Text.PlainText; text: tab.viewModel.focusFactorText; color: Theme.onSurface }
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -86,9 +86,9 @@ Item {
                             // would leave too little for "10 days".
                             leftPadding: 0
                             rightPadding: 0
-                            model: tab.viewModel?.velocityWindowChoices ?? []
-                            currentIndex: tab.viewModel?.velocityWindowIndex ?? -1
-                            displayText: tab.viewModel?.velocityWindowText ?? ""
+                            model: tab.viewModel.velocityWindowChoices
+                            currentIndex: tab.viewModel.velocityWindowIndex
+                            displayText: tab.viewModel.velocityWindowText
                             onActivated: (i) => tab.viewModel.chooseVelocityWindow(i)
                         }
                     }
@@ -107,7 +107,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 8
                         Repeater {
-                            model: tab.viewModel?.doneStatuses ?? []
+                            model: tab.viewModel.doneStatuses
                             delegate: Rectangle {
                                 required property string modelData
                                 required property int index
@@ -148,7 +148,7 @@ Item {
         width: 360
         // Open while the view model says so: it takes one "Add" and closes, so a second click on the
         // closing dialog adds nothing.
-        property bool wanted: tab.viewModel?.statusDialogOpen ?? false
+        property bool wanted: tab.viewModel.statusDialogOpen
         onWantedChanged: wanted ? open() : close()
         onClosed: if (wanted) tab.viewModel.closeStatusDialog()
         onAboutToShow: statusField.text = ""

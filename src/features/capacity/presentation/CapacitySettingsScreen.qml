@@ -7,13 +7,13 @@ import Kestrune
 Page {
     id: screen
 
-    property CapacitySettingsViewModel viewModel
+    required property CapacitySettingsViewModel viewModel
 
     objectName: "capacity"
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "capacity"
-        title: screen.viewModel?.title ?? ""
+        title: screen.viewModel.title
         showBack: true
         onBack: screen.viewModel.back()
     }
@@ -36,12 +36,12 @@ Page {
             id: segments
             objectName: "capacity.segments"
             Repeater {
-                model: screen.viewModel?.tabLabels ?? []
+                model: screen.viewModel.tabLabels
                 delegate: AbstractButton {
                     id: segment
                     required property int index
                     required property string modelData
-                    readonly property bool selected: (screen.viewModel?.tabIndex ?? 0) === index
+                    readonly property bool selected: screen.viewModel.tabIndex === index
                     objectName: "capacity.segment" + index
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
@@ -76,7 +76,7 @@ Page {
                                 font.family: "Material Icons"
                                 font.pixelSize: 18
                                 textFormat: Text.PlainText
-                                text: segment.selected ? "\ue5ca" : (screen.viewModel?.tabIcons[segment.index] ?? "")
+                                text: segment.selected ? "\ue5ca" : (screen.viewModel.tabIcons[segment.index] ?? "")
                                 color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
                                 anchors.verticalCenter: parent.verticalCenter
                             }
@@ -101,9 +101,9 @@ Page {
             objectName: "capacity.tab"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            property QtObject tabModel: screen.viewModel?.tab ?? null
+            property QtObject tabModel: screen.viewModel.tab
             source: {
-                switch (screen.viewModel?.tabIndex ?? 0) {
+                switch (screen.viewModel.tabIndex) {
                 case 1: return "CapacityWorkstreamsTab.qml"
                 case 2: return "CapacityConfigTab.qml"
                 default: return "CapacityTeamTab.qml"

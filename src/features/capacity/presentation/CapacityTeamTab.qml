@@ -6,25 +6,25 @@ import Kestrune
 
 Item {
     id: tab
-    property TeamTabViewModel viewModel
+    required property TeamTabViewModel viewModel
 
     BusyIndicator {
         objectName: "capacity.team.loading"
         anchors.centerIn: parent
-        visible: tab.viewModel?.loading ?? true
+        visible: tab.viewModel.loading
         running: visible
     }
     CapacityLoadError {
         anchors.centerIn: parent
         namePrefix: "capacity.team"
-        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") !== ""
-        text: tab.viewModel?.error ?? ""
+        visible: !tab.viewModel.loading && tab.viewModel.error !== ""
+        text: tab.viewModel.error
         onRetry: tab.viewModel.reload()
     }
 
     ColumnLayout {
         anchors.fill: parent
-        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") === ""
+        visible: !tab.viewModel.loading && tab.viewModel.error === ""
         spacing: 8
 
         RowLayout {
@@ -33,7 +33,7 @@ Item {
                 objectName: "capacity.team.count"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: tab.viewModel?.countText ?? ""
+                text: tab.viewModel.countText
                 font.pixelSize: 16
                 color: Theme.onSurface
             }
@@ -56,7 +56,7 @@ Item {
             objectName: "capacity.team.empty"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 48
-            visible: tab.viewModel?.empty ?? false
+            visible: tab.viewModel.empty
             spacing: 8
             Text {
                 Layout.alignment: Qt.AlignHCenter
@@ -83,8 +83,8 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            visible: !(tab.viewModel?.empty ?? true)
-            model: tab.viewModel?.members ?? null
+            visible: !tab.viewModel.empty
+            model: tab.viewModel.members
             delegate: TeamMemberTile {
                 width: ListView.view.width
                 onEdit: tab.viewModel.openEditDialog(index)
@@ -95,7 +95,7 @@ Item {
 
     TeamMemberDialog {
         objectName: "capacity.memberDialog"
-        model: tab.viewModel?.dialog ?? null
+        model: tab.viewModel.dialog
         onAccepted: tab.viewModel.saveDialog()
         onRejected: tab.viewModel.cancelDialog()
     }
@@ -108,14 +108,14 @@ Item {
         focus: true
         title: "Delete Team Member"
         width: 360
-        property bool wanted: tab.viewModel?.deleteOpen ?? false
+        property bool wanted: tab.viewModel.deleteOpen
         onWantedChanged: wanted ? open() : close()
         // Qt 6.4's type information lacks Qt.callLater's signature.
         onClosed: Qt.callLater(function() { if (wanted) tab.viewModel.answerDelete(false) }) // qmllint disable type
         Label {
             objectName: "capacity.deleteDialog.text"
             textFormat: Text.PlainText
-            text: tab.viewModel?.deleteText ?? ""
+            text: tab.viewModel.deleteText
         }
         footer: DialogButtons {
             TextButton { objectName: "capacity.deleteDialog.cancel"; text: "Cancel"; onClicked: deleteDialog.reject() }
@@ -127,7 +127,7 @@ Item {
 
     DiscoverContributorsDialog {
         objectName: "capacity.discovery"
-        model: tab.viewModel?.discovery ?? null
+        model: tab.viewModel.discovery
         onAccepted: tab.viewModel.acceptDiscovery()
         onRejected: tab.viewModel.cancelDiscovery()
     }

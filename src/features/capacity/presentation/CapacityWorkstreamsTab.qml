@@ -6,31 +6,31 @@ import Kestrune
 
 Item {
     id: tab
-    property WorkstreamsTabViewModel viewModel
+    required property WorkstreamsTabViewModel viewModel
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: tab.viewModel?.loading ?? true
+        visible: tab.viewModel.loading
         running: visible
     }
     CapacityLoadError {
         anchors.centerIn: parent
         namePrefix: "capacity.workstreams"
-        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") !== ""
-        text: tab.viewModel?.error ?? ""
+        visible: !tab.viewModel.loading && tab.viewModel.error !== ""
+        text: tab.viewModel.error
         onRetry: tab.viewModel.reload()
     }
 
     ScrollView {
         anchors.fill: parent
-        visible: !(tab.viewModel?.loading ?? true) && (tab.viewModel?.error ?? "") === ""
+        visible: !tab.viewModel.loading && tab.viewModel.error === ""
         contentWidth: availableWidth
         ColumnLayout {
             width: parent.width
             spacing: 12
-            Label { textFormat: Text.PlainText; text: tab.viewModel?.intro ?? ""; color: Theme.onSurfaceVariant }
+            Label { textFormat: Text.PlainText; text: tab.viewModel.intro; color: Theme.onSurfaceVariant }
             Repeater {
-                model: tab.viewModel?.sections ?? []
+                model: tab.viewModel.sections
                 delegate: WorkstreamSection {
                     Layout.fillWidth: true
                     onAddRepo: tab.viewModel.openAddDialog(section.workstream)
@@ -42,7 +42,7 @@ Item {
 
     AddRepoDialog {
         objectName: "capacity.addRepoDialog"
-        wanted: tab.viewModel?.dialogOpen ?? false
+        wanted: tab.viewModel.dialogOpen
         onSubmit: (text) => tab.viewModel.submitAddDialog(text)
         onCancel: tab.viewModel.cancelAddDialog()
     }

@@ -9,8 +9,8 @@ import Kestrune
 Page {
     id: screen
 
-    property CockpitViewModel viewModel
-    readonly property int body: viewModel?.body ?? CockpitViewModel.Loading
+    required property CockpitViewModel viewModel
+    readonly property int body: viewModel.body
 
     objectName: "cockpit"
     background: Rectangle { color: Theme.surface }
@@ -24,7 +24,7 @@ Page {
             spacing: 0
             Rectangle {
                 objectName: "cockpit.demoBadge"
-                visible: screen.viewModel?.showDemoBadge ?? false
+                visible: screen.viewModel.showDemoBadge
                 Layout.rightMargin: 8
                 radius: 4
                 color: Theme.tertiary
@@ -32,18 +32,18 @@ Page {
                 implicitHeight: badge.implicitHeight + 4
                 Label { id: badge; anchors.centerIn: parent; text: "DEMO"; font.pixelSize: 11; font.bold: true; color: Theme.onTertiary }
             }
-            Label { objectName: "cockpit.title"; textFormat: Text.PlainText; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: Theme.onSurface }
+            Label { objectName: "cockpit.title"; textFormat: Text.PlainText; text: screen.viewModel.title; font.pixelSize: 22; color: Theme.onSurface }
             Item { Layout.fillWidth: true }
             Item {
                 objectName: "cockpit.syncing"
-                visible: (screen.viewModel?.hasWorkspace ?? false) && (screen.viewModel?.isSyncing ?? false)
+                visible: screen.viewModel.hasWorkspace && screen.viewModel.isSyncing
                 implicitWidth: 52
                 implicitHeight: 20
                 ProgressSpinner { anchors.centerIn: parent; width: 20; height: 20; running: parent.visible; color: Theme.primary }
             }
             IconButton {
                 objectName: "cockpit.sync"
-                visible: (screen.viewModel?.hasWorkspace ?? false) && !(screen.viewModel?.isSyncing ?? false)
+                visible: screen.viewModel.hasWorkspace && !screen.viewModel.isSyncing
                 font.family: "Material Icons"
                 font.pixelSize: 24
                 text: "\ue5d5"
@@ -69,7 +69,7 @@ Page {
             objectName: "cockpit.error"
             spacing: 16
             MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue001"; size: 64; color: Theme.error }
-            SelectableText { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; text: screen.viewModel?.errorText ?? "" }
+            SelectableText { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; text: screen.viewModel.errorText }
             FilledButton { objectName: "cockpit.retry"; Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: screen.viewModel.retry() }
         }
     }
@@ -78,7 +78,7 @@ Page {
         objectName: "cockpit.repositoriesError"
         anchors.centerIn: parent
         visible: screen.body === CockpitViewModel.RepositoriesError
-        text: screen.viewModel?.errorText ?? ""
+        text: screen.viewModel.errorText
     }
 
     Loader {
@@ -101,7 +101,7 @@ Page {
             DemoBanner {
                 objectName: "cockpit.demoBanner"
                 Layout.fillWidth: true
-                visible: screen.viewModel?.showDemoBanner ?? false
+                visible: screen.viewModel.showDemoBanner
             }
 
             ListView {
@@ -116,7 +116,7 @@ Page {
                 // Tiles scrolled out are reused for those scrolled in, rather than made anew.
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
-                model: screen.viewModel?.repositories ?? null
+                model: screen.viewModel.repositories
                 spacing: 0
 
                 // The keys scroll the page (the window's keyboard navigation), not the current row.
@@ -124,7 +124,7 @@ Page {
                 // The header (banner, last sync, focus section) grows and shrinks above the rows.
                 HeaderPlace { view: list }
                 // A sync started from the app bar shows its banner, wherever the list was scrolled.
-                readonly property bool syncing: screen.viewModel?.isSyncing ?? false
+                readonly property bool syncing: screen.viewModel.isSyncing
                 onSyncingChanged: if (syncing) positionViewAtBeginning()
 
                 header: ColumnLayout {
@@ -133,18 +133,18 @@ Page {
                     SyncProgressBanner {
                         objectName: "cockpit.syncBanner"
                         Layout.fillWidth: true
-                        visible: screen.viewModel?.isSyncing ?? false
-                        stepText: screen.viewModel?.bannerStepText ?? ""
-                        countText: screen.viewModel?.bannerCountText ?? ""
+                        visible: screen.viewModel.isSyncing
+                        stepText: screen.viewModel.bannerStepText
+                        countText: screen.viewModel.bannerCountText
                     }
                     RowLayout {
                         Layout.margins: 16
                         spacing: 8
                         MaterialIcon { icon: "\ue923"; size: 16 }
-                        Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel?.lastSyncText ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                        Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel.lastSyncText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         TextButton {
                             objectName: "cockpit.syncNow"
-                            visible: screen.viewModel?.showSyncNow ?? false
+                            visible: screen.viewModel.showSyncNow
                             text: "Sync now"
                             onClicked: screen.viewModel.startSync()
                         }
@@ -156,17 +156,17 @@ Page {
                         Layout.rightMargin: 16
                         Layout.bottomMargin: 16
                         visible: summary !== ""
-                        summary: screen.viewModel?.failureSummary ?? ""
-                        failures: screen.viewModel?.failures ?? []
+                        summary: screen.viewModel.failureSummary
+                        failures: screen.viewModel.failures
                         onRetry: screen.viewModel.startSync()
                     }
                     Loader {
                         Layout.fillWidth: true
                         Layout.leftMargin: 16
                         Layout.rightMargin: 16
-                        active: (screen.viewModel?.focus ?? null) !== null
+                        active: screen.viewModel.focus !== null
                         source: "MilestoneFocusSection.qml"
-                        onLoaded: item.viewModel = Qt.binding(() => screen.viewModel?.focus ?? null)
+                        onLoaded: item.viewModel = Qt.binding(() => screen.viewModel.focus)
                     }
                     RowLayout {
                         Layout.topMargin: 24
@@ -179,13 +179,13 @@ Page {
                             color: Theme.surfaceContainerHighest
                             implicitWidth: countLabel.implicitWidth + 16
                             implicitHeight: countLabel.implicitHeight + 4
-                            Label { id: countLabel; objectName: "cockpit.repositoryCount"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel?.repositoryCount ?? 0; font.pixelSize: 11; color: Theme.onSurfaceVariant }
+                            Label { id: countLabel; objectName: "cockpit.repositoryCount"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel.repositoryCount; font.pixelSize: 11; color: Theme.onSurfaceVariant }
                         }
                     }
                     Item { implicitHeight: 8 }
                     Label {
                         objectName: "cockpit.noRepositories"
-                        visible: (screen.viewModel?.repositoryCount ?? 0) === 0
+                        visible: screen.viewModel.repositoryCount === 0
                         Layout.alignment: Qt.AlignHCenter
                         Layout.margins: 32
                         text: "No repositories in this workspace"

@@ -8,8 +8,8 @@ import Kestrune
 ColumnLayout {
     id: section
 
-    property MilestoneFocusViewModel viewModel
-    readonly property int block: viewModel?.block ?? MilestoneFocusViewModel.Loading
+    required property MilestoneFocusViewModel viewModel
+    readonly property int block: viewModel.block
     readonly property color orange: "#FFFF9800"
 
     objectName: "focus"
@@ -18,9 +18,9 @@ ColumnLayout {
     // Each block is made only while it is shown.
     Loader {
         Layout.fillWidth: true
-        active: section.viewModel?.showHealthCard ?? false
+        active: section.viewModel.showHealthCard
         visible: active
-        sourceComponent: WorkspaceHealthCard { viewModel: section.viewModel?.healthCard ?? null }
+        sourceComponent: WorkspaceHealthCard { viewModel: section.viewModel.healthCard }
     }
 
     RowLayout {
@@ -37,7 +37,7 @@ ColumnLayout {
         TextButton {
             objectName: "focus.viewAll"
             text: "View All"
-            onClicked: section.viewModel?.viewAll()
+            onClicked: section.viewModel.viewAll()
         }
     }
     Item { implicitHeight: 8 }
@@ -61,7 +61,7 @@ ColumnLayout {
                 objectName: "focus.error"
                 anchors.fill: parent
                 textFormat: Text.PlainText
-                text: section.viewModel?.errorText ?? ""
+                text: section.viewModel.errorText
                 color: Theme.onSurface
                 wrapMode: Text.WordWrap
             }
@@ -71,7 +71,7 @@ ColumnLayout {
         Layout.fillWidth: true
         active: section.block === MilestoneFocusViewModel.NoPlanning
         visible: active
-        sourceComponent: NoPlanningCard { onTapped: section.viewModel?.setUpPlanning() }
+        sourceComponent: NoPlanningCard { onTapped: section.viewModel.setUpPlanning() }
     }
     Loader {
         Layout.fillWidth: true
@@ -120,17 +120,17 @@ ColumnLayout {
             spacing: 0
 
             CriticalRisksCard {
-                visible: section.viewModel?.showCriticalRisks ?? false
+                visible: section.viewModel.showCriticalRisks
                 Layout.fillWidth: true
                 Layout.bottomMargin: 12
-                countText: section.viewModel?.criticalCountText ?? ""
-                riskTitle: section.viewModel?.criticalTitle ?? ""
-                detailText: section.viewModel?.criticalText ?? ""
-                onTapped: section.viewModel?.openCriticalRisk()
+                countText: section.viewModel.criticalCountText
+                riskTitle: section.viewModel.criticalTitle
+                detailText: section.viewModel.criticalText
+                onTapped: section.viewModel.openCriticalRisk()
             }
             Card {
                 objectName: "focus.atRisk"
-                visible: section.viewModel?.showAtRisk ?? false
+                visible: section.viewModel.showAtRisk
                 Layout.fillWidth: true
                 Layout.bottomMargin: 8
                 implicitHeight: atRiskRow.implicitHeight + 24
@@ -140,7 +140,7 @@ ColumnLayout {
                     ringRadius: 12
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: section.viewModel?.openAtRisk()
+                    onClicked: section.viewModel.openAtRisk()
                 }
                 RowLayout {
                     id: atRiskRow
@@ -163,7 +163,7 @@ ColumnLayout {
                             Layout.fillWidth: true
                             elide: Text.ElideRight
                             textFormat: Text.PlainText
-                            text: section.viewModel?.atRiskText ?? ""
+                            text: section.viewModel.atRiskText
                             font.pixelSize: 16
                             font.weight: Font.Medium
                             color: Theme.onSurface
@@ -186,7 +186,7 @@ ColumnLayout {
                 }
             }
             Repeater {
-                model: section.viewModel?.tiles ?? []
+                model: section.viewModel.tiles
                 MilestoneProgressTile {
                     required property var modelData
                     required property int index
@@ -201,8 +201,8 @@ ColumnLayout {
                 visible: text !== ""
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 4
-                text: section.viewModel?.moreText ?? ""
-                onClicked: section.viewModel?.viewMore()
+                text: section.viewModel.moreText
+                onClicked: section.viewModel.viewMore()
             }
         }
     }

@@ -7,8 +7,8 @@ import Kestrune
 Page {
     id: screen
 
-    property RisksListViewModel viewModel
-    readonly property bool empty: viewModel?.isEmpty ?? true
+    required property RisksListViewModel viewModel
+    readonly property bool empty: viewModel.isEmpty
 
     objectName: "risks"
     background: Rectangle { color: Theme.surface }
@@ -28,7 +28,7 @@ Page {
                 color: Theme.surfaceContainerHighest
                 implicitWidth: count.implicitWidth + 16
                 implicitHeight: count.implicitHeight + 4
-                Label { id: count; objectName: "risks.count"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel?.count ?? 0; font.pixelSize: 11; color: Theme.onSurfaceVariant }
+                Label { id: count; objectName: "risks.count"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel.count; font.pixelSize: 11; color: Theme.onSurfaceVariant }
             }
         }
     }
@@ -52,7 +52,7 @@ Page {
         visible: !screen.empty
         clip: true
         spacing: 8
-        model: screen.viewModel?.risks ?? null
+        model: screen.viewModel.risks
         delegate: Item {
             id: row
             required property int index

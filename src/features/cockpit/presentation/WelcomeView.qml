@@ -7,7 +7,7 @@ import Kestrune
 Item {
     id: welcome
 
-    property CockpitViewModel viewModel
+    required property CockpitViewModel viewModel
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -41,7 +41,7 @@ Item {
             objectName: "cockpit.tryDemo"
             Layout.topMargin: 16
             Layout.alignment: Qt.AlignHCenter
-            visible: welcome.viewModel?.showTryDemo ?? false
+            visible: welcome.viewModel.showTryDemo
             text: "Try Demo Mode"
             glyph: "\uea4b"
             onClicked: welcome.viewModel.tryDemo()

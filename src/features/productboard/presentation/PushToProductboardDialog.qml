@@ -9,9 +9,9 @@ import Kestrune
 Item {
     id: root
 
-    property PushToProductboardViewModel viewModel
+    required property PushToProductboardViewModel viewModel
     property bool closing: false
-    readonly property int body: viewModel?.body ?? PushToProductboardViewModel.Loading
+    readonly property int body: viewModel.body
 
     // The dialog opens once the root stands in a window (a popup needs one).
     readonly property var hostWindow: Window.window
@@ -53,7 +53,7 @@ Item {
         padding: 24
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: DialogScrim {}
-        onClosed: if (!root.closing) root.viewModel?.close()
+        onClosed: if (!root.closing) root.viewModel.close()
         onOpened: if (parentBox.visible) parentBox.forceActiveFocus()
         background: ElevatedSurface {}
 
@@ -67,7 +67,7 @@ Item {
                     objectName: "pushToProductboard.title"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: root.viewModel?.title ?? ""
+                    text: root.viewModel.title
                     font.pixelSize: 24
                     color: Theme.onSurface
                 }
@@ -97,7 +97,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
-                        text: root.viewModel?.errorText ?? ""
+                        text: root.viewModel.errorText
                         color: Theme.error
                     }
                 }
@@ -130,9 +130,9 @@ Item {
                             onVisibleChanged: if (visible && dialog.opened) forceActiveFocus()
                             objectName: "pushToProductboard.parent"
                             hint: "Select a feature"
-                            displayText: root.viewModel?.parentText ?? ""
-                            model: root.viewModel?.featureItems ?? []
-                            currentIndex: root.viewModel?.parentIndex ?? -1
+                            displayText: root.viewModel.parentText
+                            model: root.viewModel.featureItems
+                            currentIndex: root.viewModel.parentIndex
                             onActivated: (i) => root.viewModel.selectParentFeature(i)
                             delegate: ItemDelegate {
                                 id: featureRow
@@ -186,7 +186,7 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             Layout.topMargin: 8
-                            visible: root.viewModel?.showInitialStatus ?? false
+                            visible: root.viewModel.showInitialStatus
                             spacing: 8
                             Label {
                                 textFormat: Text.PlainText
@@ -200,9 +200,9 @@ Item {
                                 Layout.fillWidth: true
                                 objectName: "pushToProductboard.status"
                                 hint: "Select initial status"
-                                displayText: root.viewModel?.initialStatusText ?? ""
-                                model: root.viewModel?.statusItems ?? []
-                                currentIndex: root.viewModel?.initialStatusIndex ?? -1
+                                displayText: root.viewModel.initialStatusText
+                                model: root.viewModel.statusItems
+                                currentIndex: root.viewModel.initialStatusIndex
                                 onActivated: (i) => root.viewModel.selectInitialStatus(i)
                                 delegate: ItemDelegate {
                                     id: statusRow
@@ -239,7 +239,7 @@ Item {
                             objectName: "pushToProductboard.milestones"
                             Layout.fillWidth: true
                             Layout.topMargin: 8
-                            visible: root.viewModel?.showMilestones ?? false
+                            visible: root.viewModel.showMilestones
                             spacing: 0
                             Label {
                                 Layout.bottomMargin: 4
@@ -250,7 +250,7 @@ Item {
                                 color: Theme.onSurface
                             }
                             Repeater {
-                                model: root.viewModel?.milestoneRows ?? []
+                                model: root.viewModel.milestoneRows
                                 delegate: RowLayout {
                                     id: milestoneRow
                                     required property var modelData
@@ -293,7 +293,7 @@ Item {
                             Layout.fillWidth: true
                             Layout.topMargin: 8
                             objectName: "pushToProductboard.formError"
-                            text: root.viewModel?.errorText ?? ""
+                            text: root.viewModel.errorText
                         }
                     }
                 }
@@ -305,16 +305,16 @@ Item {
                     spacing: 12
                     MaterialIcon {
                         Layout.alignment: Qt.AlignHCenter
-                        icon: (root.viewModel?.resultsHaveFailures ?? false) ? "\ue002" : "\ue86c"
+                        icon: root.viewModel.resultsHaveFailures ? "\ue002" : "\ue86c"
                         size: 48
-                        color: (root.viewModel?.resultsHaveFailures ?? false) ? root.viewModel.warningColor
-                                                                              : (root.viewModel?.successColor ?? "green")
+                        color: root.viewModel.resultsHaveFailures ? root.viewModel.warningColor
+                                                                              : root.viewModel.successColor
                     }
                     Label {
                         objectName: "pushToProductboard.summary"
                         Layout.alignment: Qt.AlignHCenter
                         textFormat: Text.PlainText
-                        text: root.viewModel?.resultsSummary ?? ""
+                        text: root.viewModel.resultsSummary
                         font.pixelSize: 16
                         font.weight: Font.Medium
                         color: Theme.onSurface
@@ -322,13 +322,13 @@ Item {
                     ErrorBox {
                         Layout.fillWidth: true
                         objectName: "pushToProductboard.resultsError"
-                        text: root.viewModel?.errorText ?? ""
+                        text: root.viewModel.errorText
                     }
                     ListView {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         clip: true
-                        model: root.viewModel?.resultRows ?? []
+                        model: root.viewModel.resultRows
                         ScrollBar.vertical: ScrollBar {}
                         delegate: RowLayout {
                             id: resultRow
@@ -377,13 +377,13 @@ Item {
                 bottomPadding: 0
                 TextButton {
                     objectName: "pushToProductboard.close"
-                    text: root.viewModel?.closeLabel ?? "Cancel"
+                    text: root.viewModel.closeLabel
                     onClicked: root.viewModel.close()
                 }
                 // The push button's place stays taken while the form shows, so that Cancel does not
                 // jump aside when the button appears with the chosen parent feature.
                 Item {
-                    visible: root.body === PushToProductboardViewModel.Form || (root.viewModel?.showPushButton ?? false)
+                    visible: root.body === PushToProductboardViewModel.Form || root.viewModel.showPushButton
                     implicitWidth: pushButton.implicitWidth
                     implicitHeight: pushButton.implicitHeight
                     FilledButton {
@@ -391,11 +391,11 @@ Item {
                         objectName: "pushToProductboard.push"
                         anchors.fill: parent
                         glyph: "\uf09b"
-                        visible: root.viewModel?.showPushButton ?? false
-                        enabled: !(root.viewModel?.pushing ?? false)
-                        showProgress: root.viewModel?.pushing ?? false
+                        visible: root.viewModel.showPushButton
+                        enabled: !root.viewModel.pushing
+                        showProgress: root.viewModel.pushing
                         progressSize: 16
-                        text: root.viewModel?.pushLabel ?? ""
+                        text: root.viewModel.pushLabel
                         onClicked: root.viewModel.push()
                     }
                 }

@@ -8,8 +8,8 @@ import Kestrune
 Page {
     id: screen
 
-    property RepositoryDetailViewModel viewModel
-    readonly property int state: viewModel?.state ?? RepositoryDetailViewModel.State.Loading
+    required property RepositoryDetailViewModel viewModel
+    readonly property int state: viewModel.state
 
     objectName: "repository"
     background: Rectangle { color: Theme.surface }
@@ -21,10 +21,10 @@ Page {
             anchors.leftMargin: 4
             anchors.rightMargin: 8
             IconButton { objectName: "repository.back"; font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"; onClicked: screen.viewModel.back() }
-            Label { objectName: "repository.title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel?.title ?? ""; font.pixelSize: 22; color: Theme.onSurface; elide: Text.ElideRight }
+            Label { objectName: "repository.title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel.title; font.pixelSize: 22; color: Theme.onSurface; elide: Text.ElideRight }
             IconButton {
                 objectName: "repository.openOnGitHub"
-                visible: screen.viewModel?.canOpenOnGitHub ?? false
+                visible: screen.viewModel.canOpenOnGitHub
                 font.family: "Material Icons"; font.pixelSize: 24; text: "\ue89e"
                 tip: "Open on GitHub"
                 onClicked: screen.viewModel.openOnGitHub()
@@ -38,7 +38,7 @@ Page {
         visible: screen.state === RepositoryDetailViewModel.State.Error
         spacing: 16
         Text { Layout.alignment: Qt.AlignHCenter; font.family: "Material Icons"; font.pixelSize: 64; text: "\ue001"; color: Theme.error }
-        SelectableText { objectName: "repository.error"; text: screen.viewModel?.errorText ?? "" }
+        SelectableText { objectName: "repository.error"; text: screen.viewModel.errorText }
     }
     Label {
         objectName: "repository.notFound"
@@ -70,15 +70,15 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 4
-                            SelectableText { objectName: "repository.fullName"; Layout.fillWidth: true; wrapMode: TextEdit.Wrap; text: screen.viewModel?.fullName ?? ""; font.pixelSize: 22; font.weight: Font.Bold }
-                            SelectableText { objectName: "repository.url"; Layout.fillWidth: true; wrapMode: TextEdit.WrapAnywhere; text: screen.viewModel?.url ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                            SelectableText { objectName: "repository.fullName"; Layout.fillWidth: true; wrapMode: TextEdit.Wrap; text: screen.viewModel.fullName; font.pixelSize: 22; font.weight: Font.Bold }
+                            SelectableText { objectName: "repository.url"; Layout.fillWidth: true; wrapMode: TextEdit.WrapAnywhere; text: screen.viewModel.url; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
                         Rectangle {
                             id: badge
                             objectName: "repository.syncStatus"
                             Layout.alignment: Qt.AlignTop
                             readonly property color tint: {
-                                switch (screen.viewModel?.syncStatusName ?? "") {
+                                switch (screen.viewModel.syncStatusName) {
                                 case "syncing": return Theme.primary
                                 case "synced": return "#4CAF50"
                                 case "error": return Theme.error
@@ -98,9 +98,9 @@ Page {
                                 Text {
                                     font.family: "Material Icons"; font.pixelSize: 16; color: badge.ink
                                     textFormat: Text.PlainText
-                                    text: ({ pending: "\ue8b5", syncing: "\ue627", synced: "\ue86c", error: "\ue000" })[screen.viewModel?.syncStatusName ?? "pending"] ?? ""
+                                    text: ({ pending: "\ue8b5", syncing: "\ue627", synced: "\ue86c", error: "\ue000" })[screen.viewModel.syncStatusName] ?? ""
                                 }
-                                Label { objectName: "repository.syncStatus.text"; textFormat: Text.PlainText; text: screen.viewModel?.syncStatusText ?? ""; font.pixelSize: 12; font.weight: Font.Medium; color: badge.ink }
+                                Label { objectName: "repository.syncStatus.text"; textFormat: Text.PlainText; text: screen.viewModel.syncStatusText; font.pixelSize: 12; font.weight: Font.Medium; color: badge.ink }
                             }
                         }
                     }
@@ -110,7 +110,7 @@ Page {
                         Layout.topMargin: 8
                         visible: text !== ""
                         wrapMode: TextEdit.Wrap
-                        text: screen.viewModel?.syncErrorText ?? ""
+                        text: screen.viewModel.syncErrorText
                         font.pixelSize: 12
                         color: Theme.error
                     }
@@ -119,8 +119,8 @@ Page {
                         spacing: 8
                         Repeater {
                             model: [
-                                { icon: "\ue0b6", text: screen.viewModel?.defaultBranch ?? "", key: "branch" },
-                                { icon: "\ue923", text: screen.viewModel?.syncedText ?? "", key: "synced" }
+                                { icon: "\ue0b6", text: screen.viewModel.defaultBranch, key: "branch" },
+                                { icon: "\ue923", text: screen.viewModel.syncedText, key: "synced" }
                             ]
                             delegate: Rectangle {
                                 required property var modelData
@@ -149,7 +149,7 @@ Page {
                 objectName: "repository.health"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                readonly property int hs: screen.viewModel?.healthState ?? RepositoryDetailViewModel.HealthState.Loading
+                readonly property int hs: screen.viewModel.healthState
                 implicitHeight: (hs === RepositoryDetailViewModel.HealthState.Data ? overall.implicitHeight + 40 : placeholder.implicitHeight + 48)
                 radius: Theme.cardRadius
                 color: hs === RepositoryDetailViewModel.HealthState.Data ? Qt.rgba(Theme.primaryContainer.r, Theme.primaryContainer.g, Theme.primaryContainer.b, 75 / 255) : Theme.surfaceContainerLow
@@ -161,13 +161,13 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 20
                     spacing: 24
-                    HealthIndicator { objectName: "repository.health"; size: 72; score: screen.viewModel?.overallScore ?? 0; showLabel: true }
+                    HealthIndicator { objectName: "repository.health"; size: 72; score: screen.viewModel.overallScore; showLabel: true }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 4
                         Label { text: "Overall Health"; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
-                        Label { objectName: "repository.levelMessage"; Layout.fillWidth: true; wrapMode: Text.Wrap; textFormat: Text.PlainText; text: screen.viewModel?.levelMessage ?? ""; font.pixelSize: 14; color: Theme.onSurfaceVariant }
-                        Label { Layout.topMargin: 4; textFormat: Text.PlainText; text: screen.viewModel?.lastCalculatedText ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                        Label { objectName: "repository.levelMessage"; Layout.fillWidth: true; wrapMode: Text.Wrap; textFormat: Text.PlainText; text: screen.viewModel.levelMessage; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+                        Label { Layout.topMargin: 4; textFormat: Text.PlainText; text: screen.viewModel.lastCalculatedText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                     }
                 }
                 ColumnLayout {
@@ -190,15 +190,15 @@ Page {
                 }
             }
 
-            ActivityTimeline { Layout.fillWidth: true; Layout.topMargin: 24; model: screen.viewModel?.activity ?? null }
-            ContributorChart { Layout.fillWidth: true; Layout.topMargin: 16; model: screen.viewModel?.contributors ?? null }
+            ActivityTimeline { Layout.fillWidth: true; Layout.topMargin: 24; model: screen.viewModel.activity }
+            ContributorChart { Layout.fillWidth: true; Layout.topMargin: 16; model: screen.viewModel.contributors }
 
             Label { Layout.topMargin: 24; text: "Health Dimensions"; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
             // Always the four dimensions: the cards stay (open or folded) while their scores change.
             Repeater {
                 model: 4
                 delegate: HealthDimensionCard {
-                    modelData: screen.viewModel?.dimensions[index] ?? ({ name: "", description: "", icon: "", loading: true, hasScore: false, score: 0, evidence: [] })
+                    modelData: screen.viewModel.dimensions[index] ?? ({ name: "", description: "", icon: "", loading: true, hasScore: false, score: 0, evidence: [] })
                     Layout.fillWidth: true
                     Layout.topMargin: index === 0 ? 12 : 0
                     Layout.bottomMargin: 8

@@ -7,7 +7,7 @@ import Kestrune
 Card {
     id: card
 
-    property SettingsViewModel viewModel
+    required property SettingsViewModel viewModel
 
     objectName: "settings.aboutCard"
 
@@ -22,14 +22,14 @@ Card {
                 spacing: 2
                 Label {
                     textFormat: Text.PlainText
-                    text: card.viewModel?.productName ?? ""
+                    text: card.viewModel.productName
                     font.pixelSize: 14
                     font.weight: Font.Medium
                     color: Theme.onSurface
                 }
                 Label {
                     textFormat: Text.PlainText
-                    text: card.viewModel?.versionText ?? ""
+                    text: card.viewModel.versionText
                     font.pixelSize: 12
                     color: Theme.onSurfaceVariant
                 }
@@ -40,21 +40,21 @@ Card {
             objectName: "settings.help"
             Layout.fillWidth: true
             glyph: "\ue8fd"
-            title: card.viewModel?.helpTitle ?? ""
+            title: card.viewModel.helpTitle
             onTapped: card.viewModel.openHelp()
         }
         AboutListTile {
             objectName: "settings.reportIssue"
             Layout.fillWidth: true
             glyph: "\ue868"
-            title: card.viewModel?.reportIssueTitle ?? ""
+            title: card.viewModel.reportIssueTitle
             onTapped: card.viewModel.reportIssue()
         }
         AboutListTile {
             objectName: "settings.privacy"
             Layout.fillWidth: true
             glyph: "\ue873"
-            title: card.viewModel?.privacyTitle ?? ""
+            title: card.viewModel.privacyTitle
             onTapped: card.viewModel.openPrivacyPolicy()
         }
     }

@@ -7,8 +7,8 @@ import Kestrune
 Card {
     id: card
 
-    property SettingsViewModel viewModel
-    readonly property bool signedIn: viewModel?.signedIn ?? false
+    required property SettingsViewModel viewModel
+    readonly property bool signedIn: viewModel.signedIn
 
     objectName: "settings.githubCard"
 
@@ -36,7 +36,7 @@ Card {
                 spacing: 2
                 Label {
                     textFormat: Text.PlainText
-                    text: card.viewModel?.githubTitle ?? ""
+                    text: card.viewModel.githubTitle
                     font.pixelSize: 16
                     font.weight: Font.Medium
                     color: Theme.onSurface
@@ -44,7 +44,7 @@ Card {
                 Label {
                     objectName: "settings.connection"
                     textFormat: Text.PlainText
-                    text: card.viewModel?.connectionText ?? ""
+                    text: card.viewModel.connectionText
                     font.pixelSize: 12
                     // Green at a tone that reads on the card.
                     color: card.signedIn ? Theme.textOn(Theme.success, card.color) : Theme.onSurfaceVariant
@@ -63,7 +63,7 @@ Card {
 
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
-            visible: card.signedIn && (card.viewModel?.planningLoading ?? false)
+            visible: card.signedIn && card.viewModel.planningLoading
             running: visible
         }
         Label {
@@ -72,50 +72,50 @@ Card {
             visible: card.signedIn && text.length > 0
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: card.viewModel?.planningErrorText ?? ""
+            text: card.viewModel.planningErrorText
             color: Theme.error
         }
         ColumnLayout {
             Layout.fillWidth: true
-            visible: card.signedIn && ((card.viewModel?.showNoPlanning ?? false) || (card.viewModel?.hasPlanningRepository ?? false))
+            visible: card.signedIn && (card.viewModel.showNoPlanning || card.viewModel.hasPlanningRepository)
             spacing: 8
             Label {
                 textFormat: Text.PlainText
-                text: card.viewModel?.planningHeading ?? ""
+                text: card.viewModel.planningHeading
                 font.pixelSize: 14
                 font.weight: Font.Medium
                 color: Theme.onSurface
             }
             Label {
                 objectName: "settings.noPlanning"
-                visible: card.viewModel?.showNoPlanning ?? false
+                visible: card.viewModel.showNoPlanning
                 textFormat: Text.PlainText
-                text: card.viewModel?.noPlanningText ?? ""
+                text: card.viewModel.noPlanningText
                 color: Theme.onSurfaceVariant
             }
             OutlinedButton {
                 objectName: "settings.setupPlanning"
-                visible: card.viewModel?.showNoPlanning ?? false
+                visible: card.viewModel.showNoPlanning
                 glyph: "\ue145"
-                text: card.viewModel?.setupPlanningLabel ?? ""
+                text: card.viewModel.setupPlanningLabel
                 onClicked: card.viewModel.setupPlanning()
             }
             RowLayout {
                 Layout.fillWidth: true
-                visible: card.viewModel?.hasPlanningRepository ?? false
+                visible: card.viewModel.hasPlanningRepository
                 spacing: 8
                 MaterialIcon { icon: "\ue2c7"; size: 16; color: Theme.primary }
                 Label {
                     objectName: "settings.planningRepository"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: card.viewModel?.planningRepositoryName ?? ""
+                    text: card.viewModel.planningRepositoryName
                     color: Theme.onSurface
                     elide: Text.ElideRight
                 }
                 TextButton {
                     objectName: "settings.changePlanning"
-                    text: card.viewModel?.changeLabel ?? ""
+                    text: card.viewModel.changeLabel
                     onClicked: card.viewModel.setupPlanning()
                 }
             }
@@ -125,7 +125,7 @@ Card {
         Rectangle {
             objectName: "settings.disconnectError"
             Layout.fillWidth: true
-            visible: (card.viewModel?.disconnectErrorText ?? "").length > 0
+            visible: card.viewModel.disconnectErrorText.length > 0
             implicitHeight: errorRow.implicitHeight + 24
             radius: 8
             color: Theme.errorContainer
@@ -140,14 +140,14 @@ Card {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
-                    text: card.viewModel?.disconnectErrorText ?? ""
+                    text: card.viewModel.disconnectErrorText
                     color: Theme.onErrorContainer
                 }
                 TextButton {
                     objectName: "settings.retryDisconnect"
                     Layout.alignment: Qt.AlignVCenter
                     tint: Theme.onErrorContainer
-                    text: card.viewModel?.retryDisconnectLabel ?? ""
+                    text: card.viewModel.retryDisconnectLabel
                     onClicked: card.viewModel.retryDisconnect()
                 }
             }
@@ -158,7 +158,7 @@ Card {
             // The keychain may take a while (an unlock prompt, a slow keyring): the press is seen.
             RowLayout {
                 objectName: "settings.disconnecting"
-                visible: card.viewModel?.disconnecting ?? false
+                visible: card.viewModel.disconnecting
                 spacing: 8
                 BusyIndicator {
                     Layout.preferredWidth: 24
@@ -167,7 +167,7 @@ Card {
                 }
                 Label {
                     textFormat: Text.PlainText
-                    text: card.viewModel?.disconnectingText ?? ""
+                    text: card.viewModel.disconnectingText
                     color: Theme.onSurfaceVariant
                 }
             }
@@ -175,16 +175,16 @@ Card {
             TextButton {
                 objectName: "settings.disconnect"
                 visible: card.signedIn
-                enabled: !(card.viewModel?.disconnecting ?? false)
+                enabled: !card.viewModel.disconnecting
                 tint: Theme.error
-                text: card.viewModel?.disconnectLabel ?? ""
+                text: card.viewModel.disconnectLabel
                 onClicked: card.viewModel.requestDisconnect()
             }
             FilledButton {
                 objectName: "settings.connect"
                 visible: !card.signedIn
                 glyph: "\uea77"
-                text: card.viewModel?.connectLabel ?? ""
+                text: card.viewModel.connectLabel
                 onClicked: card.viewModel.connectGitHub()
             }
         }
@@ -198,14 +198,14 @@ Card {
         modal: true
         focus: true
         width: Math.min(400, (parent ? parent.width : 400) - 48)
-        title: card.viewModel?.disconnectTitle ?? ""
-        onClosed: if (card.viewModel) card.viewModel.cancelDisconnect()
+        title: card.viewModel.disconnectTitle
+        onClosed: card.viewModel.cancelDisconnect()
 
         Label {
             width: disconnectDialog.availableWidth
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: card.viewModel?.disconnectText ?? ""
+            text: card.viewModel.disconnectText
             color: Theme.onSurfaceVariant
         }
         footer: DialogButtons {
@@ -213,12 +213,12 @@ Card {
             bottomPadding: 16
             TextButton {
                 objectName: "settings.cancelDisconnect"
-                text: card.viewModel?.cancelLabel ?? ""
+                text: card.viewModel.cancelLabel
                 onClicked: disconnectDialog.close()
             }
             FilledButton {
                 objectName: "settings.confirmDisconnect"
-                text: card.viewModel?.disconnectLabel ?? ""
+                text: card.viewModel.disconnectLabel
                 onClicked: card.viewModel.confirmDisconnect()
             }
         }

@@ -8,10 +8,10 @@ import Kestrune
 Card {
     id: card
 
-    property ProductboardConnectionCardViewModel viewModel
-    readonly property bool connected: viewModel?.connected ?? false
-    readonly property bool expanded: viewModel?.expanded ?? false
-    readonly property bool busy: viewModel?.busy ?? false
+    required property ProductboardConnectionCardViewModel viewModel
+    readonly property bool connected: viewModel.connected
+    readonly property bool expanded: viewModel.expanded
+    readonly property bool busy: viewModel.busy
 
     objectName: "settings.productboardCard"
 
@@ -45,7 +45,7 @@ Card {
                     spacing: 2
                     Label {
                         textFormat: Text.PlainText
-                        text: card.viewModel?.title ?? ""
+                        text: card.viewModel.title
                         font.pixelSize: 16
                         font.weight: Font.Medium
                         color: Theme.onSurface
@@ -53,7 +53,7 @@ Card {
                     Label {
                         objectName: "settings.productboard.status"
                         textFormat: Text.PlainText
-                        text: card.viewModel?.statusText ?? ""
+                        text: card.viewModel.statusText
                         font.pixelSize: 12
                         color: card.connected ? Theme.textOn(Theme.success, card.color) : Theme.onSurfaceVariant
                     }
@@ -98,8 +98,8 @@ Card {
                     hint: "Enter your Productboard API token"
                     masked: true
                     // Typing would end a binding of the text: the view model's changes are set instead.
-                    Component.onCompleted: text = card.viewModel?.token ?? ""
-                    onTextChanged: if (card.viewModel && card.viewModel.token !== text) card.viewModel.token = text
+                    Component.onCompleted: text = card.viewModel.token
+                    onTextChanged: if (card.viewModel.token !== text) card.viewModel.token = text
                     onAccepted: card.viewModel.connectProductboard()
                     Connections {
                         target: card.viewModel
@@ -121,7 +121,7 @@ Card {
 
             Rectangle {
                 Layout.fillWidth: true
-                visible: (card.viewModel?.errorText ?? "") !== ""
+                visible: card.viewModel.errorText !== ""
                 implicitHeight: errorRow.implicitHeight + 24
                 radius: 8
                 color: Theme.errorContainer
@@ -136,7 +136,7 @@ Card {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
-                        text: card.viewModel?.errorText ?? ""
+                        text: card.viewModel.errorText
                         color: Theme.onErrorContainer
                     }
                 }

@@ -8,13 +8,13 @@ import Kestrune
 Page {
     id: screen
 
-    property SettingsViewModel viewModel
+    required property SettingsViewModel viewModel
 
     objectName: "settings"
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "settings"
-        title: screen.viewModel?.title ?? ""
+        title: screen.viewModel.title
     }
 
     Flickable {
@@ -46,10 +46,10 @@ Page {
             width: scroller.width - 32
             spacing: 12
 
-            SectionHeader { title: screen.viewModel?.workspaceSection ?? ""; icon: "\ue2c8" }
+            SectionHeader { title: screen.viewModel.workspaceSection; icon: "\ue2c8" }
             WorkspaceSwitcherCard { Layout.fillWidth: true; viewModel: screen.viewModel }
 
-            SectionHeader { Layout.topMargin: 12; title: screen.viewModel?.connectionsSection ?? ""; icon: "\ue157" }
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.connectionsSection; icon: "\ue157" }
             GitHubConnectionCard { Layout.fillWidth: true; viewModel: screen.viewModel }
             ProductboardConnectionCard {
                 id: productboardCard
@@ -57,15 +57,15 @@ Page {
                 // it down until the user scrolls or folds it again.
                 property bool revealing: false
                 Layout.fillWidth: true
-                viewModel: screen.viewModel?.productboardCard ?? null
+                viewModel: screen.viewModel.productboardCard
                 onExpandedChanged: revealing = expanded
                 onHeightChanged: if (revealing) scroller.reveal(productboardCard)
             }
 
-            SectionHeader { Layout.topMargin: 12; title: screen.viewModel?.teamSection ?? ""; icon: "\uf233" }
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.teamSection; icon: "\uf233" }
             TeamCapacityCard { Layout.fillWidth: true; viewModel: screen.viewModel }
 
-            SectionHeader { Layout.topMargin: 12; title: screen.viewModel?.aboutSection ?? ""; icon: "\ue88e" }
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.aboutSection; icon: "\ue88e" }
             AboutCard { Layout.fillWidth: true; viewModel: screen.viewModel }
         }
     }

@@ -7,7 +7,7 @@ import Kestrune
 Card {
     id: card
 
-    property SettingsViewModel viewModel
+    required property SettingsViewModel viewModel
 
     objectName: "settings.teamCard"
 
@@ -26,7 +26,7 @@ Card {
             spacing: 2
             Label {
                 textFormat: Text.PlainText
-                text: card.viewModel?.teamTitle ?? ""
+                text: card.viewModel.teamTitle
                 font.pixelSize: 16
                 font.weight: Font.Medium
                 color: Theme.onSurface
@@ -34,7 +34,7 @@ Card {
             Label {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: card.viewModel?.teamText ?? ""
+                text: card.viewModel.teamText
                 font.pixelSize: 12
                 color: Theme.onSurfaceVariant
                 elide: Text.ElideRight
@@ -47,7 +47,7 @@ Card {
         objectName: "settings.teamCapacity"
         anchors.fill: parent
         anchors.margins: -card.padding
-        enabled: card.viewModel?.canOpenCapacity ?? false
+        enabled: card.viewModel.canOpenCapacity
         onClicked: card.viewModel.openCapacity()
     }
 }

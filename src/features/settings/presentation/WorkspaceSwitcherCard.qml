@@ -7,8 +7,8 @@ import Kestrune
 Card {
     id: card
 
-    property SettingsViewModel viewModel
-    readonly property color orange: viewModel?.demoColor ?? "orange"
+    required property SettingsViewModel viewModel
+    readonly property color orange: viewModel.demoColor
 
     objectName: "settings.workspaceCard"
 
@@ -23,13 +23,13 @@ Card {
                 width: 40
                 height: 40
                 radius: 8
-                color: (card.viewModel?.currentIsDemo ?? false)
+                color: card.viewModel.currentIsDemo
                        ? Qt.rgba(card.orange.r, card.orange.g, card.orange.b, 0.1) : Theme.primaryContainer
                 MaterialIcon {
                     anchors.centerIn: parent
-                    icon: (card.viewModel?.currentIsDemo ?? false) ? "\uea4b" : "\ue2c7"
+                    icon: card.viewModel.currentIsDemo ? "\uea4b" : "\ue2c7"
                     size: 22
-                    color: (card.viewModel?.currentIsDemo ?? false) ? card.orange : Theme.onPrimaryContainer
+                    color: card.viewModel.currentIsDemo ? card.orange : Theme.onPrimaryContainer
                 }
             }
             ColumnLayout {
@@ -37,7 +37,7 @@ Card {
                 spacing: 2
                 Label {
                     textFormat: Text.PlainText
-                    text: card.viewModel?.currentWorkspaceLabel ?? ""
+                    text: card.viewModel.currentWorkspaceLabel
                     font.pixelSize: 12
                     color: Theme.onSurfaceVariant
                 }
@@ -47,7 +47,7 @@ Card {
                         objectName: "settings.currentName"
                         Layout.maximumWidth: card.width - 160
                         textFormat: Text.PlainText
-                        text: card.viewModel?.currentWorkspaceName ?? ""
+                        text: card.viewModel.currentWorkspaceName
                         font.pixelSize: 16
                         font.weight: Font.Medium
                         color: Theme.onSurface
@@ -55,7 +55,7 @@ Card {
                     }
                     Rectangle {
                         objectName: "settings.currentDemoBadge"
-                        visible: card.viewModel?.currentIsDemo ?? false
+                        visible: card.viewModel.currentIsDemo
                         radius: 4
                         color: card.orange
                         implicitWidth: badge.implicitWidth + 12
@@ -65,7 +65,7 @@ Card {
                             objectName: "settings.currentDemoBadge.text"
                             anchors.centerIn: parent
                             textFormat: Text.PlainText
-                            text: card.viewModel?.demoBadge ?? ""
+                            text: card.viewModel.demoBadge
                             font.pixelSize: 11
                             font.bold: true
                             // White where it reads on the orange, a dark tone where it does not.
@@ -80,7 +80,7 @@ Card {
 
         BusyIndicator {
             Layout.alignment: Qt.AlignHCenter
-            visible: card.viewModel?.workspacesLoading ?? true
+            visible: card.viewModel.workspacesLoading
             running: visible
         }
         Label {
@@ -89,26 +89,26 @@ Card {
             visible: text.length > 0
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: card.viewModel?.workspacesErrorText ?? ""
+            text: card.viewModel.workspacesErrorText
             color: Theme.error
         }
         Label {
             objectName: "settings.noWorkspaces"
-            visible: card.viewModel?.showNoWorkspaces ?? false
+            visible: card.viewModel.showNoWorkspaces
             textFormat: Text.PlainText
-            text: card.viewModel?.noWorkspacesText ?? ""
+            text: card.viewModel.noWorkspacesText
             color: Theme.onSurfaceVariant
         }
         Label {
-            visible: card.viewModel?.showWorkspaceList ?? false
+            visible: card.viewModel.showWorkspaceList
             textFormat: Text.PlainText
-            text: card.viewModel?.switchHeading ?? ""
+            text: card.viewModel.switchHeading
             font.pixelSize: 14
             font.weight: Font.Medium
             color: Theme.onSurface
         }
         Repeater {
-            model: (card.viewModel?.showWorkspaceList ?? false) ? card.viewModel.workspaces : null
+            model: card.viewModel.showWorkspaceList ? card.viewModel.workspaces : null
 
             delegate: ItemDelegate {
                 id: row
@@ -159,7 +159,7 @@ Card {
                             objectName: "settings.workspace" + row.index + ".demoBadge.text"
                             anchors.centerIn: parent
                             textFormat: Text.PlainText
-                            text: card.viewModel?.demoBadge ?? ""
+                            text: card.viewModel.demoBadge
                             font.pixelSize: 10
                             font.bold: true
                             // Orange at a tone that reads on its tint.
@@ -180,20 +180,20 @@ Card {
 
         Flow {
             Layout.fillWidth: true
-            visible: card.viewModel?.showActions ?? false
+            visible: card.viewModel.showActions
             spacing: 8
             OutlinedButton {
                 objectName: "settings.addWorkspace"
                 glyph: "\ue145"
-                text: card.viewModel?.addWorkspaceLabel ?? ""
+                text: card.viewModel.addWorkspaceLabel
                 onClicked: card.viewModel.addWorkspace()
             }
             OutlinedButton {
                 objectName: "settings.tryDemo"
-                visible: card.viewModel?.showTryDemo ?? false
+                visible: card.viewModel.showTryDemo
                 glyph: "\uea4b"
                 tint: card.orange
-                text: card.viewModel?.tryDemoLabel ?? ""
+                text: card.viewModel.tryDemoLabel
                 onClicked: card.viewModel.tryDemo()
             }
         }

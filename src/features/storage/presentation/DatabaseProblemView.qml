@@ -8,7 +8,7 @@ import Kestrune
 Rectangle {
     id: cover
 
-    property DatabaseProblemViewModel viewModel
+    required property DatabaseProblemViewModel viewModel
 
     objectName: "databaseProblem"
     color: Theme.surface
@@ -47,7 +47,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
-                text: cover.viewModel?.title ?? ""
+                text: cover.viewModel.title
                 font.pixelSize: 24
                 color: Theme.onSurface
             }
@@ -59,7 +59,7 @@ Rectangle {
                 // A long path breaks anywhere rather than running past the edge.
                 wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 textFormat: Text.PlainText
-                text: cover.viewModel?.message ?? ""
+                text: cover.viewModel.message
                 font.pixelSize: 16
                 lineHeight: 1.2
                 color: Theme.onSurface
@@ -72,7 +72,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 textFormat: Text.PlainText
-                text: cover.viewModel?.detail ?? ""
+                text: cover.viewModel.detail
                 font.pixelSize: 12
                 color: Theme.onSurfaceVariant
             }
@@ -84,7 +84,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 textFormat: Text.PlainText
-                text: cover.viewModel?.errorText ?? ""
+                text: cover.viewModel.errorText
                 font.pixelSize: 14
                 color: Theme.error
             }
@@ -97,14 +97,14 @@ Rectangle {
                     objectName: "databaseProblem.retry"
                     text: "Retry"
                     glyph: "\ue5d5"
-                    enabled: !(cover.viewModel?.busy ?? true)
-                    showProgress: cover.viewModel?.busy ?? false
+                    enabled: !cover.viewModel.busy
+                    showProgress: cover.viewModel.busy
                     onClicked: cover.viewModel.retry()
                 }
                 OutlinedButton {
                     objectName: "databaseProblem.moveAside"
-                    visible: cover.viewModel?.canMoveAside ?? false
-                    enabled: !(cover.viewModel?.busy ?? true)
+                    visible: cover.viewModel.canMoveAside
+                    enabled: !cover.viewModel.busy
                     text: "Move it aside and start fresh"
                     glyph: "\ue2c7"
                     onClicked: cover.viewModel.moveAside()

@@ -8,14 +8,14 @@ import Kestrune
 Page {
     id: screen
 
-    property WorkspaceSetupViewModel viewModel
-    readonly property bool creating: viewModel?.creating ?? false
+    required property WorkspaceSetupViewModel viewModel
+    readonly property bool creating: viewModel.creating
 
     objectName: "workspaceSetup"
     background: Rectangle { color: Theme.surface }
 
     // The keyboard's and mouse's back, as the leading button.
-    function goBack() { screen.viewModel?.handleClose() }
+    function goBack() { screen.viewModel.handleClose() }
 
     header: ToolBar {
         height: 64
@@ -29,14 +29,14 @@ Page {
                 objectName: "workspaceSetup.close"
                 font.family: "Material Icons"
                 font.pixelSize: 24
-                text: (screen.viewModel?.hasWorkspaces ?? false) ? "\ue5cd" : "\ue5c4"
-                tip: screen.viewModel?.closeTooltip ?? ""
+                text: screen.viewModel.hasWorkspaces ? "\ue5cd" : "\ue5c4"
+                tip: screen.viewModel.closeTooltip
                 onClicked: screen.viewModel.handleClose()
             }
             Label {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: screen.viewModel?.title ?? ""
+                text: screen.viewModel.title
                 font.pixelSize: 22
                 color: Theme.onSurface
                 elide: Text.ElideRight
@@ -54,12 +54,12 @@ Page {
             objectName: "workspaceSetup.nameField"
             namePrefix: "workspaceSetup.name"
             Layout.fillWidth: true
-            label: screen.viewModel?.nameLabel ?? ""
-            hint: screen.viewModel?.nameHint ?? ""
+            label: screen.viewModel.nameLabel
+            hint: screen.viewModel.nameHint
             leadingIcon: "\ue2c7"
             inputEnabled: !screen.creating
-            Component.onCompleted: text = screen.viewModel?.name ?? ""
-            onTextChanged: if (screen.viewModel && screen.viewModel.name !== text) screen.viewModel.name = text
+            Component.onCompleted: text = screen.viewModel.name
+            onTextChanged: if (screen.viewModel.name !== text) screen.viewModel.name = text
         }
 
         RowLayout {
@@ -67,13 +67,13 @@ Page {
             Label {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: screen.viewModel?.selectHeading ?? ""
+                text: screen.viewModel.selectHeading
                 font.pixelSize: 16
                 font.weight: Font.Medium
                 color: Theme.onSurface
             }
             Rectangle {
-                visible: screen.viewModel?.hasSelection ?? false
+                visible: screen.viewModel.hasSelection
                 radius: 8
                 color: Theme.primaryContainer
                 implicitWidth: chipText.implicitWidth + 24
@@ -83,7 +83,7 @@ Page {
                     objectName: "workspaceSetup.selectedChip"
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: screen.viewModel?.selectedText ?? ""
+                    text: screen.viewModel.selectedText
                     font.pixelSize: 13
                     font.weight: Font.Medium
                     color: Theme.onPrimaryContainer
@@ -94,7 +94,7 @@ Page {
         Rectangle {
             objectName: "workspaceSetup.errorCard"
             Layout.fillWidth: true
-            visible: (screen.viewModel?.errorText ?? "").length > 0
+            visible: screen.viewModel.errorText.length > 0
             radius: Theme.cardRadius
             color: Theme.errorContainer
             implicitHeight: errorRow.implicitHeight + 24
@@ -109,7 +109,7 @@ Page {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
-                    text: screen.viewModel?.errorText ?? ""
+                    text: screen.viewModel.errorText
                     color: Theme.onErrorContainer
                 }
             }
@@ -124,41 +124,41 @@ Page {
                 z: 1  // over the (empty) list
                 width: Math.min(parent.width, 480)
                 namePrefix: "workspaceSetup"
-                notice: screen.viewModel?.signInNotice ?? null
+                notice: screen.viewModel.signInNotice
             }
             BusyIndicator {
                 objectName: "workspaceSetup.loading"
                 anchors.centerIn: parent
-                visible: screen.viewModel?.loading ?? true
+                visible: screen.viewModel.loading
                 running: visible
             }
             ColumnLayout {
                 anchors.centerIn: parent
-                visible: screen.viewModel?.showEmpty ?? false
+                visible: screen.viewModel.showEmpty
                 spacing: 8
                 MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue156"; size: 64 }
                 Label {
                     objectName: "workspaceSetup.empty"
                     Layout.alignment: Qt.AlignHCenter
                     textFormat: Text.PlainText
-                    text: screen.viewModel?.emptyText ?? ""
+                    text: screen.viewModel.emptyText
                     font.pixelSize: 16
                     color: Theme.onSurfaceVariant
                 }
                 TextButton {
                     objectName: "workspaceSetup.refresh"
                     Layout.alignment: Qt.AlignHCenter
-                    text: screen.viewModel?.refreshLabel ?? ""
+                    text: screen.viewModel.refreshLabel
                     onClicked: screen.viewModel.loadRepositories()
                 }
             }
             ListView {
                 objectName: "workspaceSetup.list"
                 anchors.fill: parent
-                visible: !(screen.viewModel?.loading ?? true) && !(screen.viewModel?.showEmpty ?? false)
+                visible: !screen.viewModel.loading && !screen.viewModel.showEmpty
                 clip: true
                 spacing: 8
-                model: screen.viewModel ? screen.viewModel.repositories : null
+                model: screen.viewModel.repositories
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: Card {
@@ -237,7 +237,7 @@ Page {
             objectName: "workspaceSetup.create"
             Layout.fillWidth: true
             implicitHeight: 48
-            text: screen.viewModel?.createLabel ?? ""
+            text: screen.viewModel.createLabel
             showProgress: screen.creating
             enabled: !screen.creating
             onClicked: screen.viewModel.createWorkspace()
@@ -251,14 +251,14 @@ Page {
         modal: true
         focus: true
         width: Math.min(400, screen.width - 48)
-        title: screen.viewModel?.signOutTitle ?? ""
-        onClosed: if (screen.viewModel) screen.viewModel.stay()
+        title: screen.viewModel.signOutTitle
+        onClosed: screen.viewModel.stay()
 
         Label {
             width: signOutDialog.availableWidth
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: screen.viewModel?.signOutText ?? ""
+            text: screen.viewModel.signOutText
             color: Theme.onSurfaceVariant
         }
         footer: DialogButtons {
@@ -266,12 +266,12 @@ Page {
             bottomPadding: 16
             TextButton {
                 objectName: "workspaceSetup.stay"
-                text: screen.viewModel?.stayLabel ?? ""
+                text: screen.viewModel.stayLabel
                 onClicked: signOutDialog.close()
             }
             FilledButton {
                 objectName: "workspaceSetup.signOut"
-                text: screen.viewModel?.signOutLabel ?? ""
+                text: screen.viewModel.signOutLabel
                 onClicked: screen.viewModel.signOut()
             }
         }

@@ -8,18 +8,18 @@ import Kestrune
 Item {
     id: chart
 
-    property VelocityChartViewModel viewModel
-    readonly property bool empty: chart.viewModel?.empty ?? true
+    required property VelocityChartViewModel viewModel
+    readonly property bool empty: chart.viewModel.empty
 
     objectName: "velocityChart"
-    implicitHeight: empty ? (chart.viewModel?.chartHeight ?? 160) : content.implicitHeight
+    implicitHeight: empty ? chart.viewModel.chartHeight : content.implicitHeight
 
     Label {
         objectName: "velocityChart.empty"
         visible: chart.empty
         anchors.centerIn: parent
         textFormat: Text.PlainText
-        text: chart.viewModel?.emptyText ?? ""
+        text: chart.viewModel.emptyText
         font.pixelSize: 14
         color: Theme.onSurfaceVariant
     }
@@ -39,7 +39,7 @@ Item {
             Label {
                 objectName: "velocityChart.title"
                 textFormat: Text.PlainText
-                text: chart.viewModel?.title ?? ""
+                text: chart.viewModel.title
                 font.pixelSize: 14
                 font.weight: 600
                 color: Theme.onSurface
@@ -47,38 +47,38 @@ Item {
             Label {
                 objectName: "velocityChart.average"
                 textFormat: Text.PlainText
-                text: chart.viewModel?.averageText ?? ""
+                text: chart.viewModel.averageText
                 font.pixelSize: 12
                 color: Theme.onSurfaceVariant
             }
             Item { Layout.fillWidth: true }
             Row {
                 objectName: "velocityChart.trend"
-                visible: (chart.viewModel?.trend ?? 0) !== 0
+                visible: chart.viewModel.trend !== 0
                 spacing: 4
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     font.family: "Material Icons"
                     font.pixelSize: 16
                     textFormat: Text.PlainText
-                    text: (chart.viewModel?.trend ?? 0) > 0 ? "\ue8e5" : "\ue8e3"
-                    color: chart.viewModel?.trendColor ?? "transparent"
+                    text: chart.viewModel.trend > 0 ? "\ue8e5" : "\ue8e3"
+                    color: chart.viewModel.trendColor
                 }
                 Label {
                     objectName: "velocityChart.trendText"
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
-                    text: chart.viewModel?.trendText ?? ""
+                    text: chart.viewModel.trendText
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: Theme.textOn(chart.viewModel?.trendColor ?? "transparent", Theme.surfaceContainerLow)
+                    color: Theme.textOn(chart.viewModel.trendColor, Theme.surfaceContainerLow)
                 }
             }
         }
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.preferredHeight: chart.viewModel?.chartHeight ?? 160
+            Layout.preferredHeight: chart.viewModel.chartHeight
             spacing: 8
 
             Item {
@@ -89,7 +89,7 @@ Item {
                     anchors.right: parent.right
                     anchors.top: parent.top
                     textFormat: Text.PlainText
-                    text: chart.viewModel?.axisMaxText ?? ""
+                    text: chart.viewModel.axisMaxText
                     font.pixelSize: 11
                     color: Theme.onSurfaceVariant
                 }
@@ -98,7 +98,7 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.PlainText
-                    text: chart.viewModel?.axisMidText ?? ""
+                    text: chart.viewModel.axisMidText
                     font.pixelSize: 11
                     color: Theme.onSurfaceVariant
                 }
@@ -116,8 +116,8 @@ Item {
                 id: plotArea
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                readonly property real plotHeight: chart.viewModel?.plotHeight ?? 136
-                readonly property int count: (chart.viewModel?.bars ?? []).length
+                readonly property real plotHeight: chart.viewModel.plotHeight
+                readonly property int count: chart.viewModel.bars.length
 
                 VelocityBars {
                     objectName: "velocityChart.bars"
@@ -125,15 +125,15 @@ Item {
                     anchors.right: parent.right
                     anchors.top: parent.top
                     height: plotArea.plotHeight
-                    bars: chart.viewModel?.bars ?? []
-                    averageLineHeight: chart.viewModel?.averageLineHeight ?? 0
+                    bars: chart.viewModel.bars
+                    averageLineHeight: chart.viewModel.averageLineHeight
                     primaryColor: Theme.primary
                     errorColor: Theme.error
                     outlineColor: Theme.outline
                 }
 
                 Repeater {
-                    model: chart.viewModel?.bars ?? []
+                    model: chart.viewModel.bars
                     delegate: Item {
                         required property var modelData
                         required property int index

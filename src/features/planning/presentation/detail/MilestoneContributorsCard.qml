@@ -8,13 +8,13 @@ import Kestrune
 Card {
     id: card
 
-    property MilestoneContributorsCardViewModel viewModel
-    readonly property int form: viewModel?.form ?? MilestoneContributorsCardViewModel.Loading
-    readonly property bool expanded: viewModel?.expanded ?? true
+    required property MilestoneContributorsCardViewModel viewModel
+    readonly property int form: viewModel.form
+    readonly property bool expanded: viewModel.expanded
 
     // The chip's colour at a tone that reads on its tinted chip (on this card).
-    function fg(c) { return Theme.textOn(viewModel?.chipForeground(c, Theme.dark) ?? "transparent", bg(c), Theme.surfaceContainerLow) }
-    function bg(c) { return viewModel?.chipBackground(c, Theme.dark) ?? "transparent" }
+    function fg(c) { return Theme.textOn(viewModel.chipForeground(c, Theme.dark) ?? "transparent", bg(c), Theme.surfaceContainerLow) }
+    function bg(c) { return viewModel.chipBackground(c, Theme.dark) ?? "transparent" }
 
     objectName: "contributors"
     padding: 0
@@ -27,7 +27,7 @@ Card {
         anchors.centerIn: parent
         width: parent.width - 32
         visible: card.form === MilestoneContributorsCardViewModel.Error
-        text: card.viewModel?.errorText ?? ""
+        text: card.viewModel.errorText
         color: Theme.error
         wrapMode: TextEdit.Wrap
         horizontalAlignment: TextEdit.AlignHCenter
@@ -66,9 +66,9 @@ Card {
                     spacing: 8
                     Repeater {
                         model: [
-                            { key: "builders", icon: "\ue86f", text: card.viewModel?.buildersText ?? "", color: "#FF4CAF50", bordered: false },
-                            { key: "shadow", icon: card.viewModel?.shadowIcon ?? "", text: card.viewModel?.shadowText ?? "",
-                              color: card.viewModel?.shadowColor ?? "#FF4CAF50", bordered: card.viewModel?.shadowBordered ?? false }
+                            { key: "builders", icon: "\ue86f", text: card.viewModel.buildersText, color: "#FF4CAF50", bordered: false },
+                            { key: "shadow", icon: card.viewModel.shadowIcon, text: card.viewModel.shadowText,
+                              color: card.viewModel.shadowColor, bordered: card.viewModel.shadowBordered }
                         ]
                         delegate: Rectangle {
                             id: chip
@@ -115,7 +115,7 @@ Card {
             spacing: 0
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.outlineVariant }
             Repeater {
-                model: card.viewModel?.rows ?? []
+                model: card.viewModel.rows
                 delegate: ContributorRow {
                     required property var modelData
                     required property int index

@@ -9,8 +9,8 @@ import Kestrune
 Page {
     id: screen
 
-    property MilestoneDetailViewModel viewModel
-    readonly property int state: viewModel?.state ?? MilestoneDetailViewModel.Loading
+    required property MilestoneDetailViewModel viewModel
+    readonly property int state: viewModel.state
     readonly property bool shown: state === MilestoneDetailViewModel.Data
     readonly property color orange: "#FFFF9800"
 
@@ -35,7 +35,7 @@ Page {
                 objectName: "milestoneDetail.title"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: screen.shown ? (screen.viewModel?.title ?? "") : ""
+                text: screen.shown ? screen.viewModel.title : ""
                 font.pixelSize: 22
                 color: Theme.onSurface
                 elide: Text.ElideRight
@@ -49,7 +49,7 @@ Page {
                 delegate: IconButton {
                     required property var modelData
                     objectName: "milestoneDetail." + modelData.key
-                    enabled: modelData.key !== "openInGitHub" || (screen.viewModel?.canOpenInGitHub ?? false)
+                    enabled: modelData.key !== "openInGitHub" || screen.viewModel.canOpenInGitHub
                     font.family: "Material Icons"; font.pixelSize: 24; text: modelData.icon
                     tip: modelData.tip
                     onClicked: {
@@ -67,7 +67,7 @@ Page {
         objectName: "milestoneDetail.error"
         anchors.centerIn: parent
         visible: screen.state === MilestoneDetailViewModel.Error
-        text: screen.viewModel?.errorText ?? ""
+        text: screen.viewModel.errorText
     }
     Label {
         objectName: "milestoneDetail.notFound"
@@ -111,9 +111,9 @@ Page {
                             Layout.alignment: Qt.AlignTop
                             size: 80
                             strokeWidth: 8
-                            progress: screen.viewModel?.progress ?? 0
-                            label: screen.viewModel?.progressLabel ?? "0%"
-                            ringColor: screen.tone(screen.viewModel?.ringColor ?? "primary")
+                            progress: screen.viewModel.progress
+                            label: screen.viewModel.progressLabel
+                            ringColor: screen.tone(screen.viewModel.ringColor)
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -123,16 +123,16 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 8
                                 Repeater {
-                                    model: screen.viewModel?.chips ?? []
+                                    model: screen.viewModel.chips
                                     delegate: Rectangle {
                                         id: chip
                                         required property var modelData
                                         required property int index
                                         // The palette's shade at a tone that reads on the chip (on the header card).
-                                        readonly property color fg: Theme.textOn(screen.viewModel?.chipForeground(modelData.palette, Theme.dark) ?? "transparent", color, Theme.surfaceContainerLow)
+                                        readonly property color fg: Theme.textOn(screen.viewModel.chipForeground(modelData.palette, Theme.dark) ?? "transparent", color, Theme.surfaceContainerLow)
                                         objectName: "milestoneDetail.chip." + index
                                         radius: 12
-                                        color: screen.viewModel?.chipBackground(modelData.palette, Theme.dark) ?? "transparent"
+                                        color: screen.viewModel.chipBackground(modelData.palette, Theme.dark) ?? "transparent"
                                         implicitWidth: chipRow.implicitWidth + 16
                                         implicitHeight: chipRow.implicitHeight + 6
                                         Row {
@@ -155,7 +155,7 @@ Page {
                             }
                             RowLayout {
                                 objectName: "milestoneDetail.refinement"
-                                visible: screen.viewModel?.refinement ?? false
+                                visible: screen.viewModel.refinement
                                 Layout.fillWidth: true
                                 spacing: 6
                                 MaterialIcon { icon: "\ue8b5"; size: 16 }
@@ -168,7 +168,7 @@ Page {
                                 }
                             }
                             Repeater {
-                                model: screen.viewModel?.dateRows ?? []
+                                model: screen.viewModel.dateRows
                                 delegate: RowLayout {
                                     id: dateRow
                                     required property var modelData
@@ -199,15 +199,15 @@ Page {
                             RowLayout {
                                 id: predicted
                                 objectName: "milestoneDetail.predicted"
-                                readonly property color tint: screen.tone(screen.viewModel?.predictedColor ?? "error")
-                                visible: screen.viewModel?.showPredicted ?? false
+                                readonly property color tint: screen.tone(screen.viewModel.predictedColor)
+                                visible: screen.viewModel.showPredicted
                                 Layout.fillWidth: true
                                 spacing: 6
                                 MaterialIcon { icon: "\ue8e5"; size: 16; color: predicted.tint }
                                 Label {
                                     objectName: "milestoneDetail.predicted.text"
                                     textFormat: Text.PlainText
-                                    text: screen.viewModel?.predictedText ?? ""
+                                    text: screen.viewModel.predictedText
                                     font.pixelSize: 12; font.weight: Font.Medium
                                     color: predicted.tint
                                     elide: Text.ElideRight
@@ -222,7 +222,7 @@ Page {
                                         objectName: "milestoneDetail.predicted.badge"
                                         anchors.centerIn: parent
                                         textFormat: Text.PlainText
-                                        text: screen.viewModel?.predictedBadge ?? ""
+                                        text: screen.viewModel.predictedBadge
                                         font.pixelSize: 11; font.weight: Font.DemiBold
                                         color: predicted.tint
                                     }
@@ -231,12 +231,12 @@ Page {
                             }
                             RowLayout {
                                 objectName: "milestoneDetail.owner"
-                                visible: (screen.viewModel?.ownerText ?? "") !== ""
+                                visible: screen.viewModel.ownerText !== ""
                                 spacing: 6
                                 MaterialIcon { icon: "\ue7fd"; size: 16 }
                                 Label {
                                     textFormat: Text.PlainText
-                                    text: screen.viewModel?.ownerText ?? ""
+                                    text: screen.viewModel.ownerText
                                     font.pixelSize: 12
                                     color: Theme.onSurfaceVariant
                                 }
@@ -246,7 +246,7 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         Repeater {
-                            model: screen.viewModel?.counters ?? []
+                            model: screen.viewModel.counters
                             delegate: ColumnLayout {
                                 id: counter
                                 required property var modelData
@@ -275,30 +275,34 @@ Page {
                             }
                         }
                     }
-                    MilestoneCapacityIndicator {
-                        namePrefix: "milestoneDetail.capacity"
+                    // Made only while there is a capacity to show: a milestone without a due date has none.
+                    Loader {
                         Layout.fillWidth: true
-                        visible: screen.viewModel?.capacity != null && form !== MilestoneCapacityViewModel.Nothing
-                        viewModel: screen.viewModel?.capacity ?? null
+                        active: screen.viewModel.capacity !== null
+                        visible: item !== null && (item as MilestoneCapacityIndicator).form !== MilestoneCapacityViewModel.Nothing
+                        sourceComponent: MilestoneCapacityIndicator {
+                            namePrefix: "milestoneDetail.capacity"
+                            viewModel: screen.viewModel.capacity
+                        }
                     }
                 }
             }
 
             SlippageRiskList {
                 Layout.fillWidth: true
-                visible: viewModel?.shown ?? false
-                viewModel: screen.viewModel?.riskList ?? null
+                visible: viewModel.shown
+                viewModel: screen.viewModel.riskList
             }
 
             ParseWarningsCard {
                 Layout.fillWidth: true
-                visible: screen.viewModel?.showWarnings ?? false
+                visible: screen.viewModel.showWarnings
                 viewModel: screen.viewModel
             }
 
             MilestoneContributorsCard {
                 Layout.fillWidth: true
-                viewModel: screen.viewModel?.contributors ?? null
+                viewModel: screen.viewModel.contributors
             }
 
             // Must
@@ -310,7 +314,7 @@ Page {
                 Label {
                     objectName: "milestoneDetail.mustCount"
                     textFormat: Text.PlainText
-                    text: screen.viewModel?.mustCount ?? ""
+                    text: screen.viewModel.mustCount
                     font.pixelSize: 14
                     color: Theme.onSurfaceVariant
                 }
@@ -319,7 +323,7 @@ Page {
                     objectName: "milestoneDetail.mustPoints"
                     visible: text !== ""
                     textFormat: Text.PlainText
-                    text: screen.viewModel?.mustPointsText ?? ""
+                    text: screen.viewModel.mustPointsText
                     font.pixelSize: 12
                     color: Theme.onSurfaceVariant
                 }
@@ -327,7 +331,7 @@ Page {
             Card {
                 objectName: "milestoneDetail.noMust"
                 Layout.fillWidth: true
-                visible: (screen.viewModel?.mustIssues ?? []).length === 0
+                visible: screen.viewModel.mustIssues.length === 0
                 Label {
                     text: "No must-have issues defined"
                     font.pixelSize: 14
@@ -335,7 +339,7 @@ Page {
                 }
             }
             Repeater {
-                model: screen.viewModel?.mustIssues ?? []
+                model: screen.viewModel.mustIssues
                 delegate: IssueReferenceTile {
                     required property var modelData
                     required property int index
@@ -348,7 +352,7 @@ Page {
 
             // Stretch
             RowLayout {
-                visible: screen.viewModel?.showStretch ?? false
+                visible: screen.viewModel.showStretch
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 spacing: 8
@@ -356,13 +360,13 @@ Page {
                 Label {
                     objectName: "milestoneDetail.stretchCount"
                     textFormat: Text.PlainText
-                    text: screen.viewModel?.stretchCount ?? ""
+                    text: screen.viewModel.stretchCount
                     font.pixelSize: 14
                     color: Theme.onSurfaceVariant
                 }
             }
             Repeater {
-                model: screen.viewModel?.stretchIssues ?? []
+                model: screen.viewModel.stretchIssues
                 delegate: IssueReferenceTile {
                     required property var modelData
                     required property int index

@@ -8,8 +8,8 @@ import Kestrune
 Rectangle {
     id: card
 
-    property MilestoneDetailViewModel viewModel
-    readonly property bool expanded: viewModel?.warningsExpanded ?? false
+    required property MilestoneDetailViewModel viewModel
+    readonly property bool expanded: viewModel.warningsExpanded
 
     objectName: "milestoneDetail.warnings"
     radius: Theme.cardRadius
@@ -36,7 +36,7 @@ Rectangle {
                     objectName: "milestoneDetail.warnings.heading"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: card.viewModel?.warningsHeading ?? ""
+                    text: card.viewModel.warningsHeading
                     font.pixelSize: 14
                     color: Theme.onSurface
                 }
@@ -51,7 +51,7 @@ Rectangle {
             }
         }
         Repeater {
-            model: card.expanded ? (card.viewModel?.warnings ?? []) : []
+            model: card.expanded ? card.viewModel.warnings : []
             delegate: RowLayout {
                 id: row
                 required property var modelData

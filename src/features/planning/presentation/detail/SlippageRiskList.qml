@@ -8,18 +8,18 @@ import Kestrune
 Item {
     id: list
 
-    property SlippageRiskListViewModel viewModel
-    readonly property bool expanded: viewModel?.expanded ?? false
+    required property SlippageRiskListViewModel viewModel
+    readonly property bool expanded: viewModel.expanded
 
     function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurface) }
 
     objectName: "riskList"
-    implicitHeight: (viewModel?.shown ?? false) ? column.implicitHeight : 0
+    implicitHeight: viewModel.shown ? column.implicitHeight : 0
 
     ColumnLayout {
         id: column
         width: parent.width
-        visible: list.viewModel?.shown ?? false
+        visible: list.viewModel.shown
         spacing: 8
         Item {
             Layout.fillWidth: true
@@ -31,15 +31,15 @@ Item {
                 spacing: 8
                 MaterialIcon {
                     objectName: "riskList.icon"
-                    icon: list.viewModel?.headingIcon ?? ""
+                    icon: list.viewModel.headingIcon
                     size: 20
-                    color: list.tone(list.viewModel?.headingColor ?? "error")
+                    color: list.tone(list.viewModel.headingColor)
                 }
                 Label {
                     objectName: "riskList.heading"
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: list.viewModel?.heading ?? ""
+                    text: list.viewModel.heading
                     font.pixelSize: 16; font.weight: Font.DemiBold
                     color: Theme.onSurface
                 }
@@ -54,7 +54,7 @@ Item {
             }
         }
         Repeater {
-            model: list.expanded ? (list.viewModel?.cards ?? []) : []
+            model: list.expanded ? list.viewModel.cards : []
             delegate: SlippageRiskCard {
                 required property var modelData
                 required property int index

@@ -9,7 +9,7 @@ import Kestrune
 Item {
     id: root
 
-    property CreateMilestoneViewModel viewModel
+    required property CreateMilestoneViewModel viewModel
     property bool closing: false
 
     // The dialog opens once the root stands in a window (a popup needs one).
@@ -40,7 +40,7 @@ Item {
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: DialogScrim {}
-        onClosed: if (!root.closing) root.viewModel?.close()
+        onClosed: if (!root.closing) root.viewModel.close()
         onOpened: titleField.input.forceActiveFocus()
         background: ElevatedSurface {}
 
@@ -68,7 +68,7 @@ Item {
                 objectName: "createMilestone.create"
                 Layout.rightMargin: 16
                 Layout.topMargin: 8
-                enabled: !(root.viewModel?.loading ?? false)
+                enabled: !root.viewModel.loading
                 text: "Create"
                 contentItem: Item {
                     implicitWidth: Math.max(createLabel.implicitWidth, 20)
@@ -76,7 +76,7 @@ Item {
                     Label {
                         id: createLabel
                         anchors.centerIn: parent
-                        visible: !(root.viewModel?.loading ?? false)
+                        visible: !root.viewModel.loading
                         textFormat: Text.PlainText
                         text: createButton.text
                         font.pixelSize: 14
@@ -89,7 +89,7 @@ Item {
                         width: 20
                         height: 20
                         color: Theme.primary
-                        visible: root.viewModel?.loading ?? false
+                        visible: root.viewModel.loading
                     }
                 }
                 onClicked: root.viewModel.create()
@@ -101,7 +101,7 @@ Item {
                 objectName: "createMilestone.notConfigured"
                 anchors.centerIn: parent
                 width: parent.width - 64
-                visible: !(root.viewModel?.repositoryConfigured ?? false)
+                visible: !root.viewModel.repositoryConfigured
                 spacing: 8
                 Label {
                     Layout.alignment: Qt.AlignHCenter
@@ -130,7 +130,7 @@ Item {
             Flickable {
                 objectName: "createMilestone.form"
                 anchors.fill: parent
-                visible: root.viewModel?.repositoryConfigured ?? false
+                visible: root.viewModel.repositoryConfigured
                 contentHeight: form.implicitHeight + 32
                 clip: true
                 ScrollBar.vertical: ScrollBar {}
@@ -145,12 +145,12 @@ Item {
                     MilestoneErrorBox {
                         Layout.fillWidth: true
                         namePrefix: "createMilestone"
-                        text: root.viewModel?.errorText ?? ""
+                        text: root.viewModel.errorText
                     }
                     SignInNotice {
                         Layout.fillWidth: true
                         namePrefix: "createMilestone"
-                        notice: root.viewModel?.signInNotice ?? null
+                        notice: root.viewModel.signInNotice
                     }
                     MilestoneTextField {
                         id: titleField
@@ -159,9 +159,9 @@ Item {
                         label: "Title *"
                         hint: "e.g., v1.0 Release"
                         icon: "\ue153"
-                        errorText: root.viewModel?.titleError ?? ""
-                        fieldEnabled: !(root.viewModel?.loading ?? false)
-                        text: root.viewModel?.title ?? ""
+                        errorText: root.viewModel.titleError
+                        fieldEnabled: !root.viewModel.loading
+                        text: root.viewModel.title
                         onEdited: (text) => root.viewModel.title = text
                         onAccepted: if (createButton.enabled) createButton.clicked()
                     }
@@ -177,8 +177,8 @@ Item {
                                 id: dateColumn
                                 required property var modelData
                                 readonly property bool isCommit: modelData.key === "commit"
-                                readonly property bool hasDate: isCommit ? (root.viewModel?.hasCommitDate ?? false)
-                                                                         : (root.viewModel?.hasTargetDate ?? false)
+                                readonly property bool hasDate: isCommit ? root.viewModel.hasCommitDate
+                                                                         : root.viewModel.hasTargetDate
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 Layout.alignment: Qt.AlignTop
@@ -207,11 +207,11 @@ Item {
                                         anchors.left: parent.left
                                         anchors.right: clearButton.visible ? clearButton.left : parent.right
                                         anchors.rightMargin: clearButton.visible ? 4 : 0
-                                        enabled: !(root.viewModel?.loading ?? false)
+                                        enabled: !root.viewModel.loading
                                         tint: Theme.onSurface
                                         glyph: dateColumn.modelData.icon
-                                        text: dateColumn.isCommit ? (root.viewModel?.commitDateText ?? "")
-                                                                  : (root.viewModel?.targetDateText ?? "")
+                                        text: dateColumn.isCommit ? root.viewModel.commitDateText
+                                                                  : root.viewModel.targetDateText
                                         onClicked: datePicker.openWith(dateColumn.isCommit
                                                                        ? root.viewModel.selectCommitDate()
                                                                        : root.viewModel.selectTargetDate())
@@ -241,8 +241,8 @@ Item {
                         hint: "GitHub username"
                         icon: "\ue7fd"
                         prefix: "@"
-                        fieldEnabled: !(root.viewModel?.loading ?? false)
-                        text: root.viewModel?.owner ?? ""
+                        fieldEnabled: !root.viewModel.loading
+                        text: root.viewModel.owner
                         onEdited: (text) => root.viewModel.owner = text
                         onAccepted: if (createButton.enabled) createButton.clicked()
                     }
@@ -262,7 +262,7 @@ Item {
                     IssuePicker {
                         Layout.fillWidth: true
                         namePrefix: "createMilestone.issues"
-                        picker: root.viewModel?.issuePicker ?? null
+                        picker: root.viewModel.issuePicker
                         dialogHost: root
                     }
                 }

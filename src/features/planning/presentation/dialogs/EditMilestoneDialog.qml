@@ -9,7 +9,7 @@ import Kestrune
 Item {
     id: root
 
-    property EditMilestoneViewModel viewModel
+    required property EditMilestoneViewModel viewModel
     property bool closing: false
 
     // The dialog opens once the root stands in a window (a popup needs one).
@@ -40,7 +40,7 @@ Item {
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Overlay.modal: DialogScrim {}
-        onClosed: if (!root.closing) root.viewModel?.close()
+        onClosed: if (!root.closing) root.viewModel.close()
         onOpened: titleField.input.forceActiveFocus()
         background: ElevatedSurface {}
 
@@ -80,14 +80,14 @@ Item {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 namePrefix: "editMilestone"
-                text: root.viewModel?.errorText ?? ""
+                text: root.viewModel.errorText
             }
             SignInNotice {
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 namePrefix: "editMilestone"
-                notice: root.viewModel?.signInNotice ?? null
+                notice: root.viewModel.signInNotice
             }
             Flickable {
                 Layout.fillWidth: true
@@ -109,8 +109,8 @@ Item {
                         namePrefix: "editMilestone.title"
                         label: "Title"
                         hint: "Milestone title"
-                        errorText: root.viewModel?.titleError ?? ""
-                        text: root.viewModel?.title ?? ""
+                        errorText: root.viewModel.titleError
+                        text: root.viewModel.title
                         onEdited: (text) => root.viewModel.title = text
                         onAccepted: if (saveButton.enabled) saveButton.clicked()
                     }
@@ -120,8 +120,8 @@ Item {
                         inputName: "editMilestone.description"
                         label: "Description (optional)"
                         hint: "Explain what this milestone delivers and why it matters to customers"
-                        text: root.viewModel?.description ?? ""
-                        onEdited: (text) => { if (root.viewModel && root.viewModel.description !== text) root.viewModel.description = text }
+                        text: root.viewModel.description
+                        onEdited: (text) => { if (root.viewModel.description !== text) root.viewModel.description = text }
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -132,8 +132,8 @@ Item {
                             namePrefix: "editMilestone.startDate"
                             label: "Start Date"
                             note: "When work begins"
-                            dateText: root.viewModel?.startDateText ?? ""
-                            hasDate: root.viewModel?.hasStartDate ?? false
+                            dateText: root.viewModel.startDateText
+                            hasDate: root.viewModel.hasStartDate
                             onOpenPicker: datePicker.openWith(root.viewModel.selectStartDate())
                             onCleared: root.viewModel.clearStartDate()
                         }
@@ -143,8 +143,8 @@ Item {
                             namePrefix: "editMilestone.commitDate"
                             label: "Commit Date"
                             note: "Locks scope baseline"
-                            dateText: root.viewModel?.commitDateText ?? ""
-                            hasDate: root.viewModel?.hasCommitDate ?? false
+                            dateText: root.viewModel.commitDateText
+                            hasDate: root.viewModel.hasCommitDate
                             onOpenPicker: datePicker.openWith(root.viewModel.selectCommitDate())
                             onCleared: root.viewModel.clearCommitDate()
                         }
@@ -154,8 +154,8 @@ Item {
                         namePrefix: "editMilestone.targetDate"
                         label: "Target Date (optional)"
                         note: "Rough estimate - internal planning only"
-                        dateText: root.viewModel?.targetDateText ?? ""
-                        hasDate: root.viewModel?.hasTargetDate ?? false
+                        dateText: root.viewModel.targetDateText
+                        hasDate: root.viewModel.hasTargetDate
                         onOpenPicker: datePicker.openWith(root.viewModel.selectTargetDate())
                         onCleared: root.viewModel.clearTargetDate()
                     }
@@ -165,14 +165,14 @@ Item {
                         label: "Owner (optional)"
                         hint: "GitHub username"
                         prefix: "@"
-                        text: root.viewModel?.owner ?? ""
+                        text: root.viewModel.owner
                         onEdited: (text) => root.viewModel.owner = text
                         onAccepted: if (saveButton.enabled) saveButton.clicked()
                     }
                     IssuePicker {
                         Layout.fillWidth: true
                         namePrefix: "editMilestone.issues"
-                        picker: root.viewModel?.issuePicker ?? null
+                        picker: root.viewModel.issuePicker
                         dialogHost: root
                     }
                 }
@@ -183,15 +183,15 @@ Item {
                 bottomPadding: 16
                 TextButton {
                     objectName: "editMilestone.cancel"
-                    enabled: !(root.viewModel?.saving ?? false)
+                    enabled: !root.viewModel.saving
                     text: "Cancel"
                     onClicked: root.viewModel.close()
                 }
                 FilledButton {
                     id: saveButton
                     objectName: "editMilestone.save"
-                    enabled: !(root.viewModel?.saving ?? false)
-                    showProgress: root.viewModel?.saving ?? false
+                    enabled: !root.viewModel.saving
+                    showProgress: root.viewModel.saving
                     text: "Save Changes"
                     onClicked: root.viewModel.save()
                 }

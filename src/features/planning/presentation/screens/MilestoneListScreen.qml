@@ -9,8 +9,8 @@ import Kestrune
 Page {
     id: screen
 
-    property MilestoneListViewModel viewModel
-    readonly property int body: screen.viewModel?.body ?? MilestoneListViewModel.Loading
+    required property MilestoneListViewModel viewModel
+    readonly property int body: screen.viewModel.body
 
     objectName: "milestoneList"
     background: Rectangle { color: Theme.surface }
@@ -24,13 +24,13 @@ Page {
             Label {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: screen.viewModel?.title ?? ""
+                text: screen.viewModel.title
                 font.pixelSize: 22
                 color: Theme.onSurface
             }
             Item {
                 objectName: "milestoneList.syncing"
-                visible: screen.viewModel?.isSyncing ?? false
+                visible: screen.viewModel.isSyncing
                 implicitWidth: 52
                 implicitHeight: 20
                 BusyIndicator {
@@ -44,7 +44,7 @@ Page {
             }
             IconButton {
                 objectName: "milestoneList.sync"
-                visible: !(screen.viewModel?.isSyncing ?? false)
+                visible: !screen.viewModel.isSyncing
                 font.family: "Material Icons"
                 font.pixelSize: 24
                 text: "\ue5d5"
@@ -53,7 +53,7 @@ Page {
             }
             IconButton {
                 objectName: "milestoneList.push"
-                visible: screen.viewModel?.showPush ?? false
+                visible: screen.viewModel.showPush
                 font.family: "Material Icons"
                 font.pixelSize: 24
                 text: "\ue2c6"
@@ -74,7 +74,7 @@ Page {
         objectName: "milestoneList.error"
         anchors.centerIn: parent
         visible: screen.body === MilestoneListViewModel.Error
-        text: screen.viewModel?.errorText ?? ""
+        text: screen.viewModel.errorText
     }
 
     ColumnLayout {
@@ -129,7 +129,7 @@ Page {
         clip: true
         // The keys scroll the page (the window's keyboard navigation), not the current row.
         keyNavigationEnabled: false
-        model: screen.viewModel?.milestones ?? null
+        model: screen.viewModel.milestones
         // The header (chips, velocity card) changes height when the velocity arrives or a filter
         // hides it.
         HeaderPlace { view: list }
@@ -149,7 +149,7 @@ Page {
                     y: 16
                     spacing: 8
                     Repeater {
-                        model: screen.viewModel?.chips ?? null
+                        model: screen.viewModel.chips
                         delegate: MilestoneFilterChip {
                             required property var model
                             required property int index
@@ -166,14 +166,14 @@ Page {
 
             Card {
                 objectName: "milestoneList.velocityCard"
-                visible: screen.viewModel?.showVelocity ?? false
+                visible: screen.viewModel.showVelocity
                 x: 16
                 width: parent.width - 32
                 height: visible ? velocity.implicitHeight + 32 : 0
                 VelocityChart {
                     id: velocity
                     anchors.fill: parent
-                    viewModel: screen.viewModel?.velocityChart ?? null
+                    viewModel: screen.viewModel.velocityChart
                 }
             }
 
@@ -209,7 +209,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
-                text: screen.viewModel?.emptyText ?? ""
+                text: screen.viewModel.emptyText
                 font.pixelSize: 16
                 color: Theme.onSurfaceVariant
             }
@@ -222,7 +222,7 @@ Page {
     FloatingActionButton {
         id: createButton
         objectName: "milestoneList.create"
-        visible: screen.viewModel?.showCreate ?? false
+        visible: screen.viewModel.showCreate
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16

@@ -9,14 +9,14 @@ import Kestrune
 Page {
     id: screen
 
-    property PlanningSetupViewModel viewModel
-    readonly property bool saving: screen.viewModel?.saving ?? false
+    required property PlanningSetupViewModel viewModel
+    readonly property bool saving: screen.viewModel.saving
 
     objectName: "planningSetup"
     background: Rectangle { color: Theme.surface }
 
     // The keyboard's and mouse's back, as the leading button.
-    function goBack() { screen.viewModel?.close() }
+    function goBack() { screen.viewModel.close() }
 
     header: ToolBar {
         height: 64
@@ -36,7 +36,7 @@ Page {
                 objectName: "planningSetup.title"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: screen.viewModel?.title ?? ""
+                text: screen.viewModel.title
                 font.pixelSize: 22
                 color: Theme.onSurface
             }
@@ -112,7 +112,7 @@ Page {
 
             ColumnCard {
                 objectName: "planningSetup.currentConfig"
-                visible: (screen.viewModel?.currentRepoName ?? "") !== ""
+                visible: screen.viewModel.currentRepoName !== ""
                 RowLayout {
                     Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue86c"; color: Theme.primary }
                     Label { text: "Current Configuration"; font.pixelSize: 16; font.weight: Font.Medium; color: Theme.onSurface }
@@ -126,7 +126,7 @@ Page {
                         // A name from outside has any length: one line, cut at its end.
                         elide: Text.ElideRight
                         textFormat: Text.PlainText
-                        text: screen.viewModel?.currentRepoName ?? ""
+                        text: screen.viewModel.currentRepoName
                         color: Theme.onSurface
                     }
                 }
@@ -137,7 +137,7 @@ Page {
                         objectName: "planningSetup.currentProject"
                         Layout.fillWidth: true
                         elide: Text.ElideRight
-                        readonly property string title: screen.viewModel?.currentProjectTitle ?? ""
+                        readonly property string title: screen.viewModel.currentProjectTitle
                         textFormat: Text.PlainText
                         text: title !== "" ? title : "Not configured"
                         font.italic: title === ""
@@ -148,7 +148,7 @@ Page {
 
             Rectangle {
                 objectName: "planningSetup.error"
-                visible: (screen.viewModel?.errorText ?? "") !== ""
+                visible: screen.viewModel.errorText !== ""
                 Layout.fillWidth: true
                 implicitHeight: errorRow.implicitHeight + 24
                 radius: 8
@@ -164,7 +164,7 @@ Page {
                         // An error carries addresses and names without spaces: break anywhere.
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         textFormat: Text.PlainText
-                        text: screen.viewModel?.errorText ?? ""
+                        text: screen.viewModel.errorText
                         color: Theme.onErrorContainer
                     }
                 }
@@ -173,7 +173,7 @@ Page {
             SignInNotice {
                 Layout.fillWidth: true
                 namePrefix: "planningSetup"
-                notice: screen.viewModel?.signInNotice ?? null
+                notice: screen.viewModel.signInNotice
             }
 
             SectionHeader { icon: "\ue2c7"; title: "Planning Repository"; subtitle: "Where milestones are stored" }
@@ -184,13 +184,13 @@ Page {
                 OptionCard {
                     objectName: "planningSetup.useExisting"
                     glyph: "\ue2c8"; text: "Use Existing"
-                    chosen: !(screen.viewModel?.createNew ?? false)
+                    chosen: !screen.viewModel.createNew
                     onClicked: screen.viewModel.createNew = false
                 }
                 OptionCard {
                     objectName: "planningSetup.createNew"
                     glyph: "\ue145"; text: "Create New"
-                    chosen: screen.viewModel?.createNew ?? false
+                    chosen: screen.viewModel.createNew
                     onClicked: screen.viewModel.createNew = true
                 }
             }
@@ -199,17 +199,17 @@ Page {
                 objectName: "planningSetup.repoNameField"
                 namePrefix: "planningSetup.repoName"
                 inputName: "planningSetup.repoName"
-                visible: screen.viewModel?.createNew ?? false
+                visible: screen.viewModel.createNew
                 Layout.fillWidth: true
                 label: "Repository name"
                 hint: "e.g., planning, roadmap"
-                text: screen.viewModel?.repoName ?? ""
+                text: screen.viewModel.repoName
                 onEdited: (text) => screen.viewModel.repoName = text
             }
 
             ColumnLayout {
                 objectName: "planningSetup.repoSelector"
-                visible: !(screen.viewModel?.createNew ?? false)
+                visible: !screen.viewModel.createNew
                 Layout.fillWidth: true
                 spacing: 8
                 RowLayout {
@@ -220,29 +220,29 @@ Page {
                         Layout.fillWidth: true
                         leadingIcon: "\ue8b6"
                         hint: "Search repositories"
-                        text: screen.viewModel?.search ?? ""
+                        text: screen.viewModel.search
                         onEdited: (text) => screen.viewModel.search = text
                     }
                     IconButton {
                         objectName: "planningSetup.refresh"
-                        enabled: !(screen.viewModel?.reposLoading ?? true)
+                        enabled: !screen.viewModel.reposLoading
                         font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5d5"
                         onClicked: screen.viewModel.reloadRepos()
                     }
                 }
                 BusyIndicator {
                     objectName: "planningSetup.reposLoading"
-                    visible: screen.viewModel?.reposLoading ?? true
+                    visible: screen.viewModel.reposLoading
                     running: visible
                     Layout.alignment: Qt.AlignHCenter
                 }
                 ListView {
                     objectName: "planningSetup.repos"
-                    visible: !(screen.viewModel?.reposLoading ?? true)
+                    visible: !screen.viewModel.reposLoading
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(contentHeight, 200)
                     clip: true
-                    model: screen.viewModel?.repos ?? []
+                    model: screen.viewModel.repos
                     delegate: ItemDelegate {
                         id: repoRow
                         required property var modelData
@@ -298,19 +298,19 @@ Page {
 
             BusyIndicator {
                 objectName: "planningSetup.projectsLoading"
-                visible: screen.viewModel?.projectsLoading ?? false
+                visible: screen.viewModel.projectsLoading
                 running: visible
                 Layout.alignment: Qt.AlignHCenter
             }
             ColumnLayout {
-                visible: !(screen.viewModel?.projectsLoading ?? false) && (screen.viewModel?.projectChoices ?? []).length > 1
+                visible: !screen.viewModel.projectsLoading && screen.viewModel.projectChoices.length > 1
                 Layout.fillWidth: true
                 Label { text: "Select a project"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                 DropDown {
                     objectName: "planningSetup.project"
                     Layout.fillWidth: true
-                    model: screen.viewModel?.projectChoices ?? []
-                    currentIndex: screen.viewModel?.projectIndex ?? 0
+                    model: screen.viewModel.projectChoices
+                    currentIndex: screen.viewModel.projectIndex
                     onActivated: (index) => screen.viewModel.chooseProject(index)
                 }
                 Label {
@@ -324,9 +324,9 @@ Page {
             ColumnCard {
                 id: noProjects
                 objectName: "planningSetup.noProjects"
-                visible: !(screen.viewModel?.projectsLoading ?? false) && (screen.viewModel?.projectChoices ?? []).length <= 1
-                         && !(screen.viewModel?.signInNotice?.shown ?? false)
-                readonly property string problem: screen.viewModel?.projectsErrorText ?? ""
+                visible: !screen.viewModel.projectsLoading && screen.viewModel.projectChoices.length <= 1
+                         && !(screen.viewModel.signInNotice?.shown ?? false)
+                readonly property string problem: screen.viewModel.projectsErrorText
                 RowLayout {
                     Label {
                         font.family: "Material Icons"; font.pixelSize: 20
@@ -355,7 +355,7 @@ Page {
 
             FilledButton {
                 objectName: "planningSetup.configure"
-                visible: !(screen.viewModel?.hasPlanningRepo ?? false)
+                visible: !screen.viewModel.hasPlanningRepo
                 Layout.fillWidth: true
                 enabled: !screen.saving
                 showProgress: screen.saving
@@ -363,7 +363,7 @@ Page {
                 onClicked: screen.viewModel.configure()
             }
             RowLayout {
-                visible: screen.viewModel?.hasPlanningRepo ?? false
+                visible: screen.viewModel.hasPlanningRepo
                 Layout.fillWidth: true
                 spacing: 12
                 // Two halves of one width.

@@ -8,14 +8,14 @@ import Kestrune
 Item {
     id: card
 
-    property WorkspaceHealthCardViewModel viewModel
+    required property WorkspaceHealthCardViewModel viewModel
     property string namePrefix: "healthCard"
 
-    readonly property bool hasEvidence: viewModel?.hasEvidence ?? false
-    readonly property bool expanded: viewModel?.expanded ?? false
-    readonly property color background: tone((Theme.dark ? viewModel?.darkBackground : viewModel?.lightBackground) ?? "surface")
+    readonly property bool hasEvidence: viewModel.hasEvidence
+    readonly property bool expanded: viewModel.expanded
+    readonly property color background: tone((Theme.dark ? viewModel.darkBackground : viewModel.lightBackground) ?? "surface")
     // The level's colour at a tone that reads on the card.
-    readonly property color foreground: Theme.textOn(tone((Theme.dark ? viewModel?.darkForeground : viewModel?.lightForeground) ?? "onSurface"), background)
+    readonly property color foreground: Theme.textOn(tone((Theme.dark ? viewModel.darkForeground : viewModel.lightForeground) ?? "onSurface"), background)
 
     function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -41,7 +41,7 @@ Item {
             anchors.fill: parent
             enabled: card.hasEvidence
             cursorShape: card.hasEvidence ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: card.viewModel?.toggle()
+            onClicked: card.viewModel.toggle()
         }
 
         Column {
@@ -65,7 +65,7 @@ Item {
                         font.family: "Material Icons"
                         font.pixelSize: 28
                         textFormat: Text.PlainText
-                        text: card.viewModel?.icon ?? ""
+                        text: card.viewModel.icon
                         color: card.foreground
                     }
                 }
@@ -77,7 +77,7 @@ Item {
                         objectName: card.namePrefix + ".level"
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: card.viewModel?.levelText ?? ""
+                        text: card.viewModel.levelText
                         font.pixelSize: 16
                         font.weight: Font.Bold
                         color: card.foreground
@@ -86,7 +86,7 @@ Item {
                         objectName: card.namePrefix + ".summary"
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: card.viewModel?.summary ?? ""
+                        text: card.viewModel.summary
                         font.pixelSize: 12
                         color: Theme.textOn(card.alpha(card.foreground, 0.8), card.background)
                         wrapMode: Text.WordWrap
@@ -124,7 +124,7 @@ Item {
                         color: Theme.outlineVariant
                     }
                     Repeater {
-                        model: card.expanded ? (card.viewModel?.evidence ?? []) : []
+                        model: card.expanded ? card.viewModel.evidence : []
                         EvidenceRow {
                             required property var modelData
                             required property int index
@@ -134,8 +134,8 @@ Item {
                             detail: modelData.detail
                             value: modelData.value
                             impactText: modelData.impactText
-                            impactForeground: Theme.textOn(card.tone(card.viewModel?.impactForeground(modelData.impact, Theme.dark) ?? "onSurface"), impactBackground)
-                            impactBackground: card.tone(card.viewModel?.impactBackground(modelData.impact, Theme.dark) ?? "surface")
+                            impactForeground: Theme.textOn(card.tone(card.viewModel.impactForeground(modelData.impact, Theme.dark) ?? "onSurface"), impactBackground)
+                            impactBackground: card.tone(card.viewModel.impactBackground(modelData.impact, Theme.dark) ?? "surface")
                         }
                     }
                 }
