@@ -67,7 +67,7 @@ AppRuntime::AppRuntime() = default;
 
 AppRuntime::~AppRuntime()
 {
-    // The window goes first: its pages point at view models that the routers own.
+    // The window goes first: its pages show view models that also the routers' pages hold.
     root.reset();
     memoryRelease.reset();
     engine.reset();

@@ -218,6 +218,27 @@ TEST_F(AppWindowTest, APushedRepositoryPageHidesTheBarAndPoppingReturnsToTheDash
     EXPECT_EQ(selectedTab(), 0);
 }
 
+// The router lets a popped page go at once, while the view still animates the page's item out: the
+// item keeps its view model until the item is gone, and the view model goes with it.
+TEST_F(AppWindowTest, APoppedPagesViewModelLivesUntilItsItemIsGone)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    router().push("/repository/x");
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("repository.back"); }));
+    QPointer<QObject> viewModel = router().top()->viewModel();
+    QPointer<QQuickItem> pageItem = ui_.find("repository.back");
+    ASSERT_TRUE(viewModel);
+
+    router().pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(ui_.find("app.pages")->property("busy").toBool());
+    EXPECT_TRUE(pageItem);
+    EXPECT_TRUE(viewModel);
+    ASSERT_TRUE(ui_.waitUntil([&] { return pageItem.isNull(); }));
+    EXPECT_FALSE(viewModel);
+}
+
 TEST_F(AppWindowTest, APageThatWasLeftIsDeletedBeforeItsMemoryIsReleased)
 {
     start(true);

@@ -110,7 +110,8 @@ TEST_F(PushDialogTest, WithoutAConnectionOnlyCancelIsOffered)
 TEST_F(PushDialogTest, OpenedOverAWindowItGoesWhenClosed)
 {
     ScreenHarness screen;
-    ASSERT_TRUE(screen.loadScreen(QUrl(QStringLiteral("qrc:/Kestrune/features/settings/presentation/ProductboardConnectionCard.qml")), nullptr));
+    // Any window of the application's QML will do.
+    ASSERT_TRUE(screen.loadScreen(QUrl(QStringLiteral("qrc:/Kestrune/shared/widgets/Card.qml")), nullptr));
     QPointer<PushToProductboardViewModel> vm =
         showPushToProductboardDialog(screen.window(), app.container(), {dialogMilestone("m1", "One")});
     ASSERT_TRUE(vm);

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
 
 using namespace kestrune::routing;
 
@@ -117,6 +121,66 @@ TEST_F(RouterTest, GoingBetweenShellRoutesKeepsTheShellAndDropsPushedPages)
     Page* child = shell->child();
     router.go("/b");
     EXPECT_EQ(shell->child(), child);
+}
+
+// A view animates a page's item out after the router has let the page go: the view model stays
+// while an item that shows it is there, and goes with the last of them. Pushed pages, pages of a
+// replaced stack and a shell's inner pages all let go the same way.
+TEST_F(RouterTest, APageLeftBehindKeepsItsViewModelUntilItsItemsAreGone)
+{
+    struct Case {
+        const char* name;
+        const char* first;
+        std::function<Page*(Router&)> shown;
+        std::function<void(Router&)> leave;
+    } cases[] = {
+        {"popped", "/item/1", [](Router& r) { return r.top(); }, [](Router& r) { r.pop(); }},
+        {"replaced", "/item/1", [](Router& r) { return r.top(); }, [](Router& r) { r.go("/login"); }},
+        {"shell tab", "/", [](Router& r) { return r.top()->child(); }, [](Router& r) { r.go("/b"); }},
+    };
+    for (const auto& c : cases) {
+        Router router(config());
+        router.push(c.first);
+        QPointer<Page> page = c.shown(router);
+        ASSERT_TRUE(page) << c.name;
+        QPointer<QObject> viewModel = page->viewModel();
+        auto item = std::make_unique<QObject>();
+        auto itemMadeAgain = std::make_unique<QObject>();
+        page->keepViewModelFor(item.get());
+        page->keepViewModelFor(itemMadeAgain.get());
+
+        c.leave(router);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(page) << c.name;
+        EXPECT_TRUE(viewModel) << c.name;
+        item.reset();
+        EXPECT_TRUE(viewModel) << c.name;
+        itemMadeAgain.reset();
+        EXPECT_FALSE(viewModel) << c.name;
+    }
+}
+
+// Without a view, or with the router gone first, nothing is left over (the suite runs with a leak
+// check) and nothing is deleted twice.
+TEST_F(RouterTest, AViewModelGoesWithItsPageOrWithItsLastItem)
+{
+    QPointer<QObject> unshown;
+    QPointer<QObject> shown;
+    auto item = std::make_unique<QObject>();
+    {
+        Router router(config());
+        router.push("/item/1");
+        unshown = router.top()->viewModel();
+        router.pop();
+        router.push("/item/2");
+        shown = router.top()->viewModel();
+        router.top()->keepViewModelFor(item.get());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(unshown);
+    }
+    EXPECT_TRUE(shown);
+    item.reset();
+    EXPECT_FALSE(shown);
 }
 
 TEST_F(RouterTest, GoToATopLevelPageReplacesTheStack)

@@ -101,16 +101,17 @@ Page {
             objectName: "capacity.tab"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            property QtObject tabModel: screen.viewModel.tab
-            source: {
-                switch (screen.viewModel.tabIndex) {
-                case 1: return "CapacityWorkstreamsTab.qml"
-                case 2: return "CapacityConfigTab.qml"
-                default: return "CapacityTeamTab.qml"
-                }
+            // Each tab is made with its own view model (a new one with each tab), which it keeps.
+            function load() {
+                const sources = ["CapacityTeamTab.qml", "CapacityWorkstreamsTab.qml", "CapacityConfigTab.qml"]
+                tabLoader.setSource(sources[screen.viewModel.tabIndex], { "viewModel": screen.viewModel.tab })
+            }
+            Component.onCompleted: load()
+            Connections {
+                target: screen.viewModel
+                function onTabChanged() { tabLoader.load() }
             }
             onLoaded: { item.opacity = 0; fade.restart() }
-            Binding { target: tabLoader.item; property: "viewModel"; value: tabLoader.tabModel; when: tabLoader.item !== null }
             NumberAnimation { id: fade; target: tabLoader.item; property: "opacity"; from: 0; to: 1; duration: 200 }
         }
     }

@@ -165,8 +165,8 @@ Page {
                         Layout.leftMargin: 16
                         Layout.rightMargin: 16
                         active: screen.viewModel.focus !== null
-                        source: "MilestoneFocusSection.qml"
-                        onLoaded: item.viewModel = Qt.binding(() => screen.viewModel.focus)
+                        // Made with its view model, which the section requires.
+                        Component.onCompleted: setSource("MilestoneFocusSection.qml", { "viewModel": screen.viewModel.focus })
                     }
                     RowLayout {
                         Layout.topMargin: 24
