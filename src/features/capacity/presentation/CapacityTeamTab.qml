@@ -95,7 +95,7 @@ Item {
 
     TeamMemberDialog {
         objectName: "capacity.memberDialog"
-        model: tab.viewModel.dialog
+        model: tab.viewModel.dialog as TeamMemberDialogModel
         onAccepted: tab.viewModel.saveDialog()
         onRejected: tab.viewModel.cancelDialog()
     }
@@ -127,7 +127,7 @@ Item {
 
     DiscoverContributorsDialog {
         objectName: "capacity.discovery"
-        model: tab.viewModel.discovery
+        model: tab.viewModel.discovery as DiscoverContributorsModel
         onAccepted: tab.viewModel.acceptDiscovery()
         onRejected: tab.viewModel.cancelDiscovery()
     }

@@ -23,7 +23,7 @@ class TeamTabViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
-    Q_PROPERTY(TeamMemberListModel* members READ members CONSTANT)
+    Q_PROPERTY(kestrune::TeamMemberListModel* members READ members CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY stateChanged)

@@ -190,8 +190,8 @@ Page {
                 }
             }
 
-            ActivityTimeline { Layout.fillWidth: true; Layout.topMargin: 24; model: screen.viewModel.activity }
-            ContributorChart { Layout.fillWidth: true; Layout.topMargin: 16; model: screen.viewModel.contributors }
+            ActivityTimeline { Layout.fillWidth: true; Layout.topMargin: 24; model: screen.viewModel.activity as ActivityTimelineModel }
+            ContributorChart { Layout.fillWidth: true; Layout.topMargin: 16; model: screen.viewModel.contributors as ContributorChartModel }
 
             Label { Layout.topMargin: 24; text: "Health Dimensions"; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
             // Always the four dimensions: the cards stay (open or folded) while their scores change.

@@ -57,7 +57,7 @@ Page {
                 // it down until the user scrolls or folds it again.
                 property bool revealing: false
                 Layout.fillWidth: true
-                viewModel: screen.viewModel.productboardCard
+                viewModel: screen.viewModel.productboardCard as ProductboardConnectionCardViewModel
                 onExpandedChanged: revealing = expanded
                 onHeightChanged: if (revealing) scroller.reveal(productboardCard)
             }

@@ -124,7 +124,7 @@ Page {
                 z: 1  // over the (empty) list
                 width: Math.min(parent.width, 480)
                 namePrefix: "workspaceSetup"
-                notice: screen.viewModel.signInNotice
+                notice: screen.viewModel.signInNotice as GitHubSignInNotice
             }
             BusyIndicator {
                 objectName: "workspaceSetup.loading"

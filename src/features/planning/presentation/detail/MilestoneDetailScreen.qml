@@ -291,7 +291,7 @@ Page {
             SlippageRiskList {
                 Layout.fillWidth: true
                 visible: viewModel.shown
-                viewModel: screen.viewModel.riskList
+                viewModel: screen.viewModel.riskList as SlippageRiskListViewModel
             }
 
             ParseWarningsCard {
@@ -302,7 +302,7 @@ Page {
 
             MilestoneContributorsCard {
                 Layout.fillWidth: true
-                viewModel: screen.viewModel.contributors
+                viewModel: screen.viewModel.contributors as MilestoneContributorsCardViewModel
             }
 
             // Must

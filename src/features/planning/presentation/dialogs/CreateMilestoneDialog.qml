@@ -150,7 +150,7 @@ Item {
                     SignInNotice {
                         Layout.fillWidth: true
                         namePrefix: "createMilestone"
-                        notice: root.viewModel.signInNotice
+                        notice: root.viewModel.signInNotice as GitHubSignInNotice
                     }
                     MilestoneTextField {
                         id: titleField
@@ -262,7 +262,7 @@ Item {
                     IssuePicker {
                         Layout.fillWidth: true
                         namePrefix: "createMilestone.issues"
-                        picker: root.viewModel.issuePicker
+                        picker: root.viewModel.issuePicker as IssuePickerViewModel
                         dialogHost: root
                     }
                 }

@@ -87,7 +87,7 @@ Item {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 namePrefix: "editMilestone"
-                notice: root.viewModel.signInNotice
+                notice: root.viewModel.signInNotice as GitHubSignInNotice
             }
             Flickable {
                 Layout.fillWidth: true
@@ -172,7 +172,7 @@ Item {
                     IssuePicker {
                         Layout.fillWidth: true
                         namePrefix: "editMilestone.issues"
-                        picker: root.viewModel.issuePicker
+                        picker: root.viewModel.issuePicker as IssuePickerViewModel
                         dialogHost: root
                     }
                 }

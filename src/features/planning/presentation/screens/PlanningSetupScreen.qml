@@ -173,7 +173,7 @@ Page {
             SignInNotice {
                 Layout.fillWidth: true
                 namePrefix: "planningSetup"
-                notice: screen.viewModel.signInNotice
+                notice: screen.viewModel.signInNotice as GitHubSignInNotice
             }
 
             SectionHeader { icon: "\ue2c7"; title: "Planning Repository"; subtitle: "Where milestones are stored" }

@@ -174,7 +174,8 @@ Item {
                             color: Theme.onSurfaceVariant
                         }
                         Loader {
-                            active: tile.viewModel.blockedCount > 0
+                            // Qt 6.4's linter has no type for a 64-bit integer property.
+                            active: tile.viewModel.blockedCount > 0 // qmllint disable type
                             visible: active
                             sourceComponent: Row {
                                 objectName: tile.namePrefix + ".blocked"

@@ -38,7 +38,7 @@ class MilestoneProgressTileViewModel : public QObject {
     Q_PROPERTY(QString creepPalette READ creepPalette CONSTANT)
     Q_PROPERTY(bool showReduction READ showReduction CONSTANT)
     Q_PROPERTY(QString reductionText READ reductionText CONSTANT)
-    Q_PROPERTY(MilestoneCapacityViewModel* capacity READ capacity CONSTANT)
+    Q_PROPERTY(kestrune::MilestoneCapacityViewModel* capacity READ capacity CONSTANT)
 
 public:
     enum class Alert { None, Warning, Critical };
