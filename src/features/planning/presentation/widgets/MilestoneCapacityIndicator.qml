@@ -9,12 +9,12 @@ import Kestrune
 Item {
     id: indicator
 
-    required property MilestoneCapacityViewModel viewModel
+    property MilestoneCapacityViewModel viewModel
     property string namePrefix: "capacity"
     // Whether the pointer is over what holds the indicator: a chip watches hover only then.
     property bool pointerNear: true
-    readonly property int form: viewModel.form
-    readonly property color statusColor: tone(viewModel.statusColor)
+    readonly property int form: viewModel?.form ?? MilestoneCapacityViewModel.Nothing
+    readonly property color statusColor: tone(viewModel?.statusColor ?? "primary")
     readonly property color green: "#FF4CAF50"
     readonly property color green700: "#FF388E3C"
     // The texts' colours at tones that read on their tinted boxes (on a card).
@@ -45,7 +45,7 @@ Item {
             return null
         }
     }
-    readonly property bool compactForm: viewModel.compact
+    readonly property bool compactForm: viewModel?.compact ?? true
 
     Component {
         id: hint
@@ -93,13 +93,13 @@ Item {
                     font.family: "Material Icons"
                     font.pixelSize: 12
                     textFormat: Text.PlainText
-                    text: indicator.viewModel.statusIcon
+                    text: indicator.viewModel?.statusIcon ?? ""
                     color: indicator.statusInk
                 }
                 Label {
                     objectName: indicator.namePrefix + ".chipText"
                     textFormat: Text.PlainText
-                    text: indicator.viewModel.compactText
+                    text: indicator.viewModel?.compactText ?? ""
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: indicator.statusInk
@@ -124,7 +124,7 @@ Item {
                     PlainToolTip {
                         objectName: indicator.namePrefix + ".tip"
                         visible: chipHover.item?.hovered ?? false
-                        text: indicator.viewModel.tooltip
+                        text: indicator.viewModel?.tooltip ?? ""
                     }
                 }
             }
@@ -153,7 +153,7 @@ Item {
                 Label {
                     objectName: indicator.namePrefix + ".chipText"
                     textFormat: Text.PlainText
-                    text: indicator.viewModel.compactText
+                    text: indicator.viewModel?.compactText ?? ""
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: indicator.greenInk
@@ -178,7 +178,7 @@ Item {
                     PlainToolTip {
                         objectName: indicator.namePrefix + ".tip"
                         visible: doneHover.item?.hovered ?? false
-                        text: indicator.viewModel.tooltip
+                        text: indicator.viewModel?.tooltip ?? ""
                     }
                 }
             }
@@ -222,7 +222,7 @@ Item {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
-                        text: indicator.viewModel.completedCostText
+                        text: indicator.viewModel?.completedCostText ?? ""
                         font.pixelSize: 14
                         font.weight: Font.Bold
                         color: Theme.onSurface
@@ -260,8 +260,8 @@ Item {
                         Layout.fillWidth: true
                         textFormat: Text.StyledText
                         // Our own figures only: the rich text carries no outside data.
-                        text: "Estimated Cost: <b>" + indicator.viewModel.costText + " FTE-days</b>"
-                              + "<font size=\"1\" color=\"" + indicator.outlineInk + "\"> (" + indicator.viewModel.totalPoints + " pts)</font>"
+                        text: "Estimated Cost: <b>" + (indicator.viewModel?.costText ?? "") + " FTE-days</b>"
+                              + "<font size=\"1\" color=\"" + indicator.outlineInk + "\"> (" + (indicator.viewModel?.totalPoints ?? 0) + " pts)</font>"
                         font.pixelSize: 12
                         color: Theme.onSurface
                         elide: Text.ElideRight
@@ -280,13 +280,13 @@ Item {
                                 font.family: "Material Icons"
                                 font.pixelSize: 12
                                 textFormat: Text.PlainText
-                                text: indicator.viewModel.statusIcon
+                                text: indicator.viewModel?.statusIcon ?? ""
                                 color: indicator.statusInk
                             }
                             Label {
                                 objectName: indicator.namePrefix + ".statusText"
                                 textFormat: Text.PlainText
-                                text: indicator.viewModel.statusText
+                                text: indicator.viewModel?.statusText ?? ""
                                 font.pixelSize: 11
                                 font.weight: Font.Medium
                                 color: indicator.statusInk
@@ -307,8 +307,8 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         label: "Completed"
-                        value: indicator.viewModel.completedValue
-                        subValue: indicator.viewModel.completedSub
+                        value: indicator.viewModel?.completedValue ?? ""
+                        subValue: indicator.viewModel?.completedSub ?? ""
                         alignment: Qt.AlignLeft
                     }
                     FteMetric {
@@ -316,24 +316,24 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         label: "Remaining"
-                        value: indicator.viewModel.remainingValue
-                        subValue: indicator.viewModel.remainingSub
+                        value: indicator.viewModel?.remainingValue ?? ""
+                        subValue: indicator.viewModel?.remainingSub ?? ""
                         alignment: Qt.AlignHCenter
-                        highlighted: indicator.viewModel.remainingHighlighted
+                        highlighted: indicator.viewModel?.remainingHighlighted ?? false
                     }
                     FteMetric {
                         objectName: indicator.namePrefix + ".availableMetric"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         label: "Available"
-                        value: indicator.viewModel.availableValue
-                        subValue: indicator.viewModel.availableSub
+                        value: indicator.viewModel?.availableValue ?? ""
+                        subValue: indicator.viewModel?.availableSub ?? ""
                         alignment: Qt.AlignRight
                     }
                 }
                 Rectangle {
                     objectName: indicator.namePrefix + ".shortfall"
-                    visible: indicator.viewModel.showShortfall
+                    visible: indicator.viewModel?.showShortfall ?? false
                     Layout.fillWidth: true
                     implicitHeight: shortfallRow.implicitHeight + 12
                     radius: 6
@@ -353,7 +353,7 @@ Item {
                             objectName: indicator.namePrefix + ".shortfallText"
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
-                            text: indicator.viewModel.shortfallText
+                            text: indicator.viewModel?.shortfallText ?? ""
                             font.pixelSize: 12
                             color: Theme.error
                             wrapMode: Text.WordWrap

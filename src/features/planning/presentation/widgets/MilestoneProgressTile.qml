@@ -10,10 +10,10 @@ import Kestrune
 Item {
     id: tile
 
-    required property MilestoneProgressTileViewModel viewModel
+    property MilestoneProgressTileViewModel viewModel
     property string namePrefix: "milestoneTile"
 
-    readonly property int alert: viewModel.alert
+    readonly property int alert: viewModel?.alert ?? MilestoneProgressTileViewModel.None
     readonly property color orange: "#FFFF9800"
 
     function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurfaceVariant) }
@@ -66,7 +66,7 @@ Item {
                         objectName: tile.namePrefix + ".bannerText"
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: tile.viewModel.bannerText
+                        text: tile.viewModel?.bannerText ?? ""
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                         color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
@@ -89,7 +89,7 @@ Item {
                 objectName: tile.namePrefix + ".tap"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: tile.viewModel.tap()
+                onClicked: tile.viewModel?.tap()
             }
             RowLayout {
                 id: mainRow
@@ -102,9 +102,9 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     size: 60
                     strokeWidth: 6
-                    progress: tile.viewModel.progress
-                    label: tile.viewModel.progressLabel
-                    ringColor: tile.tone(tile.viewModel.ringColor)
+                    progress: tile.viewModel?.progress ?? 0
+                    label: tile.viewModel?.progressLabel ?? "0%"
+                    ringColor: tile.tone(tile.viewModel?.ringColor ?? "primary")
                 }
                 ColumnLayout {
                     Layout.leftMargin: 16
@@ -115,7 +115,7 @@ Item {
                         objectName: tile.namePrefix + ".title"
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: tile.viewModel.title
+                        text: tile.viewModel?.title ?? ""
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
                         color: Theme.onSurface
@@ -137,9 +137,9 @@ Item {
                             objectName: tile.namePrefix + ".date"
                             Layout.fillWidth: commitText.text === ""
                             textFormat: Text.PlainText
-                            text: tile.viewModel.dateText
+                            text: tile.viewModel?.dateText ?? ""
                             font.pixelSize: 12
-                            color: Theme.textOn(tile.tone(tile.viewModel.dateColor), Theme.surfaceContainerLow)
+                            color: Theme.textOn(tile.tone(tile.viewModel?.dateColor ?? "onSurfaceVariant"), Theme.surfaceContainerLow)
                             elide: Text.ElideRight
                         }
                         Label {
@@ -149,7 +149,7 @@ Item {
                             Layout.leftMargin: 8
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
-                            text: tile.viewModel.commitDateText
+                            text: tile.viewModel?.commitDateText ?? ""
                             font.pixelSize: 12
                             color: Theme.onSurfaceVariant
                         }
@@ -161,7 +161,7 @@ Item {
                         Label {
                             objectName: tile.namePrefix + ".must"
                             textFormat: Text.PlainText
-                            text: tile.viewModel.mustText
+                            text: tile.viewModel?.mustText ?? ""
                             font.pixelSize: 12
                             color: Theme.onSurfaceVariant
                         }
@@ -169,13 +169,12 @@ Item {
                             objectName: tile.namePrefix + ".points"
                             visible: text !== ""
                             textFormat: Text.PlainText
-                            text: tile.viewModel.pointsText
+                            text: tile.viewModel?.pointsText ?? ""
                             font.pixelSize: 12
                             color: Theme.onSurfaceVariant
                         }
                         Loader {
-                            // Qt 6.4's linter has no type for a 64-bit integer property.
-                            active: tile.viewModel.blockedCount > 0 // qmllint disable type
+                            active: (tile.viewModel?.blockedCount ?? 0) > 0
                             visible: active
                             sourceComponent: Row {
                                 objectName: tile.namePrefix + ".blocked"
@@ -188,43 +187,43 @@ Item {
                                 }
                                 Label {
                                     textFormat: Text.PlainText
-                                    text: String(tile.viewModel.blockedCount)
+                                    text: String(tile.viewModel?.blockedCount ?? 0)
                                     font.pixelSize: 12
                                     color: Theme.textOn(tile.orange, Theme.surfaceContainerLow)
                                 }
                             }
                         }
                         Loader {
-                            active: tile.viewModel.showCreep
+                            active: tile.viewModel?.showCreep ?? false
                             visible: active
                             sourceComponent: ScopeBadge {
                                 objectName: tile.namePrefix + ".creep"
-                                text: tile.viewModel.creepText
-                                foreground: tile.viewModel.badgeForeground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
-                                background: tile.viewModel.badgeBackground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
+                                text: tile.viewModel?.creepText ?? ""
+                                foreground: tile.viewModel?.badgeForeground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
+                                background: tile.viewModel?.badgeBackground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
                             }
                         }
                         Loader {
-                            active: tile.viewModel.showReduction
+                            active: tile.viewModel?.showReduction ?? false
                             visible: active
                             sourceComponent: ScopeBadge {
                                 objectName: tile.namePrefix + ".reduction"
                                 reduction: true
-                                text: tile.viewModel.reductionText
-                                foreground: tile.viewModel.badgeForeground("blue", Theme.dark) ?? "transparent"
-                                background: tile.viewModel.badgeBackground("blue", Theme.dark) ?? "transparent"
+                                text: tile.viewModel?.reductionText ?? ""
+                                foreground: tile.viewModel?.badgeForeground("blue", Theme.dark) ?? "transparent"
+                                background: tile.viewModel?.badgeBackground("blue", Theme.dark) ?? "transparent"
                             }
                         }
                     }
                     Loader {
                         id: capacity
                         Layout.topMargin: 6
-                        active: tile.viewModel.capacity != null
-                        visible: active && item !== null && (tile.viewModel.capacity?.form ?? MilestoneCapacityViewModel.Nothing) !== MilestoneCapacityViewModel.Nothing
+                        active: tile.viewModel?.capacity != null
+                        visible: active && item !== null && (tile.viewModel?.capacity?.form ?? MilestoneCapacityViewModel.Nothing) !== MilestoneCapacityViewModel.Nothing
                         sourceComponent: MilestoneCapacityIndicator {
                             namePrefix: tile.namePrefix + ".capacity"
                             pointerNear: pointer.hovered
-                            viewModel: tile.viewModel.capacity
+                            viewModel: tile.viewModel?.capacity ?? null
                         }
                     }
                 }
