@@ -54,6 +54,14 @@ bool ScreenHarness::loadScreen(const QUrl& source, QObject* viewModel, QSize siz
     view_->setResizeMode(QQuickView::SizeRootObjectToView);
     view_->resize(size);
     view_->setSource(source);
+    // As a page's item goes before its view model, the screen goes when a test's view model does
+    // (the screen binds it without guards).
+    if (viewModel) {
+        QObject::connect(viewModel, &QObject::destroyed, view_.get(), [this] {
+            window_ = nullptr;
+            view_.reset();
+        });
+    }
     if (view_->status() != QQuickView::Ready) {
         for (const auto& error : view_->errors())
             ADD_FAILURE() << error.toString().toStdString();

@@ -27,7 +27,8 @@ public:
     ScreenHarness& operator=(const ScreenHarness&) = delete;
 
     // Shows `source` (a qrc: URL of a screen) with `viewModel` as its `viewModel` property, in a
-    // window of `size`, with a light theme as the Theme singleton. The harness does not own the view model.
+    // window of `size`, with a light theme as the Theme singleton. The harness does not own the view model;
+    // the screen is let go when the view model is deleted.
     // False (with the QML errors reported as a test failure) when it does not load.
     bool loadScreen(const QUrl& source, QObject* viewModel, QSize size = QSize(1280, 800));
     // Works on an existing window instead (the application's).
