@@ -1,6 +1,7 @@
 // The push dialog's QML over its view model (offscreen): the form appears once a parent is chosen,
 // the push button runs the pushes and the results replace the form; opened over a window, it goes
 // when closed.
+#include "core/routing/placeholder_view_model.h"
 #include "dialogs_productboard/push_dialog_fixture.h"
 
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
@@ -110,8 +111,9 @@ TEST_F(PushDialogTest, WithoutAConnectionOnlyCancelIsOffered)
 TEST_F(PushDialogTest, OpenedOverAWindowItGoesWhenClosed)
 {
     ScreenHarness screen;
-    // Any window of the application's QML will do.
-    ASSERT_TRUE(screen.loadScreen(QUrl(QStringLiteral("qrc:/Kestrune/shared/widgets/Card.qml")), nullptr));
+    // Any screen of the application will do as the window.
+    PlaceholderViewModel host(QStringLiteral("Host"), QStringLiteral("/host"), false, nullptr);
+    ASSERT_TRUE(screen.loadScreen(QUrl(QStringLiteral("qrc:/Kestrune/PlaceholderScreen.qml")), &host));
     QPointer<PushToProductboardViewModel> vm =
         showPushToProductboardDialog(screen.window(), app.container(), {dialogMilestone("m1", "One")});
     ASSERT_TRUE(vm);
