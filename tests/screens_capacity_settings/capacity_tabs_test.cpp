@@ -4,8 +4,10 @@
 
 #include "features/capacity/presentation/capacity_settings_view_model.h"
 #include "features/capacity/presentation/config_tab_view_model.h"
+#include "features/capacity/presentation/team_member_list_model.h"
 #include "features/capacity/presentation/team_tab_view_model.h"
 #include "features/capacity/presentation/workstreams_tab_view_model.h"
+#include "support/model_changes.h"
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -343,6 +345,38 @@ TEST(CapacitySettings, ChangingTabsMakesTheTabAnew)
     EXPECT_TRUE(team->loading());
     // Let the loads finish while the temporary documents folder is still there.
     EXPECT_TRUE(waitUntil([&] { return !team->loading(); }));
+}
+
+// A reload changes the member rows by id: a member who came, went or moved is told as such, and
+// one who stayed only with the roles whose shown value changed.
+TEST(TeamMemberListModel, AReloadChangesTheRowsByMemberId)
+{
+    const auto member = [](const char* id, double fte = 1.0, bool active = true,
+                           std::optional<QString> name = std::nullopt) {
+        return TeamMemberEntity({.id = id,
+                                 .workspaceId = "w1",
+                                 .githubLogin = id,
+                                 .displayName = std::move(name),
+                                 .avatarUrl = std::nullopt,
+                                 .defaultFtePerDay = fte,
+                                 .isActive = active});
+    };
+    const QList<TeamMemberEntity> start{member("a"), member("b"), member("c")};
+    expectRowChanges(
+        [] { return std::make_unique<TeamMemberListModel>(); },
+        [](TeamMemberListModel& model, const QList<TeamMemberEntity>& members) { model.setMembers(members); },
+        TeamMemberListModel::MemberIdRole, start,
+        {
+            {"the same members", start, {"a", "b", "c"}, {}},
+            {"a new FTE", {member("a"), member("b", 0.5), member("c")}, {"a", "b", "c"}, {"change 1 subtitle"}},
+            {"a name and a deactivation", {member("a", 1.0, true, "Zoe"), member("b"), member("c", 1.0, false)},
+             {"a", "b", "c"}, {"change 0 title,initial", "change 2 isActive"}},
+            {"a member added", {member("a"), member("b"), member("d"), member("c")}, {"a", "b", "d", "c"},
+             {"insert 2"}},
+            {"two gone", {member("b")}, {"b"}, {"remove 2", "remove 0"}},
+            {"another order", {member("c"), member("a"), member("b")}, {"c", "a", "b"}, {"move 2 to 0"}},
+            {"all gone", {}, {}, {"remove 0-2"}},
+        });
 }
 
 }  // namespace

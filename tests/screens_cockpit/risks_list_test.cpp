@@ -7,6 +7,7 @@
 #include "features/cockpit/presentation/risks_list_view_model.h"
 #include "features/insights/presentation/insight_providers.h"
 #include "features/workspace/presentation/workspace_providers.h"
+#include "support/model_changes.h"
 #include "support/screen/screen_harness.h"
 
 namespace kestrune {
@@ -131,6 +132,33 @@ TEST(RiskCardLinks, OnlyAnHttpsLinkThatCanBeOpenedIsOpened)
     screen.click("risks.card.0");
     ASSERT_EQ(env.opener->opened.size(), 1);
     EXPECT_EQ(env.opener->opened.first(), QUrl("https://github.com/acme/api/pull/7"));
+}
+
+// New insights change the cards by insight id: a dismissal is one card removed, and a card that
+// stays is told only of what it shows anew.
+TEST(RiskListModel, NewInsightsChangeTheCardsById)
+{
+    const auto risk = [](const char* id, InsightSeverity severity = InsightSeverity::high) {
+        return linked(id, std::nullopt).copyWith({.severity = severity});
+    };
+    const QList<InsightEntity> start{risk("a"), risk("b"), risk("c")};
+    test::expectRowChanges(
+        [] { return std::make_unique<RiskListModel>(); },
+        [](RiskListModel& model, const QList<InsightEntity>& insights) { model.setInsights(insights); },
+        RiskListModel::InsightIdRole, start,
+        {
+            {"one dismissed", {risk("a"), risk("c")}, {"a", "c"}, {"remove 1"}},
+            {"a new one first", {risk("n"), risk("a"), risk("b"), risk("c")}, {"n", "a", "b", "c"}, {"insert 0"}},
+            {"one grown more severe, and so first", {risk("c", InsightSeverity::critical), risk("a"), risk("b")},
+             {"c", "a", "b"}, {"move 2 to 0", "change 0 severityColor,severityIcon"}},
+            {"a new title and a link",
+             {risk("a").copyWith({.title = "New"}), linked("b", QString("https://github.com/acme/api/pull/7")),
+              risk("c")},
+             {"a", "b", "c"}, {"change 0 title", "change 1 hasLink"}},
+            {"a creation time, which no card shows", {risk("a").copyWith({.createdAt = QDateTime::fromMSecsSinceEpoch(9)}),
+                                                      risk("b"), risk("c")},
+             {"a", "b", "c"}, {}},
+        });
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features_planning_providers/planning_container_fixture.h"
+#include "support/milestone_builders.h"
+#include "support/model_changes.h"
 #include "support/wait_until.h"
 #include "platform/ui/message_bar.h"
 
@@ -213,6 +215,8 @@ TEST_F(MilestoneListTest, ASyncThatChangesOneMilestoneChangesOneRow)
     storeMilestone("m3", "p1", "Third", MilestoneState::completed, localTime(2024, 8, 1));
     auto list = open();
     MilestoneTileListModel* rows = list->milestoneModel();
+    ModelChanges tiles(*rows);
+    ModelChanges chips(*qobject_cast<QAbstractItemModel*>(list->chipModel()));
     ASSERT_TRUE(waitUntil([&] { return rows->count() == 3; }));
     MilestoneProgressTileViewModel* first = rows->tileAt(0);
     MilestoneProgressTileViewModel* third = rows->tileAt(2);
@@ -237,7 +241,9 @@ TEST_F(MilestoneListTest, ASyncThatChangesOneMilestoneChangesOneRow)
 
     // A filter keeps the tiles of the milestones it still shows.
     changes.clear();
+    chips.take();
     list->selectFilter(1);
+    EXPECT_EQ(chips.take(), (QStringList{"change 0 selected", "change 1 selected"}));
     EXPECT_EQ(changes.removed.size(), 1);
     EXPECT_EQ(changes.inserted.size() + changes.reset.size(), 0);
     EXPECT_EQ(titles(rows->milestones()), QStringList({"First", "Second, renamed"}));
@@ -274,6 +280,55 @@ TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndCreateGetsTheWindow)
     EXPECT_EQ(createdOver, &window);
     list.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The tiles follow a new list by milestone id; a milestone that stays keeps its tile unless its
+// value changed, and then only its tile role is told.
+TEST(MilestoneTileListModel, ANewListChangesTheTilesByMilestoneId)
+{
+    const auto milestones = [](const QStringList& ids) {
+        QList<MilestoneEntity> list;
+        for (const QString& id : ids)
+            list.append(milestoneOf(id, "Title " + id));
+        return list;
+    };
+    const QList<MilestoneEntity> start = milestones({"m1", "m2", "m3"});
+    QList<MilestoneEntity> renamed = start;
+    renamed[1] = renamed[1].copyWith({.title = "Renamed"});
+    expectRowChanges(
+        [] { return std::make_unique<MilestoneTileListModel>(nullptr, nullptr); },
+        [](MilestoneTileListModel& model, const QList<MilestoneEntity>& list) { model.setMilestones(list); },
+        MilestoneTileListModel::MilestoneIdRole, start,
+        {
+            {"the same milestones", start, {"m1", "m2", "m3"}, {}},
+            {"one renamed", renamed, {"m1", "m2", "m3"}, {"change 1 tile"}},
+            {"one new", milestones({"m1", "m4", "m2", "m3"}), {"m1", "m4", "m2", "m3"}, {"insert 1"}},
+            {"one gone", milestones({"m2", "m3"}), {"m2", "m3"}, {"remove 0"}},
+            {"another order", milestones({"m2", "m3", "m1"}), {"m2", "m3", "m1"}, {"move 1 to 0", "move 2 to 1"}},
+        });
+}
+
+// The chips are told apart by their label: new counts or another selection change those roles only.
+TEST(MilestoneFilterChipModel, NewChipValuesChangeOnlyTheRolesThatDiffer)
+{
+    const auto chip = [](const char* label, int count, bool selected = false, bool warning = false) {
+        return QVariantMap{{"label", label}, {"count", count}, {"selected", selected}, {"warning", warning}};
+    };
+    const QVariantList start{chip("All", 3, true), chip("Active", 2), chip("At Risk", 0), chip("Completed", 1)};
+    const QStringList labels{"All", "Active", "At Risk", "Completed"};
+    expectRowChanges(
+        [] { return std::make_unique<MilestoneFilterChipModel>(); },
+        [](MilestoneFilterChipModel& model, const QVariantList& chips) { model.setChips(chips); },
+        MilestoneFilterChipModel::LabelRole, start,
+        {
+            {"the same chips", start, labels, {}},
+            {"another chip selected", {chip("All", 3), chip("Active", 2, true), chip("At Risk", 0), chip("Completed", 1)},
+             labels, {"change 0 selected", "change 1 selected"}},
+            {"a milestone at risk", {chip("All", 3, true), chip("Active", 2), chip("At Risk", 1, false, true),
+                                     chip("Completed", 1)},
+             labels, {"change 2 count,warning"}},
+            {"no chips", {}, {}, {"remove 0-3"}},
+        });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform_providers/gate.h"
+#include "support/model_changes.h"
 #include "support/productboard_sync_access.h"
 #include "support/screen/screen_container.h"
 
@@ -23,6 +24,37 @@ using namespace kestrune;
 using namespace kestrune::test;
 
 namespace {
+
+// The switcher's rows follow the workspace list by id, and a new current workspace changes the
+// current role of the two rows concerned, nothing else.
+TEST(WorkspaceSwitcherListModel, ANewListOrCurrentChangesTheRowsById)
+{
+    using Switch = std::pair<QList<WorkspaceEntity>, QString>;  // the workspaces and the current one's id
+    const auto workspace = [](const char* id, const char* name = nullptr) {
+        return WorkspaceEntity({.id = id, .name = name ? name : id, .createdAt = QDateTime::fromMSecsSinceEpoch(0),
+                                .lastSyncedAt = std::nullopt});
+    };
+    const QList<WorkspaceEntity> abc{workspace("a"), workspace("b"), workspace("c")};
+    expectRowChanges(
+        [] { return std::make_unique<WorkspaceSwitcherListModel>(); },
+        [](WorkspaceSwitcherListModel& model, const Switch& next) {
+            model.setWorkspaces(next.first, next.second.isEmpty() ? std::nullopt : std::optional(next.second));
+        },
+        WorkspaceSwitcherListModel::NameRole, Switch{abc, "a"},
+        {
+            {"the same", {abc, "a"}, {"a", "b", "c"}, {}},
+            {"another current one", {abc, "c"}, {"a", "b", "c"}, {"change 0 isCurrent", "change 2 isCurrent"}},
+            {"none current", {abc, ""}, {"a", "b", "c"}, {"change 0 isCurrent"}},
+            {"a rename", {{workspace("a"), workspace("b", "Bee"), workspace("c")}, "a"}, {"a", "Bee", "c"},
+             {"change 1 name"}},
+            {"one new and current", {{workspace("a"), workspace("b"), workspace("c"), workspace("d")}, "d"},
+             {"a", "b", "c", "d"}, {"change 0 isCurrent", "insert 3"}},
+            {"the current one gone", {{workspace("b"), workspace("c")}, "b"}, {"b", "c"},
+             {"remove 0", "change 0 isCurrent"}},
+            {"another order", {{workspace("c"), workspace("a"), workspace("b")}, "a"}, {"c", "a", "b"},
+             {"move 2 to 0"}},
+        });
+}
 
 class SettingsTest : public ::testing::Test {
 protected:

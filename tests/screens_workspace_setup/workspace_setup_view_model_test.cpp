@@ -5,6 +5,7 @@
 #include "features/workspace/presentation/repository_choice_list_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
+#include "support/model_changes.h"
 #include "support/screen/screen_container.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,43 @@ TEST(RepositoryChoiceRows, NamesOfEveryShapeShowOneLineOrTheirNeighbour)
         EXPECT_EQ(model.data(row, RepositoryChoiceListModel::DescriptionRole).toString(), c.shownDescription);
         EXPECT_EQ(model.data(row, RepositoryChoiceListModel::HasDescriptionRole).toBool(), c.hasDescription);
     }
+}
+
+// A reload changes the offered rows by GitHub id: a tick stays with its repository wherever it
+// moves, and a row that stays is told only of what it shows anew.
+TEST(RepositoryChoiceRows, AReloadChangesTheRowsByGitHubId)
+{
+    const auto choice = [](qint64 id, std::optional<QString> description = std::nullopt, bool isPrivate = false) {
+        RepositoryChoice row;
+        row.githubId = id;
+        row.name = "r" + QString::number(id);
+        row.fullName = "octo/r" + QString::number(id);
+        row.description = std::move(description);
+        row.isPrivate = isPrivate;
+        return row;
+    };
+    const QList<RepositoryChoice> start{choice(1), choice(2), choice(3)};
+    const auto ticked = [&choice] {
+        auto model = std::make_unique<RepositoryChoiceListModel>();
+        model->setRows({choice(2)});
+        model->toggle(0);
+        return model;
+    };
+    expectRowChanges(
+        ticked, [](RepositoryChoiceListModel& model, const QList<RepositoryChoice>& rows) { model.setRows(rows); },
+        RepositoryChoiceListModel::NameRole, start,
+        {
+            {"the same repositories", start, {"r1", "r2", "r3"}, {}},
+            {"a description and a private one", {choice(1, QString("About")), choice(2), choice(3, {}, true)},
+             {"r1", "r2", "r3"}, {"change 0 description,hasDescription", "change 2 isPrivate"}},
+            {"one new", {choice(4), choice(1), choice(2), choice(3)}, {"r4", "r1", "r2", "r3"}, {"insert 0"}},
+            {"one gone", {choice(1), choice(3)}, {"r1", "r3"}, {"remove 1"}},
+            {"another order", {choice(2), choice(1), choice(3)}, {"r2", "r1", "r3"}, {"move 1 to 0"}},
+        });
+
+    auto model = ticked();
+    model->setRows({choice(3), choice(1), choice(2)});
+    EXPECT_EQ(column(*model, RepositoryChoiceListModel::SelectedRole), (QStringList{"false", "false", "true"}));
 }
 
 class WorkspaceSetupTest : public ::testing::Test {

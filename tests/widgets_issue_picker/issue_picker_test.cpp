@@ -5,6 +5,7 @@
 #include "features/planning/presentation/dialogs/issue_picker_text.h"
 #include "features/planning/presentation/dialogs/issue_picker_view_model.h"
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"
+#include "support/model_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,38 @@ TEST(IssuePickerRows, TitlesOfEveryShapeShowOneLineOrTheirNumber)
     }
 }
 
+// A section's new list changes its rows by issue reference; a row that stays keeps its field's
+// text unless its points changed, so a typed text follows its issue wherever it moves.
+TEST(SelectedIssueListModel, ANewListChangesTheRowsByReference)
+{
+    const auto issue = [](qint64 number, const char* title, std::optional<qint64> points = std::nullopt) {
+        return SelectedIssue("acme", "api", number, title, points);
+    };
+    const QList<SelectedIssue> start{issue(1, "One", 3), issue(2, "Two"), issue(3, "Three")};
+    expectRowChanges(
+        [] { return std::make_unique<SelectedIssueListModel>(); },
+        [](SelectedIssueListModel& model, const QList<SelectedIssue>& issues) { model.setIssues(issues); },
+        SelectedIssueListModel::ReferenceRole, start,
+        {
+            {"the same issues", start, {"acme/api#1", "acme/api#2", "acme/api#3"}, {}},
+            {"one picked", {issue(1, "One", 3), issue(2, "Two"), issue(3, "Three"), issue(9, "Nine")},
+             {"acme/api#1", "acme/api#2", "acme/api#3", "acme/api#9"}, {"insert 3"}},
+            {"one removed", {issue(1, "One", 3), issue(3, "Three")}, {"acme/api#1", "acme/api#3"}, {"remove 1"}},
+            {"new points and a new title", {issue(1, "One", 5), issue(2, "Deux"), issue(3, "Three")},
+             {"acme/api#1", "acme/api#2", "acme/api#3"}, {"change 0 pointsText", "change 1 title"}},
+            {"another order", {issue(3, "Three"), issue(1, "One", 3), issue(2, "Two")},
+             {"acme/api#3", "acme/api#1", "acme/api#2"}, {"move 2 to 0"}},
+        });
+
+    SelectedIssueListModel model;
+    ModelChanges changes(model);
+    model.setIssues(start);
+    model.setTypedPoints(1, "8");
+    model.setIssues({issue(3, "Three"), issue(4, "Four"), issue(2, "Two")});
+    EXPECT_EQ(column(model, SelectedIssueListModel::PointsTextRole), (QStringList{"", "", "8"}));
+    EXPECT_FALSE(changes.take().contains("reset"));
+}
+
 class IssuePickerTest : public DialogTest {
 protected:
     IssuePickerTest()
@@ -205,18 +238,50 @@ TEST_F(IssuePickerTest, ProjectPointsGiveChipsAndPickedPoints)
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
     EXPECT_TRUE(selector->pointsLoading());
     ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
+    ModelChanges changes(selector->model());
     selector->chooseRepository("acme/api");
     ASSERT_TRUE(waitUntil([&] { return listShown(selector); }));
     // While the points load an issue without points shows no chip.
     EXPECT_EQ(selector->model().data(selector->model().index(2), IssueSelectorListModel::ChipKindRole), "");
+    changes.take();
     github.release();
     ASSERT_TRUE(waitUntil([&] { return !selector->pointsLoading(); }));
+    EXPECT_EQ(changes.take(), QStringList{"change 0-2 chipText,chipKind"});
     EXPECT_EQ(selector->model().data(selector->model().index(2), IssueSelectorListModel::ChipTextRole), "5 pts");
     EXPECT_EQ(selector->model().data(selector->model().index(2), IssueSelectorListModel::ChipKindRole), "points");
     EXPECT_EQ(selector->model().data(selector->model().index(1), IssueSelectorListModel::ChipTextRole), "no estimate");
     selector->pick(2);
     ASSERT_EQ(must.size(), 2);
     EXPECT_EQ(must.at(1).toMarkdown(), "- acme/api#3 (5pts)");
+}
+
+// The search narrows and widens the issue rows by number: the rows that stay are never rebuilt.
+TEST_F(IssuePickerTest, TheSearchChangesTheIssueRowsByNumber)
+{
+    makePicker();
+    IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
+    ModelChanges changes(selector->model());
+    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
+    selector->chooseRepository("acme/api");
+    ASSERT_TRUE(waitUntil([&] { return listShown(selector); }));
+    EXPECT_EQ(changes.take(), QStringList{"insert 0-2"});
+    const struct {
+        const char* search;
+        QStringList numbers;
+        QStringList told;
+    } steps[] = {
+        {"12", {"#12", "#112"}, {"remove 2"}},
+        {"", {"#12", "#112", "#3"}, {"insert 2"}},
+        {"search", {"#112"}, {"remove 2", "remove 0"}},
+        {"s", {"#112", "#3"}, {"insert 1"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.search);
+        selector->setSearch(step.search);
+        EXPECT_EQ(column(selector->model(), IssueSelectorListModel::NumberTextRole), step.numbers);
+        EXPECT_EQ(changes.take(), step.told);
+    }
+    selector->cancel();
 }
 
 TEST_F(IssuePickerTest, ClosedSelectorIgnoresLateAnswers)
