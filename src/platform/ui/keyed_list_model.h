@@ -33,6 +33,21 @@ protected:
     // rows alone compares what it shows, not the fields behind it.
     template <typename Row, typename ValueOf>
     QList<int> changedRoles(const Row& was, const Row& now, ValueOf valueOf) const;
+
+    // updateRows for a model whose rows are the items themselves, each role read from its row
+    // alone by `valueOf(item, role)`: a row that stays takes the new item whole (values no role
+    // shows included) and is told the roles whose shown value changed.
+    template <typename Item, typename Key, typename ValueOf>
+    bool updateItems(QList<Item>& rows, const QList<Item>& items, Key key, ValueOf valueOf)
+    {
+        return updateRows(
+            rows, items, key, key, [](const Item& item) { return item; },
+            [this, &valueOf](Item& row, const Item& item) {
+                QList<int> roles = changedRoles(row, item, valueOf);
+                row = item;
+                return roles;
+            });
+    }
 };
 
 template <typename Row, typename ValueOf>

@@ -46,15 +46,7 @@ QHash<int, QByteArray> TeamMemberListModel::roleNames() const
 void TeamMemberListModel::setMembers(const QList<TeamMemberEntity>& members)
 {
     const int before = count();
-    updateRows(
-        members_, members, [](const TeamMemberEntity& member) { return member.id(); },
-        [](const TeamMemberEntity& member) { return member.id(); },
-        [](const TeamMemberEntity& member) { return member; },
-        [this](TeamMemberEntity& row, const TeamMemberEntity& member) {
-            QList<int> roles = changedRoles(row, member, valueOf);
-            row = member;
-            return roles;
-        });
+    updateItems(members_, members, [](const TeamMemberEntity& member) { return member.id(); }, valueOf);
     if (count() != before)
         emit countChanged();
 }

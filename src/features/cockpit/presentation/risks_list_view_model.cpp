@@ -38,14 +38,7 @@ QString iconOf(InsightSeverity severity)
 
 void RiskListModel::setInsights(const QList<InsightEntity>& insights)
 {
-    updateRows(
-        insights_, insights, [](const InsightEntity& insight) { return insight.id(); },
-        [](const InsightEntity& insight) { return insight.id(); }, [](const InsightEntity& insight) { return insight; },
-        [this](InsightEntity& row, const InsightEntity& insight) {
-            QList<int> roles = changedRoles(row, insight, valueOf);
-            row = insight;
-            return roles;
-        });
+    updateItems(insights_, insights, [](const InsightEntity& insight) { return insight.id(); }, valueOf);
 }
 
 int RiskListModel::rowCount(const QModelIndex& parent) const

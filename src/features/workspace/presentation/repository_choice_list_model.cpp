@@ -93,15 +93,10 @@ QHash<int, QByteArray> RepositoryChoiceListModel::roleNames() const
 void RepositoryChoiceListModel::setRows(const QList<RepositoryChoice>& rows)
 {
     const int before = rowCount();
-    const auto id = [](const RepositoryChoice& row) { return row.githubId; };
-    const auto value = [this](const RepositoryChoice& row, int role) { return valueOf(row, role); };
-    updateRows(rows_, rows, id, id, [](const RepositoryChoice& row) { return row; },
-               [this, &value](RepositoryChoice& row, const RepositoryChoice& next) {
-                   QList<int> roles = changedRoles(row, next, value);
-                   // What no role shows (the address, the default branch, the raw object) is kept too.
-                   row = next;
-                   return roles;
-               });
+    // What no role shows (the address, the default branch, the raw object) is taken too.
+    updateItems(
+        rows_, rows, [](const RepositoryChoice& row) { return row.githubId; },
+        [this](const RepositoryChoice& row, int role) { return valueOf(row, role); });
     if (rowCount() != before)
         emit countChanged();
 }

@@ -58,14 +58,9 @@ QHash<int, QByteArray> IssueSelectorListModel::roleNames() const
 void IssueSelectorListModel::setRows(const std::vector<nlohmann::ordered_json>& rows)
 {
     const QList<nlohmann::ordered_json> issues(rows.begin(), rows.end());
-    const auto number = [](const nlohmann::ordered_json& issue) { return issueNumberOf(issue); };
-    const auto value = [this](const nlohmann::ordered_json& issue, int role) { return valueOf(issue, role); };
-    updateRows(rows_, issues, number, number, [](const nlohmann::ordered_json& issue) { return issue; },
-               [this, &value](nlohmann::ordered_json& row, const nlohmann::ordered_json& issue) {
-                   QList<int> roles = changedRoles(row, issue, value);
-                   row = issue;
-                   return roles;
-               });
+    updateItems(
+        rows_, issues, [](const nlohmann::ordered_json& issue) { return issueNumberOf(issue); },
+        [this](const nlohmann::ordered_json& issue, int role) { return valueOf(issue, role); });
 }
 
 void IssueSelectorListModel::pointsChanged()

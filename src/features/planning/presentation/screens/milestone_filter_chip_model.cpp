@@ -33,14 +33,9 @@ void MilestoneFilterChipModel::setChips(const QVariantList& chips)
     next.reserve(chips.size());
     for (const QVariant& chip : chips)
         next.append(chip.toMap());
-    const auto label = [](const QVariantMap& chip) { return chip.value(QStringLiteral("label")).toString(); };
-    const auto value = [this](const QVariantMap& chip, int role) { return valueOf(chip, role); };
-    updateRows(chips_, next, label, label, [](const QVariantMap& chip) { return chip; },
-               [this, &value](QVariantMap& row, const QVariantMap& chip) {
-                   QList<int> roles = changedRoles(row, chip, value);
-                   row = chip;
-                   return roles;
-               });
+    updateItems(
+        chips_, next, [](const QVariantMap& chip) { return chip.value(QStringLiteral("label")).toString(); },
+        [this](const QVariantMap& chip, int role) { return valueOf(chip, role); });
 }
 
 }  // namespace kestrune
