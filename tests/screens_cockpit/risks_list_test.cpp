@@ -92,10 +92,10 @@ TEST(RiskCardSeverity, ColourAndIconPerSeverity)
     EXPECT_EQ(risk_card::colorOf(InsightSeverity::high), "#FFFF9800");
     EXPECT_EQ(risk_card::colorOf(InsightSeverity::medium), "#FFFFA000");
     EXPECT_EQ(risk_card::colorOf(InsightSeverity::low), "outline");
-    EXPECT_EQ(risk_card::iconOf(InsightSeverity::critical), QStringLiteral("\ue000"));
-    EXPECT_EQ(risk_card::iconOf(InsightSeverity::high), QStringLiteral("\ue002"));
-    EXPECT_EQ(risk_card::iconOf(InsightSeverity::medium), QStringLiteral("\ue88e"));
-    EXPECT_EQ(risk_card::iconOf(InsightSeverity::low), QStringLiteral("\ue90f"));
+    EXPECT_EQ(risk_card::iconOf(InsightSeverity::critical), "error");
+    EXPECT_EQ(risk_card::iconOf(InsightSeverity::high), "warning");
+    EXPECT_EQ(risk_card::iconOf(InsightSeverity::medium), "info");
+    EXPECT_EQ(risk_card::iconOf(InsightSeverity::low), "lightbulbOutline");
 }
 
 InsightEntity linked(const QString& id, std::optional<QString> url)

@@ -50,7 +50,7 @@ TEST(HealthCardTexts, LevelColours)
     const health_card::HealthColors warningDark = health_card::healthColors(L::warning, true);
     EXPECT_EQ(warningDark.background, "#4DE65100");
     EXPECT_EQ(warningDark.foreground, "#FFFFB74D");
-    EXPECT_EQ(warningDark.icon, QStringLiteral("\ue002"));
+    EXPECT_EQ(warningDark.icon, "warning");
     EXPECT_EQ(health_card::healthColors(L::healthy, false).background, "#FFE8F5E9");
     EXPECT_EQ(health_card::healthColors(L::healthy, false).foreground, "#FF388E3C");
     EXPECT_EQ(health_card::healthColors(L::critical, true).background, "errorContainer");

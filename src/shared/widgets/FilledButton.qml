@@ -31,15 +31,13 @@ Button {
         implicitWidth: label.implicitWidth + (button.glyph.length > 0 ? icon.implicitWidth + 8 : 0)
         implicitHeight: label.implicitHeight
 
-        Text {
+        MaterialIcon {
             id: icon
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             visible: button.glyph.length > 0 && !button.showProgress
-            textFormat: Text.PlainText
-            text: button.glyph
-            font.family: "Material Icons"
-            font.pixelSize: 18
+            icon: button.glyph
+            size: 18
             color: label.color
             opacity: label.opacity
         }

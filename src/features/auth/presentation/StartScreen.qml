@@ -30,7 +30,7 @@ Rectangle {
 
         MaterialIcon {
             Layout.alignment: Qt.AlignHCenter
-            icon: "\ue000"
+            icon: Icons.error
             size: 40
             color: Theme.error
         }
@@ -47,7 +47,7 @@ Rectangle {
         FilledButton {
             objectName: "start.retry"
             Layout.alignment: Qt.AlignHCenter
-            glyph: "\ue5d5"
+            glyph: Icons.refresh
             text: screen.viewModel?.retryLabel ?? ""
             onClicked: screen.viewModel.retry()
         }

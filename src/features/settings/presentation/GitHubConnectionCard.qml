@@ -26,7 +26,7 @@ Card {
                 color: card.signedIn ? Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.12) : Theme.surfaceContainerHighest
                 MaterialIcon {
                     anchors.centerIn: parent
-                    icon: "\ue86f"
+                    icon: Icons.code
                     size: 22
                     color: card.signedIn ? Theme.success : Theme.onSurfaceVariant
                 }
@@ -53,7 +53,7 @@ Card {
             Item { Layout.fillWidth: true }
             MaterialIcon {
                 visible: card.signedIn
-                icon: "\ue86c"
+                icon: Icons.checkCircle
                 size: 20
                 color: Theme.success
             }
@@ -96,7 +96,7 @@ Card {
             OutlinedButton {
                 objectName: "settings.setupPlanning"
                 visible: card.viewModel?.showNoPlanning ?? false
-                glyph: "\ue145"
+                glyph: Icons.add
                 text: card.viewModel?.setupPlanningLabel ?? ""
                 onClicked: card.viewModel.setupPlanning()
             }
@@ -104,7 +104,7 @@ Card {
                 Layout.fillWidth: true
                 visible: card.viewModel?.hasPlanningRepository ?? false
                 spacing: 8
-                MaterialIcon { icon: "\ue2c7"; size: 16; color: Theme.primary }
+                MaterialIcon { icon: Icons.folder; size: 16; color: Theme.primary }
                 Label {
                     objectName: "settings.planningRepository"
                     Layout.fillWidth: true
@@ -134,7 +134,7 @@ Card {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 8
-                MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue000"; size: 20; color: Theme.onErrorContainer }
+                MaterialIcon { Layout.alignment: Qt.AlignTop; icon: Icons.error; size: 20; color: Theme.onErrorContainer }
                 Label {
                     objectName: "settings.disconnectError.text"
                     Layout.fillWidth: true
@@ -183,7 +183,7 @@ Card {
             FilledButton {
                 objectName: "settings.connect"
                 visible: !card.signedIn
-                glyph: "\uea77"
+                glyph: Icons.login
                 text: card.viewModel?.connectLabel ?? ""
                 onClicked: card.viewModel.connectGitHub()
             }

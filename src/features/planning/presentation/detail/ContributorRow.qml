@@ -103,7 +103,7 @@ Item {
                     color: item.bg(item.red)
                     implicitWidth: 22
                     implicitHeight: 18
-                    MaterialIcon { anchors.centerIn: parent; icon: "\ue925"; size: 12; color: item.fg(item.red) }
+                    MaterialIcon { anchors.centerIn: parent; icon: Icons.panTool; size: 12; color: item.fg(item.red) }
                     HoverHandler { id: blockerHover }
                     PlainToolTip { visible: blockerHover.hovered; text: "Frequently requests changes" }
                 }

@@ -28,7 +28,6 @@ Page {
             anchors.rightMargin: 8
             IconButton {
                 objectName: "milestoneDetail.back"
-                font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"
                 onClicked: screen.viewModel.back()
             }
             Label {
@@ -42,15 +41,14 @@ Page {
             }
             Repeater {
                 model: screen.shown ? [
-                    { key: "push", icon: "\uf09b", tip: "Push to Productboard" },
-                    { key: "edit", icon: "\ue3c9", tip: "Edit milestone" },
-                    { key: "openInGitHub", icon: "\ue89e", tip: "Open in GitHub" }
+                    { key: "push", icon: Icons.upload, tip: "Push to Productboard" },
+                    { key: "edit", icon: Icons.edit, tip: "Edit milestone" },
+                    { key: "openInGitHub", icon: Icons.openInNew, tip: "Open in GitHub" }
                 ] : []
                 delegate: IconButton {
                     required property var modelData
                     objectName: "milestoneDetail." + modelData.key
                     enabled: modelData.key !== "openInGitHub" || (screen.viewModel?.canOpenInGitHub ?? false)
-                    font.family: "Material Icons"; font.pixelSize: 24; text: modelData.icon
                     tip: modelData.tip
                     onClicked: {
                         if (modelData.key === "push") screen.viewModel.pushToProductboard(screen.Window.window)
@@ -158,7 +156,7 @@ Page {
                                 visible: screen.viewModel?.refinement ?? false
                                 Layout.fillWidth: true
                                 spacing: 6
-                                MaterialIcon { icon: "\ue8b5"; size: 16 }
+                                MaterialIcon { icon: Icons.schedule; size: 16 }
                                 Label {
                                     Layout.fillWidth: true
                                     text: "Refinement phase"
@@ -203,7 +201,7 @@ Page {
                                 visible: screen.viewModel?.showPredicted ?? false
                                 Layout.fillWidth: true
                                 spacing: 6
-                                MaterialIcon { icon: "\ue8e5"; size: 16; color: predicted.tint }
+                                MaterialIcon { icon: Icons.trendingUp; size: 16; color: predicted.tint }
                                 Label {
                                     objectName: "milestoneDetail.predicted.text"
                                     textFormat: Text.PlainText
@@ -233,7 +231,7 @@ Page {
                                 objectName: "milestoneDetail.owner"
                                 visible: (screen.viewModel?.ownerText ?? "") !== ""
                                 spacing: 6
-                                MaterialIcon { icon: "\ue7fd"; size: 16 }
+                                MaterialIcon { icon: Icons.person; size: 16 }
                                 Label {
                                     textFormat: Text.PlainText
                                     text: screen.viewModel?.ownerText ?? ""

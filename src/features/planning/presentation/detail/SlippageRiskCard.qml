@@ -129,7 +129,7 @@ Rectangle {
                 spacing: 8
                 Row {
                     spacing: 6
-                    MaterialIcon { icon: "\ue90f"; size: 14; color: riskCard.fg }
+                    MaterialIcon { icon: Icons.lightbulbOutline; size: 14; color: riskCard.fg }
                     Label { text: "Actions"; font.pixelSize: 11; font.weight: Font.DemiBold; color: riskCard.fg }
                 }
                 Repeater {

@@ -43,7 +43,7 @@ Item {
                     font.pixelSize: 16; font.weight: Font.DemiBold
                     color: Theme.onSurface
                 }
-                MaterialIcon { icon: list.expanded ? "\ue5ce" : "\ue5cf"; size: 24 }
+                MaterialIcon { icon: list.expanded ? Icons.expandLess : Icons.expandMore; size: 24 }
             }
             TapArea {
                 ringRadius: 8

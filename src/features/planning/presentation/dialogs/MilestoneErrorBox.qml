@@ -21,11 +21,10 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 8
-        Label {
+        MaterialIcon {
             Layout.alignment: Qt.AlignTop
-            font.family: "Material Icons"
-            font.pixelSize: 20
-            text: "\ue000"
+            size: 20
+            icon: Icons.error
             color: Theme.onErrorContainer
         }
         Label {

@@ -59,10 +59,9 @@ Item {
                 id: hintRow
                 anchors.centerIn: parent
                 spacing: 4
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 14
-                    text: "\ue88f"
+                MaterialIcon {
+                    size: 14
+                    icon: Icons.infoOutline
                     color: indicator.outlineInk
                 }
                 Label {
@@ -89,11 +88,9 @@ Item {
                 id: chipRow
                 anchors.centerIn: parent
                 spacing: 4
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 12
-                    textFormat: Text.PlainText
-                    text: indicator.viewModel?.statusIcon ?? ""
+                MaterialIcon {
+                    size: 12
+                    iconName: indicator.viewModel?.statusIcon ?? ""
                     color: indicator.statusInk
                 }
                 Label {
@@ -144,10 +141,9 @@ Item {
                 id: doneRow
                 anchors.centerIn: parent
                 spacing: 4
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 12
-                    text: "\ue86c"
+                MaterialIcon {
+                    size: 12
+                    icon: Icons.checkCircle
                     color: indicator.greenInk
                 }
                 Label {
@@ -199,10 +195,9 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 12
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 24
-                    text: "\ue86c"
+                MaterialIcon {
+                    size: 24
+                    icon: Icons.checkCircle
                     color: indicator.green700Ink
                 }
                 // The texts take the box's free width: the icon stays beside them.
@@ -249,10 +244,9 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 6
-                    Label {
-                        font.family: "Material Icons"
-                        font.pixelSize: 16
-                        text: "\ue943"
+                    MaterialIcon {
+                        size: 16
+                        icon: Icons.workOutline
                         color: Theme.primary
                     }
                     Label {
@@ -276,11 +270,9 @@ Item {
                             id: statusRow
                             anchors.centerIn: parent
                             spacing: 4
-                            Label {
-                                font.family: "Material Icons"
-                                font.pixelSize: 12
-                                textFormat: Text.PlainText
-                                text: indicator.viewModel?.statusIcon ?? ""
+                            MaterialIcon {
+                                size: 12
+                                iconName: indicator.viewModel?.statusIcon ?? ""
                                 color: indicator.statusInk
                             }
                             Label {
@@ -343,10 +335,9 @@ Item {
                         anchors.fill: parent
                         anchors.margins: 6
                         spacing: 6
-                        Label {
-                            font.family: "Material Icons"
-                            font.pixelSize: 14
-                            text: "\uf083"
+                        MaterialIcon {
+                            size: 14
+                            icon: Icons.warningAmber
                             color: Theme.error
                         }
                         Label {

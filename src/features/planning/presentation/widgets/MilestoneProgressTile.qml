@@ -55,11 +55,9 @@ Item {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
                     spacing: 8
-                    Text {
-                        font.family: "Material Icons"
-                        font.pixelSize: 18
-                        textFormat: Text.PlainText
-                        text: tile.alert === MilestoneProgressTileViewModel.Critical ? "\ue002" : "\ue88f"
+                    MaterialIcon {
+                        size: 18
+                        icon: tile.alert === MilestoneProgressTileViewModel.Critical ? Icons.warning : Icons.infoOutline
                         color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
                     }
                     Label {
@@ -126,10 +124,9 @@ Item {
                         Layout.topMargin: 4
                         Layout.fillWidth: true
                         spacing: 4
-                        Text {
-                            font.family: "Material Icons"
-                            font.pixelSize: 14
-                            text: "\ue935"
+                        MaterialIcon {
+                            size: 14
+                            icon: Icons.calendarToday
                             color: dateText.color
                         }
                         Label {
@@ -179,10 +176,9 @@ Item {
                             sourceComponent: Row {
                                 objectName: tile.namePrefix + ".blocked"
                                 spacing: 2
-                                Text {
-                                    font.family: "Material Icons"
-                                    font.pixelSize: 14
-                                    text: "\ue14b"
+                                MaterialIcon {
+                                    size: 14
+                                    icon: Icons.block
                                     color: tile.orange
                                 }
                                 Label {
@@ -227,11 +223,10 @@ Item {
                         }
                     }
                 }
-                Text {
+                MaterialIcon {
                     Layout.leftMargin: 8
-                    font.family: "Material Icons"
-                    font.pixelSize: 24
-                    text: "\ue5cc"
+                    size: 24
+                    icon: Icons.chevronRight
                     color: Theme.onSurfaceVariant
                 }
             }

@@ -59,13 +59,11 @@ Item {
                     implicitHeight: 48
                     radius: 12
                     color: card.alpha(card.foreground, 0.2)
-                    Label {
+                    MaterialIcon {
                         objectName: card.namePrefix + ".icon"
                         anchors.centerIn: parent
-                        font.family: "Material Icons"
-                        font.pixelSize: 28
-                        textFormat: Text.PlainText
-                        text: card.viewModel?.icon ?? ""
+                        size: 28
+                        iconName: card.viewModel?.icon ?? ""
                         color: card.foreground
                     }
                 }
@@ -92,15 +90,13 @@ Item {
                         wrapMode: Text.WordWrap
                     }
                 }
-                Label {
+                MaterialIcon {
                     objectName: card.namePrefix + ".expandIcon"
                     visible: card.hasEvidence
                     Layout.leftMargin: 8
                     Layout.rightMargin: 16
-                    font.family: "Material Icons"
-                    font.pixelSize: 24
-                    textFormat: Text.PlainText
-                    text: card.expanded ? "\ue5ce" : "\ue5cf"
+                    size: 24
+                    icon: card.expanded ? Icons.expandLess : Icons.expandMore
                     color: card.foreground
                 }
                 Item {
