@@ -35,7 +35,7 @@ TEST(SlippageRiskList, OneWarningIsCollapsedUnderAnOrangeOutline)
     EXPECT_EQ(list.heading(), "1 risk detected");
     EXPECT_FALSE(list.expanded());
     EXPECT_EQ(list.headingColor(), "#FFFF9800");
-    EXPECT_EQ(list.headingIcon(), QString(QChar(0xf083)));
+    EXPECT_EQ(list.headingIcon(), "warningAmber");
 }
 
 TEST(SlippageRiskList, AnErrorOpensItAndSortsTheCardsBySeverity)
@@ -105,7 +105,7 @@ TEST(SlippageRiskCard, APastDueRiskHasNoActions)
                  {evidence("Commit Date", "2025-03-07"), evidence("Days Past Due", "4")}),
         8);
     EXPECT_TRUE(card.actions.isEmpty());
-    EXPECT_EQ(card.icon, QString(QChar(0xe615)));
+    EXPECT_EQ(card.icon, "eventBusy");
 }
 
 TEST(SlippageRiskCard, CapacityActionsInTheirOrder)
@@ -117,12 +117,12 @@ TEST(SlippageRiskCard, CapacityActionsInTheirOrder)
         8);
     ASSERT_EQ(card.actions.size(), 3);
     EXPECT_EQ(card.actions[0].title, "Cut 11 points from scope");
-    EXPECT_EQ(card.actions[0].icon, QString(QChar(0xe14e)));
+    EXPECT_EQ(card.actions[0].icon, "contentCut");
     EXPECT_EQ(card.actions[1].title, "Extend deadline by 6 days");
-    EXPECT_EQ(card.actions[1].icon, QString(QChar(0xe878)));
+    EXPECT_EQ(card.actions[1].icon, "calendarEvent");
     EXPECT_EQ(card.actions[2].title, "Move stretch items to next milestone");
-    EXPECT_EQ(card.actions[2].icon, QString(QChar(0xe14e)));
-    EXPECT_EQ(card.icon, QString(QChar(0xe9e4)));
+    EXPECT_EQ(card.actions[2].icon, "contentCut");
+    EXPECT_EQ(card.icon, "speed");
 }
 
 }  // namespace

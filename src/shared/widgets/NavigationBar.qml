@@ -44,7 +44,7 @@ Rectangle {
                     MaterialIcon {
                         anchors.centerIn: parent
                         size: 24
-                        icon: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
+                        iconName: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
                         color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                     }
                 }

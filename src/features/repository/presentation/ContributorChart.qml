@@ -57,7 +57,7 @@ Card {
                     id: badgeRow
                     anchors.centerIn: parent
                     spacing: 4
-                    MaterialIcon { size: 14; icon: card.model?.busFactorIcon === "warning" ? Icons.warning : Icons.group; color: card.verdictColour }
+                    MaterialIcon { size: 14; iconName: card.model?.busFactorIcon ?? "group"; color: card.verdictColour }
                     Label { objectName: "contributors.busFactor.text"; textFormat: Text.PlainText; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: Theme.textOn(card.verdictColour, badge.color, Theme.surfaceContainerLow) }
                 }
             }

@@ -84,7 +84,7 @@ Item {
                         id: roleRow
                         anchors.centerIn: parent
                         spacing: 3
-                        MaterialIcon { icon: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "#FF9E9E9E") }
+                        MaterialIcon { iconName: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "#FF9E9E9E") }
                         Label {
                             objectName: item.namePrefix + ".role.text"
                             textFormat: Text.PlainText

@@ -67,7 +67,7 @@ Card {
                     Repeater {
                         model: [
                             { key: "builders", icon: Icons.code, text: card.viewModel?.buildersText ?? "", color: "#FF4CAF50", bordered: false },
-                            { key: "shadow", icon: card.viewModel?.shadowIcon ?? "", text: card.viewModel?.shadowText ?? "",
+                            { key: "shadow", icon: Icons[card.viewModel?.shadowIcon] ?? "", text: card.viewModel?.shadowText ?? "",
                               color: card.viewModel?.shadowColor ?? "#FF4CAF50", bordered: card.viewModel?.shadowBordered ?? false }
                         ]
                         delegate: Rectangle {

@@ -137,7 +137,7 @@ Page {
                                             id: chipRow
                                             anchors.centerIn: parent
                                             spacing: 4
-                                            MaterialIcon { icon: chip.modelData.icon; size: 14; color: chip.fg }
+                                            MaterialIcon { iconName: chip.modelData.icon; size: 14; color: chip.fg }
                                             Label {
                                                 objectName: "milestoneDetail.chip." + chip.index + ".text"
                                                 textFormat: Text.PlainText
@@ -174,7 +174,7 @@ Page {
                                     objectName: "milestoneDetail.date." + modelData.key
                                     Layout.fillWidth: true
                                     spacing: 6
-                                    MaterialIcon { icon: dateRow.modelData.icon; size: 16; color: dateRow.tint }
+                                    MaterialIcon { iconName: dateRow.modelData.icon; size: 16; color: dateRow.tint }
                                     Label {
                                         objectName: "milestoneDetail.date." + dateRow.modelData.key + ".text"
                                         textFormat: Text.PlainText

@@ -39,7 +39,7 @@ Rectangle {
             // Top-aligned: a title that wraps grows downwards and leaves the icon and chip in place.
             MaterialIcon {
                 Layout.alignment: Qt.AlignTop
-                icon: riskCard.card.icon ?? ""
+                iconName: riskCard.card.icon ?? ""
                 size: 20
                 color: riskCard.fg
             }
@@ -143,7 +143,7 @@ Rectangle {
                         spacing: 8
                         MaterialIcon {
                             Layout.alignment: Qt.AlignTop
-                            icon: action.modelData.icon
+                            iconName: action.modelData.icon
                             size: 14
                             color: riskCard.alpha(riskCard.fg, 0.7)
                         }

@@ -31,7 +31,7 @@ Item {
                 spacing: 8
                 MaterialIcon {
                     objectName: "riskList.icon"
-                    icon: list.viewModel?.headingIcon ?? ""
+                    iconName: list.viewModel?.headingIcon ?? ""
                     size: 20
                     color: list.tone(list.viewModel?.headingColor ?? "error")
                 }
