@@ -59,7 +59,7 @@ Card {
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 8; height: 8; radius: 4
-                        color: tile.syncDot.startsWith("#") ? tile.syncDot : Theme[tile.syncDot]
+                        color: Theme.tone.of(tile.syncDot)
                     }
                     Label {
                         objectName: "tile.sync"; textFormat: Text.PlainText; text: tile.syncText; font.pixelSize: 11; color: Theme.onSurfaceVariant

@@ -13,7 +13,7 @@ Card {
     property string severityColor: "outline"
     property string severityIcon
     property bool hasLink: false
-    readonly property color tint: severityColor.startsWith("#") ? severityColor : Theme[severityColor]
+    readonly property color tint: Theme.tone.of(severityColor)
     signal tapped()
     signal dismissed()
 

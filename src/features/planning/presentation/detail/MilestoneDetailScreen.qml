@@ -14,7 +14,6 @@ Page {
     readonly property bool shown: state === MilestoneDetailViewModel.Data
     readonly property color orange: "#FFFF9800"
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurfaceVariant) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: "milestoneDetail"
@@ -111,7 +110,7 @@ Page {
                             strokeWidth: 8
                             progress: screen.viewModel?.progress ?? 0
                             label: screen.viewModel?.progressLabel ?? "0%"
-                            ringColor: screen.tone(screen.viewModel?.ringColor ?? "primary")
+                            ringColor: Theme.tone.of(screen.viewModel?.ringColor ?? "primary")
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -170,7 +169,7 @@ Page {
                                 delegate: RowLayout {
                                     id: dateRow
                                     required property var modelData
-                                    readonly property color tint: screen.tone(modelData.color)
+                                    readonly property color tint: Theme.tone.of(modelData.color)
                                     objectName: "milestoneDetail.date." + modelData.key
                                     Layout.fillWidth: true
                                     spacing: 6
@@ -197,7 +196,7 @@ Page {
                             RowLayout {
                                 id: predicted
                                 objectName: "milestoneDetail.predicted"
-                                readonly property color tint: screen.tone(screen.viewModel?.predictedColor ?? "error")
+                                readonly property color tint: Theme.tone.of(screen.viewModel?.predictedColor ?? "error")
                                 visible: screen.viewModel?.showPredicted ?? false
                                 Layout.fillWidth: true
                                 spacing: 6

@@ -11,7 +11,6 @@ Item {
     property SlippageRiskListViewModel viewModel
     readonly property bool expanded: viewModel?.expanded ?? false
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurface) }
 
     objectName: "riskList"
     implicitHeight: (viewModel?.shown ?? false) ? column.implicitHeight : 0
@@ -33,7 +32,7 @@ Item {
                     objectName: "riskList.icon"
                     iconName: list.viewModel?.headingIcon ?? ""
                     size: 20
-                    color: list.tone(list.viewModel?.headingColor ?? "error")
+                    color: Theme.tone.of(list.viewModel?.headingColor ?? "error")
                 }
                 Label {
                     objectName: "riskList.heading"

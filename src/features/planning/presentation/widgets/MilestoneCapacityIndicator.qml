@@ -14,7 +14,7 @@ Item {
     // Whether the pointer is over what holds the indicator: a chip watches hover only then.
     property bool pointerNear: true
     readonly property int form: viewModel?.form ?? MilestoneCapacityViewModel.Nothing
-    readonly property color statusColor: tone(viewModel?.statusColor ?? "primary")
+    readonly property color statusColor: Theme.tone.of(viewModel?.statusColor ?? "primary")
     readonly property color green: "#FF4CAF50"
     readonly property color green700: "#FF388E3C"
     // The texts' colours at tones that read on their tinted boxes (on a card).
@@ -23,7 +23,6 @@ Item {
     readonly property color green700Ink: Theme.textOn(green700, alpha(green, 0.1), Theme.surfaceContainerLow)
     readonly property color outlineInk: Theme.textOn(Theme.outline, Theme.surfaceContainerHighest)
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.primary) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: namePrefix

@@ -16,7 +16,6 @@ Item {
     readonly property int alert: viewModel?.alert ?? MilestoneProgressTileViewModel.None
     readonly property color orange: "#FFFF9800"
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurfaceVariant) }
 
     objectName: namePrefix
     implicitWidth: 400
@@ -102,7 +101,7 @@ Item {
                     strokeWidth: 6
                     progress: tile.viewModel?.progress ?? 0
                     label: tile.viewModel?.progressLabel ?? "0%"
-                    ringColor: tile.tone(tile.viewModel?.ringColor ?? "primary")
+                    ringColor: Theme.tone.of(tile.viewModel?.ringColor ?? "primary")
                 }
                 ColumnLayout {
                     Layout.leftMargin: 16
@@ -136,7 +135,7 @@ Item {
                             textFormat: Text.PlainText
                             text: tile.viewModel?.dateText ?? ""
                             font.pixelSize: 12
-                            color: Theme.textOn(tile.tone(tile.viewModel?.dateColor ?? "onSurfaceVariant"), Theme.surfaceContainerLow)
+                            color: Theme.textOn(Theme.tone.of(tile.viewModel?.dateColor ?? "onSurfaceVariant"), Theme.surfaceContainerLow)
                             elide: Text.ElideRight
                         }
                         Label {

@@ -13,11 +13,10 @@ Item {
 
     readonly property bool hasEvidence: viewModel?.hasEvidence ?? false
     readonly property bool expanded: viewModel?.expanded ?? false
-    readonly property color background: tone((Theme.dark ? viewModel?.darkBackground : viewModel?.lightBackground) ?? "surface")
+    readonly property color background: Theme.tone.of((Theme.dark ? viewModel?.darkBackground : viewModel?.lightBackground) ?? "surface")
     // The level's colour at a tone that reads on the card.
-    readonly property color foreground: Theme.textOn(tone((Theme.dark ? viewModel?.darkForeground : viewModel?.lightForeground) ?? "onSurface"), background)
+    readonly property color foreground: Theme.textOn(Theme.tone.of((Theme.dark ? viewModel?.darkForeground : viewModel?.lightForeground) ?? "onSurface"), background)
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: namePrefix
@@ -130,8 +129,8 @@ Item {
                             detail: modelData.detail
                             value: modelData.value
                             impactText: modelData.impactText
-                            impactForeground: Theme.textOn(card.tone(card.viewModel?.impactForeground(modelData.impact, Theme.dark) ?? "onSurface"), impactBackground)
-                            impactBackground: card.tone(card.viewModel?.impactBackground(modelData.impact, Theme.dark) ?? "surface")
+                            impactForeground: Theme.textOn(Theme.tone.of(card.viewModel?.impactForeground(modelData.impact, Theme.dark) ?? "onSurface"), impactBackground)
+                            impactBackground: Theme.tone.of(card.viewModel?.impactBackground(modelData.impact, Theme.dark) ?? "surface")
                         }
                     }
                 }
