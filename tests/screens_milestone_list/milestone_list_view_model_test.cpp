@@ -74,7 +74,7 @@ TEST_F(MilestoneListTest, CountsAreOverTheWholeListAndEachFilterHasItsEmptyText)
     const char* empties[] = {"No milestones found. Create milestones in your planning repository.",
                              "No active milestones", "No at-risk milestones", "No completed milestones"};
     for (int f = 0; f < 4; ++f) {
-        list->selectFilter(f);
+        list->selectFilter(static_cast<MilestoneFilter>(f));
         EXPECT_EQ(list->emptyText(), empties[f]);
         EXPECT_TRUE(list->shownMilestones().isEmpty());
     }
@@ -83,7 +83,7 @@ TEST_F(MilestoneListTest, CountsAreOverTheWholeListAndEachFilterHasItsEmptyText)
     storeMilestone("m2", "p1", "Risky A", MilestoneState::atRisk, localTime(2024, 6, 1));
     ASSERT_TRUE(waitUntil([&] { return list->shownMilestones().size() == 0 && list->chips().size() == 4
                                        && list->chips()[2].toMap()["count"].toInt() == 2; }));
-    list->selectFilter(1);  // Active: at-risk milestones are not active
+    list->selectFilter(MilestoneFilter::Active);  // Active: at-risk milestones are not active
     const QVariantList chips = list->chips();
     EXPECT_EQ(chips[0].toMap()["count"].toInt(), 2);
     EXPECT_EQ(chips[1].toMap()["count"].toInt(), 0);
@@ -93,7 +93,7 @@ TEST_F(MilestoneListTest, CountsAreOverTheWholeListAndEachFilterHasItsEmptyText)
     EXPECT_TRUE(chips[1].toMap()["selected"].toBool());
     EXPECT_EQ(list->emptyText(), "No active milestones");
     EXPECT_TRUE(list->showPush());
-    list->selectFilter(2);
+    list->selectFilter(MilestoneFilter::AtRisk);
     EXPECT_EQ(titles(list->shownMilestones()), QStringList({"Risky A", "Risky B"}));
     EXPECT_EQ(toString(list->filter()), "MilestoneFilter.atRisk");
 }
@@ -108,9 +108,9 @@ TEST_F(MilestoneListTest, CompletedKeepsProviderOrderWhileTheOthersArePriorityOr
     auto list = open();
     ASSERT_TRUE(waitUntil([&] { return list->chips()[0].toMap()["count"].toInt() == 3; }));
     const QStringList provided = titles(container->read(milestonesProvider).requireValue());
-    list->selectFilter(3);
+    list->selectFilter(MilestoneFilter::Completed);
     EXPECT_EQ(titles(list->shownMilestones()), provided);
-    list->selectFilter(0);
+    list->selectFilter(MilestoneFilter::All);
     EXPECT_EQ(titles(list->shownMilestones()), QStringList({"Dated", "Undated A", "Undated Z"}));
 }
 
@@ -121,14 +121,17 @@ TEST_F(MilestoneListTest, TheFilterSurvivesANewListAndCompletedHidesTheVelocityC
     storeSnapshot("s1", "p1", 2.0, localTime(2024, 4, 1));
     auto list = open();
     ASSERT_TRUE(waitUntil([&] { return list->showVelocity(); }));
-    list->selectFilter(3);
+    list->selectFilter(MilestoneFilter::Completed);
     EXPECT_FALSE(list->showVelocity());
 
     storeMilestone("m2", "p1", "Also done", MilestoneState::completed, std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return list->shownMilestones().size() == 2; }));
-    EXPECT_EQ(list->filter(), MilestoneFilter::completed);
-    list->selectFilter(0);
+    EXPECT_EQ(list->filter(), MilestoneFilter::Completed);
+    list->selectFilter(MilestoneFilter::All);
     EXPECT_TRUE(list->showVelocity());
+    // QML can hand over any number: one that names no filter changes nothing.
+    list->selectFilter(static_cast<MilestoneFilter>(4));
+    EXPECT_EQ(list->filter(), MilestoneFilter::All);
 }
 
 TEST_F(MilestoneListTest, PushTakesEveryMilestoneWhateverTheFilter)
@@ -146,7 +149,7 @@ TEST_F(MilestoneListTest, PushTakesEveryMilestoneWhateverTheFilter)
                           },
                       .createMilestone = {}});
     ASSERT_TRUE(waitUntil([&] { return list->showPush(); }));
-    list->selectFilter(3);
+    list->selectFilter(MilestoneFilter::Completed);
     list->pushToProductboard(&window);
     EXPECT_EQ(pushed.size(), 2);
     EXPECT_EQ(pushedOver, &window);
@@ -237,12 +240,12 @@ TEST_F(MilestoneListTest, ASyncThatChangesOneMilestoneChangesOneRow)
 
     // A filter keeps the tiles of the milestones it still shows.
     changes.clear();
-    list->selectFilter(1);
+    list->selectFilter(MilestoneFilter::Active);
     EXPECT_EQ(changes.removed.size(), 1);
     EXPECT_EQ(changes.inserted.size() + changes.reset.size(), 0);
     EXPECT_EQ(titles(rows->milestones()), QStringList({"First", "Second, renamed"}));
     EXPECT_EQ(rows->tileAt(0), first);
-    list->selectFilter(0);
+    list->selectFilter(MilestoneFilter::All);
     EXPECT_EQ(changes.inserted.size(), 1);
     EXPECT_EQ(titles(rows->milestones()), titles(list->shownMilestones()));
 }

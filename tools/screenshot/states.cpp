@@ -550,7 +550,7 @@ void demoMilestonesAtRisk(AppRuntime& runtime)
     routing::Page* shell = runtime.app->router()->top();
     routing::Page* tab = shell ? shell->child() : nullptr;
     if (auto* list = tab ? qobject_cast<MilestoneListViewModel*>(tab->viewModel()) : nullptr)
-        list->selectFilter(2);
+        list->selectFilter(MilestoneFilter::AtRisk);
     settle(500);
 }
 

@@ -155,7 +155,7 @@ Page {
                             count: model.count
                             selected: model.selected
                             warning: model.warning
-                            onTapped: screen.viewModel.selectFilter(index)
+                            onTapped: screen.viewModel.selectFilter(model.filter)
                         }
                     }
                 }

@@ -19,7 +19,8 @@ QVariant MilestoneFilterChipModel::data(const QModelIndex& index, int role) cons
 
 QHash<int, QByteArray> MilestoneFilterChipModel::roleNames() const
 {
-    return {{LabelRole, "label"}, {CountRole, "count"}, {SelectedRole, "selected"}, {WarningRole, "warning"}};
+    return {{LabelRole, "label"}, {CountRole, "count"}, {SelectedRole, "selected"}, {WarningRole, "warning"},
+            {FilterRole, "filter"}};
 }
 
 void MilestoneFilterChipModel::setChips(const QVariantList& chips)

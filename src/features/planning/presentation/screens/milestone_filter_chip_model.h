@@ -1,5 +1,6 @@
 #pragma once
-// The four chips of the milestone filter row as a list model (label, count, selected, warning).
+// The four chips of the milestone filter row as a list model (label, count, selected, warning,
+// filter).
 // New chip values change only the rows that differ, so a chip is never rebuilt under a tap.
 
 #include <QAbstractListModel>
@@ -14,7 +15,7 @@ class MilestoneFilterChipModel : public QAbstractListModel {
     QML_UNCREATABLE("made by the application")
 
 public:
-    enum Role { LabelRole = Qt::UserRole + 1, CountRole, SelectedRole, WarningRole };
+    enum Role { LabelRole = Qt::UserRole + 1, CountRole, SelectedRole, WarningRole, FilterRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -22,7 +23,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // One map per chip with the keys "label", "count", "selected" and "warning".
+    // One map per chip with the keys "label", "count", "selected", "warning" and "filter".
     void setChips(const QVariantList& chips);
 
 private:
