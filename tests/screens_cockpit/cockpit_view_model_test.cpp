@@ -270,7 +270,7 @@ TEST_F(CockpitTest, AFailureKnownInThisRunIsShownOverTheStoredStatus)
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Synced");
 
     env.container().notifier(repositorySyncFailuresProvider)->set({{"r1", "The disk is full: the database could not be written"}});
-    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncStatusRole), "error");
+    EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncStatusRole), QVariant::fromValue(RepositoryListModel::Sync::Error));
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Sync error");
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncErrorRole), "The disk is full: the database could not be written");
 

@@ -101,7 +101,8 @@ TEST_F(RepositoryListModelTest, ARowKeepsItsHealthAcrossReordersAndReloads)
     EXPECT_EQ(reset.size(), 0);
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), 1);
-    EXPECT_EQ(model.data(model.index(1), RepositoryListModel::SyncStatusRole), "syncing");
+    EXPECT_EQ(model.data(model.index(1), RepositoryListModel::SyncStatusRole),
+              QVariant::fromValue(RepositoryListModel::Sync::Syncing));
     EXPECT_EQ(shown(), (QStringList{"r3 -", "r1 0.28", "r2 0.14"}));
 
     // A new score after a sync: the old one stays on show while it is read, then the row where

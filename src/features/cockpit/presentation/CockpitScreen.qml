@@ -200,7 +200,7 @@ Page {
                     required property string name
                     required property string fullName
                     required property string defaultBranch
-                    required property string syncStatus
+                    required property int syncStatus
                     required property string syncText
                     required property string syncDot
                     required property bool hasHealth

@@ -12,7 +12,7 @@ Card {
     property string name
     property string fullName
     property string defaultBranch
-    property string syncStatus: "pending"
+    property int syncStatus: RepositoryListModel.Pending
     property string syncText
     property string syncDot: "outline"
     // Why the last sync failed: shown as the status's tooltip.
@@ -88,7 +88,7 @@ Card {
             Layout.preferredHeight: 48
             radius: 8
             color: Theme.surfaceContainerHighest
-            MaterialIcon { anchors.centerIn: parent; size: 20; icon: tile.syncStatus === "syncing" ? Icons.sync : Icons.hourglassEmpty }
+            MaterialIcon { anchors.centerIn: parent; size: 20; icon: tile.syncStatus === RepositoryListModel.Syncing ? Icons.sync : Icons.hourglassEmpty }
         }
     }
     TapArea {
