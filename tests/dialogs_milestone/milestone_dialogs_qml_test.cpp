@@ -134,6 +134,8 @@ TEST_F(MilestoneDialogsQmlTest, CreateFailureAndNotConfigured)
     ui.click("createMilestone.create");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.error"); }));
     EXPECT_THAT(ui.text("createMilestone.error").toStdString(), ::testing::HasSubstr("422"));
+    // The error can be selected with the mouse and copied.
+    EXPECT_EQ(ui.copyByMouse("createMilestone.error"), ui.text("createMilestone.error"));
     EXPECT_TRUE(ui.find("createMilestone.create")->isEnabled());
 
     repoInfo.reset();

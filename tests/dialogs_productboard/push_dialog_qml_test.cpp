@@ -103,6 +103,8 @@ TEST_F(PushDialogTest, WithoutAConnectionOnlyCancelIsOffered)
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.errorView"); }));
     EXPECT_EQ(screen.text("pushToProductboard.loadError"),
               "Productboard not configured. Go to Settings to set up the integration.");
+    // The error can be selected with the mouse and copied.
+    EXPECT_EQ(screen.copyByMouse("pushToProductboard.loadError"), screen.text("pushToProductboard.loadError"));
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
     EXPECT_TRUE(screen.isShown("pushToProductboard.close"));
 }

@@ -117,6 +117,8 @@ TEST(OnboardingScreenKeychain, ALockedKeyringSaysSoTriesAgainAndTheDemoAsksBefor
 
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("onboarding.keychainNotice"); }));
     EXPECT_TRUE(ui.text("onboarding.keychainNotice.text").startsWith("Your keyring is locked"));
+    // The error can be selected with the mouse and copied.
+    EXPECT_EQ(ui.copyByMouse("onboarding.keychainNotice.text"), ui.text("onboarding.keychainNotice.text"));
     EXPECT_FALSE(ui.isShown("onboarding.token.error"));
 
     ui.click("onboarding.tryDemo");

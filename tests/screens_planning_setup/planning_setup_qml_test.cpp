@@ -84,6 +84,8 @@ TEST_F(PlanningSetupQmlTest, ABlankNewNameShowsTheErrorBox)
     screen.click("planningSetup.configure");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.error"); }));
     EXPECT_EQ(screen.text("planningSetup.errorText"), "Repository name is required");
+    // The error can be selected with the mouse and copied.
+    EXPECT_EQ(screen.copyByMouse("planningSetup.errorText"), screen.text("planningSetup.errorText"));
 }
 
 TEST_F(PlanningSetupQmlTest, WhileBusyTheControlsAreDisabledAndSpin)

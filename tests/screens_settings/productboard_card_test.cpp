@@ -180,6 +180,8 @@ TEST_F(ProductboardCardTest, TheCardOnTheScreenOpensAndConnects)
     screen.click("settings.productboard.connect");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("settings.productboard.error"); }));
     EXPECT_EQ(screen.text("settings.productboard.error"), "Please enter an API token");
+    // The error can be selected with the mouse and copied.
+    EXPECT_EQ(screen.copyByMouse("settings.productboard.error"), screen.text("settings.productboard.error"));
 
     screen.type("settings.productboard.token.input", kCardToken);
     accept();

@@ -35,6 +35,8 @@ TEST(WorkspaceSetupScreen, TickingNamingAndCreating)
     ui.click("workspaceSetup.create");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("workspaceSetup.errorCard"); }));
     EXPECT_EQ(ui.text("workspaceSetup.error"), "Please enter a workspace name");
+    // The error can be selected with the mouse and copied.
+    EXPECT_EQ(ui.copyByMouse("workspaceSetup.error"), ui.text("workspaceSetup.error"));
 
     ui.type("workspaceSetup.name.input", "Core");
     ui.click("workspaceSetup.create");

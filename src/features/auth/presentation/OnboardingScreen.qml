@@ -97,11 +97,10 @@ Page {
                             size: 20
                             color: Theme.onErrorContainer
                         }
-                        Label {
+                        SelectableText {
                             objectName: "onboarding.keychainNotice.text"
                             Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            textFormat: Text.PlainText
+                            wrapMode: TextEdit.Wrap
                             text: screen.viewModel?.keychainNotice ?? ""
                             color: Theme.onErrorContainer
                         }

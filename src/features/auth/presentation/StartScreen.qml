@@ -34,12 +34,11 @@ Rectangle {
             size: 40
             color: Theme.error
         }
-        Label {
+        SelectableText {
             objectName: "start.problem"
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            horizontalAlignment: TextEdit.AlignHCenter
+            wrapMode: TextEdit.Wrap
             text: screen.viewModel?.problemText ?? ""
             font.pixelSize: 16
             color: Theme.onSurface

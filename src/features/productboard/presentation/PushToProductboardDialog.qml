@@ -91,12 +91,11 @@ Item {
                     visible: root.body === PushToProductboardViewModel.Error
                     spacing: 12
                     MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.error; size: 48; color: Theme.error }
-                    Label {
+                    SelectableText {
                         objectName: "pushToProductboard.loadError"
                         Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
+                        horizontalAlignment: TextEdit.AlignHCenter
+                        wrapMode: TextEdit.Wrap
                         text: root.viewModel?.errorText ?? ""
                         color: Theme.error
                     }

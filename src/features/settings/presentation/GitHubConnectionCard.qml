@@ -66,12 +66,11 @@ Card {
             visible: card.signedIn && (card.viewModel?.planningLoading ?? false)
             running: visible
         }
-        Label {
+        SelectableText {
             objectName: "settings.planningError"
             Layout.fillWidth: true
             visible: card.signedIn && text.length > 0
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            wrapMode: TextEdit.Wrap
             text: card.viewModel?.planningErrorText ?? ""
             color: Theme.error
         }
@@ -135,11 +134,10 @@ Card {
                 anchors.margins: 12
                 spacing: 8
                 MaterialIcon { Layout.alignment: Qt.AlignTop; icon: Icons.error; size: 20; color: Theme.onErrorContainer }
-                Label {
+                SelectableText {
                     objectName: "settings.disconnectError.text"
                     Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
+                    wrapMode: TextEdit.Wrap
                     text: card.viewModel?.disconnectErrorText ?? ""
                     color: Theme.onErrorContainer
                 }

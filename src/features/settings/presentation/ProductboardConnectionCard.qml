@@ -131,11 +131,10 @@ Card {
                     anchors.margins: 12
                     spacing: 8
                     MaterialIcon { Layout.alignment: Qt.AlignTop; icon: Icons.error; size: 20; color: Theme.onErrorContainer }
-                    Label {
+                    SelectableText {
                         objectName: "settings.productboard.error"
                         Layout.fillWidth: true
-                        wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
+                        wrapMode: TextEdit.Wrap
                         text: card.viewModel?.errorText ?? ""
                         color: Theme.onErrorContainer
                     }

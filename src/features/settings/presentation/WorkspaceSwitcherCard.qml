@@ -83,12 +83,11 @@ Card {
             visible: card.viewModel?.workspacesLoading ?? true
             running: visible
         }
-        Label {
+        SelectableText {
             objectName: "settings.workspacesError"
             Layout.fillWidth: true
             visible: text.length > 0
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            wrapMode: TextEdit.Wrap
             text: card.viewModel?.workspacesErrorText ?? ""
             color: Theme.error
         }

@@ -103,11 +103,10 @@ Page {
                 anchors.margins: 12
                 spacing: 12
                 MaterialIcon { icon: Icons.error; size: 22; color: Theme.onErrorContainer }
-                Label {
+                SelectableText {
                     objectName: "workspaceSetup.error"
                     Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
+                    wrapMode: TextEdit.Wrap
                     text: screen.viewModel?.errorText ?? ""
                     color: Theme.onErrorContainer
                 }

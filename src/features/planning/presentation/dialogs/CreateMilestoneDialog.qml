@@ -140,9 +140,9 @@ Item {
                     width: parent.width - 48
                     spacing: 16
 
-                    MilestoneErrorBox {
+                    ErrorBox {
                         Layout.fillWidth: true
-                        namePrefix: "createMilestone"
+                        textName: "createMilestone.error"
                         text: root.viewModel?.errorText ?? ""
                     }
                     SignInNotice {

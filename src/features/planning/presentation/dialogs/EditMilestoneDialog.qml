@@ -73,11 +73,11 @@ Item {
 
         contentItem: ColumnLayout {
             spacing: 8
-            MilestoneErrorBox {
+            ErrorBox {
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
-                namePrefix: "editMilestone"
+                textName: "editMilestone.error"
                 text: root.viewModel?.errorText ?? ""
             }
             SignInNotice {

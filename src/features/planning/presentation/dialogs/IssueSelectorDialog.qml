@@ -58,12 +58,11 @@ Dialog {
             indeterminate: true
             Layout.fillWidth: true
         }
-        Label {
+        SelectableText {
             objectName: "issueSelector.reposError"
             visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Error
             Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            wrapMode: TextEdit.Wrap
             text: dialog.selector?.repositoriesErrorText ?? ""
             color: Theme.error
         }
@@ -137,10 +136,9 @@ Dialog {
                     icon: Icons.error
                     color: Theme.error
                 }
-                Label {
+                SelectableText {
                     objectName: "issueSelector.error"
                     Layout.alignment: Qt.AlignHCenter
-                    textFormat: Text.PlainText
                     text: "Error loading issues"
                     color: Theme.error
                 }

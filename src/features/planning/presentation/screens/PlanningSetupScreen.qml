@@ -157,12 +157,11 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 12
                     MaterialIcon { size: 20; icon: Icons.error; color: Theme.onErrorContainer }
-                    Label {
+                    SelectableText {
                         objectName: "planningSetup.errorText"
                         Layout.fillWidth: true
                         // An error carries addresses and names without spaces: break anywhere.
-                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                        textFormat: Text.PlainText
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                         text: screen.viewModel?.errorText ?? ""
                         color: Theme.onErrorContainer
                     }
@@ -330,11 +329,10 @@ Page {
                         icon: noProjects.problem !== "" ? Icons.warning : Icons.info
                         color: noProjects.problem !== "" ? Theme.error : Theme.onSurfaceVariant
                     }
-                    Label {
+                    SelectableText {
                         objectName: "planningSetup.projectsError"
                         Layout.fillWidth: true
-                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                        textFormat: Text.PlainText
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                         text: noProjects.problem !== "" ? noProjects.problem : "No GitHub Projects found."
                         color: Theme.onSurface
                     }

@@ -1,6 +1,6 @@
-// The dialog's error box: an error icon and the failure's text on the error-container colours.
+// An error box: an error icon and the failure's text on the error-container colours. The text
+// can be selected and copied; `textName` is its object name.
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kestrune
 
@@ -8,6 +8,7 @@ Rectangle {
     id: box
 
     property string text
+    property string textName: objectName + ".text"
 
     visible: text !== ""
     implicitHeight: row.implicitHeight + 24
@@ -19,17 +20,11 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 12
         spacing: 8
-        MaterialIcon {
-            Layout.alignment: Qt.AlignTop
-            size: 20
-            icon: Icons.error
-            color: Theme.onErrorContainer
-        }
-        Label {
-            objectName: box.objectName + ".text"
+        MaterialIcon { Layout.alignment: Qt.AlignTop; icon: Icons.error; size: 20; color: Theme.onErrorContainer }
+        SelectableText {
+            objectName: box.textName
             Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            wrapMode: TextEdit.Wrap
             text: box.text
             color: Theme.onErrorContainer
         }
