@@ -44,6 +44,7 @@ TEST_F(OnboardingScreenTest, ARefusedTokenShowsItsErrorUnderTheField)
     ui.click("onboarding.connect");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("onboarding.token.error"); }));
     EXPECT_TRUE(ui.text("onboarding.token.error").startsWith("Authentication failed: "));
+    EXPECT_EQ(ui.copyByMouse("onboarding.token.error"), ui.text("onboarding.token.error"));
     EXPECT_EQ(ui.text("onboarding.token.input"), "ghp_typedInTheField");
 }
 
