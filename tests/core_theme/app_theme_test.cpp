@@ -93,4 +93,35 @@ TEST(Theme, ShowsTheRolesOfTheThemeItIsSetTo)
     EXPECT_EQ(theme.value("healthGood").value<QColor>(), QColor::fromRgba(0xFF10B981));
 }
 
+TEST(ThemeTone, AHexTextIsItsColourARoleItsValueAnythingElseTheFallback)
+{
+    Theme theme;
+    const ThemeTone tone = theme.tone();
+    const QColor fallback = QColor::fromRgba(0xFF123456);
+    struct Case {
+        const char* colour;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"#FF4CAF50", QColor::fromRgba(0xFF4CAF50)},
+        {"#4D1B5E20", QColor::fromRgba(0x4D1B5E20)},
+        {"#4CAF50", QColor::fromRgba(0xFF4CAF50)},
+        {"primary", QColor::fromRgba(AppTheme::light().colors.primary)},
+        {"healthPoor", QColor::fromRgba(0xFFDC2626)},
+        {"#nothex", fallback},
+        {"", fallback},
+        {"noSuchRole", fallback},
+        // Properties of the theme that are no colours.
+        {"dark", fallback},
+        {"cardRadius", fallback},
+        {"objectName", fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour);
+        EXPECT_EQ(tone.of(QString::fromLatin1(c.colour), fallback), c.expected);
+    }
+    // Without a fallback: the text colour on the surface.
+    EXPECT_EQ(tone.of(QStringLiteral("noSuchRole")), QColor::fromRgba(AppTheme::light().colors.onSurface));
+}
+
 }  // namespace

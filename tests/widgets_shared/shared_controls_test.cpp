@@ -2,8 +2,10 @@
 // follows the wheel, a drag and its scroll bar; Return, Enter and Space run every button-like
 // control and Tab shows its focus ring; a dialog gives the focus back to its opener; the page keys
 // scroll the list; a list keeps its place while its header changes height; a selectable text
-// copies; and a QML warning fails the test that caused it.
+// copies; colours and glyphs asked by name; and a QML warning fails the test that caused it.
 #include "support/screen/qml_warnings.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme.h"
 #include "support/screen/screen_harness.h"
 
 #include <gmock/gmock.h>
@@ -303,6 +305,27 @@ TEST(SelectableText, TheMouseSelectsAndCtrlCCopies)
     // It stays read-only.
     ui.typeHere("x");
     EXPECT_EQ(text->property("text").toString(), "Error: Not Found");
+}
+
+TEST(ThemeNames, ColoursFollowTheThemeGlyphsComeByNameAndTheErrorBoxCopies)
+{
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(fixture("ThemeNamesFixture.qml"), nullptr, QSize(600, 400)));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("fixture.errorBox"); }));
+    const auto colour = [&](const char* name) {
+        return ui.find(QString::fromLatin1(name))->property("color").value<QColor>();
+    };
+    EXPECT_EQ(colour("fixture.role"), ui.theme().value("primary").value<QColor>());
+    EXPECT_EQ(colour("fixture.hex"), QColor::fromRgba(0x804CAF50));
+    EXPECT_EQ(colour("fixture.unknown"), QColor::fromRgba(0xFF123456));
+    // A binding that asks the theme follows a change of it.
+    ui.theme().setDark(true, false);
+    EXPECT_EQ(colour("fixture.role"), ui.theme().value("primary").value<QColor>());
+    EXPECT_NE(colour("fixture.role"), QColor::fromRgba(AppTheme::light().colors.primary));
+
+    EXPECT_EQ(ui.text("fixture.named"), QString(QChar(0xe5d5)));
+    EXPECT_EQ(ui.text("fixture.unnamed"), "");
+    EXPECT_EQ(ui.copyByMouse("fixture.errorBox.text"), "Error: Not Found");
 }
 
 TEST(QmlWarnings, ABindingLoopFailsTheTestThatShowsIt)
