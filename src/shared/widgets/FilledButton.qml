@@ -1,5 +1,5 @@
 // The Material 3 filled button: primary background, fully rounded, with an optional leading icon (a
-// Material Icons code point in `glyph`). While `showProgress`, a small progress indicator (of
+// glyph of Icons in `glyph`). While `showProgress`, a small progress indicator (of
 // `progressSize`, stroke 2) stands in place of the icon, or of the label when the button has none.
 import QtQuick
 import QtQuick.Controls
