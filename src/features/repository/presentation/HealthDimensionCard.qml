@@ -78,7 +78,8 @@ Card {
                     spacing: 0
                     MaterialIcon {
                         size: 16
-                        icon: modelData.impact === "positive" ? Icons.checkCircle : (modelData.impact === "negative" ? Icons.warning : Icons.removeCircleOutline)
+                        icon: modelData.impact === "positive" ? Icons.checkCircle
+                                                              : (modelData.impact === "negative" ? Icons.warning : Icons.removeCircleOutline)
                         color: modelData.impact === "positive" ? "#4CAF50" : (modelData.impact === "negative" ? Theme.error : Theme.outline)
                     }
                     // Each piece as wide as its text on one line, at most the row: measured apart

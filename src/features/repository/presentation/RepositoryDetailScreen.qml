@@ -96,7 +96,8 @@ Page {
                                 spacing: 6
                                 MaterialIcon {
                                     size: 16; color: badge.ink
-                                    icon: ({ pending: Icons.schedule, syncing: Icons.sync, synced: Icons.checkCircle, error: Icons.error })[screen.viewModel?.syncStatusName ?? "pending"] ?? ""
+                                    icon: ({ pending: Icons.schedule, syncing: Icons.sync, synced: Icons.checkCircle, error: Icons.error })
+                                          [screen.viewModel?.syncStatusName ?? "pending"] ?? ""
                                 }
                                 Label { objectName: "repository.syncStatus.text"; textFormat: Text.PlainText; text: screen.viewModel?.syncStatusText ?? ""; font.pixelSize: 12; font.weight: Font.Medium; color: badge.ink }
                             }
@@ -175,7 +176,15 @@ Page {
                     spacing: 4
                     // 16 below the spinner and 12 below the icon, 4 between the texts.
                     BusyIndicator { Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 12; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
-                    MaterialIcon { objectName: "repository.health.icon"; Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 8; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None; size: 48; icon: Icons.analytics; color: Theme.onSurfaceVariant }
+                    MaterialIcon {
+                        objectName: "repository.health.icon"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.bottomMargin: 8
+                        visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None
+                        size: 48
+                        icon: Icons.analytics
+                        color: Theme.onSurfaceVariant
+                    }
                     Label {
                         objectName: "repository.health.placeholder"
                         Layout.alignment: Qt.AlignHCenter
