@@ -125,6 +125,7 @@ Item {
                                     IconButton {
                                         objectName: "capacity.config.status" + index + ".remove"
                                         width: 24; height: 24; padding: 0
+                                        font.pixelSize: 16; text: Icons.close
                                         anchors.verticalCenter: parent.verticalCenter
                                         onClicked: tab.viewModel.removeDoneStatus(modelData)
                                     }

@@ -52,6 +52,7 @@ Card {
                         IconButton {
                             objectName: card.objectName + ".chip" + index + ".remove"
                             width: 24; height: 24; padding: 0
+                            font.pixelSize: 16; text: Icons.close
                             anchors.verticalCenter: parent.verticalCenter
                             onClicked: card.removeRepo(modelData.id)
                         }

@@ -25,6 +25,7 @@ Page {
             IconButton {
                 objectName: "repository.openOnGitHub"
                 visible: screen.viewModel?.canOpenOnGitHub ?? false
+                text: Icons.openInNew
                 tip: "Open on GitHub"
                 onClicked: screen.viewModel.openOnGitHub()
             }

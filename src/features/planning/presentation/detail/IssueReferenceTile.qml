@@ -77,6 +77,7 @@ Card {
         }
         IconButton {
             objectName: tile.namePrefix + ".open"
+            font.pixelSize: 18; text: Icons.openInNew
             // The row itself takes the keyboard and opens the same issue.
             focusPolicy: Qt.NoFocus
             onClicked: tile.open(tile.issue.url ?? "")

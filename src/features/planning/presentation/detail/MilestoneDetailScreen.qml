@@ -27,6 +27,7 @@ Page {
             anchors.rightMargin: 8
             IconButton {
                 objectName: "milestoneDetail.back"
+                text: Icons.arrowBack
                 onClicked: screen.viewModel.back()
             }
             Label {
@@ -48,6 +49,7 @@ Page {
                     required property var modelData
                     objectName: "milestoneDetail." + modelData.key
                     enabled: modelData.key !== "openInGitHub" || (screen.viewModel?.canOpenInGitHub ?? false)
+                    text: modelData.icon
                     tip: modelData.tip
                     onClicked: {
                         if (modelData.key === "push") screen.viewModel.pushToProductboard(screen.Window.window)

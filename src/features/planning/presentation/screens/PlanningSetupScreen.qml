@@ -224,6 +224,7 @@ Page {
                     IconButton {
                         objectName: "planningSetup.refresh"
                         enabled: !(screen.viewModel?.reposLoading ?? true)
+                        text: Icons.refresh
                         onClicked: screen.viewModel.reloadRepos()
                     }
                 }
