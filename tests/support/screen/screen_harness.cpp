@@ -159,6 +159,13 @@ QString ScreenHarness::copyByMouse(const QString& objectName)
         ADD_FAILURE() << "not shown: " << objectName.toStdString();
         return {};
     }
+    // Layouts place what just appeared when the window polishes, before its next frame: the mouse
+    // goes where the text is drawn, not where it was laid out before.
+    bool drawn = false;
+    const QMetaObject::Connection frame = QObject::connect(window_, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+    window_->update();
+    waitUntil([&] { return drawn; });
+    QObject::disconnect(frame);
     const QPoint start = item->mapToScene(QPointF(1, 1)).toPoint();
     const QPoint end = item->mapToScene(QPointF(item->width() - 1, item->height() - 1)).toPoint();
     QGuiApplication::clipboard()->clear();
