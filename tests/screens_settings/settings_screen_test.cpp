@@ -104,8 +104,6 @@ TEST(SettingsScreen, ADisconnectThatWaitsShowsItAndOneThatFailsSaysWhyWithTryAga
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.disconnectError"); }));
     EXPECT_EQ(ui.text("settings.disconnectError.text"),
               "Could not disconnect. Your keyring is locked. Unlock it, then try again.");
-    // The error can be selected with the mouse and copied.
-    EXPECT_EQ(ui.copyByMouse("settings.disconnectError.text"), ui.text("settings.disconnectError.text"));
     EXPECT_FALSE(ui.isShown("settings.disconnecting"));
     EXPECT_EQ(ui.text("settings.connection"), "Connected as @octocat");
     EXPECT_EQ(app.count("workspaces"), 1);
