@@ -4,6 +4,7 @@
 #include "dialogs_milestone/dialog_fixture.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
 #include "platform/ui/message_bar.h"
+#include "support/milestone_builders.h"
 
 #include <QSignalSpy>
 #include <gmock/gmock.h>
@@ -36,17 +37,14 @@ protected:
             localTime(2026, 3, 1, 12)));
         const auto reference = [](const char* id, IssueReferenceSection section, const char* repo, qint64 number,
                                   std::optional<QString> title, std::optional<qint64> points) {
-            return IssueReferenceEntity({
+            return issueReferenceWith({
                 .id = id,
-                .milestoneId = "m1",
                 .section = section,
-                .repoOwner = "acme",
                 .repoName = repo,
                 .issueNumber = number,
                 .state = IssueState::open,
                 .title = std::move(title),
                 .storyPoints = points,
-                .isBlocked = false,
             });
         };
         async::waitFor(planning()->upsertIssueReferences(

@@ -5,6 +5,7 @@
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
+#include "support/milestone_builders.h"
 #include "support/screen/screen_container.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +21,7 @@ inline const QString kDialogPbToken = QStringLiteral("pb_DialogSecretToken012345
 inline MilestoneEntity dialogMilestone(const QString& id, const QString& title,
                                        MilestoneState state = MilestoneState::active)
 {
-    return MilestoneEntity({
-        .id = id,
-        .planningRepoId = QStringLiteral("p1"),
-        .issueNumber = 7,
-        .title = title,
-        .description = std::nullopt,
-        .manualStartDate = std::nullopt,
-        .commitDate = std::nullopt,
-        .targetDate = std::nullopt,
-        .owner = std::nullopt,
-        .state = state,
-        .parseWarnings = QList<ParseWarning>{},
-        .issueReferences = QList<IssueReferenceEntity>{},
-        .slippageRisks = QList<SlippageRiskEntity>{},
-        .initialMustCount = 0,
-        .initialMustPoints = 0,
-        .baselineCapturedAt = std::nullopt,
-    });
+    return milestoneWith({.id = id, .title = title, .state = state});
 }
 
 class PushDialogTest : public ::testing::Test {

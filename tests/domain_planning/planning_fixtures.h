@@ -5,6 +5,7 @@
 #include "features/planning/domain/slippage_risk.h"
 #include "features/planning/domain/velocity.h"
 #include "support/fixed_clock.h"
+#include "support/milestone_builders.h"
 
 #include <QList>
 #include <QString>
@@ -18,15 +19,11 @@ inline IssueReferenceEntity reference(IssueReferenceSection section, std::option
                                       std::optional<IssueState> state = IssueState::open, bool blocked = false,
                                       qint64 number = 1)
 {
-    return IssueReferenceEntity({
+    return issueReferenceWith({
         .id = QStringLiteral("ref-%1").arg(number),
-        .milestoneId = QStringLiteral("m1"),
         .section = section,
-        .repoOwner = QStringLiteral("acme"),
-        .repoName = QStringLiteral("api"),
         .issueNumber = number,
         .state = state,
-        .title = std::nullopt,
         .storyPoints = points,
         .isBlocked = blocked,
     });
@@ -43,23 +40,11 @@ inline MilestoneEntity milestone(QList<IssueReferenceEntity> references = {},
                                  std::optional<QDateTime> targetDate = std::nullopt,
                                  QString title = QStringLiteral("Milestone"))
 {
-    return MilestoneEntity({
-        .id = QStringLiteral("m1"),
-        .planningRepoId = QStringLiteral("p1"),
-        .issueNumber = 7,
+    return milestoneWith({
         .title = std::move(title),
-        .description = std::nullopt,
-        .manualStartDate = std::nullopt,
         .commitDate = std::move(commitDate),
         .targetDate = std::move(targetDate),
-        .owner = std::nullopt,
-        .state = MilestoneState::active,
-        .parseWarnings = QList<ParseWarning>{},
         .issueReferences = std::move(references),
-        .slippageRisks = QList<SlippageRiskEntity>{},
-        .initialMustCount = 0,
-        .initialMustPoints = 0,
-        .baselineCapturedAt = std::nullopt,
     });
 }
 
@@ -81,12 +66,10 @@ inline SlippageRiskEntity risk(SlippageRiskType type, QList<Evidence> items = {}
                                SlippageRiskSeverity severity = SlippageRiskSeverity::warning,
                                QString id = QStringLiteral("r1"))
 {
-    return SlippageRiskEntity({
+    return slippageRiskWith({
         .id = std::move(id),
-        .milestoneId = QStringLiteral("m1"),
         .riskType = type,
         .severity = severity,
-        .title = QStringLiteral("Risk"),
         .explanation = QStringLiteral("Why"),
         .evidence = std::move(items),
         .detectedAt = localTime(2024, 3, 4, 10),

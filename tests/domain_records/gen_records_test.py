@@ -9,6 +9,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", 
 
 from declarations import DeclarationError, parse_text  # noqa: E402
 from emit_cpp import Emitter  # noqa: E402
+from emit_rows import RowsEmitter, RowsInput  # noqa: E402
 
 
 class RefusedDeclarations(unittest.TestCase):
@@ -32,6 +33,13 @@ class RefusedDeclarations(unittest.TestCase):
         ("enumeration without values", "enum E\nrecord A\n  x: Int\n", 1),
         ("name declared twice", "enum A\n  values a\nrecord A\n  x: Int\n", 3),
         ("unknown top-level word", "struct A\n", 1),
+        ("column option without a row", "record A\n  x: Int64 column=y\n", 2),
+        ("second row line", "record A\n  row R\n  row S\n", 3),
+        ("unknown row option", "record A\n  row R table=r\n", 2),
+        ("option beside column=-", "record A\n  row R\n  x: Int64 column=- from=f\n", 3),
+        ("to= without from=", "record A\n  row R\n  x: String to=f\n", 3),
+        ("from= without to= in a companion", "record A\n  row R companion=C\n  x: List<Int> from=f\n", 3),
+        ("function read with a fallback", "enum E\n  values a\nrecord A\n  row R\n  e: E from=f fallback=a\n", 5),
     ]
 
     def test_each_is_refused_with_its_line(self):
@@ -74,6 +82,50 @@ class AcceptedDeclarations(unittest.TestCase):
         self.assertIn("    int f() const;", header)
         self.assertIn('json["y"] = records::toJson(x_);', source)
         self.assertIn('QStringLiteral("Say \\"hi\\"")', source)
+
+
+class RowMapping(unittest.TestCase):
+    ENUM = "enum E\n  attr code: Int lookup\n  a code=1\n  b code=2\n"
+
+    def emit(self, *texts):
+        inputs = [RowsInput(parse_text(f"{i}.records", text), f"d/{i}.h", f"{i}.records") for i, text in enumerate(texts)]
+        emitter = RowsEmitter(inputs, "rows.g.h")
+        return emitter.header(), emitter.source()
+
+    def test_what_the_row_names_must_exist(self):
+        cases = [
+            ("fallback not a value", self.ENUM + "record A\n  row R\n  e: E fallback=c\n", 7),
+            ("stored not a lookup attribute", self.ENUM + "record A\n  row R\n  e: E stored=name\n", 7),
+            ("fallback on a text", "record A\n  row R\n  x: String fallback=a\n", 3),
+            ("list without a function", "record A\n  row R\n  x: List<Int>\n", 3),
+        ]
+        for title, text, line in cases:
+            with self.subTest(title):
+                with self.assertRaises(DeclarationError) as caught:
+                    self.emit(text)
+                self.assertTrue(str(caught.exception).startswith(f"0.records:{line}: "), str(caught.exception))
+
+    def test_conversions_of_each_kind(self):
+        header, source = self.emit(
+            self.ENUM,
+            "record A\n  row R companion=RsCompanion\n  when: DateTime? column=at\n  e: E stored=code fallback=a\n"
+            "  n: E? fallback=b\n  w: List<W> from=readW to=writeW\n  given: List<Int> column=-\n"
+            "  left: String? column=-\n",
+        )
+        self.assertIn('#include "d/1.h"', header)
+        self.assertNotIn('#include "d/0.h"', header)
+        self.assertIn("A toA(const R& row, QList<int> given);", header)
+        self.assertIn("RsCompanion toRsCompanion(const A& record);", header)
+        self.assertIn(".when = dateTimeOf(row.at),", source)
+        self.assertIn('.e = E::fromCodeOr(storedInt(row.e, "e"), E::a),', source)
+        self.assertIn(".n = mapOptional(row.n, [](const auto& stored) { return E::fromNameOr(stored, E::b); }),", source)
+        self.assertIn(".w = readW(row.w),", source)
+        self.assertIn(".given = std::move(given),", source)
+        self.assertNotIn(".left", source)
+        self.assertIn("companion.at = msecsOf(record.when());", source)
+        self.assertIn("companion.e = record.e().code();", source)
+        self.assertIn("companion.w = writeW(record.w());", source)
+        self.assertNotIn("companion.given", source)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "platform/async/task.h"
 #include "platform/providers/providers.h"
 #include "support/fixed_clock.h"
+#include "support/milestone_builders.h"
 #include "support/statement_log.h"
 #include "support/temp_documents.h"
 
@@ -49,47 +50,36 @@ RepositoryEntity repositoryNamed(const QString& id, const QString& name)
 
 IssueReferenceEntity reference(IssueReferenceSection section, std::optional<IssueState> state, qint64 points = 1)
 {
-    return IssueReferenceEntity({
+    return test::issueReferenceWith({
         .id = QStringLiteral("ref"),
         .milestoneId = QStringLiteral("m"),
         .section = section,
-        .repoOwner = QStringLiteral("acme"),
-        .repoName = QStringLiteral("api"),
-        .issueNumber = 1,
         .state = state,
         .storyPoints = points,
-        .isBlocked = false,
     });
 }
 
 SlippageRiskEntity slippageRisk(SlippageRiskType type, SlippageRiskSeverity severity, const QString& title)
 {
-    return SlippageRiskEntity({
+    return test::slippageRiskWith({
         .id = title,
         .milestoneId = QStringLiteral("m"),
         .riskType = type,
         .severity = severity,
         .title = title,
-        .explanation = QStringLiteral("Because"),
-        .evidence = QList<Evidence>(),
-        .detectedAt = localTime(2024, 3, 1),
     });
 }
 
 MilestoneEntity milestoneTitled(const QString& title, QList<IssueReferenceEntity> references,
                                 QList<SlippageRiskEntity> risks = {}, MilestoneState state = MilestoneState::active)
 {
-    return MilestoneEntity({
+    return test::milestoneWith({
         .id = QStringLiteral("id-") + title,
-        .planningRepoId = QStringLiteral("p1"),
         .issueNumber = 1,
         .title = title,
         .state = state,
-        .parseWarnings = QList<ParseWarning>(),
         .issueReferences = std::move(references),
         .slippageRisks = std::move(risks),
-        .initialMustCount = 0,
-        .initialMustPoints = 0,
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/database/errors.h"
 #include "features/planning/data/planning_data_repository.h"
 #include "features/workspace/presentation/workspace_providers.h"
+#include "support/milestone_builders.h"
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -40,13 +41,7 @@ ContributorInfo contributor(qint64 commits, qint64 comments, qint64 reviews, qin
 
 IssueReferenceEntity reference(const QString& id, IssueReferenceSection section)
 {
-    return IssueReferenceEntity({.id = id,
-                                 .milestoneId = "m1",
-                                 .section = section,
-                                 .repoOwner = "acme",
-                                 .repoName = "api",
-                                 .issueNumber = 1,
-                                 .isBlocked = false});
+    return issueReferenceWith({.id = id, .section = section});
 }
 
 }  // namespace

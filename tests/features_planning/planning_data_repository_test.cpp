@@ -9,6 +9,7 @@
 #include "platform/async/task.h"
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
+#include "support/milestone_builders.h"
 #include "support/temp_documents.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,10 @@ ParseWarning parseWarning(ParseWarningSeverity severity, const QString& message,
 IssueReferenceEntity reference(const QString& id, IssueReferenceSection section, qint64 number,
                                std::optional<IssueState> state, std::optional<qint64> points)
 {
-    return IssueReferenceEntity({
+    return test::issueReferenceWith({
         .id = id,
         .milestoneId = QStringLiteral("elsewhere"),
         .section = section,
-        .repoOwner = QStringLiteral("acme"),
-        .repoName = QStringLiteral("api"),
         .issueNumber = number,
         .state = state,
         .title = state ? std::optional<QString>(QStringLiteral("Issue %1").arg(number)) : std::nullopt,
@@ -48,13 +47,12 @@ IssueReferenceEntity reference(const QString& id, IssueReferenceSection section,
 
 SlippageRiskEntity risk(const QString& id, SlippageRiskSeverity severity, QList<Evidence> evidence = {})
 {
-    return SlippageRiskEntity({
+    return test::slippageRiskWith({
         .id = id,
         .milestoneId = QStringLiteral("elsewhere"),
         .riskType = SlippageRiskType::scopeCreep,
         .severity = severity,
         .title = QStringLiteral("Risk ") + id,
-        .explanation = QStringLiteral("Because"),
         .evidence = std::move(evidence),
         .detectedAt = localTime(2024, 3, 1, 9, 30, 0, 250),
     });

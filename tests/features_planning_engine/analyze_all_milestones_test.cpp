@@ -7,6 +7,7 @@
 #include "platform/async/task.h"
 #include "platform/providers/providers.h"
 #include "support/fixed_clock.h"
+#include "support/milestone_builders.h"
 #include "support/temp_documents.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,13 @@ using Texts = std::vector<std::string>;
 IssueReferenceEntity storedReference(const QString& id, IssueReferenceSection section, qint64 points,
                                      IssueState state)
 {
-    return IssueReferenceEntity({
+    return test::issueReferenceWith({
         .id = id,
         .milestoneId = QString(),
         .section = section,
-        .repoOwner = QStringLiteral("acme"),
-        .repoName = QStringLiteral("api"),
-        .issueNumber = 1,
         .state = state,
         .title = QStringLiteral("Issue"),
         .storyPoints = points,
-        .isBlocked = false,
     });
 }
 
@@ -139,14 +136,12 @@ TEST_F(AnalyzeAllMilestonesTest, ReplacesRisksPerMilestoneAndWritesOnlyChangedSt
     // Stored at risk with an old risk, now on track with nothing to report.
     addMilestone("calm", localTime(2024, 3, 11, 10), MilestoneState::atRisk, {storedReference("c1", must, 2, open)}, 2);
     async::waitFor(repository->upsertSlippageRisks(
-        "calm", {SlippageRiskEntity({.id = "old",
-                                     .milestoneId = "calm",
-                                     .riskType = SlippageRiskType::pastDue,
-                                     .severity = SlippageRiskSeverity::error,
-                                     .title = "Old",
-                                     .explanation = "Old",
-                                     .evidence = QList<Evidence>(),
-                                     .detectedAt = localTime(2024, 3, 1)})}));
+        "calm", {test::slippageRiskWith({.id = "old",
+                                         .milestoneId = "calm",
+                                         .riskType = SlippageRiskType::pastDue,
+                                         .severity = SlippageRiskSeverity::error,
+                                         .title = "Old",
+                                         .explanation = "Old"})}));
     // A warning only, and already active.
     addMilestone("empty", std::nullopt, MilestoneState::active, {});
     countMilestoneWrites();

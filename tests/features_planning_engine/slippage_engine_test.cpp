@@ -6,6 +6,7 @@
 
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
+#include "support/milestone_builders.h"
 #include "support/temp_documents.h"
 
 #include <gtest/gtest.h>
@@ -44,12 +45,9 @@ IssueReferenceEntity issue(qint64 number, std::optional<qint64> points,
                            std::optional<IssueState> state = IssueState::open, IssueReferenceSection section = kMust,
                            bool blocked = false)
 {
-    return IssueReferenceEntity({
+    return test::issueReferenceWith({
         .id = QStringLiteral("ref-%1").arg(number),
-        .milestoneId = QStringLiteral("m1"),
         .section = section,
-        .repoOwner = QStringLiteral("acme"),
-        .repoName = QStringLiteral("api"),
         .issueNumber = number,
         .state = state,
         .title = state ? std::optional<QString>(QStringLiteral("Issue %1").arg(number)) : std::nullopt,
@@ -61,18 +59,12 @@ IssueReferenceEntity issue(qint64 number, std::optional<qint64> points,
 MilestoneEntity milestone(QList<IssueReferenceEntity> references, std::optional<QDateTime> commitDate,
                           MilestoneState state = MilestoneState::active)
 {
-    return MilestoneEntity({
-        .id = QStringLiteral("m1"),
-        .planningRepoId = QStringLiteral("p1"),
+    return test::milestoneWith({
         .issueNumber = 1,
         .title = QStringLiteral("Release"),
         .commitDate = commitDate,
         .state = state,
-        .parseWarnings = QList<ParseWarning>(),
         .issueReferences = std::move(references),
-        .slippageRisks = QList<SlippageRiskEntity>(),
-        .initialMustCount = 0,
-        .initialMustPoints = 0,
     });
 }
 

@@ -10,6 +10,7 @@
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
 #include "support/log_capture.h"
+#include "support/milestone_builders.h"
 #include "support/temp_documents.h"
 
 #include <gtest/gtest.h>
@@ -104,12 +105,9 @@ protected:
         async::waitFor(planning->upsertMilestone(id, "p1", number, "Stored", std::nullopt, std::nullopt, std::nullopt,
                                                  std::nullopt, std::nullopt, state, {}, count, points,
                                                  baselineCapturedAt));
-        const QList<IssueReferenceEntity> references{IssueReferenceEntity({
+        const QList<IssueReferenceEntity> references{issueReferenceWith({
             .id = id + "-ref",
             .milestoneId = id,
-            .section = IssueReferenceSection::must,
-            .repoOwner = "acme",
-            .repoName = "api",
             .issueNumber = 99,
             .state = IssueState::closed,
             .title = QStringLiteral("Old"),
@@ -117,14 +115,11 @@ protected:
             .isBlocked = true,
         })};
         async::waitFor(planning->upsertIssueReferences(id, references));
-        const QList<SlippageRiskEntity> risks{SlippageRiskEntity({
+        const QList<SlippageRiskEntity> risks{slippageRiskWith({
             .id = id + "-risk",
             .milestoneId = id,
             .riskType = SlippageRiskType::blocked,
-            .severity = SlippageRiskSeverity::warning,
             .title = QStringLiteral("Blocked"),
-            .explanation = QStringLiteral("Because"),
-            .evidence = QList<Evidence>(),
             .detectedAt = clock.now(),
         })};
         async::waitFor(planning->upsertSlippageRisks(id, risks));

@@ -13,6 +13,7 @@
 #include "support/fixed_clock.h"
 #include "support/http/fake_http_server.h"
 #include "support/log_capture.h"
+#include "support/milestone_builders.h"
 #include "support/temp_documents.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +46,9 @@ inline IssueReferenceEntity pbReference(qint64 number, IssueReferenceSection sec
                                         std::optional<qint64> points, std::optional<QString> title = std::nullopt,
                                         bool blocked = false)
 {
-    return IssueReferenceEntity({
+    return issueReferenceWith({
         .id = QStringLiteral("ref-%1").arg(number),
-        .milestoneId = QStringLiteral("m1"),
         .section = section,
-        .repoOwner = QStringLiteral("acme"),
-        .repoName = QStringLiteral("api"),
         .issueNumber = number,
         .state = state,
         .title = std::move(title),
@@ -61,14 +59,11 @@ inline IssueReferenceEntity pbReference(qint64 number, IssueReferenceSection sec
 
 inline SlippageRiskEntity pbRisk(const QString& title)
 {
-    return SlippageRiskEntity({
+    return slippageRiskWith({
         .id = QStringLiteral("risk-") + title,
-        .milestoneId = QStringLiteral("m1"),
         .riskType = SlippageRiskType::blocked,
-        .severity = SlippageRiskSeverity::warning,
         .title = title,
         .explanation = QStringLiteral("Why"),
-        .evidence = QList<Evidence>{},
         .detectedAt = localTime(2024, 5, 1, 10),
     });
 }
@@ -80,23 +75,13 @@ inline MilestoneEntity pbMilestone(QList<IssueReferenceEntity> references = {},
                                    std::optional<QString> description = std::nullopt,
                                    MilestoneState state = MilestoneState::active)
 {
-    return MilestoneEntity({
-        .id = QStringLiteral("m1"),
-        .planningRepoId = QStringLiteral("p1"),
-        .issueNumber = 7,
+    return milestoneWith({
         .title = QStringLiteral("Launch"),
         .description = std::move(description),
-        .manualStartDate = std::nullopt,
         .commitDate = std::move(commitDate),
-        .targetDate = std::nullopt,
-        .owner = std::nullopt,
         .state = state,
-        .parseWarnings = QList<ParseWarning>{},
         .issueReferences = std::move(references),
         .slippageRisks = std::move(risks),
-        .initialMustCount = 0,
-        .initialMustPoints = 0,
-        .baselineCapturedAt = std::nullopt,
     });
 }
 

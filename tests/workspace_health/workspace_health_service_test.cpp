@@ -3,6 +3,7 @@
 #include "features/workspace/data/workspace_health_service.h"
 
 #include "support/fixed_clock.h"
+#include "support/milestone_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,13 @@ int nextId = 0;
 
 SlippageRiskEntity risk(SlippageRiskSeverity severity, SlippageRiskType type = SlippageRiskType::pastDue)
 {
-    return SlippageRiskEntity({
+    return test::slippageRiskWith({
         .id = QStringLiteral("risk-%1").arg(++nextId),
         .milestoneId = QStringLiteral("m"),
         .riskType = type,
         .severity = severity,
         .title = QStringLiteral("A risk"),
         .explanation = QStringLiteral("Why"),
-        .evidence = QList<Evidence>(),
-        .detectedAt = localTime(2024, 3, 1),
     });
 }
 
@@ -42,17 +41,12 @@ QList<SlippageRiskEntity> risks(int critical, int warnings = 0, int info = 0)
 
 MilestoneEntity milestone(MilestoneState state, QList<SlippageRiskEntity> slippageRisks = {})
 {
-    return MilestoneEntity({
+    return test::milestoneWith({
         .id = QStringLiteral("m-%1").arg(++nextId),
         .planningRepoId = QStringLiteral("repo"),
         .issueNumber = 1,
-        .title = QStringLiteral("Milestone"),
         .state = state,
-        .parseWarnings = QList<ParseWarning>(),
-        .issueReferences = QList<IssueReferenceEntity>(),
         .slippageRisks = std::move(slippageRisks),
-        .initialMustCount = 0,
-        .initialMustPoints = 0,
     });
 }
 
