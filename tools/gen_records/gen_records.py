@@ -73,8 +73,8 @@ def rows(args) -> int:
     try:
         for path in args.declarations:
             relative = os.path.relpath(os.path.abspath(path), os.path.abspath(args.source_root)).replace(os.sep, "/")
-            # Everyone includes a record's hand-written header, which includes the generated one and
-            # declares what the records' functions of conversion use.
+            # A record's hand-written header: it includes the generated one and declares the
+            # functions that from= and to= name.
             include = relative[: -len(".records")] + ".h"
             inputs.append(RowsInput(parse_file(path), include, relative))
         emitter = RowsEmitter(inputs, args.include)
