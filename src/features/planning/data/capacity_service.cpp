@@ -165,15 +165,7 @@ QCoro::Task<PlanningConfigEntity> CapacityService::getPlanningConfig(QString wor
 QCoro::Task<> CapacityService::savePlanningConfig(PlanningConfigEntity config)
 {
     std::shared_ptr<AppDatabase> database = database_;
-    PlanningConfigCompanion companion{
-        .id = config.id(),
-        .workspaceId = config.workspaceId(),
-        .sprintLengthDays = config.sprintLengthDays(),
-        .focusFactor = config.focusFactor(),
-        .velocityWindowIterations = config.velocityWindowIterations(),
-        .doneStatuses = config.doneStatuses(),
-    };
-    co_await database->upsertPlanningConfig(std::move(companion));
+    co_await database->upsertPlanningConfig(toPlanningConfigCompanion(config));
 }
 
 // ---- capacity snapshots
