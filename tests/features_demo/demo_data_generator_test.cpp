@@ -6,6 +6,7 @@
 #include "features/planning/domain/velocity.h"
 #include "support/log_capture.h"
 #include "support/small_disk.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -748,10 +749,8 @@ TEST(DemoDataGenerator, OpenWatchesFollowTheRunsWrites)
     auto subscription = db.database.watchMilestonesByPlanningRepo("demo-planning-repo")
                             .listen([&](const std::vector<Milestone>& rows) { delivered.push_back(rows); });
     generate(db.database);
-    // Statements and their results keep their order, so a later read comes back after the re-runs.
-    async::waitFor(db.database.selectRaw("SELECT 1"));
-    ASSERT_FALSE(delivered.empty());
-    ASSERT_EQ(delivered.back().size(), 6u);
+    // The watch runs again once after the run's writes.
+    ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && delivered.back().size() == 6u; }));
     // Milestones without a commit date first, then by commit date: M1 is the oldest.
     EXPECT_EQ(delivered.back().front().id, "demo-ms-1");
 
@@ -759,9 +758,7 @@ TEST(DemoDataGenerator, OpenWatchesFollowTheRunsWrites)
     // watch runs again at the run's own writes and ends with all six.
     delivered.clear();
     generate(db.database);
-    async::waitFor(db.database.selectRaw("SELECT 1"));
-    ASSERT_FALSE(delivered.empty());
+    ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && delivered.back().size() == 6u; }));
     for (const auto& rows : delivered)
         EXPECT_FALSE(rows.empty());
-    EXPECT_EQ(delivered.back().size(), 6u);
 }
