@@ -2,6 +2,7 @@
 // tried again after it failed, a damaged file moved aside with its bytes kept, some other
 // program's database refused untouched, and writes gathered into one transaction.
 #include "db_fixtures.h"
+#include "support/held_lock.h"
 #include "support/temp_documents.h"
 
 #include <QDir>
@@ -14,43 +15,6 @@ using namespace kestrune;
 using namespace kestrune::test;
 
 namespace {
-
-// A second connection to the file holding a lock until released.
-class HeldLock {
-public:
-    HeldLock(const QString& path, const char* begin)
-    {
-        sqlite3_open(path.toUtf8().constData(), &db_);
-        exec(begin);
-    }
-    ~HeldLock()
-    {
-        release();
-        sqlite3_close(db_);
-    }
-    void release()
-    {
-        if (held_)
-            exec("COMMIT");
-        held_ = false;
-    }
-
-private:
-    void exec(const char* sql)
-    {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("lock: ") + sqlite3_errmsg(db_));
-    }
-    sqlite3* db_ = nullptr;
-    bool held_ = true;
-};
-
-// The busy timeout of the files opened while it lives.
-class BusyTimeout {
-public:
-    explicit BusyTimeout(std::chrono::milliseconds timeout) { SqliteFile::setBusyTimeout(timeout); }
-    ~BusyTimeout() { SqliteFile::setBusyTimeout(SqliteFile::defaultBusyTimeout); }
-};
 
 template <typename T>
 QString failureText(QCoro::Task<T> task)

@@ -12,6 +12,7 @@
 #include "features/workspace/presentation/follows_repository_sync.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
+#include "platform/base/paths.h"
 #include "support/log_capture.h"
 #include "support/repository_sync_answers.h"
 #include "support/signed_in_github_test.h"
@@ -318,6 +319,28 @@ TEST_F(SyncNotifierTest, ARepositoryLeftSyncingByAnEarlierRunIsShownInterruptedU
     async::waitFor(restarted.notifier(syncProvider)->syncWorkspace("w1"));
     EXPECT_TRUE(restarted.read(repositorySyncFailuresProvider).isEmpty());
     EXPECT_EQ(async::waitFor(database->getRepositoryById("r1"))->syncStatus, "synced");
+}
+
+TEST_F(SyncNotifierTest, AStartWhoseDatabaseOpensOnlyOnRetryStillShowsTheEarlierRunsInterruptedSync)
+{
+    storeWorkspace("w1");
+    storeRepository("w1", "r1", "acme/api", "syncing");
+    // The application starting again while its data folder cannot be found.
+    paths::overrideDocumentsDirectory(std::nullopt);
+    auto reopened = std::make_shared<AppDatabase>();
+    ProviderContainer restarted{{
+        secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
+        gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{github.baseUrl(), github.baseUrl() + "/graphql"}),
+        databaseProvider.overrideWithValue(reopened),
+    }};
+    const Subscription listening = restarted.listen(syncProvider, [](const WorkspaceSyncState&) {});
+    ASSERT_TRUE(waitUntil([&] { return reopened->problem().has_value(); }));
+    EXPECT_TRUE(restarted.read(repositorySyncFailuresProvider).isEmpty());
+
+    paths::overrideDocumentsDirectory(documents.path());
+    async::waitFor(reopened->reopen());
+    ASSERT_TRUE(waitUntil([&] { return !restarted.read(repositorySyncFailuresProvider).isEmpty(); }));
+    EXPECT_EQ(restarted.read(repositorySyncFailuresProvider), (QHash<QString, QString>{{"r1", "Sync interrupted"}}));
 }
 
 TEST_F(SyncNotifierTest, TheDemoWorkspaceIsScoredFromItsStoredRowsWithoutAskingGitHub)

@@ -1268,10 +1268,11 @@ void longNamedPlanningSettings(AppRuntime& runtime)
 // first Tab once `name` is there and the window has stopped changing.
 void tabTo(AppRuntime& runtime, const QString& name)
 {
-    // Only an active window has a focused item (Xvfb has no window manager to activate it).
+    // Only an active window has a focused item (Xvfb has no window manager to activate it). A
+    // loaded machine can take seconds for each of these.
     runtime.window()->requestActivate();
-    until([&] { return runtime.window()->isActive(); }, 2000);
-    until([&] { return findItem(runtime.window()->contentItem(), name) != nullptr; });
+    until([&] { return runtime.window()->isActive(); }, 15000);
+    until([&] { return findItem(runtime.window()->contentItem(), name) != nullptr; }, 15000);
     untilStill(runtime.window());
     for (int i = 0; i < 80; ++i) {
         const QQuickItem* focused = runtime.window()->activeFocusItem();
@@ -1281,8 +1282,11 @@ void tabTo(AppRuntime& runtime, const QString& name)
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(runtime.window(), &down);
         QCoreApplication::sendEvent(runtime.window(), &up);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // The next Tab once this one has moved the focus.
+        until([&] { return runtime.window()->activeFocusItem() != focused; }, 1000);
     }
+    // The list scrolls to the focused item and its ring fades in.
+    untilStill(runtime.window());
     settle(400);
 }
 
