@@ -39,7 +39,7 @@ QString errorOf(AppDatabase& db)
 
 QString readGolden()
 {
-    QFile file(QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/core_database/golden_schema.txt"));
+    QFile file(QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/core/database/golden_schema.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());

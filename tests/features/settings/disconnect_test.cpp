@@ -10,7 +10,7 @@
 #include "features/settings/data/local_data_record.h"
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
-#include "platform_providers/gate.h"
+#include "platform/providers/gate.h"
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "platform/storage/keychain_secure_store.h"
 #include "support/keychain_sandbox.h"

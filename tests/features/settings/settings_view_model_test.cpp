@@ -11,7 +11,7 @@
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
-#include "platform_providers/gate.h"
+#include "platform/providers/gate.h"
 #include "support/productboard_sync_access.h"
 #include "support/screen/screen_container.h"
 

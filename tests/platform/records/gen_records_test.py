@@ -5,7 +5,7 @@ import sys
 import unittest
 
 sys.dont_write_bytecode = True
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "gen_records"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "..", "tools", "gen_records"))
 
 from declarations import DeclarationError, parse_text  # noqa: E402
 from emit_cpp import Emitter  # noqa: E402

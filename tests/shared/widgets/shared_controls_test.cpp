@@ -21,7 +21,7 @@ namespace {
 
 QUrl fixture(const char* name)
 {
-    return QUrl::fromLocalFile(QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/widgets_shared/fixtures/") + QLatin1String(name));
+    return QUrl::fromLocalFile(QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/shared/widgets/fixtures/") + QLatin1String(name));
 }
 
 qreal number(const QQuickItem* item, const char* property)

@@ -1,7 +1,7 @@
 // The planning sync service: its progress reports, what it stores of the labelled issues, what it
 // deletes and keeps, the Productboard links, the resolution of references on GitHub with the
 // activity sync behind it, and the failures it passes on.
-#include "features_planning_sync/planning_sync_fixture.h"
+#include "planning_sync_fixture.h"
 
 #include "platform/records/errors.h"
 #include "support/failure_of.h"

@@ -3,7 +3,7 @@
 // repository lives on GitHub.
 #include "features/planning/presentation/planning_providers.h"
 
-#include "features_planning_providers/planning_container_fixture.h"
+#include "planning_container_fixture.h"
 
 #include <gtest/gtest.h>
 

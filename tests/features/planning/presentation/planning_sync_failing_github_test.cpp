@@ -9,7 +9,7 @@
 #include "core/network/github_endpoints.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
-#include "features_planning_providers/planning_container_fixture.h"
+#include "planning_container_fixture.h"
 #include "platform/storage/memory_secure_store.h"
 #include "support/http/fake_http_server.h"
 

@@ -6,10 +6,10 @@
 
 #include "core/network/github_client.h"
 #include "features/planning/presentation/planning_providers.h"
-#include "features_planning_providers/planning_container_fixture.h"
+#include "planning_container_fixture.h"
 #include "support/fake_github.h"
 #include "platform/base/app_exception.h"
-#include "platform_providers/gate.h"
+#include "platform/providers/gate.h"
 
 #include <gtest/gtest.h>
 

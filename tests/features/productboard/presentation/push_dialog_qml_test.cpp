@@ -1,7 +1,7 @@
 // The push dialog's QML over its view model (offscreen): the form appears once a parent is chosen,
 // the push button runs the pushes and the results replace the form; opened over a window, it goes
 // when closed.
-#include "dialogs_productboard/push_dialog_fixture.h"
+#include "push_dialog_fixture.h"
 
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "support/screen/screen_harness.h"

@@ -1,7 +1,7 @@
 // The push dialog's view model: what loading shows or refuses, the feature tree and the status
 // colours, the default parent and initial status, the push rules, the results and their summary,
 // and the results kept when a later push raises, with a retry that sees the links made meanwhile.
-#include "dialogs_productboard/push_dialog_fixture.h"
+#include "push_dialog_fixture.h"
 
 #include "core/auth/token_storage.h"
 

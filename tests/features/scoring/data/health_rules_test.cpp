@@ -1,7 +1,7 @@
 // The four health dimensions and the overall score, computed from rows as the sync stores them.
 #include "features/scoring/data/health_rules.h"
 
-#include "features_scoring/evidence_text.h"
+#include "evidence_text.h"
 #include "support/fixed_clock.h"
 
 #include <gtest/gtest.h>

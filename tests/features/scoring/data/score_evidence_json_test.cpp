@@ -1,7 +1,7 @@
 // The stored text of score evidence: its exact form, and what reading back forgives.
 #include "features/scoring/data/score_evidence_json.h"
 
-#include "features_scoring/evidence_text.h"
+#include "evidence_text.h"
 
 #include <gtest/gtest.h>
 

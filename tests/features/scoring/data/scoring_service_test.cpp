@@ -2,7 +2,7 @@
 #include "features/scoring/data/scoring_service.h"
 #include "features/scoring/presentation/health_provider.h"
 
-#include "features_scoring/evidence_text.h"
+#include "evidence_text.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
 #include "support/fixed_clock.h"

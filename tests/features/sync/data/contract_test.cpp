@@ -5,7 +5,7 @@
 
 #include "features/scoring/data/scoring_service.h"
 #include "features/workspace/data/raw_metadata_text.h"
-#include "features_scoring/evidence_text.h"
+#include "features/scoring/data/evidence_text.h"
 #include "support/published_examples.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/theme/theme.h"
 #include "features/workspace/presentation/widgets/health_card_texts.h"
 #include "features/workspace/presentation/widgets/workspace_health_card_view_model.h"
-#include "focus_fixture.h"
+#include "features/cockpit/presentation/focus_fixture.h"
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>

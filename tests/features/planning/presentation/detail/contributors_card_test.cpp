@@ -1,6 +1,6 @@
 #include "features/planning/presentation/detail/milestone_contributors_card_view_model.h"
 #include "features/planning/presentation/milestone_contributors_provider.h"
-#include "features_planning_providers/planning_container_fixture.h"
+#include "features/planning/presentation/planning_container_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // and helpers that store a milestone with its references, risks and warnings.
 
 #include "features/planning/presentation/detail/milestone_detail_view_model.h"
-#include "features_planning_providers/planning_container_fixture.h"
+#include "features/planning/presentation/planning_container_fixture.h"
 #include "platform/ui/url_opener.h"
 #include "support/milestone_builders.h"
 #include "support/screen/fake_url_opener.h"

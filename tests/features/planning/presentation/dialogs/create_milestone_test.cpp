@@ -1,6 +1,6 @@
 // The create milestone dialog's view model: validation, the request it sends, success and failure.
 
-#include "dialogs_milestone/dialog_fixture.h"
+#include "dialog_fixture.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
 #include "platform/ui/message_bar.h"
 

@@ -1,7 +1,7 @@
 // The edit milestone dialog's view model: its start values, the body and row a save writes, the
 // kept link markers, and what a failure leaves.
 
-#include "dialogs_milestone/dialog_fixture.h"
+#include "dialog_fixture.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
 #include "platform/ui/message_bar.h"
 

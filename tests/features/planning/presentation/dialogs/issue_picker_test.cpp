@@ -1,7 +1,7 @@
 // The issue picker: its text rules, the sections' lists and the issue selector over GitHub played
 // in process.
 
-#include "dialogs_milestone/dialog_fixture.h"
+#include "dialog_fixture.h"
 #include "features/planning/presentation/dialogs/issue_picker_text.h"
 #include "features/planning/presentation/dialogs/issue_picker_view_model.h"
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"

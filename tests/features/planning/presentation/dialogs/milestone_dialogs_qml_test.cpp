@@ -2,7 +2,7 @@
 // the date picker and the issue selector, the failure box, and the busy state; from the keyboard:
 // the first field focused, Enter creating or saving once, and the date picker's keys.
 
-#include "dialogs_milestone/dialog_fixture.h"
+#include "dialog_fixture.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"

@@ -1,7 +1,7 @@
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
-#include "features_planning_providers/planning_container_fixture.h"
+#include "features/planning/presentation/planning_container_fixture.h"
 #include "support/wait_until.h"
 #include "platform/ui/message_bar.h"
 #include "support/fake_github.h"
