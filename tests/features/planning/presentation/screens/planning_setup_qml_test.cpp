@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const QUrl kScreen("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml");
+const QUrl kSetupScreen("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml");
 
 class PlanningSetupQmlTest : public PlanningContainerTest {
 protected:
@@ -45,7 +45,7 @@ TEST_F(PlanningSetupQmlTest, SearchSelectAndConfigure)
 {
     PlanningSetupViewModel viewModel(*container, nullptr);
     ScreenHarness screen;
-    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.loadScreen(kSetupScreen, &viewModel));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.1"); }));
     EXPECT_EQ(screen.text("planningSetup.title"), "Set Up Planning");
     EXPECT_TRUE(screen.isShown("planningSetup.project"));
@@ -70,7 +70,7 @@ TEST_F(PlanningSetupQmlTest, ABlankNewNameShowsTheErrorBox)
 {
     PlanningSetupViewModel viewModel(*container, nullptr);
     ScreenHarness screen;
-    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.loadScreen(kSetupScreen, &viewModel));
     screen.click("planningSetup.createNew");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repoName"); }));
     // Both the label and the hint show, the hint until the first letter.
@@ -91,7 +91,7 @@ TEST_F(PlanningSetupQmlTest, WhileBusyTheControlsAreDisabledAndSpin)
     github.hold("GET /user/repos");
     PlanningSetupViewModel viewModel(*container, nullptr);
     ScreenHarness screen;
-    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.loadScreen(kSetupScreen, &viewModel));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.reposLoading"); }));
     EXPECT_FALSE(screen.find("planningSetup.refresh")->isEnabled());
     EXPECT_FALSE(screen.isShown("planningSetup.repo.0"));
@@ -123,7 +123,7 @@ TEST_F(PlanningSetupQmlTest, ARowMakesItsRippleOnlyWhileTouchedAndStillTakesATap
 {
     PlanningSetupViewModel viewModel(*container, nullptr);
     ScreenHarness screen;
-    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.loadScreen(kSetupScreen, &viewModel));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("planningSetup.repo.0"); }));
     QQuickItem* row = screen.find("planningSetup.repo.0");
     const auto rippleLoaded = [&] {
