@@ -93,15 +93,14 @@ Page {
                         spacing: 8
                         MaterialIcon {
                             Layout.alignment: Qt.AlignTop
-                            icon: "\ue897"
+                            icon: Icons.lock
                             size: 20
                             color: Theme.onErrorContainer
                         }
-                        Label {
+                        SelectableText {
                             objectName: "onboarding.keychainNotice.text"
                             Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            textFormat: Text.PlainText
+                            wrapMode: TextEdit.Wrap
                             text: screen.viewModel?.keychainNotice ?? ""
                             color: Theme.onErrorContainer
                         }
@@ -109,7 +108,7 @@ Page {
                     OutlinedButton {
                         objectName: "onboarding.retryKeychain"
                         Layout.alignment: Qt.AlignRight
-                        glyph: "\ue5d5"
+                        glyph: Icons.refresh
                         tint: Theme.onErrorContainer
                         text: screen.viewModel?.retryLabel ?? ""
                         enabled: !screen.working
@@ -142,7 +141,7 @@ Page {
                     OutlinedButton {
                         objectName: "onboarding.createToken"
                         Layout.topMargin: 4
-                        glyph: "\ue89e"
+                        glyph: Icons.openInNew
                         text: screen.viewModel?.createTokenLabel ?? ""
                         onClicked: screen.viewModel.openTokenCreationPage()
                     }
@@ -156,7 +155,7 @@ Page {
                 Layout.topMargin: 24
                 label: screen.viewModel?.tokenLabel ?? ""
                 hint: screen.viewModel?.tokenHint ?? ""
-                leadingIcon: "\ue0da"
+                leadingIcon: Icons.key
                 masked: true
                 inputEnabled: !screen.working
                 errorText: screen.viewModel?.errorText ?? ""
@@ -168,9 +167,8 @@ Page {
                     objectName: "onboarding.paste"
                     width: 44
                     height: 44
-                    font.family: "Material Icons"
                     font.pixelSize: 22
-                    text: "\ue14f"
+                    text: Icons.contentPaste
                     tip: screen.viewModel?.pasteTooltip ?? ""
                     onClicked: screen.viewModel.paste()
                 }
@@ -203,7 +201,7 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 implicitHeight: 48
-                glyph: "\ue037"
+                glyph: Icons.playArrow
                 text: screen.viewModel?.tryDemoLabel ?? ""
                 enabled: !screen.working
                 onClicked: screen.viewModel.tryDemo()

@@ -30,16 +30,15 @@ Rectangle {
 
         MaterialIcon {
             Layout.alignment: Qt.AlignHCenter
-            icon: "\ue000"
+            icon: Icons.error
             size: 40
             color: Theme.error
         }
-        Label {
+        SelectableText {
             objectName: "start.problem"
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            horizontalAlignment: TextEdit.AlignHCenter
+            wrapMode: TextEdit.Wrap
             text: screen.viewModel?.problemText ?? ""
             font.pixelSize: 16
             color: Theme.onSurface
@@ -47,7 +46,7 @@ Rectangle {
         FilledButton {
             objectName: "start.retry"
             Layout.alignment: Qt.AlignHCenter
-            glyph: "\ue5d5"
+            glyph: Icons.refresh
             text: screen.viewModel?.retryLabel ?? ""
             onClicked: screen.viewModel.retry()
         }

@@ -44,9 +44,8 @@ Page {
             IconButton {
                 objectName: "cockpit.sync"
                 visible: (screen.viewModel?.hasWorkspace ?? false) && !(screen.viewModel?.isSyncing ?? false)
-                font.family: "Material Icons"
                 font.pixelSize: 24
-                text: "\ue5d5"
+                text: Icons.refresh
                 tip: "Sync repositories"
                 onClicked: screen.viewModel.startSync()
             }
@@ -68,7 +67,7 @@ Page {
         sourceComponent: ColumnLayout {
             objectName: "cockpit.error"
             spacing: 16
-            MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue001"; size: 64; color: Theme.error }
+            MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.errorOutline; size: 64; color: Theme.error }
             SelectableText { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; text: screen.viewModel?.errorText ?? "" }
             FilledButton { objectName: "cockpit.retry"; Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: screen.viewModel.retry() }
         }
@@ -140,7 +139,7 @@ Page {
                     RowLayout {
                         Layout.margins: 16
                         spacing: 8
-                        MaterialIcon { icon: "\ue923"; size: 16 }
+                        MaterialIcon { icon: Icons.update; size: 16 }
                         Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel?.lastSyncText ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         TextButton {
                             objectName: "cockpit.syncNow"
@@ -201,7 +200,7 @@ Page {
                     required property string name
                     required property string fullName
                     required property string defaultBranch
-                    required property string syncStatus
+                    required property int syncStatus
                     required property string syncText
                     required property string syncDot
                     required property bool hasHealth

@@ -26,12 +26,12 @@ QString colorOf(InsightSeverity severity)
 QString iconOf(InsightSeverity severity)
 {
     if (severity == InsightSeverity::critical)
-        return QStringLiteral("\ue000");
+        return QStringLiteral("error");
     if (severity == InsightSeverity::high)
-        return QStringLiteral("\ue002");
+        return QStringLiteral("warning");
     if (severity == InsightSeverity::medium)
-        return QStringLiteral("\ue88e");
-    return QStringLiteral("\ue90f");
+        return QStringLiteral("info");
+    return QStringLiteral("lightbulbOutline");
 }
 
 }  // namespace risk_card

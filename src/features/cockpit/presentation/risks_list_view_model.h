@@ -22,7 +22,7 @@ namespace risk_card {
 // A theme role name ("error", "outline") or a fixed colour ("#FFFF9800" Material orange,
 // "#FFFFA000" amber 700).
 QString colorOf(InsightSeverity severity);
-// Material Icons code point: error, warning, info or lightbulb outline.
+// The glyph's name in the QML singleton Icons: error, warning, info or lightbulbOutline.
 QString iconOf(InsightSeverity severity);
 
 }  // namespace risk_card

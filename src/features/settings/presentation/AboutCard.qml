@@ -39,21 +39,21 @@ Card {
         AboutListTile {
             objectName: "settings.help"
             Layout.fillWidth: true
-            glyph: "\ue8fd"
+            glyph: Icons.helpOutline
             title: card.viewModel?.helpTitle ?? ""
             onTapped: card.viewModel.openHelp()
         }
         AboutListTile {
             objectName: "settings.reportIssue"
             Layout.fillWidth: true
-            glyph: "\ue868"
+            glyph: Icons.bugReport
             title: card.viewModel?.reportIssueTitle ?? ""
             onTapped: card.viewModel.reportIssue()
         }
         AboutListTile {
             objectName: "settings.privacy"
             Layout.fillWidth: true
-            glyph: "\ue873"
+            glyph: Icons.document
             title: card.viewModel?.privacyTitle ?? ""
             onTapped: card.viewModel.openPrivacyPolicy()
         }

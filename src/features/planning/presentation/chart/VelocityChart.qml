@@ -56,12 +56,10 @@ Item {
                 objectName: "velocityChart.trend"
                 visible: (chart.viewModel?.trend ?? 0) !== 0
                 spacing: 4
-                Label {
+                MaterialIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    font.family: "Material Icons"
-                    font.pixelSize: 16
-                    textFormat: Text.PlainText
-                    text: (chart.viewModel?.trend ?? 0) > 0 ? "\ue8e5" : "\ue8e3"
+                    size: 16
+                    icon: (chart.viewModel?.trend ?? 0) > 0 ? Icons.trendingUp : Icons.trendingDown
                     color: chart.viewModel?.trendColor ?? "transparent"
                 }
                 Label {

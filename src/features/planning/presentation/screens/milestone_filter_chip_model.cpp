@@ -24,7 +24,8 @@ QVariant MilestoneFilterChipModel::valueOf(const QVariantMap& chip, int role) co
 
 QHash<int, QByteArray> MilestoneFilterChipModel::roleNames() const
 {
-    return {{LabelRole, "label"}, {CountRole, "count"}, {SelectedRole, "selected"}, {WarningRole, "warning"}};
+    return {{LabelRole, "label"}, {CountRole, "count"}, {SelectedRole, "selected"}, {WarningRole, "warning"},
+            {FilterRole, "filter"}};
 }
 
 void MilestoneFilterChipModel::setChips(const QVariantList& chips)

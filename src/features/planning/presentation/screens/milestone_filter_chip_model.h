@@ -1,7 +1,7 @@
 #pragma once
-// The four chips of the milestone filter row as a list model (label, count, selected, warning).
-// Chips are told apart by their label: new chip values change only the roles that differ, so a
-// chip is never rebuilt under a tap.
+// The four chips of the milestone filter row as a list model (label, count, selected, warning,
+// filter). Chips are told apart by their label: new chip values change only the roles that differ,
+// so a chip is never rebuilt under a tap.
 
 #include "platform/ui/keyed_list_model.h"
 
@@ -18,7 +18,7 @@ class MilestoneFilterChipModel : public ui::KeyedListModel {
     QML_UNCREATABLE("made by the application")
 
 public:
-    enum Role { LabelRole = Qt::UserRole + 1, CountRole, SelectedRole, WarningRole };
+    enum Role { LabelRole = Qt::UserRole + 1, CountRole, SelectedRole, WarningRole, FilterRole };
 
     using ui::KeyedListModel::KeyedListModel;
 
@@ -26,7 +26,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // One map per chip with the keys "label", "count", "selected" and "warning".
+    // One map per chip with the keys "label", "count", "selected", "warning" and "filter".
     void setChips(const QVariantList& chips);
 
 private:
