@@ -28,10 +28,11 @@ function(kestrune_module name)
 endfunction()
 
 # kestrune_test(<name> [DEPS <targets>...]): every .cpp of the calling folder is one test binary.
+# The folder's own files only: a subfolder of tests/ is the tests of a source subfolder, a binary of
+# its own.
 function(kestrune_test name)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${T_DEPS})
   add_test(NAME ${name} COMMAND ${name})

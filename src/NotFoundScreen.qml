@@ -22,12 +22,10 @@ Page {
         anchors.centerIn: parent
         spacing: 16
 
-        Text {
+        MaterialIcon {
             Layout.alignment: Qt.AlignHCenter
-            font.family: "Material Icons"
-            font.pixelSize: 64
-            textFormat: Text.PlainText
-            text: "\ue000"
+            size: 64
+            icon: Icons.error
             color: Theme.error
         }
         Label {

@@ -9,6 +9,7 @@
 #include "platform/async/task.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/message_bar.h"
+#include "support/held_lock.h"
 #include "support/screen/screen_harness.h"
 #include "support/temp_documents.h"
 
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace kestrune;
 
@@ -93,11 +93,9 @@ TEST_F(DatabaseProblemTest, ADamagedFileIsDescribedAndMovedAsideWithItsBytesKept
 
 TEST_F(DatabaseProblemTest, ALockAtTheStartIsToldAndRetryOpensOnceItIsGone)
 {
-    SqliteFile::setBusyTimeout(std::chrono::milliseconds(50));
+    const test::BusyTimeout shortWait(std::chrono::milliseconds(50));
     const QString path = documents_.filePath("kestrune.sqlite");
-    sqlite3* other = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &other);
-    sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    test::HeldLock lock(path, "BEGIN EXCLUSIVE");
     start();
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("databaseProblem"); }));
     EXPECT_EQ(ui_.text("databaseProblem.title"), "The database is in use by another program");
@@ -105,12 +103,10 @@ TEST_F(DatabaseProblemTest, ALockAtTheStartIsToldAndRetryOpensOnceItIsGone)
     // Renaming a file another program holds mends nothing.
     EXPECT_FALSE(ui_.isShown("databaseProblem.moveAside"));
 
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    lock.release();
     ui_.click("databaseProblem.retry");
     EXPECT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("databaseProblem"); }));
     EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("cockpit.welcome"); }));
-    SqliteFile::setBusyTimeout(SqliteFile::defaultBusyTimeout);
 }
 
 TEST(DatabaseProblemTexts, EveryKindNamesTheFileAndOnlyTheFilesOwnTroubleOffersTheMoveAside)

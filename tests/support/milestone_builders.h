@@ -1,5 +1,7 @@
 #pragma once
-// Milestones, references and risks for the widget tests, each naming only what a test is about.
+// Milestones, references and risks for the tests. One builder per record gives every field a plain
+// value and takes the fields a test is about as changes, milestoneWith({.title = "Beta"}); the
+// shorthands below them name the cases several tests share.
 
 #include "features/planning/domain/milestone.h"
 #include "support/fixed_clock.h"
@@ -11,18 +13,65 @@
 
 namespace kestrune::test {
 
+// Reference "ref-1" of milestone "m1" to acme/api#1, a Must issue not yet looked up on GitHub
+// (no state, title or points), not blocked.
+inline IssueReferenceEntity issueReferenceWith(IssueReferenceEntity::Changes changes = {})
+{
+    return IssueReferenceEntity({
+                                    .id = QStringLiteral("ref-1"),
+                                    .milestoneId = QStringLiteral("m1"),
+                                    .section = IssueReferenceSection::must,
+                                    .repoOwner = QStringLiteral("acme"),
+                                    .repoName = QStringLiteral("api"),
+                                    .issueNumber = 1,
+                                    .isBlocked = false,
+                                })
+        .copyWith(std::move(changes));
+}
+
+// Risk "risk-1" of milestone "m1": a capacity warning titled "Risk", explained "Because", without
+// evidence, found on 1 March 2024.
+inline SlippageRiskEntity slippageRiskWith(SlippageRiskEntity::Changes changes = {})
+{
+    return SlippageRiskEntity({
+                                  .id = QStringLiteral("risk-1"),
+                                  .milestoneId = QStringLiteral("m1"),
+                                  .riskType = SlippageRiskType::capacityExceeded,
+                                  .severity = SlippageRiskSeverity::warning,
+                                  .title = QStringLiteral("Risk"),
+                                  .explanation = QStringLiteral("Because"),
+                                  .evidence = QList<Evidence>(),
+                                  .detectedAt = localTime(2024, 3, 1),
+                              })
+        .copyWith(std::move(changes));
+}
+
+// Milestone "m1" of planning repository "p1", issue 7 titled "Milestone", active, with no dates,
+// description, owner, warnings, references, risks or baseline.
+inline MilestoneEntity milestoneWith(MilestoneEntity::Changes changes = {})
+{
+    return MilestoneEntity({
+                               .id = QStringLiteral("m1"),
+                               .planningRepoId = QStringLiteral("p1"),
+                               .issueNumber = 7,
+                               .title = QStringLiteral("Milestone"),
+                               .state = MilestoneState::active,
+                               .parseWarnings = QList<ParseWarning>(),
+                               .issueReferences = QList<IssueReferenceEntity>(),
+                               .slippageRisks = QList<SlippageRiskEntity>(),
+                               .initialMustCount = 0,
+                               .initialMustPoints = 0,
+                           })
+        .copyWith(std::move(changes));
+}
+
 inline IssueReferenceEntity mustIssue(std::optional<qint64> points, IssueState state = IssueState::open,
                                       qint64 number = 1, bool blocked = false)
 {
-    return IssueReferenceEntity({
+    return issueReferenceWith({
         .id = QStringLiteral("ref-%1").arg(number),
-        .milestoneId = QStringLiteral("m1"),
-        .section = IssueReferenceSection::must,
-        .repoOwner = QStringLiteral("acme"),
-        .repoName = QStringLiteral("api"),
         .issueNumber = number,
         .state = state,
-        .title = std::nullopt,
         .storyPoints = points,
         .isBlocked = blocked,
     });
@@ -31,15 +80,12 @@ inline IssueReferenceEntity mustIssue(std::optional<qint64> points, IssueState s
 inline SlippageRiskEntity riskOf(SlippageRiskSeverity severity, QString title, QString milestoneId = QStringLiteral("m1"),
                                  QString explanation = QStringLiteral("Explained"))
 {
-    return SlippageRiskEntity({
+    return slippageRiskWith({
         .id = QStringLiteral("risk-") + title,
         .milestoneId = std::move(milestoneId),
-        .riskType = SlippageRiskType::capacityExceeded,
         .severity = severity,
         .title = std::move(title),
         .explanation = std::move(explanation),
-        .evidence = QList<Evidence>{},
-        .detectedAt = localTime(2024, 3, 1),
     });
 }
 
@@ -47,23 +93,13 @@ inline MilestoneEntity milestoneOf(QString id, QString title, MilestoneState sta
                                    std::optional<QDateTime> commitDate = std::nullopt,
                                    QList<IssueReferenceEntity> references = {}, QList<SlippageRiskEntity> risks = {})
 {
-    return MilestoneEntity({
+    return milestoneWith({
         .id = std::move(id),
-        .planningRepoId = QStringLiteral("p1"),
-        .issueNumber = 7,
         .title = std::move(title),
-        .description = std::nullopt,
-        .manualStartDate = std::nullopt,
         .commitDate = std::move(commitDate),
-        .targetDate = std::nullopt,
-        .owner = std::nullopt,
         .state = state,
-        .parseWarnings = QList<ParseWarning>{},
         .issueReferences = std::move(references),
         .slippageRisks = std::move(risks),
-        .initialMustCount = 0,
-        .initialMustPoints = 0,
-        .baselineCapturedAt = std::nullopt,
     });
 }
 

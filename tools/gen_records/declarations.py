@@ -48,6 +48,10 @@ CPP_KEYWORDS = set(
 RECORD_RESERVED = {"Fields", "Changes", "copyWith", "toString", "toJson", "fromJson"}
 ENUM_RESERVED = {"Enum", "index", "name", "toString", "toJson", "values", "fromName", "fromNameOr", "fromJson"}
 
+# `column=-`: the field has no column in the record's row.
+NO_COLUMN = "-"
+ROW_OPTIONS = {"column", "fallback", "stored", "from", "to"}
+
 IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 CPP_TYPE_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$")
 
@@ -79,6 +83,12 @@ class Field:
     json_key: Optional[str] = None
     json_read: Optional[str] = None
     json_write: Optional[str] = None
+    # Reading from and writing to a database row (see the record's `row` line).
+    column: Optional[str] = None  # the row's member when not the field's name; NO_COLUMN: none
+    fallback: Optional[str] = None  # an enumeration's value for a stored name it does not know
+    stored: Optional[str] = None  # the lookup attribute an enumeration is stored by, not its name
+    from_row: Optional[str] = None  # function from the row's value to the field's
+    to_row: Optional[str] = None  # function from the field's value to the row's
     doc: list[str] = field(default_factory=list)
 
     @property
@@ -101,6 +111,9 @@ class Record:
     methods: list[str] = field(default_factory=list)
     private: list[str] = field(default_factory=list)
     doc: list[str] = field(default_factory=list)
+    row: Optional[str] = None  # the database row type the record is read from
+    companion: Optional[str] = None  # the companion type it is written as, when it is
+    row_line: int = 0
 
 
 @dataclass
@@ -313,6 +326,9 @@ class _Parser:
             (record.methods if member[0] == "method" else record.private).append(member[1])
             self.take_doc()
             return
+        if line.startswith("row "):
+            self.row_line(line)
+            return
         name, colon, rest = line.partition(":")
         name = name.strip()
         if not colon or not IDENTIFIER.match(name):
@@ -344,9 +360,40 @@ class _Parser:
                 entry.json_read = value
             elif key == "write":
                 entry.json_write = value
+            elif key in ROW_OPTIONS:
+                self.row_option(entry, key, value)
             else:
-                self.fail(f"unknown field option {key!r} (key, read, write)")
+                self.fail(f"unknown field option {key!r} (key, read, write, column, fallback, stored, from, to)")
         record.fields.append(entry)
+
+    def row_line(self, line: str):
+        record = self.block
+        if record.row is not None:
+            self.fail("a record maps one row")
+        parts = line.split()
+        if len(parts) < 2 or not IDENTIFIER.match(parts[1]):
+            self.fail("expected 'row RowType [companion=CompanionType]'")
+        record.row, record.row_line = parts[1], self.line_no
+        for option in parts[2:]:
+            key, eq, value = option.partition("=")
+            if key != "companion" or not IDENTIFIER.match(value):
+                self.fail(f"unknown row option {option!r} (only companion=Type)")
+            record.companion = value
+        self.take_doc()
+
+    def row_option(self, entry: Field, key: str, value: str):
+        if key == "column":
+            if value != NO_COLUMN and not IDENTIFIER.match(value):
+                self.fail(f"column takes a member name or {NO_COLUMN}, not {value!r}")
+            entry.column = value
+        elif key in ("fallback", "stored"):
+            if not IDENTIFIER.match(value):
+                self.fail(f"{key} takes a name, not {value!r}")
+            setattr(entry, key, value)
+        else:
+            if not CPP_TYPE_NAME.match(value):
+                self.fail(f"{key} takes a function name, not {value!r}")
+            setattr(entry, "from_row" if key == "from" else "to_row", value)
 
     def check_member_name(self, name: str, reserved: set[str], what: str):
         if name in CPP_KEYWORDS:
@@ -422,6 +469,25 @@ class _Parser:
                     key = entry.type.args[0]
                     if key.nullable:
                         self.fail("ordered map keys cannot be nullable", entry.line)
+            self.check_row(record)
+
+    def check_row(self, record: Record):
+        """The column options of a record's fields; what they name is checked where rows are emitted."""
+        for entry in record.fields:
+            given = [entry.column, entry.fallback, entry.stored, entry.from_row, entry.to_row]
+            if record.row is None:
+                if any(option is not None for option in given):
+                    self.fail("column options need a 'row' line in the record", entry.line)
+            elif entry.column == NO_COLUMN:
+                if any(option is not None for option in given[1:]):
+                    self.fail("a field without a column takes no other column option", entry.line)
+            elif entry.from_row is not None or entry.to_row is not None:
+                if entry.fallback is not None or entry.stored is not None:
+                    self.fail("a field read by a function takes no fallback or stored", entry.line)
+                if entry.from_row is None:
+                    self.fail("to= goes with from=", entry.line)
+                if record.companion is not None and entry.to_row is None:
+                    self.fail("a field read by a function is written by one too (to=)", entry.line)
 
 
 def parse_file(path: str) -> Declarations:

@@ -219,6 +219,35 @@ void until(const std::function<bool()>& done, int ms = 5000)
         settle(10);
 }
 
+// Runs the event loop until the window's shown items have stopped coming, going and moving for
+// `quietMs` (at most ten seconds): what a Tab scrolls to depends on a layout that is whole.
+void untilStill(QQuickWindow* window, int quietMs = 600)
+{
+    const auto shape = [window] {
+        QList<qreal> shape;
+        const std::function<void(const QQuickItem*)> walk = [&](const QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            shape << item->y() << item->height();
+            for (const QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(window->contentItem());
+        return shape;
+    };
+    QDeadlineTimer deadline(10000);
+    QList<qreal> last = shape();
+    QDeadlineTimer quiet(quietMs);
+    while (!deadline.hasExpired() && !quiet.hasExpired()) {
+        settle(50);
+        QList<qreal> now = shape();
+        if (now != last) {
+            last = std::move(now);
+            quiet.setRemainingTime(quietMs);
+        }
+    }
+}
+
 // Waits (running the event loop) until the stored token has been read and the router is the
 // signed-in one.
 void untilAt(AppRuntime& runtime, const QString& location)
@@ -550,7 +579,7 @@ void demoMilestonesAtRisk(AppRuntime& runtime)
     routing::Page* shell = runtime.app->router()->top();
     routing::Page* tab = shell ? shell->child() : nullptr;
     if (auto* list = tab ? qobject_cast<MilestoneListViewModel*>(tab->viewModel()) : nullptr)
-        list->selectFilter(2);
+        list->selectFilter(MilestoneFilter::AtRisk);
     settle(500);
 }
 
@@ -1235,12 +1264,16 @@ void longNamedPlanningSettings(AppRuntime& runtime)
 
 }  // namespace
 
-// Keyboard focus: Tab through the window, as a user would, until `name` has the focus.
+// Keyboard focus: Tab through the window, as a user would, until `name` has the focus; from the
+// first Tab once `name` is there and the window has stopped changing.
 void tabTo(AppRuntime& runtime, const QString& name)
 {
-    // Only an active window has a focused item (Xvfb has no window manager to activate it).
+    // Only an active window has a focused item (Xvfb has no window manager to activate it). A
+    // loaded machine can take seconds for each of these.
     runtime.window()->requestActivate();
-    until([&] { return runtime.window()->isActive(); }, 2000);
+    until([&] { return runtime.window()->isActive(); }, 15000);
+    until([&] { return findItem(runtime.window()->contentItem(), name) != nullptr; }, 15000);
+    untilStill(runtime.window());
     for (int i = 0; i < 80; ++i) {
         const QQuickItem* focused = runtime.window()->activeFocusItem();
         if (focused && focused->objectName() == name)
@@ -1249,8 +1282,11 @@ void tabTo(AppRuntime& runtime, const QString& name)
         QKeyEvent up(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(runtime.window(), &down);
         QCoreApplication::sendEvent(runtime.window(), &up);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // The next Tab once this one has moved the focus.
+        until([&] { return runtime.window()->activeFocusItem() != focused; }, 1000);
     }
+    // The list scrolls to the focused item and its ring fades in.
+    untilStill(runtime.window());
     settle(400);
 }
 
@@ -1264,9 +1300,6 @@ void focusOnboarding(AppRuntime& runtime, const QString& name)
 void focusRepositoryTile(AppRuntime& runtime)
 {
     demoWorkspace(runtime);
-    settle(800);
-    // On a busy machine the tiles come later than that: Tab is pressed once they are there.
-    until([&] { return findItem(runtime.window()->contentItem(), QStringLiteral("tile.tap")) != nullptr; });
     tabTo(runtime, QStringLiteral("tile.tap"));
 }
 
@@ -1426,17 +1459,6 @@ const std::vector<State>& states()
         {QStringLiteral("focus-create-milestone"), signedIn,
          [](AppRuntime& r) {
              demoMilestones(r);
-             // Each Tab scrolls the list to the tile it passes: the list must be whole, laid out
-             // with its chart, before the first one, or where it stops depends on the machine's pace.
-             until([&] {
-                 routing::Page* shell = r.app->router()->top();
-                 routing::Page* tab = shell ? shell->child() : nullptr;
-                 auto* list = tab ? qobject_cast<MilestoneListViewModel*>(tab->viewModel()) : nullptr;
-                 return list && list->body() == MilestoneListViewModel::Body::List &&
-                        list->milestoneModel()->rowCount() > 0;
-             });
-             until([&] { return findItem(r.window()->contentItem(), QStringLiteral("milestoneList.create")) != nullptr; });
-             settle(1000);
              tabTo(r, QStringLiteral("milestoneList.create"));
          }},
         {QStringLiteral("milestones-after-setup"), signedIn, milestonesAfterSetup},

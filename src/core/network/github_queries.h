@@ -1,7 +1,7 @@
 #pragma once
 // The fixed GraphQL documents GitHubClient sends for GitHub Projects. They go out byte for byte as
-// written in github_queries.cpp, the six leading blanks and the closing line feed with four blanks
-// included; the tests pin each text's length and hash.
+// github_queries.cpp composes them from its selections, the six leading blanks and the closing
+// line feed with four blanks included; the tests pin each text's length and hash.
 
 #include <string_view>
 

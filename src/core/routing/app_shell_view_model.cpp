@@ -8,17 +8,18 @@ namespace {
 
 struct Destination {
     const char* label;
-    char16_t icon;
-    char16_t selectedIcon;
+    // Names of glyphs in the QML singleton Icons.
+    const char* icon;
+    const char* selectedIcon;
     const char* path;
 };
 
 // The icon font has no outlined "dashboard" or "settings": those show the same glyph, selected or
 // not, and the selection shows in the indicator and the colours.
 constexpr Destination tabs[] = {
-    {"Dashboard", 0xe871, 0xe871, "/"},
-    {"Milestones", 0xe16e, 0xe153, "/planning"},
-    {"Settings", 0xe8b8, 0xe8b8, "/settings"},
+    {"Dashboard", "dashboard", "dashboard", "/"},
+    {"Milestones", "outlinedFlag", "flag", "/planning"},
+    {"Settings", "settings", "settings", "/settings"},
 };
 
 }  // namespace
@@ -48,8 +49,8 @@ QVariantList AppShellViewModel::destinations() const
     QVariantList list;
     for (const auto& tab : tabs)
         list.append(QVariantMap{{QStringLiteral("label"), QString::fromLatin1(tab.label)},
-                                {QStringLiteral("icon"), QString(QChar(tab.icon))},
-                                {QStringLiteral("selectedIcon"), QString(QChar(tab.selectedIcon))}});
+                                {QStringLiteral("icon"), QString::fromLatin1(tab.icon)},
+                                {QStringLiteral("selectedIcon"), QString::fromLatin1(tab.selectedIcon)}});
     return list;
 }
 

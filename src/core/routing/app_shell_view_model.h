@@ -26,7 +26,7 @@ public:
     routing::Page* child() const;
     int currentIndex() const { return currentIndex_; }
     void setCurrentIndex(int index);
-    // label, icon (unselected) and selectedIcon (Material Icons code points) of each tab.
+    // label, icon (unselected) and selectedIcon (names of glyphs in the QML singleton Icons) of each tab.
     QVariantList destinations() const;
 
     // Goes to "/", "/planning" or "/settings" for 0, 1 or 2; any other index does nothing.

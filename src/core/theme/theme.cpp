@@ -68,6 +68,26 @@ bool Theme::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+QColor ThemeTone::of(const QString& colour) const
+{
+    return of(colour, theme_ ? theme_->value(QStringLiteral("onSurface")).value<QColor>() : QColor());
+}
+
+QColor ThemeTone::of(const QString& colour, const QColor& fallback) const
+{
+    if (colour.startsWith(u'#')) {
+        const QColor hex = QColor::fromString(colour);
+        return hex.isValid() ? hex : fallback;
+    }
+    if (theme_ && !colour.isEmpty()) {
+        // Only colour roles: "dark" or "cardRadius" name no colour.
+        const QVariant role = theme_->value(colour);
+        if (role.metaType() == QMetaType::fromType<QColor>())
+            return role.value<QColor>();
+    }
+    return fallback;
+}
+
 QColor Theme::textOn(const QColor& text, const QColor& background) const
 {
     return textOn(text, background, surface_);

@@ -16,6 +16,30 @@
 
 namespace kestrune {
 
+class Theme;
+
+// The colour of a "#hex or role" text at the theme's current colours: what `Theme.tone` gives
+// QML, as `Theme.tone.of(colour)`. A value read from a property of the theme, so that a binding
+// that asks it follows every change of the theme, as one that reads a role itself does.
+class ThemeTone {
+    Q_GADGET
+    QML_VALUE_TYPE(themeTone)
+
+public:
+    ThemeTone() = default;
+    explicit ThemeTone(const Theme* theme) : theme_(theme) {}
+
+    // `colour` itself when it starts with "#" ("#FF4CAF50", "#4CAF50"), else the role of that
+    // name ("primary", "healthGood"), else `fallback` (by default the surface's text colour).
+    Q_INVOKABLE QColor of(const QString& colour) const;
+    Q_INVOKABLE QColor of(const QString& colour, const QColor& fallback) const;
+
+    bool operator==(const ThemeTone& other) const = default;
+
+private:
+    const Theme* theme_ = nullptr;
+};
+
 class Theme : public QObject {
     Q_OBJECT
     // Written out for QML's tools, which read properties from here; the values come from show().
@@ -63,6 +87,7 @@ class Theme : public QObject {
     Q_PROPERTY(double inputRadius MEMBER inputRadius_ NOTIFY changed)
     Q_PROPERTY(double buttonRadius MEMBER buttonRadius_ NOTIFY changed)
     Q_PROPERTY(bool dark MEMBER shownDark_ NOTIFY changed)
+    Q_PROPERTY(kestrune::ThemeTone tone READ tone NOTIFY changed)
 
 public:
     static constexpr int blendMs = 200;
@@ -83,6 +108,8 @@ public:
     Q_INVOKABLE QColor textOn(const QColor& text, const QColor& background) const;
     // The same over `below` (what a translucent background lies on) instead of the surface.
     Q_INVOKABLE QColor textOn(const QColor& text, const QColor& background, const QColor& below) const;
+
+    ThemeTone tone() const { return ThemeTone(this); }
 
     // The value of a role or size by its QML name ("surface", "cardRadius", "dark").
     QVariant value(const QString& name) const { return property(name.toLatin1().constData()); }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
 #include <utility>
 
 namespace kestrune::ui {
@@ -26,7 +27,37 @@ protected:
     template <typename Row, typename Item, typename RowKey, typename ItemKey, typename Make, typename Update>
     bool updateRows(QList<Row>& rows, const QList<Item>& items, RowKey rowKey, ItemKey itemKey, Make make,
                     Update update);
+
+    // The roles of `roleNames()` whose value, as `valueOf(row, role)` reads it, differs between
+    // `was` and `now`, in ascending order: the `update` of a model whose roles are read from its
+    // rows alone compares what it shows, not the fields behind it.
+    template <typename Row, typename ValueOf>
+    QList<int> changedRoles(const Row& was, const Row& now, ValueOf valueOf) const;
+
+    // updateRows for a model whose rows are the items themselves, each role read from its row
+    // alone by `valueOf(item, role)`: a row that stays takes the new item whole (values no role
+    // shows included) and is told the roles whose shown value changed.
+    template <typename Item, typename Key, typename ValueOf>
+    bool updateItems(QList<Item>& rows, const QList<Item>& items, Key key, ValueOf valueOf)
+    {
+        return updateRows(
+            rows, items, key, key, [](const Item& item) { return item; },
+            [this, &valueOf](Item& row, const Item& item) {
+                QList<int> roles = changedRoles(row, item, valueOf);
+                row = item;
+                return roles;
+            });
+    }
 };
+
+template <typename Row, typename ValueOf>
+QList<int> KeyedListModel::changedRoles(const Row& was, const Row& now, ValueOf valueOf) const
+{
+    QList<int> roles = roleNames().keys();
+    std::sort(roles.begin(), roles.end());
+    roles.removeIf([&](int role) { return valueOf(was, role) == valueOf(now, role); });
+    return roles;
+}
 
 template <typename Row, typename Item, typename RowKey, typename ItemKey, typename Make, typename Update>
 bool KeyedListModel::updateRows(QList<Row>& rows, const QList<Item>& items, RowKey rowKey, ItemKey itemKey,

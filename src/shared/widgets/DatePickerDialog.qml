@@ -83,17 +83,15 @@ Dialog {
             IconButton {
                 objectName: dialog.namePrefix + ".previous"
                 enabled: dialog.picker?.canGoBack ?? false
-                font.family: "Material Icons"
                 font.pixelSize: 24
-                text: "\ue5cb"
+                text: Icons.chevronLeft
                 onClicked: dialog.picker.previousMonth()
             }
             IconButton {
                 objectName: dialog.namePrefix + ".next"
                 enabled: dialog.picker?.canGoForward ?? false
-                font.family: "Material Icons"
                 font.pixelSize: 24
-                text: "\ue5cc"
+                text: Icons.chevronRight
                 onClicked: dialog.picker.nextMonth()
             }
         }

@@ -16,7 +16,7 @@ ComboBox {
     indicator: MaterialIcon {
         x: box.mirrored ? 12 : box.width - width - 12
         anchors.verticalCenter: parent.verticalCenter
-        icon: "\ue5c5"
+        icon: Icons.arrowDropDown
         size: 22
         opacity: box.enabled ? 1 : 0.38
     }

@@ -1,5 +1,5 @@
 // The Material 3 filled button: primary background, fully rounded, with an optional leading icon (a
-// Material Icons code point in `glyph`). While `showProgress`, a small progress indicator (of
+// glyph of Icons in `glyph`). While `showProgress`, a small progress indicator (of
 // `progressSize`, stroke 2) stands in place of the icon, or of the label when the button has none.
 import QtQuick
 import QtQuick.Controls
@@ -31,15 +31,13 @@ Button {
         implicitWidth: label.implicitWidth + (button.glyph.length > 0 ? icon.implicitWidth + 8 : 0)
         implicitHeight: label.implicitHeight
 
-        Text {
+        MaterialIcon {
             id: icon
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             visible: button.glyph.length > 0 && !button.showProgress
-            textFormat: Text.PlainText
-            text: button.glyph
-            font.family: "Material Icons"
-            font.pixelSize: 18
+            icon: button.glyph
+            size: 18
             color: label.color
             opacity: label.opacity
         }

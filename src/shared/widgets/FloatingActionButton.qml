@@ -1,4 +1,4 @@
-// The Material 3 floating action button: an icon (a Material Icons code point in `glyph`) on a
+// The Material 3 floating action button: an icon (one of Icons, in `glyph`) on a
 // raised container, drawn with plain items so every renderer shows it.
 import QtQuick
 import QtQuick.Controls

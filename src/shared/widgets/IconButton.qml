@@ -1,4 +1,4 @@
-// A tool button that shows one glyph of the icon font (its `text`, a Material Icons code point)
+// A tool button that shows one glyph of the icon font (its `text`, one of Icons)
 // as plain text, with an optional tool tip (`tip`). Its hover and press circle is our own: the
 // style's unclipped ripple is drawn at the window's corner by the software renderer.
 import QtQuick
@@ -11,7 +11,6 @@ ToolButton {
 
     property string tip: ""
 
-    font.family: "Material Icons"
     font.pixelSize: 24
 
     // The circle (at most 40 px) sits in the middle of the touch target; the insets place it, as
@@ -28,13 +27,10 @@ ToolButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    contentItem: Text {
-        textFormat: Text.PlainText
-        text: button.text
-        font: button.font
+    contentItem: MaterialIcon {
+        icon: button.text
+        size: button.font.pixelSize
         color: button.enabled ? button.Material.foreground : button.Material.hintTextColor
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
     }
     background: ButtonBackground {
         control: button

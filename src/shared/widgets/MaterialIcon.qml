@@ -1,12 +1,14 @@
-// One glyph of the Material Icons font, by its code point ("\ue2c7").
+// One glyph of the Material Icons font: `icon` is its text (Icons.refresh), or `iconName` its
+// name in Icons, as view models hand glyphs out ("refresh").
 import QtQuick
 import Kestrune
 
 Text {
     property string icon
+    property string iconName
     property int size: 24
 
-    text: icon
+    text: iconName !== "" ? (Icons[iconName] ?? "") : icon
     font.family: "Material Icons"
     font.pixelSize: size
     textFormat: Text.PlainText

@@ -41,12 +41,10 @@ Rectangle {
                     color: destination.selected ? Theme.secondaryContainer : "transparent"
                     FocusRing { shown: tap.activeFocus; cornerRadius: indicator.radius }
 
-                    Text {
+                    MaterialIcon {
                         anchors.centerIn: parent
-                        font.family: "Material Icons"
-                        font.pixelSize: 24
-                        textFormat: Text.PlainText
-                        text: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
+                        size: 24
+                        iconName: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
                         color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                     }
                 }

@@ -1,4 +1,4 @@
-// The Material 3 outlined button, with an optional leading icon (a Material Icons code point in
+// The Material 3 outlined button, with an optional leading icon (one of Icons, in
 // `glyph`); `tint` colours label and icon. Icon and label stay centred in a wide button.
 import QtQuick
 import QtQuick.Controls

@@ -112,13 +112,12 @@ ColumnLayout {
             }
         }
     }
-    Label {
+    SelectableText {
         objectName: field.errorName
         Layout.fillWidth: true
         visible: field.errorText.length > 0
-        textFormat: Text.PlainText
         text: field.errorText
-        wrapMode: Text.Wrap
+        wrapMode: TextEdit.Wrap
         font.pixelSize: 12
         color: Theme.error
     }

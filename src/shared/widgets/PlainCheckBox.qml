@@ -15,7 +15,7 @@ CheckBox {
         x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding)
                         : control.leftPadding + (control.availableWidth - width) / 2
         y: control.topPadding + (control.availableHeight - height) / 2
-        icon: control.checked ? "\ue834" : "\ue835"
+        icon: control.checked ? Icons.checkBox : Icons.checkBoxOutlineBlank
         size: 24
         color: control.checked ? Theme.primary : Theme.onSurfaceVariant
         opacity: control.enabled ? 1 : 0.38

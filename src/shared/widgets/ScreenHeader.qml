@@ -24,9 +24,8 @@ ToolBar {
         IconButton {
             objectName: header.namePrefix + ".back"
             visible: header.showBack
-            font.family: "Material Icons"
             font.pixelSize: 24
-            text: "\ue5c4"
+            text: Icons.arrowBack
             onClicked: header.back()
         }
         Label {

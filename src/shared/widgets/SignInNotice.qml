@@ -28,7 +28,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue88e"; size: 20; color: Theme.onSecondaryContainer }
+            MaterialIcon { Layout.alignment: Qt.AlignTop; icon: Icons.info; size: 20; color: Theme.onSecondaryContainer }
             Label {
                 objectName: box.namePrefix + ".signInNotice.text"
                 Layout.fillWidth: true
@@ -42,7 +42,7 @@ Rectangle {
             objectName: box.namePrefix + ".signIn"
             Layout.alignment: Qt.AlignRight
             text: box.notice?.actionLabel ?? ""
-            glyph: "\uea77"
+            glyph: Icons.login
             onClicked: leaveDemo.open()
         }
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -157,6 +158,31 @@ void ScreenHarness::typeHere(const QString& text)
 void ScreenHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(window_, key, modifiers);
+}
+
+QString ScreenHarness::copyByMouse(const QString& objectName)
+{
+    QQuickItem* item = find(objectName);
+    if (!item || !isShown(objectName)) {
+        ADD_FAILURE() << "not shown: " << objectName.toStdString();
+        return {};
+    }
+    // Layouts place what just appeared when the window polishes, before its next frame: the mouse
+    // goes where the text is drawn, not where it was laid out before.
+    bool drawn = false;
+    const QMetaObject::Connection frame = QObject::connect(window_, &QQuickWindow::frameSwapped, [&] { drawn = true; });
+    window_->update();
+    waitUntil([&] { return drawn; });
+    QObject::disconnect(frame);
+    const QPoint start = item->mapToScene(QPointF(1, 1)).toPoint();
+    const QPoint end = item->mapToScene(QPointF(item->width() - 1, item->height() - 1)).toPoint();
+    QGuiApplication::clipboard()->clear();
+    QTest::mousePress(window_, Qt::LeftButton, {}, start);
+    QTest::mouseMove(window_, (start + end) / 2);
+    QTest::mouseMove(window_, end);
+    QTest::mouseRelease(window_, Qt::LeftButton, {}, end);
+    press(Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
 }
 
 QString ScreenHarness::focused() const

@@ -52,6 +52,9 @@ public:
     void typeHere(const QString& text);
     // One key press and release, to whatever has the focus.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Drags the mouse from the item's top left to its bottom right corner and presses Ctrl+C: what
+    // that puts on the clipboard (empty when the text cannot be selected or copied).
+    QString copyByMouse(const QString& objectName);
     // The object name of the item with the active focus (empty when it has none or there is none).
     QString focused() const;
     // Presses Tab until the item of that name has the focus; false when it never comes.

@@ -93,23 +93,22 @@ Page {
                         spacing: 8
                         MaterialIcon {
                             Layout.alignment: Qt.AlignTop
-                            icon: "\ue897"
+                            icon: Icons.lock
                             size: 20
                             color: Theme.onErrorContainer
                         }
-                        Label {
+                        SelectableText {
                             objectName: "onboarding.keychainNotice.text"
                             Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            textFormat: Text.PlainText
-                            text: screen.viewModel.keychainNotice
+                            wrapMode: TextEdit.Wrap
+                            text: screen.viewModel.keychainNotice ?? ""
                             color: Theme.onErrorContainer
                         }
                     }
                     OutlinedButton {
                         objectName: "onboarding.retryKeychain"
                         Layout.alignment: Qt.AlignRight
-                        glyph: "\ue5d5"
+                        glyph: Icons.refresh
                         tint: Theme.onErrorContainer
                         text: screen.viewModel.retryLabel
                         enabled: !screen.working
@@ -142,8 +141,8 @@ Page {
                     OutlinedButton {
                         objectName: "onboarding.createToken"
                         Layout.topMargin: 4
-                        glyph: "\ue89e"
-                        text: screen.viewModel.createTokenLabel
+                        glyph: Icons.openInNew
+                        text: screen.viewModel.createTokenLabel ?? ""
                         onClicked: screen.viewModel.openTokenCreationPage()
                     }
                 }
@@ -154,9 +153,9 @@ Page {
                 namePrefix: "onboarding.token"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                label: screen.viewModel.tokenLabel
-                hint: screen.viewModel.tokenHint
-                leadingIcon: "\ue0da"
+                label: screen.viewModel.tokenLabel ?? ""
+                hint: screen.viewModel.tokenHint ?? ""
+                leadingIcon: Icons.key
                 masked: true
                 inputEnabled: !screen.working
                 errorText: screen.viewModel.errorText
@@ -168,10 +167,9 @@ Page {
                     objectName: "onboarding.paste"
                     width: 44
                     height: 44
-                    font.family: "Material Icons"
                     font.pixelSize: 22
-                    text: "\ue14f"
-                    tip: screen.viewModel.pasteTooltip
+                    text: Icons.contentPaste
+                    tip: screen.viewModel.pasteTooltip ?? ""
                     onClicked: screen.viewModel.paste()
                 }
             }
@@ -203,8 +201,8 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 implicitHeight: 48
-                glyph: "\ue037"
-                text: screen.viewModel.tryDemoLabel
+                glyph: Icons.playArrow
+                text: screen.viewModel.tryDemoLabel ?? ""
                 enabled: !screen.working
                 onClicked: screen.viewModel.tryDemo()
             }

@@ -30,25 +30,24 @@ Rectangle {
 
         MaterialIcon {
             Layout.alignment: Qt.AlignHCenter
-            icon: "\ue000"
+            icon: Icons.error
             size: 40
             color: Theme.error
         }
-        Label {
+        SelectableText {
             objectName: "start.problem"
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            text: screen.viewModel.problemText
+            horizontalAlignment: TextEdit.AlignHCenter
+            wrapMode: TextEdit.Wrap
+            text: screen.viewModel.problemText ?? ""
             font.pixelSize: 16
             color: Theme.onSurface
         }
         FilledButton {
             objectName: "start.retry"
             Layout.alignment: Qt.AlignHCenter
-            glyph: "\ue5d5"
-            text: screen.viewModel.retryLabel
+            glyph: Icons.refresh
+            text: screen.viewModel.retryLabel ?? ""
             onClicked: screen.viewModel.retry()
         }
     }

@@ -125,7 +125,7 @@ Item {
                                     IconButton {
                                         objectName: "capacity.config.status" + index + ".remove"
                                         width: 24; height: 24; padding: 0
-                                        font.family: "Material Icons"; font.pixelSize: 16; text: "\ue5cd"
+                                        font.pixelSize: 16; text: Icons.close
                                         anchors.verticalCenter: parent.verticalCenter
                                         onClicked: tab.viewModel.removeDoneStatus(modelData)
                                     }

@@ -72,11 +72,9 @@ Page {
                             id: segmentRow
                             anchors.centerIn: parent
                             spacing: 6
-                            Text {
-                                font.family: "Material Icons"
-                                font.pixelSize: 18
-                                textFormat: Text.PlainText
-                                text: segment.selected ? "\ue5ca" : (screen.viewModel.tabIcons[segment.index] ?? "")
+                            MaterialIcon {
+                                size: 18
+                                icon: segment.selected ? Icons.check : (Icons[screen.viewModel.tabIcons[segment.index]] ?? "")
                                 color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
                                 anchors.verticalCenter: parent.verticalCenter
                             }

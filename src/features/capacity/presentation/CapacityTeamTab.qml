@@ -40,13 +40,13 @@ Item {
             TextButton {
                 objectName: "capacity.team.discover"
                 text: "Discover"
-                glyph: "\ue65f"
+                glyph: Icons.autoAwesome
                 onClicked: tab.viewModel.discover()
             }
             TextButton {
                 objectName: "capacity.team.add"
                 text: "Add"
-                glyph: "\ue145"
+                glyph: Icons.add
                 onClicked: tab.viewModel.openAddDialog()
             }
         }
@@ -58,11 +58,10 @@ Item {
             Layout.topMargin: 48
             visible: tab.viewModel.empty
             spacing: 8
-            Text {
+            MaterialIcon {
                 Layout.alignment: Qt.AlignHCenter
-                font.family: "Material Icons"
-                font.pixelSize: 64
-                text: "\ue7fb"
+                size: 64
+                icon: Icons.people
                 color: Theme.onSurfaceVariant
             }
             Label {

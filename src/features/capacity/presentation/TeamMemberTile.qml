@@ -63,8 +63,8 @@ ItemDelegate {
                 color: Theme.onSurfaceVariant
                 background: Rectangle { radius: 8; border.color: Theme.outline; color: "transparent" }
             }
-            IconButton { objectName: tile.objectName + ".edit"; font.family: "Material Icons"; font.pixelSize: 20; text: "\ue3c9"; onClicked: tile.edit() }
-            IconButton { objectName: tile.objectName + ".delete"; font.family: "Material Icons"; font.pixelSize: 20; text: "\ue872"; onClicked: tile.remove() }
+            IconButton { objectName: tile.objectName + ".edit"; font.pixelSize: 20; text: Icons.edit; onClicked: tile.edit() }
+            IconButton { objectName: tile.objectName + ".delete"; font.pixelSize: 20; text: Icons.trash; onClicked: tile.remove() }
         }
     }
 }

@@ -19,9 +19,9 @@ Card {
         anchors.fill: parent
         spacing: 8
         RowLayout {
-            Text { font.family: "Material Icons"; font.pixelSize: 22; textFormat: Text.PlainText; text: card.section.icon; color: card.section.color }
+            MaterialIcon { size: 22; iconName: card.section.icon; color: card.section.color }
             Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.section.label; font.pixelSize: 16; color: Theme.onSurface }
-            TextButton { objectName: card.objectName + ".add"; glyph: "\ue145"; text: "Add Repo"; onClicked: card.addRepo() }
+            TextButton { objectName: card.objectName + ".add"; glyph: Icons.add; text: "Add Repo"; onClicked: card.addRepo() }
         }
         Label {
             objectName: card.objectName + ".empty"
@@ -52,7 +52,7 @@ Card {
                         IconButton {
                             objectName: card.objectName + ".chip" + index + ".remove"
                             width: 24; height: 24; padding: 0
-                            font.family: "Material Icons"; font.pixelSize: 16; text: "\ue5cd"
+                            font.pixelSize: 16; text: Icons.close
                             anchors.verticalCenter: parent.verticalCenter
                             onClicked: card.removeRepo(modelData.id)
                         }

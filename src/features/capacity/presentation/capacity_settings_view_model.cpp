@@ -17,8 +17,7 @@ CapacitySettingsViewModel::~CapacitySettingsViewModel() = default;
 
 QStringList CapacitySettingsViewModel::tabIcons() const
 {
-    // people, category, settings
-    return {QStringLiteral("\ue7fb"), QStringLiteral("\ue574"), QStringLiteral("\ue8b8")};
+    return {QStringLiteral("people"), QStringLiteral("category"), QStringLiteral("settings")};
 }
 
 void CapacitySettingsViewModel::setTabIndex(int index)

@@ -79,12 +79,12 @@ QString workstreamLabel(WorkstreamType workstream)
 QString workstreamIcon(WorkstreamType workstream)
 {
     switch (workstream) {
-    case WorkstreamType::frontend: return QStringLiteral("\ue051");  // web
-    case WorkstreamType::backend: return QStringLiteral("\ue875");   // storage (server)
-    case WorkstreamType::platform: return QStringLiteral("\ue2bd");  // cloud
-    case WorkstreamType::shared: return QStringLiteral("\ue2c9");    // folder_shared
+    case WorkstreamType::frontend: return QStringLiteral("web");
+    case WorkstreamType::backend: return QStringLiteral("server");
+    case WorkstreamType::platform: return QStringLiteral("cloud");
+    case WorkstreamType::shared: return QStringLiteral("folderShared");
     }
-    return QStringLiteral("\ue2c9");
+    return QStringLiteral("folderShared");
 }
 
 QColor workstreamColor(WorkstreamType workstream)

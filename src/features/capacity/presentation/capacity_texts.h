@@ -36,7 +36,7 @@ QString deleteMemberText(const TeamMemberEntity& member);
 std::optional<std::pair<QString, QString>> splitRepositoryInput(const QString& input);
 
 QString workstreamLabel(WorkstreamType workstream);
-// The Material Icons code point of the workstream's icon.
+// The name of the workstream's glyph in the QML singleton Icons.
 QString workstreamIcon(WorkstreamType workstream);
 QColor workstreamColor(WorkstreamType workstream);
 

@@ -5,7 +5,6 @@
 
 #include <QUrl>
 
-#include <algorithm>
 
 namespace kestrune {
 
@@ -18,7 +17,11 @@ QVariant TeamMemberListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= count())
         return {};
-    const TeamMemberEntity& m = members_.at(index.row());
+    return valueOf(members_.at(index.row()), role);
+}
+
+QVariant TeamMemberListModel::valueOf(const TeamMemberEntity& m, int role)
+{
     switch (role) {
     case TitleRole: return capacity::memberTitle(m);
     case SubtitleRole: return capacity::memberSubtitle(m);
@@ -43,20 +46,8 @@ QHash<int, QByteArray> TeamMemberListModel::roleNames() const
 void TeamMemberListModel::setMembers(const QList<TeamMemberEntity>& members)
 {
     const int before = count();
-    const int after = static_cast<int>(members.size());
-    if (after < before) {
-        beginRemoveRows(QModelIndex(), after, before - 1);
-        members_ = members_.mid(0, after);
-        endRemoveRows();
-    } else if (after > before) {
-        beginInsertRows(QModelIndex(), before, after - 1);
-        members_ += members.mid(before);
-        endInsertRows();
-    }
-    members_ = members;
-    if (const int shared = std::min(before, after); shared > 0)
-        emit dataChanged(index(0), index(shared - 1));
-    if (before != after)
+    updateItems(members_, members, [](const TeamMemberEntity& member) { return member.id(); }, valueOf);
+    if (count() != before)
         emit countChanged();
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 // The team tab's members as a list model, one row per member in the loaded order; a reload
-// changes rows in place so the list keeps its scroll position.
+// changes the rows by member id (added, removed, moved, or told which roles changed) so the list
+// keeps its scroll position.
 
 #include "features/planning/domain/team_member.h"
 
-#include <QAbstractListModel>
+#include "platform/ui/keyed_list_model.h"
+
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
-class TeamMemberListModel : public QAbstractListModel {
+class TeamMemberListModel : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
@@ -19,7 +21,7 @@ class TeamMemberListModel : public QAbstractListModel {
 public:
     enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, InitialRole, AvatarUrlRole, ActiveRole, MemberIdRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using ui::KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -33,6 +35,8 @@ signals:
     void countChanged();
 
 private:
+    static QVariant valueOf(const TeamMemberEntity& member, int role);
+
     QList<TeamMemberEntity> members_;
 };
 

@@ -43,10 +43,9 @@ Page {
             }
             IconButton {
                 objectName: "cockpit.sync"
-                visible: screen.viewModel.hasWorkspace && !screen.viewModel.isSyncing
-                font.family: "Material Icons"
+                visible: (screen.viewModel.hasWorkspace ?? false) && !(screen.viewModel.isSyncing ?? false)
                 font.pixelSize: 24
-                text: "\ue5d5"
+                text: Icons.refresh
                 tip: "Sync repositories"
                 onClicked: screen.viewModel.startSync()
             }
@@ -68,8 +67,8 @@ Page {
         sourceComponent: ColumnLayout {
             objectName: "cockpit.error"
             spacing: 16
-            MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue001"; size: 64; color: Theme.error }
-            SelectableText { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; text: screen.viewModel.errorText }
+            MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.errorOutline; size: 64; color: Theme.error }
+            SelectableText { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; text: screen.viewModel.errorText ?? "" }
             FilledButton { objectName: "cockpit.retry"; Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: screen.viewModel.retry() }
         }
     }
@@ -140,8 +139,8 @@ Page {
                     RowLayout {
                         Layout.margins: 16
                         spacing: 8
-                        MaterialIcon { icon: "\ue923"; size: 16 }
-                        Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel.lastSyncText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                        MaterialIcon { icon: Icons.update; size: 16 }
+                        Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel.lastSyncText ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         TextButton {
                             objectName: "cockpit.syncNow"
                             visible: screen.viewModel.showSyncNow
@@ -201,7 +200,7 @@ Page {
                     required property string name
                     required property string fullName
                     required property string defaultBranch
-                    required property string syncStatus
+                    required property int syncStatus
                     required property string syncText
                     required property string syncDot
                     required property bool hasHealth

@@ -39,11 +39,10 @@ Card {
                 implicitHeight: 40
                 radius: 8
                 color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.2)
-                Label {
+                MaterialIcon {
                     anchors.centerIn: parent
-                    font.family: "Material Icons"
-                    font.pixelSize: 24
-                    text: "\ue000"
+                    size: 24
+                    icon: Icons.error
                     color: Theme.error
                 }
             }
@@ -69,10 +68,9 @@ Card {
                     elide: Text.ElideRight
                 }
             }
-            Label {
-                font.family: "Material Icons"
-                font.pixelSize: 24
-                text: "\ue5cc"
+            MaterialIcon {
+                size: 24
+                icon: Icons.chevronRight
                 color: Theme.onErrorContainer
             }
         }

@@ -15,7 +15,7 @@ Rectangle {
         id: content
         anchors.centerIn: parent
         spacing: 8
-        MaterialIcon { icon: "\uea4b"; size: 16; color: Theme.onTertiary; anchors.verticalCenter: parent.verticalCenter }
+        MaterialIcon { icon: Icons.science; size: 16; color: Theme.onTertiary; anchors.verticalCenter: parent.verticalCenter }
         Label { text: "Demo Workspace - Simulated data for testing"; font.pixelSize: 12; font.weight: Font.Medium; color: Theme.onTertiary }
     }
 }

@@ -83,11 +83,10 @@ ColumnLayout {
                 id: emptyColumn
                 anchors.fill: parent
                 spacing: 0
-                Label {
+                MaterialIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    font.family: "Material Icons"
-                    font.pixelSize: 48
-                    text: "\ue92d"
+                    size: 48
+                    icon: Icons.checkCircleOutline
                     color: Theme.primary
                 }
                 Item { implicitHeight: 8 }
@@ -148,10 +147,9 @@ ColumnLayout {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
                     spacing: 16
-                    Label {
-                        font.family: "Material Icons"
-                        font.pixelSize: 24
-                        text: "\ue002"
+                    MaterialIcon {
+                        size: 24
+                        icon: Icons.warning
                         color: section.orange
                     }
                     ColumnLayout {
@@ -177,10 +175,9 @@ ColumnLayout {
                             color: Theme.onSurfaceVariant
                         }
                     }
-                    Label {
-                        font.family: "Material Icons"
-                        font.pixelSize: 24
-                        text: "\ue5cc"
+                    MaterialIcon {
+                        size: 24
+                        icon: Icons.chevronRight
                         color: Theme.onSurfaceVariant
                     }
                 }

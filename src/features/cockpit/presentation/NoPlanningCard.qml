@@ -25,10 +25,9 @@ Card {
         id: row
         anchors.fill: parent
         spacing: 16
-        Label {
-            font.family: "Material Icons"
-            font.pixelSize: 40
-            text: "\ue16e"
+        MaterialIcon {
+            size: 40
+            icon: Icons.outlinedFlag
             color: Theme.primary
         }
         ColumnLayout {
@@ -54,10 +53,9 @@ Card {
                 color: Theme.onSurfaceVariant
             }
         }
-        Label {
-            font.family: "Material Icons"
-            font.pixelSize: 24
-            text: "\ue5c8"
+        MaterialIcon {
+            size: 24
+            icon: Icons.arrowForward
             color: Theme.primary
         }
     }

@@ -12,7 +12,7 @@ Card {
     property string name
     property string fullName
     property string defaultBranch
-    property string syncStatus: "pending"
+    property int syncStatus: RepositoryListModel.Pending
     property string syncText
     property string syncDot: "outline"
     // Why the last sync failed: shown as the status's tooltip.
@@ -31,7 +31,7 @@ Card {
             Layout.preferredHeight: 48
             radius: 8
             color: Theme.surfaceContainerHighest
-            MaterialIcon { anchors.centerIn: parent; icon: "\ue2c8"; size: 24 }
+            MaterialIcon { anchors.centerIn: parent; icon: Icons.folderOpen; size: 24 }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -50,7 +50,7 @@ Card {
                         id: chip
                         anchors.centerIn: parent
                         spacing: 4
-                        MaterialIcon { icon: "\ue0b6"; size: 12; anchors.verticalCenter: parent.verticalCenter }
+                        MaterialIcon { icon: Icons.callSplit; size: 12; anchors.verticalCenter: parent.verticalCenter }
                         Label { textFormat: Text.PlainText; text: tile.defaultBranch; font.pixelSize: 11; color: Theme.onSurfaceVariant }
                     }
                 }
@@ -59,7 +59,7 @@ Card {
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 8; height: 8; radius: 4
-                        color: tile.syncDot.startsWith("#") ? tile.syncDot : Theme[tile.syncDot]
+                        color: Theme.tone.of(tile.syncDot)
                     }
                     Label {
                         objectName: "tile.sync"; textFormat: Text.PlainText; text: tile.syncText; font.pixelSize: 11; color: Theme.onSurfaceVariant
@@ -88,7 +88,7 @@ Card {
             Layout.preferredHeight: 48
             radius: 8
             color: Theme.surfaceContainerHighest
-            MaterialIcon { anchors.centerIn: parent; size: 20; icon: tile.syncStatus === "syncing" ? "\ue627" : "\ue88b" }
+            MaterialIcon { anchors.centerIn: parent; size: 20; icon: tile.syncStatus === RepositoryListModel.Syncing ? Icons.sync : Icons.hourglassEmpty }
         }
     }
     TapArea {

@@ -13,7 +13,7 @@ Card {
     property string severityColor: "outline"
     property string severityIcon
     property bool hasLink: false
-    readonly property color tint: severityColor.startsWith("#") ? severityColor : Theme[severityColor]
+    readonly property color tint: Theme.tone.of(severityColor)
     signal tapped()
     signal dismissed()
 
@@ -33,7 +33,7 @@ Card {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                MaterialIcon { objectName: card.objectName + ".icon"; icon: card.severityIcon; size: 18; color: card.tint }
+                MaterialIcon { objectName: card.objectName + ".icon"; iconName: card.severityIcon; size: 18; color: card.tint }
                 Label { objectName: card.objectName + ".title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: card.title; elide: Text.ElideRight; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
             }
             // At most two lines, cut with an ellipsis; the text can be selected and copied, all of
@@ -82,9 +82,8 @@ Card {
         anchors.right: parent.right
         anchors.margins: 4
         width: 36; height: 36
-        font.family: "Material Icons"
         font.pixelSize: 18
-        text: "\ue5cd"
+        text: Icons.close
         tip: "Dismiss"
         onClicked: card.dismissed()
     }

@@ -19,7 +19,7 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 16
-            IconButton { objectName: "risks.back"; font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"; onClicked: screen.viewModel.back() }
+            IconButton { objectName: "risks.back"; font.pixelSize: 24; text: Icons.arrowBack; onClicked: screen.viewModel.back() }
             Label { Layout.fillWidth: true; text: "All Risks"; font.pixelSize: 22; color: Theme.onSurface }
             Rectangle {
                 objectName: "risks.countChip"
@@ -39,7 +39,7 @@ Page {
         width: parent.width - 64
         visible: screen.empty
         spacing: 0
-        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue92d"; size: 64; color: "#FF4CAF50" }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.checkCircleOutline; size: 64; color: "#FF4CAF50" }
         Label { Layout.topMargin: 16; Layout.alignment: Qt.AlignHCenter; text: "No Active Risks"; font.pixelSize: 24; color: Theme.onSurface }
         Label { Layout.topMargin: 8; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; text: "All milestones and repositories are healthy."; font.pixelSize: 16; color: Theme.onSurfaceVariant }
     }

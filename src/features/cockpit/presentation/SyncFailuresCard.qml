@@ -29,7 +29,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            MaterialIcon { icon: "\ue000"; size: 20; color: Theme.onErrorContainer }
+            MaterialIcon { icon: Icons.error; size: 20; color: Theme.onErrorContainer }
             Label {
                 objectName: card.objectName + ".summary"
                 Layout.fillWidth: true
@@ -49,7 +49,7 @@ Rectangle {
             TextButton {
                 objectName: card.objectName + ".retry"
                 text: "Retry"
-                glyph: "\ue5d5"
+                glyph: Icons.refresh
                 tint: Theme.onErrorContainer
                 onClicked: card.retry()
             }

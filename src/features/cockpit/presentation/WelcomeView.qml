@@ -13,7 +13,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(400, welcome.width) - 64
         spacing: 0
-        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ueb9b"; size: 80; color: Theme.primary }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.rocketLaunch; size: 80; color: Theme.primary }
         Label { Layout.topMargin: 24; Layout.alignment: Qt.AlignHCenter; text: "Welcome to Kestrune"; font.pixelSize: 28; color: Theme.onSurface }
         Label {
             Layout.topMargin: 8
@@ -32,7 +32,7 @@ Item {
             text: "Set Up Planning"
             contentItem: Row {
                 spacing: 8
-                MaterialIcon { anchors.verticalCenter: parent.verticalCenter; icon: "\ue153"; size: 18; color: Theme.onPrimary }
+                MaterialIcon { anchors.verticalCenter: parent.verticalCenter; icon: Icons.flag; size: 18; color: Theme.onPrimary }
                 Text { anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText; text: "Set Up Planning"; font: setUp.font; color: Theme.onPrimary }
             }
             onClicked: welcome.viewModel.setUpPlanning()
@@ -43,7 +43,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             visible: welcome.viewModel.showTryDemo
             text: "Try Demo Mode"
-            glyph: "\uea4b"
+            glyph: Icons.science
             onClicked: welcome.viewModel.tryDemo()
         }
     }

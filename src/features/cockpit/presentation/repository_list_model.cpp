@@ -18,6 +18,17 @@ std::optional<double> scoreOf(const AsyncValue<std::optional<RepositoryHealthSum
     return value.requireValue()->overallScore();
 }
 
+RepositoryListModel::Sync syncOf(SyncStatus status)
+{
+    switch (status) {
+    case SyncStatus::pending: return RepositoryListModel::Sync::Pending;
+    case SyncStatus::syncing: return RepositoryListModel::Sync::Syncing;
+    case SyncStatus::synced: return RepositoryListModel::Sync::Synced;
+    case SyncStatus::error: break;
+    }
+    return RepositoryListModel::Sync::Error;
+}
+
 }  // namespace
 
 RepositoryListModel::RepositoryListModel(ProviderContainer* container, QObject* parent)
@@ -135,7 +146,7 @@ QVariant RepositoryListModel::data(const QModelIndex& index, int role) const
     case NameRole: return r.name();
     case FullNameRole: return r.fullName();
     case DefaultBranchRole: return r.defaultBranch();
-    case SyncStatusRole: return status.name();
+    case SyncStatusRole: return QVariant::fromValue(syncOf(status));
     case SyncTextRole: return cockpit::syncStatusText(status);
     case SyncDotRole: return cockpit::syncStatusDot(status);
     case HasHealthRole: follow(row); return row.score.has_value();

@@ -34,13 +34,17 @@ public:
         NameRole,
         FullNameRole,
         DefaultBranchRole,
-        SyncStatusRole,  // pending, syncing, synced or error
+        SyncStatusRole,  // a Sync
         SyncTextRole,
         SyncDotRole,     // see cockpit::syncStatusDot
         HasHealthRole,
         ScoreRole,
         SyncErrorRole,   // why the last sync failed, while the status is error; else empty
     };
+
+    // A row's sync status as QML compares it (RepositoryListModel.Syncing).
+    enum class Sync { Pending, Syncing, Synced, Error };
+    Q_ENUM(Sync)
 
     // Without a container the rows show no health (tests of the texts, benchmarks of the list).
     explicit RepositoryListModel(ProviderContainer* container, QObject* parent = nullptr);

@@ -26,40 +26,19 @@ QString colorOf(InsightSeverity severity)
 QString iconOf(InsightSeverity severity)
 {
     if (severity == InsightSeverity::critical)
-        return QStringLiteral("\ue000");
+        return QStringLiteral("error");
     if (severity == InsightSeverity::high)
-        return QStringLiteral("\ue002");
+        return QStringLiteral("warning");
     if (severity == InsightSeverity::medium)
-        return QStringLiteral("\ue88e");
-    return QStringLiteral("\ue90f");
+        return QStringLiteral("info");
+    return QStringLiteral("lightbulbOutline");
 }
 
 }  // namespace risk_card
 
 void RiskListModel::setInsights(const QList<InsightEntity>& insights)
 {
-    if (insights == insights_)
-        return;
-    // Only removals: walk both lists and take out what is gone.
-    bool onlyRemovals = insights.size() < insights_.size();
-    for (qsizetype i = 0, j = 0; onlyRemovals && i < insights.size(); ++i, ++j) {
-        while (j < insights_.size() && !(insights_[j] == insights[i]))
-            ++j;
-        onlyRemovals = j < insights_.size();
-    }
-    if (!onlyRemovals) {
-        beginResetModel();
-        insights_ = insights;
-        endResetModel();
-        return;
-    }
-    for (qsizetype k = insights_.size() - 1; k >= 0; --k) {
-        if (insights.contains(insights_[k]))
-            continue;
-        beginRemoveRows({}, static_cast<int>(k), static_cast<int>(k));
-        insights_.removeAt(k);
-        endRemoveRows();
-    }
+    updateItems(insights_, insights, [](const InsightEntity& insight) { return insight.id(); }, valueOf);
 }
 
 int RiskListModel::rowCount(const QModelIndex& parent) const
@@ -71,7 +50,11 @@ QVariant RiskListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= insights_.size())
         return {};
-    const InsightEntity& insight = insights_[index.row()];
+    return valueOf(insights_[index.row()], role);
+}
+
+QVariant RiskListModel::valueOf(const InsightEntity& insight, int role)
+{
     switch (role) {
     case InsightIdRole: return insight.id();
     case TitleRole: return insight.title();

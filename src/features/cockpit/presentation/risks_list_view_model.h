@@ -1,15 +1,15 @@
 #pragma once
 // The risk list at "/risks": the selected workspace's risk insights, most severe first, as cards
 // with their severity colour and icon, dismissed with the insights controller; a card with an
-// action link opens it in the browser. The rows change in place, so a dismissal removes one card.
+// action link opens it in the browser. The rows change by insight id, so a dismissal removes one card.
 
 #include "features/insights/domain/insight.h"
 #include "platform/async/stream.h"
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
+#include "platform/ui/keyed_list_model.h"
 #include "platform/ui/property_notifier.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -22,12 +22,12 @@ namespace risk_card {
 // A theme role name ("error", "outline") or a fixed colour ("#FFFF9800" Material orange,
 // "#FFFFA000" amber 700).
 QString colorOf(InsightSeverity severity);
-// Material Icons code point: error, warning, info or lightbulb outline.
+// The glyph's name in the QML singleton Icons: error, warning, info or lightbulbOutline.
 QString iconOf(InsightSeverity severity);
 
 }  // namespace risk_card
 
-class RiskListModel : public QAbstractListModel {
+class RiskListModel : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
@@ -35,10 +35,8 @@ class RiskListModel : public QAbstractListModel {
 public:
     enum Role { InsightIdRole = Qt::UserRole + 1, TitleRole, ExplanationRole, ColorRole, IconRole, HasLinkRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using ui::KeyedListModel::KeyedListModel;
 
-    // Rows that left the list are removed one by one when the rest stays as it was; any other
-    // change replaces the rows.
     void setInsights(const QList<InsightEntity>& insights);
     const QList<InsightEntity>& insights() const { return insights_; }
 
@@ -47,6 +45,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    static QVariant valueOf(const InsightEntity& insight, int role);
+
     QList<InsightEntity> insights_;
 };
 

@@ -1,9 +1,8 @@
 #include "features/insights/presentation/insight_providers.h"
 
-#include <QDateTime>
+#include "features/rows/entity_rows.g.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace kestrune {
 
@@ -11,35 +10,15 @@ namespace insight_rows {
 
 namespace {
 
-// The stored row as a record: no evidence (its stored text is not read back) and no action URL.
-// A type name or severity number that names no value fails with an ArgumentError.
-InsightEntity _mapToEntity(const Insight& row)
-{
-    // A number beyond int cannot be a severity; it must not wrap into one.
-    if (row.severity < std::numeric_limits<int>::min() || row.severity > std::numeric_limits<int>::max())
-        throw ArgumentError(QStringLiteral("%1 is not a supported insight severity").arg(row.severity));
-    return InsightEntity({
-        .id = row.id,
-        .workspaceId = row.workspaceId,
-        .repositoryId = row.repositoryId,
-        .type = InsightType::fromName(row.type),
-        .severity = InsightSeverity::fromValue(static_cast<int>(row.severity)),
-        .title = row.title,
-        .explanation = row.explanation,
-        .evidence = QList<InsightEvidence>(),
-        .actionUrl = std::nullopt,
-        .isDismissed = row.isDismissed,
-        .createdAt = QDateTime::fromMSecsSinceEpoch(row.createdAt),
-    });
-}
-
-// Every stored row as a record, in row order.
+// Every stored row as a record, in row order, without evidence (its stored text is not read back)
+// and without an action URL. A type name or severity number that names no value fails with an
+// ArgumentError.
 QList<InsightEntity> _mapToEntities(const std::vector<Insight>& rows)
 {
     QList<InsightEntity> insights;
     insights.reserve(static_cast<qsizetype>(rows.size()));
     for (const Insight& row : rows)
-        insights.append(_mapToEntity(row));
+        insights.append(toInsightEntity(row, QList<InsightEvidence>()));
     return insights;
 }
 

@@ -1,6 +1,7 @@
 #include "features/planning/data/capacity_service.h"
 
 #include "features/planning/domain/working_days.h"
+#include "features/rows/entity_rows.g.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/data/row_reading.h"
 #include "platform/base/ids.h"
@@ -19,19 +20,6 @@ const QString kUnknownContributor = QStringLiteral("Unknown");
 bool hasAvatar(const std::optional<QString>& url)
 {
     return url && !url->isEmpty();
-}
-
-TeamMembersCompanion memberRow(const TeamMemberEntity& member)
-{
-    return TeamMembersCompanion{
-        .id = member.id(),
-        .workspaceId = member.workspaceId(),
-        .githubLogin = member.githubLogin(),
-        .displayName = member.displayName(),
-        .avatarUrl = member.avatarUrl(),
-        .defaultFtePerDay = member.defaultFtePerDay(),
-        .isActive = member.isActive(),
-    };
 }
 
 // Working days from `first` to `last`, both ends visited: first, first + 24 h, ... while not after
@@ -56,78 +44,20 @@ std::function<QString()> CapacityService::defaultNewId()
     return [] { return ids::newUuid(); };
 }
 
-// ---- conversions
-
-TeamMemberEntity CapacityService::_mapTeamMember(const TeamMember& row)
-{
-    return TeamMemberEntity({
-        .id = row.id,
-        .workspaceId = row.workspaceId,
-        .githubLogin = row.githubLogin,
-        .displayName = row.displayName,
-        .avatarUrl = row.avatarUrl,
-        .defaultFtePerDay = row.defaultFtePerDay,
-        .isActive = row.isActive,
-    });
-}
-
-RepoWorkstreamEntity CapacityService::_mapWorkstream(const RepoWorkstream& row)
-{
-    return RepoWorkstreamEntity({
-        .id = row.id,
-        .workspaceId = row.workspaceId,
-        .repoOwner = row.repoOwner,
-        .repoName = row.repoName,
-        .workstream = WorkstreamType::fromNameOr(row.workstream, WorkstreamType::shared),
-    });
-}
-
-PlanningConfigEntity CapacityService::_mapPlanningConfig(const PlanningConfigData& row)
-{
-    return PlanningConfigEntity({
-        .id = row.id,
-        .workspaceId = row.workspaceId,
-        .sprintLengthDays = row.sprintLengthDays,
-        .focusFactor = row.focusFactor,
-        .velocityWindowIterations = row.velocityWindowIterations,
-        .doneStatuses = row.doneStatuses,
-    });
-}
-
-CapacitySnapshotEntity CapacityService::_mapCapacitySnapshot(const CapacitySnapshot& row)
-{
-    return CapacitySnapshotEntity({
-        .id = row.id,
-        .planningRepoId = row.planningRepoId,
-        .iterationId = row.iterationId,
-        .iterationName = row.iterationName,
-        .startDate = QDateTime::fromMSecsSinceEpoch(row.startDate),
-        .endDate = QDateTime::fromMSecsSinceEpoch(row.endDate),
-        .completedPoints = row.completedPoints,
-        .plannedPoints = row.plannedPoints,
-        .totalFteDays = row.totalFteDays,
-        .pointsPerFteDay = row.pointsPerFteDay,
-        .frontendPoints = row.frontendPoints,
-        .backendPoints = row.backendPoints,
-        .platformPoints = row.platformPoints,
-        .sharedPoints = row.sharedPoints,
-    });
-}
-
 // ---- team members
 
 QCoro::Task<QList<TeamMemberEntity>> CapacityService::getTeamMembers(QString workspaceId)
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<TeamMember> rows = co_await database->getTeamMembersByWorkspace(workspaceId);
-    co_return recordsOf(rows, &CapacityService::_mapTeamMember);
+    co_return recordsOf(rows, &toTeamMemberEntity);
 }
 
 Stream<QList<TeamMemberEntity>> CapacityService::watchTeamMembers(const QString& workspaceId)
 {
     return mapStream<QList<TeamMemberEntity>>(database_->watchTeamMembersByWorkspace(workspaceId),
                                               [](const std::vector<TeamMember>& rows) {
-                                                  return recordsOf(rows, &CapacityService::_mapTeamMember);
+                                                  return recordsOf(rows, &toTeamMemberEntity);
                                               });
 }
 
@@ -179,13 +109,13 @@ QCoro::Task<QList<TeamMemberEntity>> CapacityService::addTeamMembersFromActiviti
                 .defaultFtePerDay = 1.0,
                 .isActive = true,
             });
-            TeamMembersCompanion row = capacity_detail::memberRow(member);
+            TeamMembersCompanion row = toTeamMembersCompanion(member);
             co_await database->upsertTeamMember(std::move(row));
             added.append(member);
         } else if (!capacity_detail::hasAvatar(existing->avatarUrl)
                    && capacity_detail::hasAvatar(contributor.avatarUrl())) {
-            TeamMemberEntity member = _mapTeamMember(*existing).copyWith({.avatarUrl = contributor.avatarUrl()});
-            TeamMembersCompanion row = capacity_detail::memberRow(member);
+            TeamMemberEntity member = toTeamMemberEntity(*existing).copyWith({.avatarUrl = contributor.avatarUrl()});
+            TeamMembersCompanion row = toTeamMembersCompanion(member);
             co_await database->upsertTeamMember(std::move(row));
         }
     }
@@ -198,7 +128,7 @@ QCoro::Task<QList<RepoWorkstreamEntity>> CapacityService::getWorkstreams(QString
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<RepoWorkstream> rows = co_await database->getRepoWorkstreamsByWorkspace(workspaceId);
-    co_return recordsOf(rows, &CapacityService::_mapWorkstream);
+    co_return recordsOf(rows, &toRepoWorkstreamEntity);
 }
 
 QCoro::Task<> CapacityService::setRepoWorkstream(QString workspaceId, QString repoOwner, QString repoName,
@@ -229,21 +159,13 @@ QCoro::Task<PlanningConfigEntity> CapacityService::getPlanningConfig(QString wor
     const std::optional<PlanningConfigData> row = co_await database->getPlanningConfigByWorkspace(workspaceId);
     if (!row)
         co_return defaultPlanningConfig(workspaceId);
-    co_return _mapPlanningConfig(*row);
+    co_return toPlanningConfigEntity(*row);
 }
 
 QCoro::Task<> CapacityService::savePlanningConfig(PlanningConfigEntity config)
 {
     std::shared_ptr<AppDatabase> database = database_;
-    PlanningConfigCompanion companion{
-        .id = config.id(),
-        .workspaceId = config.workspaceId(),
-        .sprintLengthDays = config.sprintLengthDays(),
-        .focusFactor = config.focusFactor(),
-        .velocityWindowIterations = config.velocityWindowIterations(),
-        .doneStatuses = config.doneStatuses(),
-    };
-    co_await database->upsertPlanningConfig(std::move(companion));
+    co_await database->upsertPlanningConfig(toPlanningConfigCompanion(config));
 }
 
 // ---- capacity snapshots
@@ -252,7 +174,7 @@ QCoro::Task<QList<CapacitySnapshotEntity>> CapacityService::getCapacitySnapshots
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<CapacitySnapshot> rows = co_await database->getCapacitySnapshotsByPlanningRepo(planningRepoId);
-    co_return recordsOf(rows, &CapacityService::_mapCapacitySnapshot);
+    co_return recordsOf(rows, &toCapacitySnapshotEntity);
 }
 
 QCoro::Task<double> CapacityService::calculatePointsPerFteDay(QString planningRepoId)

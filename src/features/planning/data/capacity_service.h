@@ -80,13 +80,6 @@ public:
     static ContributorFteEstimate estimateFteFromActivity(const ContributorInfo& contributor);
 
 private:
-    // ---- conversions
-
-    static TeamMemberEntity _mapTeamMember(const TeamMember& row);
-    static RepoWorkstreamEntity _mapWorkstream(const RepoWorkstream& row);
-    static PlanningConfigEntity _mapPlanningConfig(const PlanningConfigData& row);
-    static CapacitySnapshotEntity _mapCapacitySnapshot(const CapacitySnapshot& row);
-
     static std::function<QString()> defaultNewId();
 
     std::shared_ptr<AppDatabase> database_;

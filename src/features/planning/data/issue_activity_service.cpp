@@ -2,6 +2,7 @@
 
 #include "core/network/github_object_reader.h"
 #include "core/network/json_kind.h"
+#include "features/rows/entity_rows.g.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
 #include "platform/base/ids.h"
@@ -124,32 +125,6 @@ std::function<QString()> IssueActivityService::defaultNewId()
     return [] { return ids::newUuid(); };
 }
 
-IssueActivitiesCompanion IssueActivityService::_toCompanion(const IssueActivityEntity& activity)
-{
-    return IssueActivitiesCompanion{
-        .id = activity.id(),
-        .issueReferenceId = activity.issueReferenceId(),
-        .activityType = activity.activityType().name(),
-        .actorLogin = activity.actorLogin(),
-        .actorAvatarUrl = activity.actorAvatarUrl(),
-        .activityDate = activity.activityDate().toMSecsSinceEpoch(),
-        .details = activity.details(),
-    };
-}
-
-IssueActivityEntity IssueActivityService::_mapActivity(const IssueActivity& row)
-{
-    return IssueActivityEntity({
-        .id = row.id,
-        .issueReferenceId = row.issueReferenceId,
-        .activityType = IssueActivityType::fromNameOr(row.activityType, IssueActivityType::comment),
-        .actorLogin = row.actorLogin,
-        .actorAvatarUrl = row.actorAvatarUrl,
-        .activityDate = QDateTime::fromMSecsSinceEpoch(row.activityDate),
-        .details = row.details,
-    });
-}
-
 QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivities(qint64 issueNumber,
                                                                                   QString issueReferenceId,
                                                                                   QString owner, QString repo,
@@ -188,7 +163,7 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
     std::vector<IssueActivitiesCompanion> companions;
     companions.reserve(static_cast<std::size_t>(activities.size()));
     for (const IssueActivityEntity& activity : activities)
-        companions.push_back(_toCompanion(activity));
+        companions.push_back(toIssueActivitiesCompanion(activity));
     // The fresh activities take the place of the ones stored for the reference, in one step: a
     // sync cut off before this point keeps the earlier ones.
     co_await database->replaceIssueActivitiesByReference(issueReferenceId, std::move(companions));
@@ -341,7 +316,7 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::getActivities(QStr
     QList<IssueActivityEntity> activities;
     activities.reserve(static_cast<qsizetype>(rows.size()));
     for (const IssueActivity& row : rows)
-        activities.append(_mapActivity(row));
+        activities.append(toIssueActivityEntity(row));
     co_return activities;
 }
 
@@ -352,7 +327,7 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::_readActivities(st
     for (const QString& id : issueReferenceIds) {
         const std::vector<IssueActivity> rows = co_await database->getIssueActivitiesByReference(id);
         for (const IssueActivity& row : rows)
-            all.append(_mapActivity(row));
+            all.append(toIssueActivityEntity(row));
     }
     co_return all;
 }

@@ -62,10 +62,6 @@ public:
     const CommitAuthorCache& commitAuthorCache() const { return *cache_; }
 
 private:
-    // The row of one activity and back; an unknown stored type reads as a comment.
-    static IssueActivitiesCompanion _toCompanion(const IssueActivityEntity& activity);
-    static IssueActivityEntity _mapActivity(const IssueActivity& row);
-
     static std::function<QString()> defaultNewId();
 
     // Every step holds its own references, so the service may be released while a call runs.

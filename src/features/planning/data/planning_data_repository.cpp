@@ -3,6 +3,7 @@
 #include "features/planning/data/completed_stream.h"
 #include "features/planning/domain/parse_warning.h"
 #include "features/planning/domain/slippage_risk.h"
+#include "features/rows/entity_rows.g.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/data/row_reading.h"
 #include "platform/base/clock.h"
@@ -49,100 +50,13 @@ QString PlanningDataRepository::idOrNew(const QString& id) const
     return id.isEmpty() ? newId_() : id;
 }
 
-// ---- conversions
-
-PlanningRepositoryEntity PlanningDataRepository::_mapPlanningRepository(const PlanningRepository& row)
-{
-    return PlanningRepositoryEntity({
-        .id = row.id,
-        .workspaceId = row.workspaceId,
-        .owner = row.owner,
-        .name = row.name,
-        .fullName = row.fullName,
-        .projectId = row.projectId,
-        .repositoryId = row.repositoryId,
-        .lastParsedAt = localTimeOf(row.lastParsedAt),
-    });
-}
-
-MilestoneEntity PlanningDataRepository::_mapMilestone(const Milestone& row, QList<IssueReferenceEntity> references,
-                                                      QList<SlippageRiskEntity> risks)
-{
-    return MilestoneEntity({
-        .id = row.id,
-        .planningRepoId = row.planningRepoId,
-        .issueNumber = row.issueNumber,
-        .title = row.title,
-        .description = row.description,
-        .manualStartDate = localTimeOf(row.estimatedStartDate),
-        .commitDate = localTimeOf(row.commitDate),
-        .targetDate = localTimeOf(row.targetDate),
-        .owner = row.owner,
-        .state = MilestoneState::fromNameOr(row.state, MilestoneState::active),
-        .parseWarnings = ParseWarningsJson::read(row.parseWarnings),
-        .issueReferences = std::move(references),
-        .slippageRisks = std::move(risks),
-        .initialMustCount = row.initialMustCount,
-        .initialMustPoints = row.initialMustPoints,
-        .baselineCapturedAt = localTimeOf(row.baselineCapturedAt),
-    });
-}
-
-IssueReferenceEntity PlanningDataRepository::_mapIssueReference(const IssueReference& row)
-{
-    std::optional<IssueState> state;
-    if (row.state)
-        state = IssueState::fromNameOr(*row.state, IssueState::open);
-    return IssueReferenceEntity({
-        .id = row.id,
-        .milestoneId = row.milestoneId,
-        .section = IssueReferenceSection::fromNameOr(row.section, IssueReferenceSection::must),
-        .repoOwner = row.repoOwner,
-        .repoName = row.repoName,
-        .issueNumber = row.issueNumber,
-        .state = state,
-        .title = row.title,
-        .storyPoints = row.storyPoints,
-        .isBlocked = row.isBlocked,
-    });
-}
-
-SlippageRiskEntity PlanningDataRepository::_mapSlippageRisk(const SlippageRisk& row)
-{
-    return SlippageRiskEntity({
-        .id = row.id,
-        .milestoneId = row.milestoneId,
-        .riskType = SlippageRiskType::fromNameOr(row.riskType, SlippageRiskType::pastDue),
-        .severity = SlippageRiskSeverity::fromNameOr(row.severity, SlippageRiskSeverity::warning),
-        .title = row.title,
-        .explanation = row.explanation,
-        .evidence = RiskEvidenceJson::read(row.evidence),
-        .detectedAt = QDateTime::fromMSecsSinceEpoch(row.detectedAt),
-    });
-}
-
-VelocitySnapshotEntity PlanningDataRepository::_mapVelocitySnapshot(const VelocitySnapshot& row)
-{
-    return VelocitySnapshotEntity({
-        .id = row.id,
-        .planningRepoId = row.planningRepoId,
-        .iterationId = row.iterationId,
-        .iterationName = row.iterationName,
-        .startDate = QDateTime::fromMSecsSinceEpoch(row.startDate),
-        .endDate = QDateTime::fromMSecsSinceEpoch(row.endDate),
-        .plannedPoints = row.plannedPoints,
-        .completedPoints = row.completedPoints,
-        .velocity = row.velocity,
-    });
-}
-
 QCoro::Task<MilestoneEntity> PlanningDataRepository::_mapMilestoneWithRelations(std::shared_ptr<AppDatabase> database,
                                                                                 Milestone row)
 {
     const std::vector<IssueReference> references = co_await database->getIssueReferencesByMilestone(row.id);
     const std::vector<SlippageRisk> risks = co_await database->getSlippageRisksByMilestone(row.id);
-    co_return _mapMilestone(row, recordsOf(references, &PlanningDataRepository::_mapIssueReference),
-                            recordsOf(risks, &PlanningDataRepository::_mapSlippageRisk));
+    co_return toMilestoneEntity(row, recordsOf(references, &toIssueReferenceEntity),
+                                recordsOf(risks, &toSlippageRiskEntity));
 }
 
 QCoro::Task<QList<MilestoneEntity>> PlanningDataRepository::_mapMilestonesWithRelations(
@@ -160,14 +74,14 @@ QCoro::Task<QList<MilestoneEntity>> PlanningDataRepository::_mapMilestonesWithRe
     // Each milestone's rows keep the order they come in, which is that of its own read.
     QHash<QString, QList<IssueReferenceEntity>> referencesOf;
     for (const IssueReference& reference : references)
-        referencesOf[reference.milestoneId].append(_mapIssueReference(reference));
+        referencesOf[reference.milestoneId].append(toIssueReferenceEntity(reference));
     QHash<QString, QList<SlippageRiskEntity>> risksOf;
     for (const SlippageRisk& risk : risks)
-        risksOf[risk.milestoneId].append(_mapSlippageRisk(risk));
+        risksOf[risk.milestoneId].append(toSlippageRiskEntity(risk));
     QList<MilestoneEntity> milestones;
     milestones.reserve(static_cast<qsizetype>(rows.size()));
     for (const Milestone& row : rows)
-        milestones.append(_mapMilestone(row, referencesOf.value(row.id), risksOf.value(row.id)));
+        milestones.append(toMilestoneEntity(row, referencesOf.value(row.id), risksOf.value(row.id)));
     co_return milestones;
 }
 
@@ -181,7 +95,7 @@ Stream<std::optional<PlanningRepositoryEntity>> PlanningDataRepository::watchPla
         [](const std::optional<PlanningRepository>& row) -> std::optional<PlanningRepositoryEntity> {
             if (!row)
                 return std::nullopt;
-            return _mapPlanningRepository(*row);
+            return toPlanningRepositoryEntity(*row);
         });
 }
 
@@ -192,7 +106,7 @@ QCoro::Task<std::optional<PlanningRepositoryEntity>> PlanningDataRepository::get
     const std::optional<PlanningRepository> row = co_await database->getPlanningRepositoryByWorkspace(workspaceId);
     if (!row)
         co_return std::nullopt;
-    co_return _mapPlanningRepository(*row);
+    co_return toPlanningRepositoryEntity(*row);
 }
 
 Stream<QList<MilestoneEntity>> PlanningDataRepository::watchMilestonesByPlanningRepo(const QString& planningRepoId)
@@ -224,7 +138,7 @@ Stream<QList<VelocitySnapshotEntity>> PlanningDataRepository::watchVelocitySnaps
 {
     return mapStream<QList<VelocitySnapshotEntity>>(
         database_->watchVelocitySnapshotsByPlanningRepo(planningRepoId), [](const std::vector<VelocitySnapshot>& rows) {
-            return recordsOf(rows, &PlanningDataRepository::_mapVelocitySnapshot);
+            return recordsOf(rows, &toVelocitySnapshotEntity);
         });
 }
 
@@ -232,7 +146,7 @@ QCoro::Task<QList<VelocitySnapshotEntity>> PlanningDataRepository::getVelocitySn
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<VelocitySnapshot> rows = co_await database->getVelocitySnapshotsByPlanningRepo(planningRepoId);
-    co_return recordsOf(rows, &PlanningDataRepository::_mapVelocitySnapshot);
+    co_return recordsOf(rows, &toVelocitySnapshotEntity);
 }
 
 // ---- writing
@@ -316,21 +230,10 @@ QCoro::Task<> PlanningDataRepository::upsertIssueReferences(QString milestoneId,
     std::vector<IssueReferencesCompanion> companions;
     companions.reserve(static_cast<std::size_t>(references.size()));
     for (const IssueReferenceEntity& reference : references) {
-        std::optional<QString> state;
-        if (reference.state())
-            state = reference.state()->name();
-        companions.push_back(IssueReferencesCompanion{
-            .id = idOrNew(reference.id()),
-            .milestoneId = milestoneId,
-            .section = reference.section().name(),
-            .repoOwner = reference.repoOwner(),
-            .repoName = reference.repoName(),
-            .issueNumber = reference.issueNumber(),
-            .state = state,
-            .title = reference.title(),
-            .storyPoints = reference.storyPoints(),
-            .isBlocked = reference.isBlocked(),
-        });
+        IssueReferencesCompanion companion = toIssueReferencesCompanion(reference);
+        companion.id = idOrNew(reference.id());
+        companion.milestoneId = milestoneId;
+        companions.push_back(std::move(companion));
     }
     co_await database->replaceIssueReferencesByMilestone(milestoneId, std::move(companions),
                                                          std::move(movedActivities));
@@ -342,16 +245,10 @@ QCoro::Task<> PlanningDataRepository::upsertSlippageRisks(QString milestoneId, Q
     std::vector<SlippageRisksCompanion> companions;
     companions.reserve(static_cast<std::size_t>(risks.size()));
     for (const SlippageRiskEntity& risk : risks) {
-        companions.push_back(SlippageRisksCompanion{
-            .id = idOrNew(risk.id()),
-            .milestoneId = milestoneId,
-            .riskType = risk.riskType().name(),
-            .severity = risk.severity().name(),
-            .title = risk.title(),
-            .explanation = risk.explanation(),
-            .evidence = std::optional<QString>(RiskEvidenceJson::write(risk.evidence())),
-            .detectedAt = risk.detectedAt().toMSecsSinceEpoch(),
-        });
+        SlippageRisksCompanion companion = toSlippageRisksCompanion(risk);
+        companion.id = idOrNew(risk.id());
+        companion.milestoneId = milestoneId;
+        companions.push_back(std::move(companion));
     }
     co_await database->replaceSlippageRisksByMilestone(milestoneId, std::move(companions));
 }
@@ -359,17 +256,8 @@ QCoro::Task<> PlanningDataRepository::upsertSlippageRisks(QString milestoneId, Q
 QCoro::Task<> PlanningDataRepository::upsertVelocitySnapshot(VelocitySnapshotEntity snapshot)
 {
     std::shared_ptr<AppDatabase> database = database_;
-    VelocitySnapshotsCompanion companion{
-        .id = idOrNew(snapshot.id()),
-        .planningRepoId = snapshot.planningRepoId(),
-        .iterationId = snapshot.iterationId(),
-        .iterationName = snapshot.iterationName(),
-        .startDate = snapshot.startDate().toMSecsSinceEpoch(),
-        .endDate = snapshot.endDate().toMSecsSinceEpoch(),
-        .plannedPoints = snapshot.plannedPoints(),
-        .completedPoints = snapshot.completedPoints(),
-        .velocity = snapshot.velocity(),
-    };
+    VelocitySnapshotsCompanion companion = toVelocitySnapshotsCompanion(snapshot);
+    companion.id = idOrNew(snapshot.id());
     co_await database->upsertVelocitySnapshot(std::move(companion));
 }
 

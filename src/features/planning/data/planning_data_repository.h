@@ -91,18 +91,6 @@ public:
     QCoro::Task<> captureBaseline(QString milestoneId);
 
 private:
-    // ---- conversions (fallbacks for stored names that are no longer known)
-
-    static PlanningRepositoryEntity _mapPlanningRepository(const PlanningRepository& row);
-    // State: an unknown name gives active. Warnings: see ParseWarningsJson.
-    static MilestoneEntity _mapMilestone(const Milestone& row, QList<IssueReferenceEntity> references,
-                                         QList<SlippageRiskEntity> risks);
-    // Section: an unknown name gives must; state: NULL stays absent, an unknown name gives open.
-    static IssueReferenceEntity _mapIssueReference(const IssueReference& row);
-    // Type: an unknown name gives pastDue; severity: warning. Evidence: see RiskEvidenceJson.
-    static SlippageRiskEntity _mapSlippageRisk(const SlippageRisk& row);
-    static VelocitySnapshotEntity _mapVelocitySnapshot(const VelocitySnapshot& row);
-
     // One milestone row completed with its references, then its risks (two reads, in that order).
     static QCoro::Task<MilestoneEntity> _mapMilestoneWithRelations(std::shared_ptr<AppDatabase> database,
                                                                    Milestone row);

@@ -36,7 +36,7 @@ Item {
         implicitHeight: 40
         FocusRing { shown: tick.visualFocus; cornerRadius: 20 }
         contentItem: MaterialIcon {
-            icon: tick.checked ? "\ue834" : "\ue835"
+            icon: tick.checked ? Icons.checkBox : Icons.checkBoxOutlineBlank
             size: 24
             color: tick.checked ? Theme.primary : Theme.onSurfaceVariant
         }
@@ -62,7 +62,7 @@ Item {
 
             RowLayout {
                 spacing: 12
-                MaterialIcon { icon: "\uf09b"; size: 24; color: Theme.primary }
+                MaterialIcon { icon: Icons.upload; size: 24; color: Theme.primary }
                 Label {
                     objectName: "pushToProductboard.title"
                     Layout.fillWidth: true
@@ -90,14 +90,13 @@ Item {
                     width: parent.width
                     visible: root.body === PushToProductboardViewModel.Error
                     spacing: 12
-                    MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue000"; size: 48; color: Theme.error }
-                    Label {
+                    MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.error; size: 48; color: Theme.error }
+                    SelectableText {
                         objectName: "pushToProductboard.loadError"
                         Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
-                        text: root.viewModel.errorText
+                        horizontalAlignment: TextEdit.AlignHCenter
+                        wrapMode: TextEdit.Wrap
+                        text: root.viewModel.errorText ?? ""
                         color: Theme.error
                     }
                 }
@@ -146,7 +145,7 @@ Item {
                                     spacing: 8
                                     Item { implicitWidth: 16 * featureRow.modelData.depth; visible: featureRow.modelData.depth > 0 }
                                     MaterialIcon {
-                                        icon: featureRow.modelData.isRoot ? "\ue2c7" : "\ue5da"
+                                        icon: featureRow.modelData.isRoot ? Icons.folder : Icons.subdirectoryArrowRight
                                         size: 16
                                         color: featureRow.modelData.isRoot ? Theme.primary : Theme.onSurfaceVariant
                                     }
@@ -281,7 +280,7 @@ Item {
                                         }
                                     }
                                     MaterialIcon {
-                                        icon: milestoneRow.modelData.linked ? "\ue627" : "\ue145"
+                                        icon: milestoneRow.modelData.linked ? Icons.sync : Icons.add
                                         size: 20
                                         color: milestoneRow.modelData.color
                                     }
@@ -305,7 +304,7 @@ Item {
                     spacing: 12
                     MaterialIcon {
                         Layout.alignment: Qt.AlignHCenter
-                        icon: root.viewModel.resultsHaveFailures ? "\ue002" : "\ue86c"
+                        icon: (root.viewModel.resultsHaveFailures ?? false) ? Icons.warning : Icons.checkCircle
                         size: 48
                         color: root.viewModel.resultsHaveFailures ? root.viewModel.warningColor
                                                                               : root.viewModel.successColor
@@ -337,7 +336,7 @@ Item {
                             width: ListView.view.width
                             spacing: 12
                             MaterialIcon {
-                                icon: resultRow.modelData.success ? "\ue5ca" : "\ue000"
+                                icon: resultRow.modelData.success ? Icons.check : Icons.error
                                 size: 20
                                 color: resultRow.modelData.success ? root.viewModel.successColor : root.viewModel.failureColor
                             }
@@ -390,10 +389,10 @@ Item {
                         id: pushButton
                         objectName: "pushToProductboard.push"
                         anchors.fill: parent
-                        glyph: "\uf09b"
-                        visible: root.viewModel.showPushButton
-                        enabled: !root.viewModel.pushing
-                        showProgress: root.viewModel.pushing
+                        glyph: Icons.upload
+                        visible: root.viewModel.showPushButton ?? false
+                        enabled: !(root.viewModel.pushing ?? false)
+                        showProgress: root.viewModel.pushing ?? false
                         progressSize: 16
                         text: root.viewModel.pushLabel
                         onClicked: root.viewModel.push()

@@ -21,14 +21,14 @@ Card {
             objectName: "activity.header"
             visible: card.model?.state !== ActivityTimelineModel.Error
             spacing: 8
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue922"; color: card.model?.state === ActivityTimelineModel.Loading ? Theme.outline : Theme.primary }
+            MaterialIcon { size: 20; icon: Icons.timeline; color: card.model?.state === ActivityTimelineModel.Loading ? Theme.outline : Theme.primary }
             Label { text: "Activity (Last 30 Days)"; font.pixelSize: 14; font.weight: Font.Bold; color: Theme.onSurface }
         }
         RowLayout {
             objectName: "activity.failure"
             visible: card.model?.state === ActivityTimelineModel.Error
             spacing: 8
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue001"; color: Theme.error }
+            MaterialIcon { size: 20; icon: Icons.errorOutline; color: Theme.error }
             Label { objectName: "activity.error"; text: "Failed to load activity data"; color: Theme.onSurface }
         }
         BusyIndicator {
@@ -48,16 +48,16 @@ Card {
                 spacing: 24
                 Repeater {
                     model: [
-                        { label: "Commits", icon: "\ueaf5", value: card.model?.commits ?? "", key: "commits" },
-                        { label: "Authors", icon: "\ue7fb", value: card.model?.authors ?? "", key: "authors" },
-                        { label: "Active Days", icon: "\ue935", value: card.model?.activeDays ?? "", key: "activeDays" }
+                        { label: "Commits", icon: Icons.commit, value: card.model?.commits ?? "", key: "commits" },
+                        { label: "Authors", icon: Icons.people, value: card.model?.authors ?? "", key: "authors" },
+                        { label: "Active Days", icon: Icons.calendarToday, value: card.model?.activeDays ?? "", key: "activeDays" }
                     ]
                     delegate: ColumnLayout {
                         required property var modelData
                         spacing: 2
                         RowLayout {
                             spacing: 4
-                            Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: modelData.icon; color: Theme.onSurfaceVariant }
+                            MaterialIcon { size: 14; icon: modelData.icon; color: Theme.onSurfaceVariant }
                             Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 11; color: Theme.onSurfaceVariant }
                         }
                         Label { objectName: "activity." + modelData.key; textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }

@@ -28,10 +28,9 @@ Card {
             Layout.fillWidth: true
             spacing: 8
             visible: card.model?.state !== ContributorChartModel.Data || !(card.model?.empty ?? true)
-            Text {
-                font.family: "Material Icons"; font.pixelSize: 20
-                textFormat: Text.PlainText
-                text: card.model?.state === ContributorChartModel.Error ? "\ue001" : "\ue7fb"
+            MaterialIcon {
+                size: 20
+                icon: card.model?.state === ContributorChartModel.Error ? Icons.errorOutline : Icons.people
                 color: card.model?.state === ContributorChartModel.Error ? Theme.error : (card.model?.state === ContributorChartModel.Loading ? Theme.outline : Theme.primary)
             }
             Label {
@@ -58,7 +57,7 @@ Card {
                     id: badgeRow
                     anchors.centerIn: parent
                     spacing: 4
-                    Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: card.model?.busFactorIcon === "warning" ? "\ue002" : "\ue7ef"; color: card.verdictColour }
+                    MaterialIcon { size: 14; iconName: card.model?.busFactorIcon ?? "group"; color: card.verdictColour }
                     Label { objectName: "contributors.busFactor.text"; textFormat: Text.PlainText; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: Theme.textOn(card.verdictColour, badge.color, Theme.surfaceContainerLow) }
                 }
             }
@@ -66,7 +65,7 @@ Card {
         RowLayout {
             visible: card.model?.state === ContributorChartModel.Data && (card.model?.empty ?? false)
             spacing: 8
-            Text { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue7fb"; color: Theme.outline }
+            MaterialIcon { size: 20; icon: Icons.people; color: Theme.outline }
             Label { objectName: "contributors.empty"; text: "No contributor data available"; color: Theme.onSurfaceVariant }
         }
         BusyIndicator {

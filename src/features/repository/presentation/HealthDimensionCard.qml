@@ -35,7 +35,7 @@ Card {
                 Rectangle {
                     width: 40; height: 40; radius: 8
                     color: Theme.surfaceContainerHighest
-                    Text { anchors.centerIn: parent; font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: card.modelData.icon; color: Theme.onSurfaceVariant }
+                    MaterialIcon { anchors.centerIn: parent; size: 24; iconName: card.modelData.icon; color: Theme.onSurfaceVariant }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -76,10 +76,10 @@ Card {
                     Layout.fillWidth: true
                     Layout.bottomMargin: 8
                     spacing: 0
-                    Text {
-                        font.family: "Material Icons"; font.pixelSize: 16
-                        textFormat: Text.PlainText
-                        text: modelData.impact === "positive" ? "\ue86c" : (modelData.impact === "negative" ? "\ue002" : "\ue15d")
+                    MaterialIcon {
+                        size: 16
+                        icon: modelData.impact === "positive" ? Icons.checkCircle
+                                                              : (modelData.impact === "negative" ? Icons.warning : Icons.removeCircleOutline)
                         color: modelData.impact === "positive" ? "#4CAF50" : (modelData.impact === "negative" ? Theme.error : Theme.outline)
                     }
                     // Each piece as wide as its text on one line, at most the row: measured apart

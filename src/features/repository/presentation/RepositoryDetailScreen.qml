@@ -20,12 +20,12 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 8
-            IconButton { objectName: "repository.back"; font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"; onClicked: screen.viewModel.back() }
-            Label { objectName: "repository.title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel.title; font.pixelSize: 22; color: Theme.onSurface; elide: Text.ElideRight }
+            IconButton { objectName: "repository.back"; font.pixelSize: 24; text: Icons.arrowBack; onClicked: screen.viewModel.back() }
+            Label { objectName: "repository.title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel.title ?? ""; font.pixelSize: 22; color: Theme.onSurface; elide: Text.ElideRight }
             IconButton {
                 objectName: "repository.openOnGitHub"
-                visible: screen.viewModel.canOpenOnGitHub
-                font.family: "Material Icons"; font.pixelSize: 24; text: "\ue89e"
+                visible: screen.viewModel.canOpenOnGitHub ?? false
+                text: Icons.openInNew
                 tip: "Open on GitHub"
                 onClicked: screen.viewModel.openOnGitHub()
             }
@@ -37,8 +37,8 @@ Page {
         anchors.centerIn: parent
         visible: screen.state === RepositoryDetailViewModel.State.Error
         spacing: 16
-        Text { Layout.alignment: Qt.AlignHCenter; font.family: "Material Icons"; font.pixelSize: 64; text: "\ue001"; color: Theme.error }
-        SelectableText { objectName: "repository.error"; text: screen.viewModel.errorText }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; size: 64; icon: Icons.errorOutline; color: Theme.error }
+        SelectableText { objectName: "repository.error"; text: screen.viewModel.errorText ?? "" }
     }
     Label {
         objectName: "repository.notFound"
@@ -95,10 +95,10 @@ Page {
                                 id: badgeRow
                                 anchors.centerIn: parent
                                 spacing: 6
-                                Text {
-                                    font.family: "Material Icons"; font.pixelSize: 16; color: badge.ink
-                                    textFormat: Text.PlainText
-                                    text: ({ pending: "\ue8b5", syncing: "\ue627", synced: "\ue86c", error: "\ue000" })[screen.viewModel.syncStatusName] ?? ""
+                                MaterialIcon {
+                                    size: 16; color: badge.ink
+                                    icon: ({ pending: Icons.schedule, syncing: Icons.sync, synced: Icons.checkCircle, error: Icons.error })
+                                          [screen.viewModel.syncStatusName ?? "pending"] ?? ""
                                 }
                                 Label { objectName: "repository.syncStatus.text"; textFormat: Text.PlainText; text: screen.viewModel.syncStatusText; font.pixelSize: 12; font.weight: Font.Medium; color: badge.ink }
                             }
@@ -119,8 +119,8 @@ Page {
                         spacing: 8
                         Repeater {
                             model: [
-                                { icon: "\ue0b6", text: screen.viewModel.defaultBranch, key: "branch" },
-                                { icon: "\ue923", text: screen.viewModel.syncedText, key: "synced" }
+                                { icon: Icons.callSplit, text: screen.viewModel.defaultBranch ?? "", key: "branch" },
+                                { icon: Icons.update, text: screen.viewModel.syncedText ?? "", key: "synced" }
                             ]
                             delegate: Rectangle {
                                 required property var modelData
@@ -134,7 +134,7 @@ Page {
                                     id: chipRow
                                     anchors.centerIn: parent
                                     spacing: 6
-                                    Text { font.family: "Material Icons"; font.pixelSize: 14; textFormat: Text.PlainText; text: modelData.icon; color: Theme.onSurfaceVariant }
+                                    MaterialIcon { size: 14; icon: modelData.icon; color: Theme.onSurfaceVariant }
                                     Label { objectName: "repository.chip." + modelData.key + ".text"; textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                                 }
                             }
@@ -177,7 +177,15 @@ Page {
                     spacing: 4
                     // 16 below the spinner and 12 below the icon, 4 between the texts.
                     BusyIndicator { Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 12; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
-                    Text { objectName: "repository.health.icon"; Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 8; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None; font.family: "Material Icons"; font.pixelSize: 48; text: "\uef3e"; color: Theme.onSurfaceVariant }
+                    MaterialIcon {
+                        objectName: "repository.health.icon"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.bottomMargin: 8
+                        visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None
+                        size: 48
+                        icon: Icons.analytics
+                        color: Theme.onSurfaceVariant
+                    }
                     Label {
                         objectName: "repository.health.placeholder"
                         Layout.alignment: Qt.AlignHCenter

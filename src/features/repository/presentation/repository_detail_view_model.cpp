@@ -33,14 +33,14 @@ QString impactName(EvidenceImpact impact)
     return QStringLiteral("neutral");
 }
 
-// Material Icons code points of the dimensions: timeline, warning_amber, folder_open, people_outline.
+// The dimensions' glyphs by their names in the QML singleton Icons.
 QString dimensionIcon(HealthDimension dimension)
 {
     switch (dimension) {
-    case HealthDimension::activity: return QStringLiteral("\ue922");
-    case HealthDimension::risk: return QStringLiteral("\uf083");
-    case HealthDimension::structure: return QStringLiteral("\ue2c8");
-    case HealthDimension::ownership: return QStringLiteral("\ue7fb");
+    case HealthDimension::activity: return QStringLiteral("timeline");
+    case HealthDimension::risk: return QStringLiteral("warningAmber");
+    case HealthDimension::structure: return QStringLiteral("folderOpen");
+    case HealthDimension::ownership: return QStringLiteral("people");
     }
     return QString();
 }

@@ -39,22 +39,22 @@ Card {
         AboutListTile {
             objectName: "settings.help"
             Layout.fillWidth: true
-            glyph: "\ue8fd"
-            title: card.viewModel.helpTitle
+            glyph: Icons.helpOutline
+            title: card.viewModel.helpTitle ?? ""
             onTapped: card.viewModel.openHelp()
         }
         AboutListTile {
             objectName: "settings.reportIssue"
             Layout.fillWidth: true
-            glyph: "\ue868"
-            title: card.viewModel.reportIssueTitle
+            glyph: Icons.bugReport
+            title: card.viewModel.reportIssueTitle ?? ""
             onTapped: card.viewModel.reportIssue()
         }
         AboutListTile {
             objectName: "settings.privacy"
             Layout.fillWidth: true
-            glyph: "\ue873"
-            title: card.viewModel.privacyTitle
+            glyph: Icons.document
+            title: card.viewModel.privacyTitle ?? ""
             onTapped: card.viewModel.openPrivacyPolicy()
         }
     }

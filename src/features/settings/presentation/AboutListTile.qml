@@ -30,6 +30,6 @@ ItemDelegate {
             font.pixelSize: 14
             color: Theme.onSurface
         }
-        MaterialIcon { icon: "\ue89e"; size: 16 }
+        MaterialIcon { icon: Icons.openInNew; size: 16 }
     }
 }

@@ -26,7 +26,7 @@ Card {
                 color: card.signedIn ? Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.12) : Theme.surfaceContainerHighest
                 MaterialIcon {
                     anchors.centerIn: parent
-                    icon: "\ue86f"
+                    icon: Icons.code
                     size: 22
                     color: card.signedIn ? Theme.success : Theme.onSurfaceVariant
                 }
@@ -53,7 +53,7 @@ Card {
             Item { Layout.fillWidth: true }
             MaterialIcon {
                 visible: card.signedIn
-                icon: "\ue86c"
+                icon: Icons.checkCircle
                 size: 20
                 color: Theme.success
             }
@@ -66,13 +66,12 @@ Card {
             visible: card.signedIn && card.viewModel.planningLoading
             running: visible
         }
-        Label {
+        SelectableText {
             objectName: "settings.planningError"
             Layout.fillWidth: true
             visible: card.signedIn && text.length > 0
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            text: card.viewModel.planningErrorText
+            wrapMode: TextEdit.Wrap
+            text: card.viewModel.planningErrorText ?? ""
             color: Theme.error
         }
         ColumnLayout {
@@ -95,16 +94,16 @@ Card {
             }
             OutlinedButton {
                 objectName: "settings.setupPlanning"
-                visible: card.viewModel.showNoPlanning
-                glyph: "\ue145"
-                text: card.viewModel.setupPlanningLabel
+                visible: card.viewModel.showNoPlanning ?? false
+                glyph: Icons.add
+                text: card.viewModel.setupPlanningLabel ?? ""
                 onClicked: card.viewModel.setupPlanning()
             }
             RowLayout {
                 Layout.fillWidth: true
                 visible: card.viewModel.hasPlanningRepository
                 spacing: 8
-                MaterialIcon { icon: "\ue2c7"; size: 16; color: Theme.primary }
+                MaterialIcon { icon: Icons.folder; size: 16; color: Theme.primary }
                 Label {
                     objectName: "settings.planningRepository"
                     Layout.fillWidth: true
@@ -134,13 +133,12 @@ Card {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 8
-                MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue000"; size: 20; color: Theme.onErrorContainer }
-                Label {
+                MaterialIcon { Layout.alignment: Qt.AlignTop; icon: Icons.error; size: 20; color: Theme.onErrorContainer }
+                SelectableText {
                     objectName: "settings.disconnectError.text"
                     Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    text: card.viewModel.disconnectErrorText
+                    wrapMode: TextEdit.Wrap
+                    text: card.viewModel.disconnectErrorText ?? ""
                     color: Theme.onErrorContainer
                 }
                 TextButton {
@@ -183,8 +181,8 @@ Card {
             FilledButton {
                 objectName: "settings.connect"
                 visible: !card.signedIn
-                glyph: "\uea77"
-                text: card.viewModel.connectLabel
+                glyph: Icons.login
+                text: card.viewModel.connectLabel ?? ""
                 onClicked: card.viewModel.connectGitHub()
             }
         }

@@ -35,7 +35,7 @@ Card {
                     color: card.connected ? Qt.rgba(Theme.success.r, Theme.success.g, Theme.success.b, 0.12) : Theme.surfaceContainerHighest
                     MaterialIcon {
                         anchors.centerIn: parent
-                        icon: "\ue871"
+                        icon: Icons.dashboard
                         size: 22
                         color: card.connected ? Theme.success : Theme.onSurfaceVariant
                     }
@@ -61,12 +61,12 @@ Card {
                 Item { Layout.fillWidth: true }
                 MaterialIcon {
                     visible: card.connected
-                    icon: "\ue86c"
+                    icon: Icons.checkCircle
                     size: 20
                     color: Theme.success
                 }
                 MaterialIcon {
-                    icon: card.expanded ? "\ue5ce" : "\ue5cf"
+                    icon: card.expanded ? Icons.expandLess : Icons.expandMore
                     size: 24
                 }
             }
@@ -130,13 +130,12 @@ Card {
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 8
-                    MaterialIcon { Layout.alignment: Qt.AlignTop; icon: "\ue000"; size: 20; color: Theme.onErrorContainer }
-                    Label {
+                    MaterialIcon { Layout.alignment: Qt.AlignTop; icon: Icons.error; size: 20; color: Theme.onErrorContainer }
+                    SelectableText {
                         objectName: "settings.productboard.error"
                         Layout.fillWidth: true
-                        wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
-                        text: card.viewModel.errorText
+                        wrapMode: TextEdit.Wrap
+                        text: card.viewModel.errorText ?? ""
                         color: Theme.onErrorContainer
                     }
                 }
@@ -155,7 +154,7 @@ Card {
                 }
                 FilledButton {
                     objectName: "settings.productboard.connect"
-                    glyph: "\ue157"
+                    glyph: Icons.link
                     visible: !card.connected
                     enabled: !card.busy
                     showProgress: card.busy

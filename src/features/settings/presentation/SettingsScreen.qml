@@ -46,10 +46,10 @@ Page {
             width: scroller.width - 32
             spacing: 12
 
-            SectionHeader { title: screen.viewModel.workspaceSection; icon: "\ue2c8" }
+            SectionHeader { title: screen.viewModel.workspaceSection ?? ""; icon: Icons.folderOpen }
             WorkspaceSwitcherCard { Layout.fillWidth: true; viewModel: screen.viewModel }
 
-            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.connectionsSection; icon: "\ue157" }
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.connectionsSection ?? ""; icon: Icons.link }
             GitHubConnectionCard { Layout.fillWidth: true; viewModel: screen.viewModel }
             ProductboardConnectionCard {
                 id: productboardCard
@@ -62,10 +62,10 @@ Page {
                 onHeightChanged: if (revealing) scroller.reveal(productboardCard)
             }
 
-            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.teamSection; icon: "\uf233" }
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.teamSection ?? ""; icon: Icons.groups }
             TeamCapacityCard { Layout.fillWidth: true; viewModel: screen.viewModel }
 
-            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.aboutSection; icon: "\ue88e" }
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.aboutSection ?? ""; icon: Icons.info }
             AboutCard { Layout.fillWidth: true; viewModel: screen.viewModel }
         }
     }

@@ -19,7 +19,7 @@ Card {
             height: 40
             radius: 8
             color: Theme.primaryContainer
-            MaterialIcon { anchors.centerIn: parent; icon: "\ue7fb"; size: 22; color: Theme.primary }
+            MaterialIcon { anchors.centerIn: parent; icon: Icons.people; size: 22; color: Theme.primary }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -40,7 +40,7 @@ Card {
                 elide: Text.ElideRight
             }
         }
-        MaterialIcon { icon: "\ue5cc"; size: 24 }
+        MaterialIcon { icon: Icons.chevronRight; size: 24 }
     }
     TapArea {
         ringRadius: Theme.cardRadius

@@ -27,7 +27,7 @@ Card {
                        ? Qt.rgba(card.orange.r, card.orange.g, card.orange.b, 0.1) : Theme.primaryContainer
                 MaterialIcon {
                     anchors.centerIn: parent
-                    icon: card.viewModel.currentIsDemo ? "\uea4b" : "\ue2c7"
+                    icon: (card.viewModel.currentIsDemo ?? false) ? Icons.science : Icons.folder
                     size: 22
                     color: card.viewModel.currentIsDemo ? card.orange : Theme.onPrimaryContainer
                 }
@@ -83,13 +83,12 @@ Card {
             visible: card.viewModel.workspacesLoading
             running: visible
         }
-        Label {
+        SelectableText {
             objectName: "settings.workspacesError"
             Layout.fillWidth: true
             visible: text.length > 0
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            text: card.viewModel.workspacesErrorText
+            wrapMode: TextEdit.Wrap
+            text: card.viewModel.workspacesErrorText ?? ""
             color: Theme.error
         }
         Label {
@@ -135,7 +134,7 @@ Card {
                 contentItem: RowLayout {
                     spacing: 12
                     MaterialIcon {
-                        icon: row.isDemo ? "\uea4b" : "\ue2c7"
+                        icon: row.isDemo ? Icons.science : Icons.folder
                         size: 20
                         color: row.isDemo ? card.orange : Theme.onSurfaceVariant
                     }
@@ -170,7 +169,7 @@ Card {
                     MaterialIcon {
                         objectName: "settings.workspace" + row.index + ".check"
                         visible: row.isCurrent
-                        icon: "\ue86c"
+                        icon: Icons.checkCircle
                         size: 20
                         color: Theme.primary
                     }
@@ -184,14 +183,14 @@ Card {
             spacing: 8
             OutlinedButton {
                 objectName: "settings.addWorkspace"
-                glyph: "\ue145"
-                text: card.viewModel.addWorkspaceLabel
+                glyph: Icons.add
+                text: card.viewModel.addWorkspaceLabel ?? ""
                 onClicked: card.viewModel.addWorkspace()
             }
             OutlinedButton {
                 objectName: "settings.tryDemo"
-                visible: card.viewModel.showTryDemo
-                glyph: "\uea4b"
+                visible: card.viewModel.showTryDemo ?? false
+                glyph: Icons.science
                 tint: card.orange
                 text: card.viewModel.tryDemoLabel
                 onClicked: card.viewModel.tryDemo()

@@ -15,14 +15,19 @@ QVariant WorkspaceSwitcherListModel::data(const QModelIndex& index, int role) co
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= workspaces_.size())
         return {};
-    const WorkspaceEntity& workspace = workspaces_.at(index.row());
+    return valueOf(workspaces_.at(index.row()), currentId_, role);
+}
+
+QVariant WorkspaceSwitcherListModel::valueOf(const WorkspaceEntity& workspace, const std::optional<QString>& currentId,
+                                             int role)
+{
     switch (role) {
     case NameRole:
         return workspace.name();
     case IsDemoRole:
         return isDemoWorkspace(workspace.id());
     case IsCurrentRole:
-        return currentId_ == workspace.id();
+        return currentId == workspace.id();
     default:
         return {};
     }
@@ -35,21 +40,23 @@ QHash<int, QByteArray> WorkspaceSwitcherListModel::roleNames() const
 
 void WorkspaceSwitcherListModel::setWorkspaces(QList<WorkspaceEntity> workspaces, std::optional<QString> currentId)
 {
-    bool sameIds = workspaces.size() == workspaces_.size();
-    for (qsizetype i = 0; sameIds && i < workspaces.size(); ++i)
-        sameIds = workspaces.at(i).id() == workspaces_.at(i).id();
-    if (!sameIds) {
-        beginResetModel();
-        workspaces_ = std::move(workspaces);
-        currentId_ = std::move(currentId);
-        endResetModel();
+    const int before = rowCount();
+    // The new current one holds from the start, so that rows inserted on the way read it; a row
+    // that stays compares what it showed under the old one.
+    const std::optional<QString> wasCurrent = std::exchange(currentId_, std::move(currentId));
+    const auto id = [](const WorkspaceEntity& workspace) { return workspace.id(); };
+    updateRows(workspaces_, workspaces, id, id, [](const WorkspaceEntity& workspace) { return workspace; },
+               [this, &wasCurrent](WorkspaceEntity& row, const WorkspaceEntity& workspace) {
+                   QList<int> roles;
+                   for (const int role : {NameRole, IsDemoRole, IsCurrentRole}) {
+                       if (valueOf(row, wasCurrent, role) != valueOf(workspace, currentId_, role))
+                           roles << role;
+                   }
+                   row = workspace;
+                   return roles;
+               });
+    if (rowCount() != before)
         emit countChanged();
-        return;
-    }
-    workspaces_ = std::move(workspaces);
-    currentId_ = std::move(currentId);
-    if (!workspaces_.isEmpty())
-        emit dataChanged(index(0), index(int(workspaces_.size()) - 1));
 }
 
 }  // namespace kestrune

@@ -1,11 +1,12 @@
 #pragma once
 // The rows of the settings screen's workspace switcher: each workspace in the list's order, whether
-// it is the demo workspace and whether it is the current one. Rows change in place when only the
-// names or the current one change.
+// it is the demo workspace and whether it is the current one. A new list changes the rows by
+// workspace id: added, removed, moved, or told which of their roles changed.
 
 #include "features/workspace/domain/workspace.h"
 
-#include <QAbstractListModel>
+#include "platform/ui/keyed_list_model.h"
+
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,7 +14,7 @@
 
 namespace kestrune {
 
-class WorkspaceSwitcherListModel : public QAbstractListModel {
+class WorkspaceSwitcherListModel : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
@@ -22,7 +23,7 @@ class WorkspaceSwitcherListModel : public QAbstractListModel {
 public:
     enum Role { NameRole = Qt::UserRole + 1, IsDemoRole, IsCurrentRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using ui::KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -35,6 +36,8 @@ signals:
     void countChanged();
 
 private:
+    static QVariant valueOf(const WorkspaceEntity& workspace, const std::optional<QString>& currentId, int role);
+
     QList<WorkspaceEntity> workspaces_;
     std::optional<QString> currentId_;
 };

@@ -39,7 +39,7 @@ Rectangle {
             y: Math.max(32, (cover.height - implicitHeight) / 2)
             spacing: 0
 
-            MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue1db"; size: 64; color: Theme.error }
+            MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.storage; size: 64; color: Theme.error }
             Label {
                 objectName: "databaseProblem.title"
                 Layout.topMargin: 24
@@ -96,9 +96,9 @@ Rectangle {
                     id: retryButton
                     objectName: "databaseProblem.retry"
                     text: "Retry"
-                    glyph: "\ue5d5"
-                    enabled: !cover.viewModel.busy
-                    showProgress: cover.viewModel.busy
+                    glyph: Icons.refresh
+                    enabled: !(cover.viewModel.busy ?? true)
+                    showProgress: cover.viewModel.busy ?? false
                     onClicked: cover.viewModel.retry()
                 }
                 OutlinedButton {
@@ -106,7 +106,7 @@ Rectangle {
                     visible: cover.viewModel.canMoveAside
                     enabled: !cover.viewModel.busy
                     text: "Move it aside and start fresh"
-                    glyph: "\ue2c7"
+                    glyph: Icons.folder
                     onClicked: cover.viewModel.moveAside()
                 }
             }

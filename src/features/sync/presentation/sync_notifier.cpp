@@ -43,7 +43,13 @@ QCoro::Task<> SyncNotifier::_showInterruptedSyncs(std::shared_ptr<AppDatabase> d
 {
     const std::shared_ptr<NotifierBase> keep = keepAlive();
     const QString syncing = SyncStatus(SyncStatus::syncing).name();
-    const std::vector<Repository> stale = co_await database->getRepositoriesBySyncStatus(syncing);
+    std::vector<Repository> stale;
+    try {
+        stale = co_await database->getRepositoriesBySyncStatus(syncing);
+    } catch (...) {
+        _lookAgainOnceOpen(database);
+        throw;
+    }
     if (stale.empty())
         co_return;
     // A sync of this run that has already begun on one of them tells its own story.
@@ -55,6 +61,27 @@ QCoro::Task<> SyncNotifier::_showInterruptedSyncs(std::shared_ptr<AppDatabase> d
                 failures.insert(row.id, QString::fromLatin1(SyncService::interruptedReason));
         }
         return failures;
+    });
+}
+
+void SyncNotifier::_lookAgainOnceOpen(const std::shared_ptr<AppDatabase>& database)
+{
+    // The file that could not be read may open on the user's Retry: once its trouble is gone, the
+    // earlier run's repositories are looked for again, once.
+    std::weak_ptr<AppDatabase> weak = database;
+    auto troubled = std::make_shared<bool>(false);
+    problemWatch_ = database->watchProblem().listen([this, weak,
+                                                     troubled](const std::optional<DatabaseProblem>& problem) {
+        if (problem) {
+            *troubled = true;
+            return;
+        }
+        std::shared_ptr<AppDatabase> reopened = weak.lock();
+        if (!*troubled || !reopened)
+            return;
+        *troubled = false;
+        async::startDetached(_showInterruptedSyncs(std::move(reopened)),
+                             QStringLiteral("[Sync] Looking for interrupted syncs failed"));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "features/sync/domain/sync_status.h"
 #include "features/workspace/domain/workspace.h"
 #include "platform/async/activity.h"
+#include "platform/async/stream.h"
 #include "platform/providers/providers.h"
 
 #include <QCoroTask>
@@ -58,6 +59,8 @@ private:
     void _invalidateRepository(const QString& repositoryId);
     // Shows the repositories left "syncing" by an earlier run as interrupted.
     QCoro::Task<> _showInterruptedSyncs(std::shared_ptr<AppDatabase> database);
+    // After a failed look: looks again once the database's trouble has cleared.
+    void _lookAgainOnceOpen(const std::shared_ptr<AppDatabase>& database);
 
     // Begun at the guard check, before anything is published, and ended with the call.
     async::Activity runs_;
@@ -67,6 +70,7 @@ private:
     std::shared_ptr<SyncService> running_;
     bool interrupted_ = false;
     bool lookedForInterrupted_ = false;
+    Subscription problemWatch_;
 };
 
 extern const NotifierProvider<SyncNotifier> syncProvider;

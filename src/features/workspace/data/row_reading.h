@@ -1,11 +1,9 @@
 #pragma once
 // Reading database rows as records, for the features' repositories: a whole list of rows through
-// one row-to-record conversion (in the rows' order), and a stored instant as local time.
+// one row-to-record conversion (in the rows' order).
 
-#include <QDateTime>
 #include <QList>
 
-#include <optional>
 #include <vector>
 
 namespace kestrune {
@@ -18,14 +16,6 @@ QList<Entity> recordsOf(const std::vector<Row>& rows, Entity (*map)(const Row&))
     for (const Row& row : rows)
         out.append(map(row));
     return out;
-}
-
-// Milliseconds since the epoch as stored, or none.
-inline std::optional<QDateTime> localTimeOf(const std::optional<qint64>& msecs)
-{
-    if (!msecs)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(*msecs);
 }
 
 }  // namespace kestrune

@@ -1,5 +1,6 @@
 #include "features/workspace/data/workspace_repository.h"
 
+#include "features/rows/entity_rows.g.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/data/raw_metadata_text.h"
 #include "features/workspace/data/row_reading.h"
@@ -24,37 +25,10 @@ std::function<QString()> WorkspaceRepository::defaultNewId()
     return [] { return ids::newUuid(); };
 }
 
-WorkspaceEntity WorkspaceRepository::_mapWorkspaceToEntity(const Workspace& row)
-{
-    return WorkspaceEntity({
-        .id = row.id,
-        .name = row.name,
-        .createdAt = QDateTime::fromMSecsSinceEpoch(row.createdAt),
-        .lastSyncedAt = localTimeOf(row.lastSyncedAt),
-    });
-}
-
-RepositoryEntity WorkspaceRepository::_mapRepositoryToEntity(const Repository& row)
-{
-    // The stored metadata text is never parsed back.
-    return RepositoryEntity({
-        .id = row.id,
-        .workspaceId = row.workspaceId,
-        .githubId = row.githubId,
-        .name = row.name,
-        .fullName = row.fullName,
-        .url = row.url,
-        .defaultBranch = row.defaultBranch,
-        .syncStatus = SyncStatus::fromName(row.syncStatus),
-        .lastParsedAt = localTimeOf(row.lastParsedAt),
-        .rawMetadata = std::nullopt,
-    });
-}
-
 Stream<QList<WorkspaceEntity>> WorkspaceRepository::watchAllWorkspaces()
 {
     return mapStream<QList<WorkspaceEntity>>(database_->watchAllWorkspaces(), [](const std::vector<Workspace>& rows) {
-        return recordsOf(rows, &WorkspaceRepository::_mapWorkspaceToEntity);
+        return recordsOf(rows, &toWorkspaceEntity);
     });
 }
 
@@ -87,7 +61,7 @@ Stream<QList<RepositoryEntity>> WorkspaceRepository::watchRepositoriesByWorkspac
             entities.reserve(static_cast<qsizetype>(rows.size()));
             for (qsizetype i = 0; i < qsizetype(rows.size()); ++i) {
                 const RepositoryEntity* kept = previous(i, rows[size_t(i)]);
-                entities.append(kept ? *kept : _mapRepositoryToEntity(rows[size_t(i)]));
+                entities.append(kept ? *kept : toRepositoryEntity(rows[size_t(i)]));
             }
             known->rows = rows;
             known->entities = entities;
@@ -99,7 +73,7 @@ QCoro::Task<QList<RepositoryEntity>> WorkspaceRepository::getRepositoriesByWorks
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::vector<Repository> rows = co_await database->getRepositoriesByWorkspace(workspaceId);
-    co_return recordsOf(rows, &WorkspaceRepository::_mapRepositoryToEntity);
+    co_return recordsOf(rows, &toRepositoryEntity);
 }
 
 QCoro::Task<std::optional<RepositoryEntity>> WorkspaceRepository::getRepositoryById(QString id)
@@ -108,7 +82,7 @@ QCoro::Task<std::optional<RepositoryEntity>> WorkspaceRepository::getRepositoryB
     const std::optional<Repository> row = co_await database->getRepositoryById(id);
     if (!row)
         co_return std::nullopt;
-    co_return _mapRepositoryToEntity(*row);
+    co_return toRepositoryEntity(*row);
 }
 
 QCoro::Task<WorkspaceEntity> WorkspaceRepository::createWorkspace(QString name)

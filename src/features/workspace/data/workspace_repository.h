@@ -43,10 +43,6 @@ public:
     QCoro::Task<> updateWorkspaceLastSynced(QString workspaceId);
 
 private:
-    static WorkspaceEntity _mapWorkspaceToEntity(const Workspace& row);
-    // Fails with an ArgumentError when the stored sync status is not a SyncStatus name.
-    static RepositoryEntity _mapRepositoryToEntity(const Repository& row);
-
     static std::function<QString()> defaultNewId();
 
     std::shared_ptr<AppDatabase> database_;

@@ -27,10 +27,9 @@ Page {
             spacing: 4
             IconButton {
                 objectName: "workspaceSetup.close"
-                font.family: "Material Icons"
                 font.pixelSize: 24
-                text: screen.viewModel.hasWorkspaces ? "\ue5cd" : "\ue5c4"
-                tip: screen.viewModel.closeTooltip
+                text: (screen.viewModel.hasWorkspaces ?? false) ? Icons.close : Icons.arrowBack
+                tip: screen.viewModel.closeTooltip ?? ""
                 onClicked: screen.viewModel.handleClose()
             }
             Label {
@@ -54,9 +53,9 @@ Page {
             objectName: "workspaceSetup.nameField"
             namePrefix: "workspaceSetup.name"
             Layout.fillWidth: true
-            label: screen.viewModel.nameLabel
-            hint: screen.viewModel.nameHint
-            leadingIcon: "\ue2c7"
+            label: screen.viewModel.nameLabel ?? ""
+            hint: screen.viewModel.nameHint ?? ""
+            leadingIcon: Icons.folder
             inputEnabled: !screen.creating
             Component.onCompleted: text = screen.viewModel.name
             onTextChanged: if (screen.viewModel.name !== text) screen.viewModel.name = text
@@ -103,13 +102,12 @@ Page {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 12
-                MaterialIcon { icon: "\ue000"; size: 22; color: Theme.onErrorContainer }
-                Label {
+                MaterialIcon { icon: Icons.error; size: 22; color: Theme.onErrorContainer }
+                SelectableText {
                     objectName: "workspaceSetup.error"
                     Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    text: screen.viewModel.errorText
+                    wrapMode: TextEdit.Wrap
+                    text: screen.viewModel.errorText ?? ""
                     color: Theme.onErrorContainer
                 }
             }
@@ -136,7 +134,7 @@ Page {
                 anchors.centerIn: parent
                 visible: screen.viewModel.showEmpty
                 spacing: 8
-                MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: "\ue156"; size: 64 }
+                MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.inbox; size: 64 }
                 Label {
                     objectName: "workspaceSetup.empty"
                     Layout.alignment: Qt.AlignHCenter
@@ -182,7 +180,7 @@ Page {
                         spacing: 12
                         MaterialIcon {
                             objectName: "workspaceSetup.repository" + row.index + ".check"
-                            icon: row.selected ? "\ue834" : "\ue835"
+                            icon: row.selected ? Icons.checkBox : Icons.checkBoxOutlineBlank
                             color: row.selected ? Theme.primary : Theme.onSurfaceVariant
                         }
                         ColumnLayout {
@@ -217,7 +215,7 @@ Page {
                             }
                         }
                         MaterialIcon {
-                            icon: row.isPrivate ? "\ue897" : "\ue80b"
+                            icon: row.isPrivate ? Icons.lock : Icons.globe
                             size: 20
                         }
                     }

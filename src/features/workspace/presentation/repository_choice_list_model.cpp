@@ -56,7 +56,11 @@ QVariant RepositoryChoiceListModel::data(const QModelIndex& index, int role) con
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size())
         return {};
-    const RepositoryChoice& row = rows_.at(index.row());
+    return valueOf(rows_.at(index.row()), role);
+}
+
+QVariant RepositoryChoiceListModel::valueOf(const RepositoryChoice& row, int role) const
+{
     // Each on one line; a name with nothing to show gives way to the full name or the id.
     switch (role) {
     case NameRole:
@@ -86,12 +90,15 @@ QHash<int, QByteArray> RepositoryChoiceListModel::roleNames() const
             {SelectedRole, "selected"}};
 }
 
-void RepositoryChoiceListModel::setRows(QList<RepositoryChoice> rows)
+void RepositoryChoiceListModel::setRows(const QList<RepositoryChoice>& rows)
 {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-    emit countChanged();
+    const int before = rowCount();
+    // What no role shows (the address, the default branch, the raw object) is taken too.
+    updateItems(
+        rows_, rows, [](const RepositoryChoice& row) { return row.githubId; },
+        [this](const RepositoryChoice& row, int role) { return valueOf(row, role); });
+    if (rowCount() != before)
+        emit countChanged();
 }
 
 bool RepositoryChoiceListModel::toggle(int row)

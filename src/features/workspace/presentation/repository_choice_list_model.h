@@ -1,9 +1,11 @@
 #pragma once
 // The repositories the workspace setup offers, in the order GitHub listed them, with the ticks.
 // The ticks are GitHub ids and outlive a reload: an id ticked before stays ticked, and counts, even
-// when the new list no longer has it.
+// when the new list no longer has it. A reload changes the rows by GitHub id, so the list keeps its
+// scroll position.
 
-#include <QAbstractListModel>
+#include "platform/ui/keyed_list_model.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -29,7 +31,7 @@ struct RepositoryChoice {
     static std::optional<RepositoryChoice> fromJson(const nlohmann::ordered_json& json);
 };
 
-class RepositoryChoiceListModel : public QAbstractListModel {
+class RepositoryChoiceListModel : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
@@ -38,14 +40,14 @@ class RepositoryChoiceListModel : public QAbstractListModel {
 public:
     enum Role { NameRole = Qt::UserRole + 1, FullNameRole, DescriptionRole, HasDescriptionRole, IsPrivateRole, SelectedRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    using ui::KeyedListModel::KeyedListModel;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Replaces the rows; the ticks stay.
-    void setRows(QList<RepositoryChoice> rows);
+    // Takes the new rows, matched by GitHub id; the ticks stay.
+    void setRows(const QList<RepositoryChoice>& rows);
     const QList<RepositoryChoice>& rows() const { return rows_; }
     // Ticks or unticks the row's repository; false for a row that does not exist.
     bool toggle(int row);
@@ -57,6 +59,8 @@ signals:
     void selectionChanged();
 
 private:
+    QVariant valueOf(const RepositoryChoice& row, int role) const;
+
     QList<RepositoryChoice> rows_;
     QSet<qint64> selection_;
 };

@@ -56,13 +56,11 @@ Item {
                 objectName: "velocityChart.trend"
                 visible: chart.viewModel.trend !== 0
                 spacing: 4
-                Label {
+                MaterialIcon {
                     anchors.verticalCenter: parent.verticalCenter
-                    font.family: "Material Icons"
-                    font.pixelSize: 16
-                    textFormat: Text.PlainText
-                    text: chart.viewModel.trend > 0 ? "\ue8e5" : "\ue8e3"
-                    color: chart.viewModel.trendColor
+                    size: 16
+                    icon: (chart.viewModel.trend ?? 0) > 0 ? Icons.trendingUp : Icons.trendingDown
+                    color: chart.viewModel.trendColor ?? "transparent"
                 }
                 Label {
                     objectName: "velocityChart.trendText"

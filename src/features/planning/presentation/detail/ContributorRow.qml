@@ -84,7 +84,7 @@ Item {
                         id: roleRow
                         anchors.centerIn: parent
                         spacing: 3
-                        MaterialIcon { icon: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "#FF9E9E9E") }
+                        MaterialIcon { iconName: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "#FF9E9E9E") }
                         Label {
                             objectName: item.namePrefix + ".role.text"
                             textFormat: Text.PlainText
@@ -103,7 +103,7 @@ Item {
                     color: item.bg(item.red)
                     implicitWidth: 22
                     implicitHeight: 18
-                    MaterialIcon { anchors.centerIn: parent; icon: "\ue925"; size: 12; color: item.fg(item.red) }
+                    MaterialIcon { anchors.centerIn: parent; icon: Icons.panTool; size: 12; color: item.fg(item.red) }
                     HoverHandler { id: blockerHover }
                     PlainToolTip { visible: blockerHover.hovered; text: "Frequently requests changes" }
                 }

@@ -22,7 +22,7 @@ Card {
         spacing: 12
         MaterialIcon {
             objectName: tile.namePrefix + ".state"
-            icon: tile.closed ? "\ue86c" : "\ue836"
+            icon: tile.closed ? Icons.checkCircle : Icons.radioButtonUnchecked
             size: 22
             color: tile.closed ? "#FF4CAF50" : Theme.onSurfaceVariant
         }
@@ -69,7 +69,7 @@ Card {
                     objectName: tile.namePrefix + ".blocked"
                     visible: tile.issue.blocked ?? false
                     spacing: 2
-                    MaterialIcon { icon: "\ue14b"; size: 14; color: tile.orange }
+                    MaterialIcon { icon: Icons.block; size: 14; color: tile.orange }
                     Label { text: "Bloc"; font.pixelSize: 11; color: tile.orange }
                 }
                 Item { Layout.fillWidth: true }
@@ -77,7 +77,7 @@ Card {
         }
         IconButton {
             objectName: tile.namePrefix + ".open"
-            font.family: "Material Icons"; font.pixelSize: 18; text: "\ue89e"
+            font.pixelSize: 18; text: Icons.openInNew
             // The row itself takes the keyboard and opens the same issue.
             focusPolicy: Qt.NoFocus
             onClicked: tile.open(tile.issue.url ?? "")

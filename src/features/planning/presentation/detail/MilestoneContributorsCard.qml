@@ -37,7 +37,7 @@ Card {
         anchors.centerIn: parent
         visible: card.form === MilestoneContributorsCardViewModel.Empty
         spacing: 8
-        MaterialIcon { icon: "\ue7fc"; size: 24 }
+        MaterialIcon { icon: Icons.peopleOutline; size: 24 }
         Label { anchors.verticalCenter: parent.verticalCenter; text: "No activity yet"; font.pixelSize: 14; color: Theme.onSurfaceVariant }
     }
 
@@ -58,17 +58,17 @@ Card {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
-                    MaterialIcon { icon: "\ue7ef"; size: 20; color: Theme.primary }
+                    MaterialIcon { icon: Icons.group; size: 20; color: Theme.primary }
                     Label { Layout.fillWidth: true; text: "Team Activity"; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
-                    MaterialIcon { objectName: "contributors.chevron"; icon: card.expanded ? "\ue5ce" : "\ue5cf"; size: 24 }
+                    MaterialIcon { objectName: "contributors.chevron"; icon: card.expanded ? Icons.expandLess : Icons.expandMore; size: 24 }
                 }
                 Row {
                     spacing: 8
                     Repeater {
                         model: [
-                            { key: "builders", icon: "\ue86f", text: card.viewModel.buildersText, color: "#FF4CAF50", bordered: false },
-                            { key: "shadow", icon: card.viewModel.shadowIcon, text: card.viewModel.shadowText,
-                              color: card.viewModel.shadowColor, bordered: card.viewModel.shadowBordered }
+                            { key: "builders", icon: Icons.code, text: card.viewModel.buildersText ?? "", color: "#FF4CAF50", bordered: false },
+                            { key: "shadow", icon: Icons[card.viewModel.shadowIcon] ?? "", text: card.viewModel.shadowText ?? "",
+                              color: card.viewModel.shadowColor ?? "#FF4CAF50", bordered: card.viewModel.shadowBordered ?? false }
                         ]
                         delegate: Rectangle {
                             id: chip

@@ -14,7 +14,6 @@ Page {
     readonly property bool shown: state === MilestoneDetailViewModel.Data
     readonly property color orange: "#FFFF9800"
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurfaceVariant) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: "milestoneDetail"
@@ -28,7 +27,7 @@ Page {
             anchors.rightMargin: 8
             IconButton {
                 objectName: "milestoneDetail.back"
-                font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5c4"
+                text: Icons.arrowBack
                 onClicked: screen.viewModel.back()
             }
             Label {
@@ -42,15 +41,15 @@ Page {
             }
             Repeater {
                 model: screen.shown ? [
-                    { key: "push", icon: "\uf09b", tip: "Push to Productboard" },
-                    { key: "edit", icon: "\ue3c9", tip: "Edit milestone" },
-                    { key: "openInGitHub", icon: "\ue89e", tip: "Open in GitHub" }
+                    { key: "push", icon: Icons.upload, tip: "Push to Productboard" },
+                    { key: "edit", icon: Icons.edit, tip: "Edit milestone" },
+                    { key: "openInGitHub", icon: Icons.openInNew, tip: "Open in GitHub" }
                 ] : []
                 delegate: IconButton {
                     required property var modelData
                     objectName: "milestoneDetail." + modelData.key
-                    enabled: modelData.key !== "openInGitHub" || screen.viewModel.canOpenInGitHub
-                    font.family: "Material Icons"; font.pixelSize: 24; text: modelData.icon
+                    enabled: modelData.key !== "openInGitHub" || (screen.viewModel.canOpenInGitHub ?? false)
+                    text: modelData.icon
                     tip: modelData.tip
                     onClicked: {
                         if (modelData.key === "push") screen.viewModel.pushToProductboard(screen.Window.window)
@@ -111,9 +110,9 @@ Page {
                             Layout.alignment: Qt.AlignTop
                             size: 80
                             strokeWidth: 8
-                            progress: screen.viewModel.progress
-                            label: screen.viewModel.progressLabel
-                            ringColor: screen.tone(screen.viewModel.ringColor)
+                            progress: screen.viewModel.progress ?? 0
+                            label: screen.viewModel.progressLabel ?? "0%"
+                            ringColor: Theme.tone.of(screen.viewModel.ringColor ?? "primary")
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -139,7 +138,7 @@ Page {
                                             id: chipRow
                                             anchors.centerIn: parent
                                             spacing: 4
-                                            MaterialIcon { icon: chip.modelData.icon; size: 14; color: chip.fg }
+                                            MaterialIcon { iconName: chip.modelData.icon; size: 14; color: chip.fg }
                                             Label {
                                                 objectName: "milestoneDetail.chip." + chip.index + ".text"
                                                 textFormat: Text.PlainText
@@ -158,7 +157,7 @@ Page {
                                 visible: screen.viewModel.refinement
                                 Layout.fillWidth: true
                                 spacing: 6
-                                MaterialIcon { icon: "\ue8b5"; size: 16 }
+                                MaterialIcon { icon: Icons.schedule; size: 16 }
                                 Label {
                                     Layout.fillWidth: true
                                     text: "Refinement phase"
@@ -172,11 +171,11 @@ Page {
                                 delegate: RowLayout {
                                     id: dateRow
                                     required property var modelData
-                                    readonly property color tint: screen.tone(modelData.color)
+                                    readonly property color tint: Theme.tone.of(modelData.color)
                                     objectName: "milestoneDetail.date." + modelData.key
                                     Layout.fillWidth: true
                                     spacing: 6
-                                    MaterialIcon { icon: dateRow.modelData.icon; size: 16; color: dateRow.tint }
+                                    MaterialIcon { iconName: dateRow.modelData.icon; size: 16; color: dateRow.tint }
                                     Label {
                                         objectName: "milestoneDetail.date." + dateRow.modelData.key + ".text"
                                         textFormat: Text.PlainText
@@ -199,11 +198,11 @@ Page {
                             RowLayout {
                                 id: predicted
                                 objectName: "milestoneDetail.predicted"
-                                readonly property color tint: screen.tone(screen.viewModel.predictedColor)
-                                visible: screen.viewModel.showPredicted
+                                readonly property color tint: Theme.tone.of(screen.viewModel.predictedColor ?? "error")
+                                visible: screen.viewModel.showPredicted ?? false
                                 Layout.fillWidth: true
                                 spacing: 6
-                                MaterialIcon { icon: "\ue8e5"; size: 16; color: predicted.tint }
+                                MaterialIcon { icon: Icons.trendingUp; size: 16; color: predicted.tint }
                                 Label {
                                     objectName: "milestoneDetail.predicted.text"
                                     textFormat: Text.PlainText
@@ -233,7 +232,7 @@ Page {
                                 objectName: "milestoneDetail.owner"
                                 visible: screen.viewModel.ownerText !== ""
                                 spacing: 6
-                                MaterialIcon { icon: "\ue7fd"; size: 16 }
+                                MaterialIcon { icon: Icons.person; size: 16 }
                                 Label {
                                     textFormat: Text.PlainText
                                     text: screen.viewModel.ownerText

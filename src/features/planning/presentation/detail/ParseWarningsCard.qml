@@ -31,7 +31,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 spacing: 8
-                MaterialIcon { icon: "\ue88e"; size: 20 }
+                MaterialIcon { icon: Icons.info; size: 20 }
                 Label {
                     objectName: "milestoneDetail.warnings.heading"
                     Layout.fillWidth: true
@@ -40,7 +40,7 @@ Rectangle {
                     font.pixelSize: 14
                     color: Theme.onSurface
                 }
-                MaterialIcon { icon: card.expanded ? "\ue5ce" : "\ue5cf"; size: 20 }
+                MaterialIcon { icon: card.expanded ? Icons.expandLess : Icons.expandMore; size: 20 }
             }
             TapArea {
                 ringInside: true
@@ -60,7 +60,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 4
                 spacing: 8
-                MaterialIcon { icon: row.modelData.icon; size: 16; color: row.modelData.color }
+                MaterialIcon { iconName: row.modelData.icon; size: 16; color: row.modelData.color }
                 Label {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText

@@ -12,18 +12,17 @@ Rectangle {
     property string namePrefix: "riskCard"
     // The severity's colour at a tone whose 70 % shade still reads on an evidence chip, which is
     // tinted by that colour itself: picked from the shade, then once more from the first pick.
-    readonly property color fg: readable(readable(tone(card.foreground ?? "onSurface")))
+    readonly property color fg: readable(readable(Theme.tone.of(card.foreground ?? "onSurface")))
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function readable(c) {
-        const picked = Theme.textOn(alpha(c, 0.7), alpha(c, 0.1), tone(card.background ?? "surface"))
+        const picked = Theme.textOn(alpha(c, 0.7), alpha(c, 0.1), Theme.tone.of(card.background ?? "surface"))
         return Qt.rgba(picked.r, picked.g, picked.b, 1)
     }
 
     objectName: namePrefix
     radius: Theme.cardRadius
-    color: tone(card.background ?? "surface")
+    color: Theme.tone.of(card.background ?? "surface")
     implicitHeight: column.implicitHeight + 32
     clip: true
 
@@ -39,7 +38,7 @@ Rectangle {
             // Top-aligned: a title that wraps grows downwards and leaves the icon and chip in place.
             MaterialIcon {
                 Layout.alignment: Qt.AlignTop
-                icon: riskCard.card.icon ?? ""
+                iconName: riskCard.card.icon ?? ""
                 size: 20
                 color: riskCard.fg
             }
@@ -56,7 +55,7 @@ Rectangle {
             Rectangle {
                 Layout.alignment: Qt.AlignTop
                 radius: 12
-                color: riskCard.tone(riskCard.card.chipColor ?? "secondary")
+                color: Theme.tone.of(riskCard.card.chipColor ?? "secondary")
                 implicitWidth: chipText.implicitWidth + 16
                 implicitHeight: chipText.implicitHeight + 6
                 Label {
@@ -66,7 +65,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: riskCard.card.chipLabel ?? ""
                     font.pixelSize: 11; font.weight: Font.Medium
-                    color: Theme.textOn(riskCard.tone(riskCard.card.chipTextColor ?? "onSecondary"), riskCard.tone(riskCard.card.chipColor ?? "secondary"))
+                    color: Theme.textOn(Theme.tone.of(riskCard.card.chipTextColor ?? "onSecondary"), Theme.tone.of(riskCard.card.chipColor ?? "secondary"))
                 }
             }
         }
@@ -129,7 +128,7 @@ Rectangle {
                 spacing: 8
                 Row {
                     spacing: 6
-                    MaterialIcon { icon: "\ue90f"; size: 14; color: riskCard.fg }
+                    MaterialIcon { icon: Icons.lightbulbOutline; size: 14; color: riskCard.fg }
                     Label { text: "Actions"; font.pixelSize: 11; font.weight: Font.DemiBold; color: riskCard.fg }
                 }
                 Repeater {
@@ -143,7 +142,7 @@ Rectangle {
                         spacing: 8
                         MaterialIcon {
                             Layout.alignment: Qt.AlignTop
-                            icon: action.modelData.icon
+                            iconName: action.modelData.icon
                             size: 14
                             color: riskCard.alpha(riskCard.fg, 0.7)
                         }

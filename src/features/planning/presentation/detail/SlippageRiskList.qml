@@ -11,7 +11,6 @@ Item {
     required property SlippageRiskListViewModel viewModel
     readonly property bool expanded: viewModel.expanded
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurface) }
 
     objectName: "riskList"
     implicitHeight: viewModel.shown ? column.implicitHeight : 0
@@ -31,9 +30,9 @@ Item {
                 spacing: 8
                 MaterialIcon {
                     objectName: "riskList.icon"
-                    icon: list.viewModel.headingIcon
+                    iconName: list.viewModel.headingIcon ?? ""
                     size: 20
-                    color: list.tone(list.viewModel.headingColor)
+                    color: Theme.tone.of(list.viewModel.headingColor ?? "error")
                 }
                 Label {
                     objectName: "riskList.heading"
@@ -43,7 +42,7 @@ Item {
                     font.pixelSize: 16; font.weight: Font.DemiBold
                     color: Theme.onSurface
                 }
-                MaterialIcon { icon: list.expanded ? "\ue5ce" : "\ue5cf"; size: 24 }
+                MaterialIcon { icon: list.expanded ? Icons.expandLess : Icons.expandMore; size: 24 }
             }
             TapArea {
                 ringRadius: 8

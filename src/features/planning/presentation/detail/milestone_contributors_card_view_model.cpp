@@ -15,25 +15,27 @@ namespace kestrune {
 
 namespace contributors_card {
 
-using milestone_detail::glyph;
 
 Role roleOf(ContributorRole role)
 {
     switch (role) {
     case ContributorRole::builder:
-        return {QStringLiteral("Builder"), glyph(0xe86f), QString::fromLatin1(green), QStringLiteral("Primarily ships code")};
+        return {QStringLiteral("Builder"), QStringLiteral("code"), QString::fromLatin1(green),
+                QStringLiteral("Primarily ships code")};
     case ContributorRole::hybrid:
-        return {QStringLiteral("Hybrid"), glyph(0xe627), QString::fromLatin1(blue), QStringLiteral("Codes and reviews")};
+        return {QStringLiteral("Hybrid"), QStringLiteral("sync"), QString::fromLatin1(blue),
+                QStringLiteral("Codes and reviews")};
     case ContributorRole::reviewerOnly:
-        return {QStringLiteral("Reviewer"), glyph(0xe560), QString::fromLatin1(purple),
+        return {QStringLiteral("Reviewer"), QStringLiteral("rateReview"), QString::fromLatin1(purple),
                 QStringLiteral("Reviews only, no commits")};
     case ContributorRole::observer:
-        return {QStringLiteral("Observer"), glyph(0xe8f4), QString::fromLatin1(orange),
+        return {QStringLiteral("Observer"), QStringLiteral("visibility"), QString::fromLatin1(orange),
                 QStringLiteral("Comments only, no code")};
     case ContributorRole::inactive:
         break;
     }
-    return {QStringLiteral("Inactive"), glyph(0xe15d), QString::fromLatin1(grey), QStringLiteral("No activity")};
+    return {QStringLiteral("Inactive"), QStringLiteral("removeCircleOutline"), QString::fromLatin1(grey),
+            QStringLiteral("No activity")};
 }
 
 bool isBlocker(const ContributorInfo& contributor)
@@ -190,7 +192,7 @@ qsizetype MilestoneContributorsCardViewModel::shadows() const
 QString MilestoneContributorsCardViewModel::shadowIcon() const
 {
     // check circle, or eye with a slash
-    return milestone_detail::glyph(shadows() == 0 ? 0xe86c : 0xe8f5);
+    return shadows() == 0 ? QStringLiteral("checkCircle") : QStringLiteral("visibilityOff");
 }
 
 QString MilestoneContributorsCardViewModel::shadowColor() const

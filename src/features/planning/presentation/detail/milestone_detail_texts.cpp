@@ -33,11 +33,6 @@ const Family& familyOf(const QString& palette)
 
 }  // namespace
 
-QString glyph(char16_t codePoint)
-{
-    return QString(QChar(codePoint));
-}
-
 DayCount dayCount(std::optional<qint64> days)
 {
     if (!days)
@@ -67,13 +62,13 @@ Chip stateChip(MilestoneState state)
 {
     switch (state) {
     case MilestoneState::completed:
-        return {true, QStringLiteral("Completed"), glyph(0xe86c), QStringLiteral("green"), {}};
+        return {true, QStringLiteral("Completed"), QStringLiteral("checkCircle"), QStringLiteral("green"), {}};
     case MilestoneState::atRisk:
-        return {true, QStringLiteral("At Risk"), glyph(0xe002), QStringLiteral("orange"), {}};
+        return {true, QStringLiteral("At Risk"), QStringLiteral("warning"), QStringLiteral("orange"), {}};
     case MilestoneState::active:
         break;
     }
-    return {true, QStringLiteral("Active"), glyph(0xe037), QStringLiteral("blue"), {}};
+    return {true, QStringLiteral("Active"), QStringLiteral("playArrow"), QStringLiteral("blue"), {}};
 }
 
 Chip scopeCreepChip(const MilestoneEntity& milestone)
@@ -81,7 +76,7 @@ Chip scopeCreepChip(const MilestoneEntity& milestone)
     const milestone_tile::ScopeBadge badge = milestone_tile::creepBadge(milestone);
     if (!badge.shown)
         return {};
-    return {true, badge.text, glyph(0xe8e5), badge.palette,
+    return {true, badge.text, QStringLiteral("trendingUp"), badge.palette,
             QLatin1Char('+') + QString::number(std::max<qint64>(0, milestone.scopeChangeIssueCount()))
                 + QStringLiteral(" issues added since baseline (") + QString::number(milestone.initialMustCount())
                 + QStringLiteral(" original)")};
@@ -92,7 +87,7 @@ Chip scopeReductionChip(const MilestoneEntity& milestone)
     const milestone_tile::ScopeBadge badge = milestone_tile::reductionBadge(milestone);
     if (!badge.shown)
         return {};
-    return {true, badge.text, glyph(0xe8e3), badge.palette,
+    return {true, badge.text, QStringLiteral("trendingDown"), badge.palette,
             QString::number(milestone.scopeReductionIssueCount()) + QStringLiteral(" issues removed since baseline (")
                 + QString::number(milestone.initialMustCount()) + QStringLiteral(" original)")};
 }

@@ -32,10 +32,7 @@ struct PredictedRow {
 };
 PredictedRow predictedRow(const std::optional<QDateTime>& predicted, std::optional<qint64> delay);
 
-// One glyph of the Material Icons font.
-QString glyph(char16_t codePoint);
-
-// A chip of the header: label, icon glyph and colour family ("blue", "green", "orange",
+// A chip of the header: label, icon (a glyph's name in Icons) and colour family ("blue", "green", "orange",
 // "amber").
 struct Chip {
     bool shown = false;

@@ -12,7 +12,6 @@ namespace kestrune {
 
 namespace {
 
-using milestone_detail::glyph;
 
 QVariantMap chipMap(const milestone_detail::Chip& chip)
 {
@@ -22,12 +21,12 @@ QVariantMap chipMap(const milestone_detail::Chip& chip)
                        {QStringLiteral("tooltip"), chip.tooltip}};
 }
 
-QVariantMap dateRowMap(const char* key, char16_t icon, const QString& label, const QDateTime& date,
+QVariantMap dateRowMap(const char* key, const char* icon, const QString& label, const QDateTime& date,
                        std::optional<qint64> days)
 {
     const milestone_detail::DayCount count = milestone_detail::dayCount(days);
     return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)},
-                       {QStringLiteral("icon"), glyph(icon)},
+                       {QStringLiteral("icon"), QString::fromLatin1(icon)},
                        {QStringLiteral("text"), label + QStringLiteral(": ") + milestone_tile::shortDate(date)},
                        {QStringLiteral("days"), count.text},
                        {QStringLiteral("color"), count.color}};
@@ -191,10 +190,10 @@ QVariantList MilestoneDetailViewModel::dateRows() const
     if (!milestone_)
         return list;
     if (milestone_->commitDate())
-        list.append(dateRowMap("commit", 0xe153, QStringLiteral("Commit"), *milestone_->commitDate(),
+        list.append(dateRowMap("commit", "flag", QStringLiteral("Commit"), *milestone_->commitDate(),
                                milestone_->daysUntilCommit()));
     if (milestone_->targetDate())
-        list.append(dateRowMap("target", 0xe935, QStringLiteral("Target"), *milestone_->targetDate(),
+        list.append(dateRowMap("target", "calendarToday", QStringLiteral("Target"), *milestone_->targetDate(),
                                milestone_->daysUntilTarget()));
     return list;
 }
@@ -265,16 +264,16 @@ QVariantList MilestoneDetailViewModel::warnings() const
     if (!milestone_)
         return list;
     for (const ParseWarning& w : milestone_->parseWarnings()) {
-        char16_t icon = 0xe88e;
+        const char* icon = "info";
         const char* color = contributors_card::blue;
         if (w.severity() == ParseWarningSeverity::error) {
-            icon = 0xe000;
+            icon = "error";
             color = contributors_card::red;
         } else if (w.severity() == ParseWarningSeverity::warning) {
-            icon = 0xe002;
+            icon = "warning";
             color = contributors_card::orange;
         }
-        list.append(QVariantMap{{QStringLiteral("icon"), glyph(icon)},
+        list.append(QVariantMap{{QStringLiteral("icon"), QString::fromLatin1(icon)},
                                 {QStringLiteral("color"), QString::fromLatin1(color)},
                                 {QStringLiteral("message"), w.message()}});
     }

@@ -6,7 +6,6 @@
 
 namespace kestrune::risk_card {
 
-using milestone_detail::glyph;
 
 Style styleOf(SlippageRiskSeverity severity)
 {
@@ -29,40 +28,40 @@ QString iconOf(SlippageRiskType type)
 {
     switch (type) {
     case SlippageRiskType::pastDue:
-        return glyph(0xe615);  // event busy
+        return QStringLiteral("eventBusy");
     case SlippageRiskType::capacityExceeded:
-        return glyph(0xe9e4);  // speed
+        return QStringLiteral("speed");
     case SlippageRiskType::blocked:
-        return glyph(0xe14b);  // block
+        return QStringLiteral("block");
     case SlippageRiskType::velocityDecline:
-        return glyph(0xe8e3);  // trending down
+        return QStringLiteral("trendingDown");
     case SlippageRiskType::scopeCreep:
-        return glyph(0xe148);  // add circle outline
+        return QStringLiteral("addCircleOutline");
     case SlippageRiskType::missingEstimates:
-        return glyph(0xe8fd);  // help outline
+        return QStringLiteral("helpOutline");
     case SlippageRiskType::noVelocityBaseline:
-        return glyph(0xe6e1);  // show chart
+        return QStringLiteral("showChart");
     case SlippageRiskType::noIssues:
-        return glyph(0xeb80);  // playlist remove
+        return QStringLiteral("playlistRemove");
     }
-    return glyph(0xe002);
+    return QStringLiteral("warning");
 }
 
 QString iconOf(RiskRecommendationType type)
 {
     switch (type) {
     case RiskRecommendationType::cutScope:
-        return glyph(0xe14e);  // content cut
+        return QStringLiteral("contentCut");
     case RiskRecommendationType::extendDeadline:
-        return glyph(0xe878);  // event
+        return QStringLiteral("calendarEvent");
     case RiskRecommendationType::unblockIssue:
-        return glyph(0xe898);  // lock open
+        return QStringLiteral("lockOpen");
     case RiskRecommendationType::addEstimates:
-        return glyph(0xea5f);  // calculate
+        return QStringLiteral("calculate");
     case RiskRecommendationType::investigateVelocity:
-        return glyph(0xe8b6);  // search
+        return QStringLiteral("search");
     }
-    return glyph(0xe90f);
+    return QStringLiteral("lightbulbOutline");
 }
 
 Card cardOf(const SlippageRiskEntity& risk, qint64 stretchPoints)

@@ -34,7 +34,7 @@ QString SlippageRiskListViewModel::heading() const
 QString SlippageRiskListViewModel::headingIcon() const
 {
     // error, or the outlined warning triangle
-    return milestone_detail::glyph(hasErrors() ? 0xe000 : 0xf083);
+    return hasErrors() ? QStringLiteral("error") : QStringLiteral("warningAmber");
 }
 
 QString SlippageRiskListViewModel::headingColor() const

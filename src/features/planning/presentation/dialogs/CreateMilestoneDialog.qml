@@ -50,9 +50,8 @@ Item {
                 objectName: "createMilestone.close"
                 Layout.leftMargin: 8
                 Layout.topMargin: 8
-                font.family: "Material Icons"
                 font.pixelSize: 24
-                text: "\ue5cd"
+                text: Icons.close
                 onClicked: root.viewModel.close()
             }
             Label {
@@ -103,11 +102,10 @@ Item {
                 width: parent.width - 64
                 visible: !root.viewModel.repositoryConfigured
                 spacing: 8
-                Label {
+                MaterialIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    font.family: "Material Icons"
-                    font.pixelSize: 48
-                    text: "\ue002"
+                    size: 48
+                    icon: Icons.warning
                     color: Theme.error
                 }
                 Label {
@@ -142,10 +140,10 @@ Item {
                     width: parent.width - 48
                     spacing: 16
 
-                    MilestoneErrorBox {
+                    ErrorBox {
                         Layout.fillWidth: true
-                        namePrefix: "createMilestone"
-                        text: root.viewModel.errorText
+                        textName: "createMilestone.error"
+                        text: root.viewModel.errorText ?? ""
                     }
                     SignInNotice {
                         Layout.fillWidth: true
@@ -158,10 +156,10 @@ Item {
                         namePrefix: "createMilestone.title"
                         label: "Title *"
                         hint: "e.g., v1.0 Release"
-                        icon: "\ue153"
-                        errorText: root.viewModel.titleError
-                        fieldEnabled: !root.viewModel.loading
-                        text: root.viewModel.title
+                        icon: Icons.flag
+                        errorText: root.viewModel.titleError ?? ""
+                        fieldEnabled: !(root.viewModel.loading ?? false)
+                        text: root.viewModel.title ?? ""
                         onEdited: (text) => root.viewModel.title = text
                         onAccepted: if (createButton.enabled) createButton.clicked()
                     }
@@ -170,8 +168,8 @@ Item {
                         spacing: 16
                         Repeater {
                             model: [
-                                { key: "commit", label: "Commit Date", note: "Locks scope baseline", icon: "\ue935" },
-                                { key: "target", label: "Target Date", note: "Rough estimate", icon: "\ue878" }
+                                { key: "commit", label: "Commit Date", note: "Locks scope baseline", icon: Icons.calendarToday },
+                                { key: "target", label: "Target Date", note: "Rough estimate", icon: Icons.calendarEvent }
                             ]
                             delegate: ColumnLayout {
                                 id: dateColumn
@@ -224,9 +222,8 @@ Item {
                                         visible: dateColumn.hasDate
                                         implicitWidth: 40
                                         implicitHeight: 40
-                                        font.family: "Material Icons"
                                         font.pixelSize: 18
-                                        text: "\ue14c"
+                                        text: Icons.clear
                                         onClicked: dateColumn.isCommit ? root.viewModel.clearCommitDate()
                                                                        : root.viewModel.clearTargetDate()
                                     }
@@ -239,7 +236,7 @@ Item {
                         namePrefix: "createMilestone.owner"
                         label: "Owner (Optional)"
                         hint: "GitHub username"
-                        icon: "\ue7fd"
+                        icon: Icons.person
                         prefix: "@"
                         fieldEnabled: !root.viewModel.loading
                         text: root.viewModel.owner

@@ -44,14 +44,13 @@ ColumnLayout {
             font.pixelSize: 16
             color: field.hasDate ? Theme.onSurface : Theme.onSurfaceVariant
         }
-        Label {
+        MaterialIcon {
             anchors.right: parent.right
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             visible: !field.hasDate
-            font.family: "Material Icons"
-            font.pixelSize: 20
-            text: "\ue935"
+            size: 20
+            icon: Icons.calendarToday
             color: Theme.onSurfaceVariant
         }
         IconButton {
@@ -59,9 +58,8 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: field.hasDate
-            font.family: "Material Icons"
             font.pixelSize: 18
-            text: "\ue14c"
+            text: Icons.clear
             onClicked: field.cleared()
         }
     }

@@ -46,12 +46,11 @@ Item {
 
         header: RowLayout {
             spacing: 12
-            Label {
+            MaterialIcon {
                 Layout.leftMargin: 24
                 Layout.topMargin: 16
-                font.family: "Material Icons"
-                font.pixelSize: 24
-                text: "\ue3c9"
+                size: 24
+                icon: Icons.edit
                 color: Theme.primary
             }
             Label {
@@ -66,21 +65,20 @@ Item {
                 objectName: "editMilestone.close"
                 Layout.rightMargin: 8
                 Layout.topMargin: 16
-                font.family: "Material Icons"
                 font.pixelSize: 24
-                text: "\ue5cd"
+                text: Icons.close
                 onClicked: root.viewModel.close()
             }
         }
 
         contentItem: ColumnLayout {
             spacing: 8
-            MilestoneErrorBox {
+            ErrorBox {
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
-                namePrefix: "editMilestone"
-                text: root.viewModel.errorText
+                textName: "editMilestone.error"
+                text: root.viewModel.errorText ?? ""
             }
             SignInNotice {
                 Layout.fillWidth: true

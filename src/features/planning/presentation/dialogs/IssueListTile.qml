@@ -67,9 +67,8 @@ Item {
             visible: tile.editable
             implicitWidth: 36
             implicitHeight: 36
-            font.family: "Material Icons"
             font.pixelSize: 18
-            text: "\ue5cd"
+            text: Icons.close
             tip: "Remove"
             onClicked: tile.removeClicked()
         }

@@ -20,7 +20,7 @@ ColumnLayout {
         namePrefix: issuePicker.namePrefix + ".must"
         title: "Must Have"
         subtitle: "Required issues for this milestone"
-        icon: "\ue645"
+        icon: Icons.priorityHigh
         accent: Theme.error
         countText: issuePicker.picker?.mustCountText ?? ""
         issues: issuePicker.picker?.mustIssues ?? null
@@ -34,7 +34,7 @@ ColumnLayout {
         namePrefix: issuePicker.namePrefix + ".stretch"
         title: "Stretch Goals"
         subtitle: "Nice to have if time permits"
-        icon: "\ue87b"
+        icon: Icons.extension
         accent: Theme.tertiary
         countText: issuePicker.picker?.stretchCountText ?? ""
         issues: issuePicker.picker?.stretchIssues ?? null

@@ -46,11 +46,9 @@ Rectangle {
                 anchors.leftMargin: 12
                 anchors.rightMargin: 12
                 spacing: 10
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 18
-                    textFormat: Text.PlainText
-                    text: section.icon
+                MaterialIcon {
+                    size: 18
+                    icon: section.icon
                     color: section.accent
                 }
                 // The texts fill the free width, so that the count ends at the band's end in
@@ -131,12 +129,11 @@ Rectangle {
             contentItem: Row {
                 spacing: 6
                 Item { width: (parent.width - addIcon.width - addLabel.width - 6) / 2; height: 1 }
-                Label {
+                MaterialIcon {
                     id: addIcon
                     anchors.verticalCenter: parent.verticalCenter
-                    font.family: "Material Icons"
-                    font.pixelSize: 18
-                    text: "\ue145"
+                    size: 18
+                    icon: Icons.add
                     color: Theme.primary
                 }
                 Label {

@@ -58,12 +58,11 @@ Dialog {
             indeterminate: true
             Layout.fillWidth: true
         }
-        Label {
+        SelectableText {
             objectName: "issueSelector.reposError"
             visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Error
             Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            wrapMode: TextEdit.Wrap
             text: dialog.selector?.repositoriesErrorText ?? ""
             color: Theme.error
         }
@@ -78,11 +77,15 @@ Dialog {
             visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Ready
             Layout.fillWidth: true
             spacing: 2
-            Label {
-                textFormat: Text.PlainText
-                text: "\ue2c7  Select Repository"
-                font.pixelSize: 12
-                color: Theme.onSurfaceVariant
+            Row {
+                spacing: 6
+                MaterialIcon { icon: Icons.folder; size: 12; anchors.verticalCenter: parent.verticalCenter }
+                Label {
+                    textFormat: Text.PlainText
+                    text: "Select Repository"
+                    font.pixelSize: 12
+                    color: Theme.onSurfaceVariant
+                }
             }
             DropDown {
                 id: repositoryBox
@@ -99,7 +102,7 @@ Dialog {
             inputName: "issueSelector.search"
             visible: (dialog.selector?.selectedRepository ?? "") !== ""
             Layout.fillWidth: true
-            leadingIcon: "\ue8b6"
+            leadingIcon: Icons.search
             hint: "Search issues"
             text: dialog.selector?.search ?? ""
             onEdited: (text) => dialog.selector.search = text
@@ -127,17 +130,15 @@ Dialog {
             ColumnLayout {
                 anchors.centerIn: parent
                 visible: parent.state_ === IssueSelectorViewModel.IssuesState.Error
-                Label {
+                MaterialIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    font.family: "Material Icons"
-                    font.pixelSize: 32
-                    text: "\ue000"
+                    size: 32
+                    icon: Icons.error
                     color: Theme.error
                 }
-                Label {
+                SelectableText {
                     objectName: "issueSelector.error"
                     Layout.alignment: Qt.AlignHCenter
-                    textFormat: Text.PlainText
                     text: "Error loading issues"
                     color: Theme.error
                 }
@@ -187,10 +188,9 @@ Dialog {
                     Keys.onEnterPressed: clicked()
                     contentItem: RowLayout {
                         spacing: 12
-                        Label {
-                            font.family: "Material Icons"
-                            font.pixelSize: 20
-                            text: "\ue836"
+                        MaterialIcon {
+                            size: 20
+                            icon: Icons.radioButtonUnchecked
                             color: issueRow.alreadySelected ? Theme.onSurfaceVariant : Theme.primary
                             opacity: issueRow.alreadySelected ? 0.5 : 1
                         }

@@ -20,9 +20,13 @@ int IssueSelectorListModel::rowCount(const QModelIndex& parent) const
 
 QVariant IssueSelectorListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || static_cast<size_t>(index.row()) >= rows_.size())
+    if (!index.isValid() || index.row() >= rows_.size())
         return {};
-    const nlohmann::ordered_json& issue = rows_.at(static_cast<size_t>(index.row()));
+    return valueOf(rows_.at(index.row()), role);
+}
+
+QVariant IssueSelectorListModel::valueOf(const nlohmann::ordered_json& issue, int role) const
+{
     const qint64 number = issueNumberOf(issue);
     const std::optional<int> points = owner_.pointsForIssue(number);
     switch (role) {
@@ -51,17 +55,18 @@ QHash<int, QByteArray> IssueSelectorListModel::roleNames() const
             {SelectedRole, "alreadySelected"}};
 }
 
-void IssueSelectorListModel::reset(std::vector<nlohmann::ordered_json> rows)
+void IssueSelectorListModel::setRows(const std::vector<nlohmann::ordered_json>& rows)
 {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+    const QList<nlohmann::ordered_json> issues(rows.begin(), rows.end());
+    updateItems(
+        rows_, issues, [](const nlohmann::ordered_json& issue) { return issueNumberOf(issue); },
+        [this](const nlohmann::ordered_json& issue, int role) { return valueOf(issue, role); });
 }
 
-void IssueSelectorListModel::refreshAll()
+void IssueSelectorListModel::pointsChanged()
 {
-    if (!rows_.empty())
-        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1), {ChipTextRole, ChipKindRole});
 }
 
 IssueSelectorViewModel::IssueSelectorViewModel(ProviderContainer& container, QString title,
@@ -184,9 +189,9 @@ void IssueSelectorViewModel::retry()
 
 void IssueSelectorViewModel::pick(int row)
 {
-    if (done_ || !selectedRepository_ || row < 0 || static_cast<size_t>(row) >= model_.rows().size())
+    if (done_ || !selectedRepository_ || row < 0 || row >= model_.rows().size())
         return;
-    const nlohmann::ordered_json& issue = model_.rows().at(static_cast<size_t>(row));
+    const nlohmann::ordered_json& issue = model_.rows().at(row);
     const qint64 number = issueNumberOf(issue);
     const QStringList parts = selectedRepository_->split(QLatin1Char('/'));
     if (isAlreadySelected(number) || parts.size() < 2)
@@ -210,7 +215,7 @@ void IssueSelectorViewModel::cancel()
 
 void IssueSelectorViewModel::_refilter()
 {
-    model_.reset(loadedIssues_ ? filteredIssues(*loadedIssues_, search_) : std::vector<nlohmann::ordered_json>());
+    model_.setRows(loadedIssues_ ? filteredIssues(*loadedIssues_, search_) : std::vector<nlohmann::ordered_json>());
     emit issuesChanged();
 }
 
@@ -254,7 +259,7 @@ QCoro::Task<> IssueSelectorViewModel::_loadProjectPoints()
         co_return;
     pointsLoading_ = true;
     emit pointsChanged();
-    model_.refreshAll();
+    model_.pointsChanged();
     QPointer<IssueSelectorViewModel> alive(this);
     std::optional<StoryPointsMap> points;
     try {
@@ -271,7 +276,7 @@ QCoro::Task<> IssueSelectorViewModel::_loadProjectPoints()
     if (points)
         projectPoints_ = std::move(*points);
     emit pointsChanged();
-    model_.refreshAll();
+    model_.pointsChanged();
 }
 
 }  // namespace kestrune

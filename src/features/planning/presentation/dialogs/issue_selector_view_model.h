@@ -10,8 +10,8 @@
 #include "features/workspace/domain/workspace.h"
 #include "platform/providers/async_value.h"
 #include "platform/providers/container.h"
+#include "platform/ui/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -27,8 +27,9 @@ namespace kestrune {
 
 class IssueSelectorViewModel;
 
-// The filtered issues of the selector, one row each.
-class IssueSelectorListModel : public QAbstractListModel {
+// The filtered issues of the selector, one row each, changed by issue number as the search narrows
+// or widens, so the rows that stay keep their place under the pointer.
+class IssueSelectorListModel : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
@@ -42,13 +43,16 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void reset(std::vector<nlohmann::ordered_json> rows);
-    void refreshAll();
-    const std::vector<nlohmann::ordered_json>& rows() const { return rows_; }
+    void setRows(const std::vector<nlohmann::ordered_json>& rows);
+    // The project's points began or ended loading: every row's chip changes.
+    void pointsChanged();
+    const QList<nlohmann::ordered_json>& rows() const { return rows_; }
 
 private:
+    QVariant valueOf(const nlohmann::ordered_json& issue, int role) const;
+
     IssueSelectorViewModel& owner_;
-    std::vector<nlohmann::ordered_json> rows_;
+    QList<nlohmann::ordered_json> rows_;
 };
 
 class IssueSelectorViewModel : public QObject {

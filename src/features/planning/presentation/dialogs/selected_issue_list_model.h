@@ -1,18 +1,19 @@
 #pragma once
 // The rows of one section of the issue picker: title, reference and the text of the row's points
-// field. A new list changes the rows in place when it holds the same issues (so a field being
-// typed in keeps its focus), and a field's text follows its issue's points by the picker's rule.
+// field. A new list changes the rows by issue reference (owner/repo#number), so a row that stays
+// keeps its delegate and a field being typed in keeps its focus, and a field's text follows its
+// issue's points by the picker's rule.
 
 #include "features/planning/presentation/dialogs/selected_issue.h"
 
-#include <QAbstractListModel>
+#include "platform/ui/keyed_list_model.h"
+
 #include <QList>
-#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
-class SelectedIssueListModel : public QAbstractListModel {
+class SelectedIssueListModel : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
@@ -27,9 +28,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return static_cast<int>(issues_.size()); }
-    const QList<SelectedIssue>& issues() const { return issues_; }
-    QString pointsText(int row) const { return pointsTexts_.value(row); }
+    int count() const { return static_cast<int>(rows_.size()); }
+    QList<SelectedIssue> issues() const;
+    QString pointsText(int row) const { return row >= 0 && row < count() ? rows_.at(row).pointsText : QString(); }
 
     void setIssues(const QList<SelectedIssue>& issues);
     // What the user typed into a row's field, kept until its issue's points change otherwise.
@@ -39,8 +40,12 @@ signals:
     void countChanged();
 
 private:
-    QList<SelectedIssue> issues_;
-    QStringList pointsTexts_;
+    struct Row {
+        SelectedIssue issue;
+        QString pointsText;
+    };
+
+    QList<Row> rows_;
 };
 
 }  // namespace kestrune

@@ -44,19 +44,17 @@ Page {
             }
             IconButton {
                 objectName: "milestoneList.sync"
-                visible: !screen.viewModel.isSyncing
-                font.family: "Material Icons"
+                visible: !(screen.viewModel.isSyncing ?? false)
                 font.pixelSize: 24
-                text: "\ue5d5"
+                text: Icons.refresh
                 tip: "Sync planning data"
                 onClicked: screen.viewModel.sync()
             }
             IconButton {
                 objectName: "milestoneList.push"
-                visible: screen.viewModel.showPush
-                font.family: "Material Icons"
+                visible: screen.viewModel.showPush ?? false
                 font.pixelSize: 24
-                text: "\ue2c6"
+                text: Icons.fileUpload
                 tip: "Push to Productboard"
                 onClicked: screen.viewModel.pushToProductboard(screen.Window.window)
             }
@@ -83,11 +81,10 @@ Page {
         width: Math.min(parent.width - 64, 480)
         visible: screen.body === MilestoneListViewModel.NoPlanningRepo
         spacing: 0
-        Label {
+        MaterialIcon {
             Layout.alignment: Qt.AlignHCenter
-            font.family: "Material Icons"
-            font.pixelSize: 80
-            text: "\ue16e"
+            size: 80
+            icon: Icons.outlinedFlag
             color: Theme.onSurfaceVariant
         }
         Label {
@@ -112,7 +109,7 @@ Page {
             objectName: "milestoneList.setUp"
             Layout.topMargin: 24
             Layout.alignment: Qt.AlignHCenter
-            glyph: "\ue8b8"
+            glyph: Icons.settings
             text: "Set Up Planning"
             onClicked: screen.viewModel.goToPlanningSetup()
         }
@@ -158,7 +155,7 @@ Page {
                             count: model.count
                             selected: model.selected
                             warning: model.warning
-                            onTapped: screen.viewModel.selectFilter(index)
+                            onTapped: screen.viewModel.selectFilter(model.filter)
                         }
                     }
                 }
@@ -226,7 +223,7 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
-        glyph: "\ue145"
+        glyph: Icons.add
         PlainToolTip { visible: createButton.hovered; text: "Create Milestone" }
         onClicked: screen.viewModel.createMilestone(screen.Window.window)
     }

@@ -27,9 +27,8 @@ Page {
             anchors.rightMargin: 16
             IconButton {
                 objectName: "planningSetup.close"
-                font.family: "Material Icons"
                 font.pixelSize: 24
-                text: "\ue5cd"
+                text: Icons.close
                 onClicked: screen.viewModel.close()
             }
             Label {
@@ -50,7 +49,7 @@ Page {
         Layout.fillWidth: true
         Layout.topMargin: 8
         spacing: 12
-        Label { font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: parent.icon; color: Theme.primary }
+        MaterialIcon { size: 24; icon: parent.icon; color: Theme.primary }
         ColumnLayout {
             spacing: 2
             Label { textFormat: Text.PlainText; text: title; font.pixelSize: 16; font.weight: Font.Medium; color: Theme.onSurface }
@@ -75,9 +74,9 @@ Page {
         contentItem: Column {
             spacing: 4
             topPadding: 14
-            Label {
+            MaterialIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
-                font.family: "Material Icons"; font.pixelSize: 24; textFormat: Text.PlainText; text: option.glyph
+                size: 24; icon: option.glyph
                 color: option.chosen ? Theme.primary : Theme.onSurfaceVariant
             }
             Label {
@@ -114,7 +113,7 @@ Page {
                 objectName: "planningSetup.currentConfig"
                 visible: screen.viewModel.currentRepoName !== ""
                 RowLayout {
-                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue86c"; color: Theme.primary }
+                    MaterialIcon { size: 20; icon: Icons.checkCircle; color: Theme.primary }
                     Label { text: "Current Configuration"; font.pixelSize: 16; font.weight: Font.Medium; color: Theme.onSurface }
                 }
                 RowLayout {
@@ -157,14 +156,13 @@ Page {
                     id: errorRow
                     anchors.fill: parent
                     anchors.margins: 12
-                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue000"; color: Theme.onErrorContainer }
-                    Label {
+                    MaterialIcon { size: 20; icon: Icons.error; color: Theme.onErrorContainer }
+                    SelectableText {
                         objectName: "planningSetup.errorText"
                         Layout.fillWidth: true
                         // An error carries addresses and names without spaces: break anywhere.
-                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                        textFormat: Text.PlainText
-                        text: screen.viewModel.errorText
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                        text: screen.viewModel.errorText ?? ""
                         color: Theme.onErrorContainer
                     }
                 }
@@ -176,21 +174,21 @@ Page {
                 notice: screen.viewModel.signInNotice as GitHubSignInNotice
             }
 
-            SectionHeader { icon: "\ue2c7"; title: "Planning Repository"; subtitle: "Where milestones are stored" }
+            SectionHeader { icon: Icons.folder; title: "Planning Repository"; subtitle: "Where milestones are stored" }
 
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
                 OptionCard {
                     objectName: "planningSetup.useExisting"
-                    glyph: "\ue2c8"; text: "Use Existing"
-                    chosen: !screen.viewModel.createNew
+                    glyph: Icons.folderOpen; text: "Use Existing"
+                    chosen: !(screen.viewModel.createNew ?? false)
                     onClicked: screen.viewModel.createNew = false
                 }
                 OptionCard {
                     objectName: "planningSetup.createNew"
-                    glyph: "\ue145"; text: "Create New"
-                    chosen: screen.viewModel.createNew
+                    glyph: Icons.add; text: "Create New"
+                    chosen: screen.viewModel.createNew ?? false
                     onClicked: screen.viewModel.createNew = true
                 }
             }
@@ -218,15 +216,15 @@ Page {
                         namePrefix: "planningSetup.searchField"
                         inputName: "planningSetup.search"
                         Layout.fillWidth: true
-                        leadingIcon: "\ue8b6"
+                        leadingIcon: Icons.search
                         hint: "Search repositories"
                         text: screen.viewModel.search
                         onEdited: (text) => screen.viewModel.search = text
                     }
                     IconButton {
                         objectName: "planningSetup.refresh"
-                        enabled: !screen.viewModel.reposLoading
-                        font.family: "Material Icons"; font.pixelSize: 24; text: "\ue5d5"
+                        enabled: !(screen.viewModel.reposLoading ?? true)
+                        text: Icons.refresh
                         onClicked: screen.viewModel.reloadRepos()
                     }
                 }
@@ -257,10 +255,9 @@ Page {
                         Keys.onEnterPressed: clicked()
                         contentItem: RowLayout {
                             spacing: 12
-                            Label {
-                                font.family: "Material Icons"; font.pixelSize: 20
-                                textFormat: Text.PlainText
-                                text: modelData.isPrivate ? "\ue897" : "\ue80b"
+                            MaterialIcon {
+                                size: 20
+                                icon: modelData.isPrivate ? Icons.lock : Icons.globe
                                 color: Theme.onSurfaceVariant
                             }
                             Label {
@@ -283,10 +280,10 @@ Page {
                                     text: "Current"; font.pixelSize: 11; color: Theme.onPrimaryContainer
                                 }
                             }
-                            Label {
+                            MaterialIcon {
                                 objectName: "planningSetup.repo." + index + ".check"
                                 visible: modelData.selected
-                                font.family: "Material Icons"; font.pixelSize: 20; text: "\ue5ca"
+                                size: 20; icon: Icons.check
                                 color: Theme.primary
                             }
                         }
@@ -294,7 +291,7 @@ Page {
                 }
             }
 
-            SectionHeader { icon: "\ue8ef"; title: "GitHub Project (Optional)"; subtitle: "For story points and velocity tracking" }
+            SectionHeader { icon: Icons.viewList; title: "GitHub Project (Optional)"; subtitle: "For story points and velocity tracking" }
 
             BusyIndicator {
                 objectName: "planningSetup.projectsLoading"
@@ -328,17 +325,15 @@ Page {
                          && !(screen.viewModel.signInNotice?.shown ?? false)
                 readonly property string problem: screen.viewModel.projectsErrorText
                 RowLayout {
-                    Label {
-                        font.family: "Material Icons"; font.pixelSize: 20
-                        textFormat: Text.PlainText
-                        text: noProjects.problem !== "" ? "\ue002" : "\ue88e"
+                    MaterialIcon {
+                        size: 20
+                        icon: noProjects.problem !== "" ? Icons.warning : Icons.info
                         color: noProjects.problem !== "" ? Theme.error : Theme.onSurfaceVariant
                     }
-                    Label {
+                    SelectableText {
                         objectName: "planningSetup.projectsError"
                         Layout.fillWidth: true
-                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                        textFormat: Text.PlainText
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                         text: noProjects.problem !== "" ? noProjects.problem : "No GitHub Projects found."
                         color: Theme.onSurface
                     }
@@ -388,7 +383,7 @@ Page {
 
             ColumnCard {
                 RowLayout {
-                    Label { font.family: "Material Icons"; font.pixelSize: 20; text: "\ue88e"; color: Theme.primary }
+                    MaterialIcon { size: 20; icon: Icons.info; color: Theme.primary }
                     Label { text: "How it works"; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.onSurface }
                 }
                 Label { Layout.fillWidth: true; wrapMode: Text.WordWrap; font.pixelSize: 12; color: Theme.onSurfaceVariant

@@ -7,13 +7,13 @@ namespace {
 bool keeps(MilestoneFilter filter, const MilestoneEntity& milestone)
 {
     switch (filter) {
-    case MilestoneFilter::all:
+    case MilestoneFilter::All:
         return true;
-    case MilestoneFilter::active:
+    case MilestoneFilter::Active:
         return milestone.state() == MilestoneState::active;
-    case MilestoneFilter::atRisk:
+    case MilestoneFilter::AtRisk:
         return milestone.state() == MilestoneState::atRisk;
-    case MilestoneFilter::completed:
+    case MilestoneFilter::Completed:
         return milestone.state() == MilestoneState::completed;
     }
     return false;
@@ -24,13 +24,13 @@ bool keeps(MilestoneFilter filter, const MilestoneEntity& milestone)
 QString toString(MilestoneFilter filter)
 {
     switch (filter) {
-    case MilestoneFilter::all:
+    case MilestoneFilter::All:
         return QStringLiteral("MilestoneFilter.all");
-    case MilestoneFilter::active:
+    case MilestoneFilter::Active:
         return QStringLiteral("MilestoneFilter.active");
-    case MilestoneFilter::atRisk:
+    case MilestoneFilter::AtRisk:
         return QStringLiteral("MilestoneFilter.atRisk");
-    case MilestoneFilter::completed:
+    case MilestoneFilter::Completed:
         return QStringLiteral("MilestoneFilter.completed");
     }
     return {};
@@ -43,7 +43,7 @@ QList<MilestoneEntity> applyMilestoneFilter(const QList<MilestoneEntity>& milest
         if (keeps(filter, milestone))
             kept.append(milestone);
     }
-    if (filter == MilestoneFilter::completed)
+    if (filter == MilestoneFilter::Completed)
         return kept;
     return MilestoneListExtension::sortedByPriority(kept);
 }
@@ -59,13 +59,13 @@ qsizetype milestoneFilterCount(const QList<MilestoneEntity>& milestones, Milesto
 QString milestoneFilterEmptyText(MilestoneFilter filter)
 {
     switch (filter) {
-    case MilestoneFilter::all:
+    case MilestoneFilter::All:
         return QStringLiteral("No milestones found. Create milestones in your planning repository.");
-    case MilestoneFilter::active:
+    case MilestoneFilter::Active:
         return QStringLiteral("No active milestones");
-    case MilestoneFilter::atRisk:
+    case MilestoneFilter::AtRisk:
         return QStringLiteral("No at-risk milestones");
-    case MilestoneFilter::completed:
+    case MilestoneFilter::Completed:
         return QStringLiteral("No completed milestones");
     }
     return {};

@@ -4,11 +4,23 @@
 #include "features/planning/domain/milestone.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
 
-enum class MilestoneFilter { all, active, atRisk, completed };
+namespace milestone_filter {
+Q_NAMESPACE
+// QML's MilestoneFilter.All, MilestoneFilter.AtRisk, ...
+QML_NAMED_ELEMENT(MilestoneFilter)
+
+enum class MilestoneFilter { All, Active, AtRisk, Completed };
+Q_ENUM_NS(MilestoneFilter)
+
+}  // namespace milestone_filter
+
+using milestone_filter::MilestoneFilter;
 
 // "MilestoneFilter.atRisk" and so on.
 QString toString(MilestoneFilter filter);

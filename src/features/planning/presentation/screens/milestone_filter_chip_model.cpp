@@ -13,30 +13,30 @@ QVariant MilestoneFilterChipModel::data(const QModelIndex& index, int role) cons
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= chips_.size())
         return {};
+    return valueOf(chips_.at(index.row()), role);
+}
+
+QVariant MilestoneFilterChipModel::valueOf(const QVariantMap& chip, int role) const
+{
     const QByteArray key = roleNames().value(role);
-    return key.isEmpty() ? QVariant() : chips_.at(index.row()).toMap().value(QString::fromLatin1(key));
+    return key.isEmpty() ? QVariant() : chip.value(QString::fromLatin1(key));
 }
 
 QHash<int, QByteArray> MilestoneFilterChipModel::roleNames() const
 {
-    return {{LabelRole, "label"}, {CountRole, "count"}, {SelectedRole, "selected"}, {WarningRole, "warning"}};
+    return {{LabelRole, "label"}, {CountRole, "count"}, {SelectedRole, "selected"}, {WarningRole, "warning"},
+            {FilterRole, "filter"}};
 }
 
 void MilestoneFilterChipModel::setChips(const QVariantList& chips)
 {
-    // The row is always the same four chips; only their values change after the first time.
-    if (chips.size() != chips_.size()) {
-        beginResetModel();
-        chips_ = chips;
-        endResetModel();
-        return;
-    }
-    for (int row = 0; row < static_cast<int>(chips.size()); ++row) {
-        if (chips.at(row) == chips_.at(row))
-            continue;
-        chips_[row] = chips.at(row);
-        emit dataChanged(index(row), index(row));
-    }
+    QList<QVariantMap> next;
+    next.reserve(chips.size());
+    for (const QVariant& chip : chips)
+        next.append(chip.toMap());
+    updateItems(
+        chips_, next, [](const QVariantMap& chip) { return chip.value(QStringLiteral("label")).toString(); },
+        [this](const QVariantMap& chip, int role) { return valueOf(chip, role); });
 }
 
 }  // namespace kestrune

@@ -107,16 +107,17 @@ QVariantList MilestoneListViewModel::chips() const
         MilestoneFilter filter;
         bool warns;
     };
-    static constexpr Chip chips[] = {{"All", MilestoneFilter::all, false},
-                                     {"Active", MilestoneFilter::active, false},
-                                     {"At Risk", MilestoneFilter::atRisk, true},
-                                     {"Completed", MilestoneFilter::completed, false}};
+    static constexpr Chip chips[] = {{"All", MilestoneFilter::All, false},
+                                     {"Active", MilestoneFilter::Active, false},
+                                     {"At Risk", MilestoneFilter::AtRisk, true},
+                                     {"Completed", MilestoneFilter::Completed, false}};
     const QList<MilestoneEntity> milestones = latestMilestones();
     QVariantList list;
     for (const Chip& chip : chips) {
         const qsizetype count = milestoneFilterCount(milestones, chip.filter);
         list.append(QVariantMap{{QStringLiteral("label"), QString::fromLatin1(chip.label)},
                                 {QStringLiteral("count"), count},
+                                {QStringLiteral("filter"), QVariant::fromValue(chip.filter)},
                                 {QStringLiteral("selected"), chip.filter == filter_},
                                 {QStringLiteral("warning"), chip.warns && count > 0}});
     }
@@ -128,11 +129,12 @@ QList<MilestoneEntity> MilestoneListViewModel::shownMilestones() const
     return applyMilestoneFilter(latestMilestones(), filter_);
 }
 
-void MilestoneListViewModel::selectFilter(int index)
+void MilestoneListViewModel::selectFilter(MilestoneFilter filter)
 {
-    if (index < 0 || index > 3)
+    // QML may pass any number.
+    if (filter < MilestoneFilter::All || filter > MilestoneFilter::Completed)
         return;
-    filter_ = static_cast<MilestoneFilter>(index);
+    filter_ = filter;
     update();
 }
 

@@ -65,15 +65,15 @@ public:
     // One map per chip, in order: label, count, selected, warning.
     QVariantList chips() const;
     QObject* chipModel() const { return chipModel_; }
-    bool showVelocity() const { return filter_ != MilestoneFilter::completed && !latestSnapshots_.isEmpty(); }
+    bool showVelocity() const { return filter_ != MilestoneFilter::Completed && !latestSnapshots_.isEmpty(); }
     QObject* velocityChart() const { return velocityChart_; }
     QList<MilestoneEntity> shownMilestones() const;
     MilestoneTileListModel* milestoneModel() const { return milestoneModel_; }
     QString emptyText() const { return milestoneFilterEmptyText(filter_); }
     MilestoneFilter filter() const { return filter_; }
 
-    // 0 all, 1 active, 2 at risk, 3 completed.
-    Q_INVOKABLE void selectFilter(int index);
+    // A chip's filter (its `filter`); a value outside the enumeration changes nothing.
+    Q_INVOKABLE void selectFilter(MilestoneFilter filter);
     Q_INVOKABLE void sync();
     // `window`: the one the screen is shown in.
     Q_INVOKABLE void pushToProductboard(QQuickWindow* window = nullptr);
@@ -105,7 +105,7 @@ private:
     VelocityChartViewModel* velocityChart_;
     MilestoneFilterChipModel* chipModel_;
     MilestoneTileListModel* milestoneModel_;
-    MilestoneFilter filter_ = MilestoneFilter::all;
+    MilestoneFilter filter_ = MilestoneFilter::All;
     AsyncValue<std::optional<PlanningRepositoryEntity>> repository_ =
         AsyncValue<std::optional<PlanningRepositoryEntity>>::loading();
     std::optional<PlanningRepositoryEntity> latestRepository_;

@@ -1,14 +1,12 @@
 #include "features/planning/presentation/screens/milestone_tile_list_model.h"
 
-#include <QSet>
-
 #include <utility>
 
 namespace kestrune {
 
 MilestoneTileListModel::MilestoneTileListModel(ProviderContainer* container,
                                                std::function<void(const QString&)> open, QObject* parent)
-    : QAbstractListModel(parent), container_(container), open_(std::move(open))
+    : ui::KeyedListModel(parent), container_(container), open_(std::move(open))
 {
 }
 
@@ -21,7 +19,7 @@ QVariant MilestoneTileListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= count())
         return {};
-    MilestoneProgressTileViewModel* tile = tiles_.at(index.row());
+    MilestoneProgressTileViewModel* tile = tiles_.at(index.row()).get();
     switch (role) {
     case TileRole:
         return QVariant::fromValue(static_cast<QObject*>(tile));
@@ -41,72 +39,38 @@ QList<MilestoneEntity> MilestoneTileListModel::milestones() const
 {
     QList<MilestoneEntity> list;
     list.reserve(tiles_.size());
-    for (const MilestoneProgressTileViewModel* tile : tiles_)
+    for (const Tile& tile : tiles_)
         list.append(tile->milestone());
     return list;
 }
 
-MilestoneProgressTileViewModel* MilestoneTileListModel::makeTile(const MilestoneEntity& milestone)
+MilestoneTileListModel::Tile MilestoneTileListModel::makeTile(const MilestoneEntity& milestone)
 {
     const QString id = milestone.id();
-    return new MilestoneProgressTileViewModel(
+    auto* tile = new MilestoneProgressTileViewModel(
         milestone, container_,
         [this, id] {
             if (open_)
                 open_(id);
         },
         this);
-}
-
-int MilestoneTileListModel::rowOf(const QString& id, int from) const
-{
-    for (int row = from; row < count(); ++row) {
-        if (tiles_.at(row)->milestoneId() == id)
-            return row;
-    }
-    return -1;
+    return Tile(tile, [](MilestoneProgressTileViewModel* gone) { gone->deleteLater(); });
 }
 
 void MilestoneTileListModel::setMilestones(const QList<MilestoneEntity>& milestones)
 {
     const int before = count();
-    QSet<QString> wanted;
-    for (const MilestoneEntity& milestone : milestones)
-        wanted.insert(milestone.id());
-
-    // Rows whose milestone went, from the end so the rows still to visit keep their numbers.
-    for (int row = count() - 1; row >= 0; --row) {
-        if (wanted.contains(tiles_.at(row)->milestoneId()))
-            continue;
-        beginRemoveRows(QModelIndex(), row, row);
-        MilestoneProgressTileViewModel* gone = tiles_.takeAt(row);
-        endRemoveRows();
-        // A delegate may still hold it until the view has caught up.
-        gone->deleteLater();
-    }
-
-    // Then row by row: the milestone is in place, further down (moved up), or new (inserted).
-    for (int row = 0; row < static_cast<int>(milestones.size()); ++row) {
-        const MilestoneEntity& milestone = milestones.at(row);
-        const int found = rowOf(milestone.id(), row);
-        if (found < 0) {
-            beginInsertRows(QModelIndex(), row, row);
-            tiles_.insert(row, makeTile(milestone));
-            endInsertRows();
-            continue;
-        }
-        if (found != row) {
-            beginMoveRows(QModelIndex(), found, found, QModelIndex(), row);
-            tiles_.move(found, row);
-            endMoveRows();
-        }
-        // Tiles are worked out once from their milestone: a changed milestone gets a new tile.
-        if (!(tiles_.at(row)->milestone() == milestone)) {
-            MilestoneProgressTileViewModel* old = std::exchange(tiles_[row], makeTile(milestone));
-            emit dataChanged(index(row), index(row), {TileRole});
-            old->deleteLater();
-        }
-    }
+    updateRows(
+        tiles_, milestones, [](const Tile& tile) { return tile->milestoneId(); },
+        [](const MilestoneEntity& milestone) { return milestone.id(); },
+        [this](const MilestoneEntity& milestone) { return makeTile(milestone); },
+        [this](Tile& tile, const MilestoneEntity& milestone) {
+            // Tiles are worked out once from their milestone: a changed milestone gets a new tile.
+            if (tile->milestone() == milestone)
+                return QList<int>();
+            tile = makeTile(milestone);
+            return QList<int>{TileRole};
+        });
     if (count() != before)
         emit countChanged();
 }

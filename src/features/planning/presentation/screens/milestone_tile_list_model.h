@@ -7,16 +7,17 @@
 #include "features/planning/domain/milestone.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
 #include "platform/providers/container.h"
+#include "platform/ui/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 
 namespace kestrune {
 
-class MilestoneTileListModel : public QAbstractListModel {
+class MilestoneTileListModel : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
@@ -35,19 +36,22 @@ public:
 
     int count() const { return static_cast<int>(tiles_.size()); }
     QList<MilestoneEntity> milestones() const;
-    MilestoneProgressTileViewModel* tileAt(int row) const { return tiles_.value(row); }
+    MilestoneProgressTileViewModel* tileAt(int row) const { return tiles_.value(row).get(); }
     void setMilestones(const QList<MilestoneEntity>& milestones);
 
 signals:
     void countChanged();
 
 private:
-    MilestoneProgressTileViewModel* makeTile(const MilestoneEntity& milestone);
-    int rowOf(const QString& id, int from) const;
+    // A tile that leaves the list is deleted once the view has caught up: a delegate may still
+    // hold it until then.
+    using Tile = std::shared_ptr<MilestoneProgressTileViewModel>;
+
+    Tile makeTile(const MilestoneEntity& milestone);
 
     ProviderContainer* container_;
     std::function<void(const QString&)> open_;
-    QList<MilestoneProgressTileViewModel*> tiles_;
+    QList<Tile> tiles_;
 };
 
 }  // namespace kestrune

@@ -14,7 +14,7 @@ Item {
     // Whether the pointer is over what holds the indicator: a chip watches hover only then.
     property bool pointerNear: true
     readonly property int form: viewModel?.form ?? MilestoneCapacityViewModel.Nothing
-    readonly property color statusColor: tone(viewModel?.statusColor ?? "primary")
+    readonly property color statusColor: Theme.tone.of(viewModel?.statusColor ?? "primary")
     readonly property color green: "#FF4CAF50"
     readonly property color green700: "#FF388E3C"
     // The texts' colours at tones that read on their tinted boxes (on a card).
@@ -23,7 +23,6 @@ Item {
     readonly property color green700Ink: Theme.textOn(green700, alpha(green, 0.1), Theme.surfaceContainerLow)
     readonly property color outlineInk: Theme.textOn(Theme.outline, Theme.surfaceContainerHighest)
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.primary) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: namePrefix
@@ -59,10 +58,9 @@ Item {
                 id: hintRow
                 anchors.centerIn: parent
                 spacing: 4
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 14
-                    text: "\ue88f"
+                MaterialIcon {
+                    size: 14
+                    icon: Icons.infoOutline
                     color: indicator.outlineInk
                 }
                 Label {
@@ -89,11 +87,9 @@ Item {
                 id: chipRow
                 anchors.centerIn: parent
                 spacing: 4
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 12
-                    textFormat: Text.PlainText
-                    text: indicator.viewModel?.statusIcon ?? ""
+                MaterialIcon {
+                    size: 12
+                    iconName: indicator.viewModel?.statusIcon ?? ""
                     color: indicator.statusInk
                 }
                 Label {
@@ -144,10 +140,9 @@ Item {
                 id: doneRow
                 anchors.centerIn: parent
                 spacing: 4
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 12
-                    text: "\ue86c"
+                MaterialIcon {
+                    size: 12
+                    icon: Icons.checkCircle
                     color: indicator.greenInk
                 }
                 Label {
@@ -199,10 +194,9 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 12
-                Label {
-                    font.family: "Material Icons"
-                    font.pixelSize: 24
-                    text: "\ue86c"
+                MaterialIcon {
+                    size: 24
+                    icon: Icons.checkCircle
                     color: indicator.green700Ink
                 }
                 // The texts take the box's free width: the icon stays beside them.
@@ -249,10 +243,9 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 6
-                    Label {
-                        font.family: "Material Icons"
-                        font.pixelSize: 16
-                        text: "\ue943"
+                    MaterialIcon {
+                        size: 16
+                        icon: Icons.workOutline
                         color: Theme.primary
                     }
                     Label {
@@ -276,11 +269,9 @@ Item {
                             id: statusRow
                             anchors.centerIn: parent
                             spacing: 4
-                            Label {
-                                font.family: "Material Icons"
-                                font.pixelSize: 12
-                                textFormat: Text.PlainText
-                                text: indicator.viewModel?.statusIcon ?? ""
+                            MaterialIcon {
+                                size: 12
+                                iconName: indicator.viewModel?.statusIcon ?? ""
                                 color: indicator.statusInk
                             }
                             Label {
@@ -343,10 +334,9 @@ Item {
                         anchors.fill: parent
                         anchors.margins: 6
                         spacing: 6
-                        Label {
-                            font.family: "Material Icons"
-                            font.pixelSize: 14
-                            text: "\uf083"
+                        MaterialIcon {
+                            size: 14
+                            icon: Icons.warningAmber
                             color: Theme.error
                         }
                         Label {

@@ -16,7 +16,6 @@ Item {
     readonly property int alert: viewModel?.alert ?? MilestoneProgressTileViewModel.None
     readonly property color orange: "#FFFF9800"
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurfaceVariant) }
 
     objectName: namePrefix
     implicitWidth: 400
@@ -55,11 +54,9 @@ Item {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
                     spacing: 8
-                    Text {
-                        font.family: "Material Icons"
-                        font.pixelSize: 18
-                        textFormat: Text.PlainText
-                        text: tile.alert === MilestoneProgressTileViewModel.Critical ? "\ue002" : "\ue88f"
+                    MaterialIcon {
+                        size: 18
+                        icon: tile.alert === MilestoneProgressTileViewModel.Critical ? Icons.warning : Icons.infoOutline
                         color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
                     }
                     Label {
@@ -104,7 +101,7 @@ Item {
                     strokeWidth: 6
                     progress: tile.viewModel?.progress ?? 0
                     label: tile.viewModel?.progressLabel ?? "0%"
-                    ringColor: tile.tone(tile.viewModel?.ringColor ?? "primary")
+                    ringColor: Theme.tone.of(tile.viewModel?.ringColor ?? "primary")
                 }
                 ColumnLayout {
                     Layout.leftMargin: 16
@@ -126,10 +123,9 @@ Item {
                         Layout.topMargin: 4
                         Layout.fillWidth: true
                         spacing: 4
-                        Text {
-                            font.family: "Material Icons"
-                            font.pixelSize: 14
-                            text: "\ue935"
+                        MaterialIcon {
+                            size: 14
+                            icon: Icons.calendarToday
                             color: dateText.color
                         }
                         Label {
@@ -139,7 +135,7 @@ Item {
                             textFormat: Text.PlainText
                             text: tile.viewModel?.dateText ?? ""
                             font.pixelSize: 12
-                            color: Theme.textOn(tile.tone(tile.viewModel?.dateColor ?? "onSurfaceVariant"), Theme.surfaceContainerLow)
+                            color: Theme.textOn(Theme.tone.of(tile.viewModel?.dateColor ?? "onSurfaceVariant"), Theme.surfaceContainerLow)
                             elide: Text.ElideRight
                         }
                         Label {
@@ -179,10 +175,9 @@ Item {
                             sourceComponent: Row {
                                 objectName: tile.namePrefix + ".blocked"
                                 spacing: 2
-                                Text {
-                                    font.family: "Material Icons"
-                                    font.pixelSize: 14
-                                    text: "\ue14b"
+                                MaterialIcon {
+                                    size: 14
+                                    icon: Icons.block
                                     color: tile.orange
                                 }
                                 Label {
@@ -227,11 +222,10 @@ Item {
                         }
                     }
                 }
-                Text {
+                MaterialIcon {
                     Layout.leftMargin: 8
-                    font.family: "Material Icons"
-                    font.pixelSize: 24
-                    text: "\ue5cc"
+                    size: 24
+                    icon: Icons.chevronRight
                     color: Theme.onSurfaceVariant
                 }
             }

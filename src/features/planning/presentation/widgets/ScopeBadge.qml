@@ -22,12 +22,10 @@ Rectangle {
         id: row
         anchors.centerIn: parent
         spacing: 2
-        Label {
+        MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
-            font.family: "Material Icons"
-            font.pixelSize: 12
-            textFormat: Text.PlainText
-            text: badge.reduction ? "\ue8e3" : "\ue8e5"
+            size: 12
+            icon: badge.reduction ? Icons.trendingDown : Icons.trendingUp
             color: badge.ink
         }
         Label {

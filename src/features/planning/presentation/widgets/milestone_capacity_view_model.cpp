@@ -49,20 +49,20 @@ QString MilestoneCapacityViewModel::statusColor() const
     return QStringLiteral("error");
 }
 
-// Material Icons code points: check_circle, check_circle_outline, schedule, warning_amber.
+// Names of the glyphs in the QML singleton Icons.
 QString MilestoneCapacityViewModel::statusIcon() const
 {
     switch (figures_.status) {
     case CapacityStatus::complete:
-        return QStringLiteral("\ue86c");
+        return QStringLiteral("checkCircle");
     case CapacityStatus::onTrack:
-        return QStringLiteral("\ue92d");
+        return QStringLiteral("checkCircleOutline");
     case CapacityStatus::tight:
-        return QStringLiteral("\ue8b5");
+        return QStringLiteral("schedule");
     case CapacityStatus::overCapacity:
         break;
     }
-    return QStringLiteral("\uf083");
+    return QStringLiteral("warningAmber");
 }
 
 }  // namespace kestrune

@@ -11,13 +11,13 @@ Item {
     required property WorkspaceHealthCardViewModel viewModel
     property string namePrefix: "healthCard"
 
-    readonly property bool hasEvidence: viewModel.hasEvidence
-    readonly property bool expanded: viewModel.expanded
-    readonly property color background: tone((Theme.dark ? viewModel.darkBackground : viewModel.lightBackground) ?? "surface")
+    readonly property bool hasEvidence: viewModel.hasEvidence ?? false
+    readonly property bool expanded: viewModel.expanded ?? false
+    readonly property color background: Theme.tone.of((Theme.dark ? viewModel.darkBackground : viewModel.lightBackground) ?? "surface")
     // The level's colour at a tone that reads on the card.
-    readonly property color foreground: Theme.textOn(tone((Theme.dark ? viewModel.darkForeground : viewModel.lightForeground) ?? "onSurface"), background)
+    readonly property color foreground: Theme.textOn(Theme.tone.of((Theme.dark ? viewModel.darkForeground : viewModel.lightForeground)
+                                                                   ?? "onSurface"), background)
 
-    function tone(t) { return t && t[0] === "#" ? t : (Theme[t] ?? Theme.onSurface) }
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: namePrefix
@@ -59,13 +59,11 @@ Item {
                     implicitHeight: 48
                     radius: 12
                     color: card.alpha(card.foreground, 0.2)
-                    Label {
+                    MaterialIcon {
                         objectName: card.namePrefix + ".icon"
                         anchors.centerIn: parent
-                        font.family: "Material Icons"
-                        font.pixelSize: 28
-                        textFormat: Text.PlainText
-                        text: card.viewModel.icon
+                        size: 28
+                        iconName: card.viewModel.icon ?? ""
                         color: card.foreground
                     }
                 }
@@ -92,15 +90,13 @@ Item {
                         wrapMode: Text.WordWrap
                     }
                 }
-                Label {
+                MaterialIcon {
                     objectName: card.namePrefix + ".expandIcon"
                     visible: card.hasEvidence
                     Layout.leftMargin: 8
                     Layout.rightMargin: 16
-                    font.family: "Material Icons"
-                    font.pixelSize: 24
-                    textFormat: Text.PlainText
-                    text: card.expanded ? "\ue5ce" : "\ue5cf"
+                    size: 24
+                    icon: card.expanded ? Icons.expandLess : Icons.expandMore
                     color: card.foreground
                 }
                 Item {
@@ -134,8 +130,9 @@ Item {
                             detail: modelData.detail
                             value: modelData.value
                             impactText: modelData.impactText
-                            impactForeground: Theme.textOn(card.tone(card.viewModel.impactForeground(modelData.impact, Theme.dark) ?? "onSurface"), impactBackground)
-                            impactBackground: card.tone(card.viewModel.impactBackground(modelData.impact, Theme.dark) ?? "surface")
+                            impactForeground: Theme.textOn(Theme.tone.of(card.viewModel.impactForeground(modelData.impact, Theme.dark)
+                                                                         ?? "onSurface"), impactBackground)
+                            impactBackground: Theme.tone.of(card.viewModel.impactBackground(modelData.impact, Theme.dark) ?? "surface")
                         }
                     }
                 }

@@ -16,15 +16,15 @@ HealthColors healthColors(WorkspaceHealthLevel level, bool dark)
     case WorkspaceHealthLevel::healthy:
         // Green 50 / green 900 at 30 %, green 700 / green 300.
         return {dark ? QStringLiteral("#4D1B5E20") : QStringLiteral("#FFE8F5E9"),
-                dark ? QStringLiteral("#FF81C784") : QStringLiteral("#FF388E3C"), QStringLiteral("\ue86c")};
+                dark ? QStringLiteral("#FF81C784") : QStringLiteral("#FF388E3C"), QStringLiteral("checkCircle")};
     case WorkspaceHealthLevel::warning:
         // Orange 50 / orange 900 at 30 %, orange 700 / orange 300.
         return {dark ? QStringLiteral("#4DE65100") : QStringLiteral("#FFFFF3E0"),
-                dark ? QStringLiteral("#FFFFB74D") : QStringLiteral("#FFF57C00"), QStringLiteral("\ue002")};
+                dark ? QStringLiteral("#FFFFB74D") : QStringLiteral("#FFF57C00"), QStringLiteral("warning")};
     case WorkspaceHealthLevel::critical:
         break;
     }
-    return {QStringLiteral("errorContainer"), QStringLiteral("onErrorContainer"), QStringLiteral("\ue000")};
+    return {QStringLiteral("errorContainer"), QStringLiteral("onErrorContainer"), QStringLiteral("error")};
 }
 
 QString levelText(WorkspaceHealthLevel level)

@@ -12,7 +12,7 @@ namespace kestrune::health_card {
 struct HealthColors {
     QString background;
     QString foreground;
-    // A Material Icons code point.
+    // The glyph's name in the QML singleton Icons.
     QString icon;
 };
 HealthColors healthColors(WorkspaceHealthLevel level, bool dark);

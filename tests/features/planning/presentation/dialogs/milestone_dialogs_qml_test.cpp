@@ -1,0 +1,284 @@
+// The milestone dialogs' QML over their view models, offscreen: the main path through the form,
+// the date picker and the issue selector, the failure box, and the busy state; from the keyboard:
+// the first field focused, Enter creating or saving once, and the date picker's keys.
+
+#include "dialog_fixture.h"
+#include "features/planning/presentation/dialogs/create_milestone_view_model.h"
+#include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
+#include "features/planning/presentation/dialogs/issue_selector_view_model.h"
+#include "support/screen/screen_harness.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gmock/gmock.h>
+
+#include <stdexcept>
+
+namespace kestrune::test {
+namespace {
+
+const QUrl kCreateSource(QStringLiteral("qrc:/Kestrune/features/planning/presentation/dialogs/CreateMilestoneDialog.qml"));
+const QUrl kEditSource(QStringLiteral("qrc:/Kestrune/features/planning/presentation/dialogs/EditMilestoneDialog.qml"));
+const QString kCreateRequest = QStringLiteral("POST /repos/acme/plan/issues");
+
+class MilestoneDialogsQmlTest : public DialogTest {
+protected:
+    MilestoneDialogsQmlTest()
+    {
+        github.answer("GET /repos/acme/api/issues",
+                      Json::array({Json{{"number", 12}, {"title", "Login"}}, Json{{"number", 112}, {"title", "Search"}}}));
+    }
+
+    std::unique_ptr<CreateMilestoneViewModel> makeCreate()
+    {
+        return std::make_unique<CreateMilestoneViewModel>(container(), [this] { ++syncs; });
+    }
+
+    // The milestone "Launch" (issue 7 of the planning repository), stored and read back.
+    MilestoneEntity storedLaunch()
+    {
+        async::waitFor(container().read(planningDataRepositoryProvider)
+                           ->upsertMilestone(QStringLiteral("m1"), "p1", 7, "Launch", QStringLiteral("Ship"),
+                                             std::nullopt, localTime(2026, 4, 1), std::nullopt, QStringLiteral("bob"),
+                                             MilestoneState::active, {}));
+        const QList<MilestoneEntity> stored =
+            async::waitFor(container().read(planningDataRepositoryProvider)->getMilestonesByPlanningRepo("p1"));
+        if (stored.size() != 1)
+            throw std::runtime_error("the milestone was not stored");
+        return stored.first();
+    }
+
+    // A popup is gone once its exit transition has ended: until then its modal shade takes clicks.
+    static bool popupGone(ScreenHarness& ui, const QString& objectName)
+    {
+        return ui.waitUntil([&] {
+            const QQuickItem* item = ui.find(objectName);
+            return !item || !item->isVisible();
+        });
+    }
+};
+
+TEST_F(MilestoneDialogsQmlTest, CreateThroughTheForm)
+{
+    auto vm = makeCreate();
+    QSignalSpy finished(vm.get(), &CreateMilestoneViewModel::finished);
+    ScreenHarness ui;  // after the view model: the QML goes first
+    ASSERT_TRUE(ui.loadScreen(kCreateSource, vm.get()));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.title"); }));
+    EXPECT_FALSE(ui.isShown("createMilestone.notConfigured"));
+    EXPECT_EQ(ui.text("createMilestone.commitDate").endsWith("Set later"), true);
+    EXPECT_EQ(ui.text("createMilestone.targetDate").endsWith("Optional"), true);
+
+    ui.click("createMilestone.create");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.title.check"); }));
+    EXPECT_EQ(ui.text("createMilestone.title.check"), "Title is required");
+    EXPECT_TRUE(github.requests().isEmpty());
+
+    ui.type("createMilestone.title", "v1.0");
+    EXPECT_EQ(vm->title(), "v1.0");
+
+    // The commit date through our date picker: it opens at today plus 14 days.
+    ui.click("createMilestone.commitDate");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("datePicker.ok"); }));
+    EXPECT_EQ(ui.text("datePicker.help"), "Select Commit Date");
+    EXPECT_EQ(ui.text("datePicker.month"), "March 2026");
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 24");
+    ui.click("datePicker.next");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("datePicker.month") == "April 2026"; }));
+    ui.click("datePicker.day30");
+    ui.click("datePicker.ok");
+    ASSERT_TRUE(ui.waitUntil([&] { return vm->commitDate() == QDate(2026, 4, 30); }));
+    ASSERT_TRUE(popupGone(ui, "datePicker.ok"));
+    EXPECT_TRUE(ui.text("createMilestone.commitDate").endsWith("Apr 30, 2026"));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.clearCommit"); }));
+
+    // One Must issue through the selector.
+    ui.click("createMilestone.issues.must.add");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("issueSelector.cancel"); }));
+    EXPECT_EQ(ui.text("issueSelector.title"), "Add Must Have Issue");
+    EXPECT_TRUE(ui.isShown("issueSelector.hint"));
+    const auto selectors = vm->picker().findChildren<IssueSelectorViewModel*>();
+    ASSERT_EQ(selectors.size(), 1);
+    selectors.first()->chooseRepository("acme/api");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("issueSelector.issue#112"); }));
+    ui.click("issueSelector.issue#112");
+    ASSERT_TRUE(ui.waitUntil([&] { return vm->mustIssues().size() == 1; }));
+    ASSERT_TRUE(popupGone(ui, "issueSelector.cancel"));
+    EXPECT_EQ(ui.text("createMilestone.issues.must.count"), "1 issue");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.issues.must.issue0.points"); }));
+    EXPECT_EQ(ui.text("createMilestone.issues.must.issue0.reference"), "acme/api#112");
+    ui.type("createMilestone.issues.must.issue0.points", "3");
+    EXPECT_EQ(vm->mustIssues().at(0).points(), 3);
+
+    github.answer(kCreateRequest, Json{{"number", 9}}, 201);
+    github.hold(kCreateRequest);
+    ui.click("createMilestone.create");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.spinner"); }));
+    EXPECT_FALSE(ui.find("createMilestone.create")->isEnabled());
+    EXPECT_FALSE(ui.isShown("createMilestone.issues.must.add"));
+    ASSERT_TRUE(ui.waitUntil([&] { return github.count(kCreateRequest) == 1; }));
+    github.release();
+    ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(github.bodyOf(kCreateRequest).value()["body"], "Commit: 2026-04-30\n\n## Must\n- acme/api#112 (3pts)\n\n"
+                                                      "## Stretch\n<!-- Add stretch goal issues here in format: "
+                                                      "owner/repo#123 -->\n");
+}
+
+TEST_F(MilestoneDialogsQmlTest, CreateFailureAndNotConfigured)
+{
+    auto vm = makeCreate();
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kCreateSource, vm.get()));
+    vm->setTitle("v1");
+    github.answer(kCreateRequest, Json{{"message", "Bad"}}, 422);
+    ui.click("createMilestone.create");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.error"); }));
+    EXPECT_THAT(ui.text("createMilestone.error").toStdString(), ::testing::HasSubstr("422"));
+    // The error can be selected with the mouse and copied.
+    EXPECT_EQ(ui.copyByMouse("createMilestone.error"), ui.text("createMilestone.error"));
+    EXPECT_TRUE(ui.find("createMilestone.create")->isEnabled());
+
+    repoInfo.reset();
+    auto missing = std::make_unique<CreateMilestoneViewModel>(container(), [this] { ++syncs; });
+    container().invalidate(planningRepoInfoProvider);
+    ASSERT_TRUE(ui.waitUntil([&] { return !missing->repositoryConfigured(); }));
+    ScreenHarness other;
+    ASSERT_TRUE(other.loadScreen(kCreateSource, missing.get()));
+    ASSERT_TRUE(other.waitUntil([&] { return other.isShown("createMilestone.notConfigured"); }));
+    EXPECT_FALSE(other.isShown("createMilestone.title"));
+}
+
+TEST_F(MilestoneDialogsQmlTest, EditShowsTheMilestoneAndCloses)
+{
+    EditMilestoneViewModel vm(container(), storedLaunch(), [this] { ++syncs; });
+    QSignalSpy finished(&vm, &EditMilestoneViewModel::finished);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kEditSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.title"); }));
+    EXPECT_EQ(ui.text("editMilestone.title"), "Launch");
+    EXPECT_EQ(ui.text("editMilestone.description"), "Ship");
+    EXPECT_EQ(ui.text("editMilestone.owner"), "bob");
+    EXPECT_EQ(ui.text("editMilestone.startDate.text"), "Set later");
+    EXPECT_EQ(ui.text("editMilestone.commitDate.text"), "Apr 1, 2026");
+    EXPECT_TRUE(ui.isShown("editMilestone.commitDate.clear"));
+    EXPECT_EQ(ui.text("editMilestone.issues.must.count"), "0 issues");
+    // Emptied, the description's box shows its whole hint over more than one line.
+    vm.setDescription(QString());
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.description.hint"); }));
+    const QQuickItem* hint = ui.find("editMilestone.description.hint");
+    EXPECT_GT(hint->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(hint->property("truncated").toBool());
+
+    ui.click("editMilestone.startDate");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("datePicker.ok"); }));
+    EXPECT_EQ(ui.text("datePicker.help"), "Select Start Date");
+    ui.click("datePicker.cancel");
+    ASSERT_TRUE(popupGone(ui, "datePicker.ok"));
+    EXPECT_EQ(vm.startDate(), std::nullopt);
+
+    github.answer("GET /repos/acme/plan/issues/7", Json{{"number", 7}, {"body", ""}});
+    github.answer("PATCH /repos/acme/plan/issues/7", Json{{"number", 7}});
+    github.hold("PATCH /repos/acme/plan/issues/7");
+    ui.click("editMilestone.save");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.save.progress"); }));
+    EXPECT_FALSE(ui.find("editMilestone.cancel")->isEnabled());
+    github.release();
+    ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(syncs, 1);
+}
+
+TEST_F(MilestoneDialogsQmlTest, TheTitleHasTheFocusAndEnterCreatesOnce)
+{
+    auto vm = makeCreate();
+    QSignalSpy finished(vm.get(), &CreateMilestoneViewModel::finished);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kCreateSource, vm.get()));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "createMilestone.title"; }));
+    // Typed straight away, without a click.
+    ui.typeHere("v2");
+    EXPECT_EQ(vm->title(), "v2");
+    github.answer(kCreateRequest, Json{{"number", 9}}, 201);
+    github.hold(kCreateRequest);
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.spinner"); }));
+    ui.press(Qt::Key_Return);
+    ui.press(Qt::Key_Enter);
+    ASSERT_TRUE(ui.waitUntil([&] { return github.count(kCreateRequest) == 1; }));
+    github.release();
+    ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(github.count(kCreateRequest), 1);
+}
+
+TEST_F(MilestoneDialogsQmlTest, EditFocusesTheTitleAndEnterSavesOnce)
+{
+    EditMilestoneViewModel vm(container(), storedLaunch(), [this] { ++syncs; });
+    QSignalSpy finished(&vm, &EditMilestoneViewModel::finished);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kEditSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "editMilestone.title"; }));
+    const QString patch = QStringLiteral("PATCH /repos/acme/plan/issues/7");
+    github.answer("GET /repos/acme/plan/issues/7", Json{{"number", 7}, {"body", ""}});
+    github.answer(patch, Json{{"number", 7}});
+    github.hold(patch);
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("editMilestone.save.progress"); }));
+    ui.press(Qt::Key_Return);
+    github.release();
+    ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
+    EXPECT_EQ(github.count(patch), 1);
+}
+
+TEST_F(MilestoneDialogsQmlTest, TheDatePickerFromTheKeyboard)
+{
+    auto vm = makeCreate();
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kCreateSource, vm.get()));
+    // Open, as a user finds it: its title field has the focus.
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "createMilestone.title"; }));
+    ui.click("createMilestone.commitDate");
+    // Shown as well: the dialog's grid has the focus before its opening transition draws it.
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "datePicker.grid" && ui.isShown("datePicker.grid"); }));
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 24");
+    EXPECT_FALSE(ui.isShown("datePicker.day24.focusRing"));  // opened by a click
+
+    // Across the month's end and back: End to Saturday, Down into April, Page Down into May.
+    ui.press(Qt::Key_End);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Sat, Mar 28");
+    EXPECT_TRUE(ui.isShown("datePicker.day28.focusRing"));
+    ui.press(Qt::Key_Down);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Sat, Apr 4");
+    EXPECT_EQ(ui.text("datePicker.month"), "April 2026");
+    ui.press(Qt::Key_PageDown);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Mon, May 4");
+    EXPECT_EQ(ui.text("datePicker.month"), "May 2026");
+    ui.press(Qt::Key_Home);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Sun, May 3");
+    ui.press(Qt::Key_Right);
+    ui.press(Qt::Key_Up);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Mon, Apr 27");
+
+    // Today (Mar 10) is the first day of the range: moves before it stop on it.
+    ui.press(Qt::Key_PageUp);
+    ui.press(Qt::Key_PageUp);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 10");
+    ui.press(Qt::Key_Left);
+    ui.press(Qt::Key_Home);
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 10");
+    EXPECT_EQ(ui.text("datePicker.month"), "March 2026");
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return vm->commitDate() == QDate(2026, 3, 10); }));
+    ASSERT_TRUE(popupGone(ui, "datePicker.ok"));
+
+    // Escape cancels: the target date stays unset.
+    ui.click("createMilestone.targetDate");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "datePicker.grid"; }));
+    ui.press(Qt::Key_Right);
+    ui.press(Qt::Key_Escape);
+    ASSERT_TRUE(popupGone(ui, "datePicker.ok"));
+    EXPECT_FALSE(vm->targetDate().has_value());
+    EXPECT_TRUE(ui.text("createMilestone.targetDate").endsWith("Optional"));
+}
+
+}  // namespace
+}  // namespace kestrune::test
