@@ -210,7 +210,8 @@ int run(int argc, char** argv)
     }
     if (instance) {
         instance->showOnLaterStarts(runtime->window());
-        QObject::connect(&application, &QGuiApplication::lastWindowClosed, instance.get(), &SingleInstance::stopAnswering);
+        QObject::connect(&application, &QGuiApplication::lastWindowClosed, instance.get(),
+                         &SingleInstance::stopAnswering);
     }
     return QGuiApplication::exec();
 }

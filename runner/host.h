@@ -5,8 +5,8 @@
 
 #include "app.h"
 
-#include <QSocketNotifier>
 #include <QIcon>
+#include <QSocketNotifier>
 
 #include <memory>
 #include <thread>

@@ -90,8 +90,8 @@ void SingleInstance::listen()
     // The lock is ours, so a socket file left behind is from a process that is gone.
     QLocalServer::removeServer(socketPath_);
     if (!server_.listen(socketPath_))
-        log::console(QStringLiteral("[Host] Later starts cannot reach this one at ") + socketPath_ + QStringLiteral(": ")
-                     + server_.errorString());
+        log::console(QStringLiteral("[Host] Later starts cannot reach this one at ") + socketPath_
+                     + QStringLiteral(": ") + server_.errorString());
 }
 
 void SingleInstance::answer()

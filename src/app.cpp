@@ -7,10 +7,10 @@
 #include "core/theme/theme.h"
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
-#include "features/planning/presentation/detail/milestone_detail_view_model.h"
-#include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/cockpit/presentation/cockpit_view_model.h"
 #include "features/cockpit/presentation/risks_list_view_model.h"
+#include "features/planning/presentation/detail/milestone_detail_view_model.h"
+#include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
@@ -19,8 +19,8 @@
 #include "features/storage/presentation/database_problem_view_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
-#include "platform/ui/frame_pacing.h"
 #include "platform/ui/desktop_input.h"
+#include "platform/ui/frame_pacing.h"
 #include "platform/ui/message_bar.h"
 
 #include <QGuiApplication>
@@ -97,22 +97,23 @@ void registerScreens()
     screens.add(QStringLiteral("SettingsScreen"),
                 {QUrl(QStringLiteral("qrc:/Kestrune/features/settings/presentation/SettingsScreen.qml")),
                  [](const ScreenContext& c) { return new SettingsViewModel(*c.container, c.router); }});
-    screens.add(
-        QStringLiteral("MilestoneListScreen"),
-        {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
-         [](const ScreenContext& c) {
-             MilestoneListDialogs dialogs;
-             ProviderContainer* container = c.container;
-             dialogs.pushToProductboard = [container](QQuickWindow* window, const QList<MilestoneEntity>& milestones) {
-                 showPushToProductboardDialog(window, *container, milestones);
-             };
-             dialogs.createMilestone = [container](QQuickWindow* window) { showCreateMilestoneDialog(window, *container); };
-             return new MilestoneListViewModel(*c.container, c.router, std::move(dialogs));
-         }});
-    screens.add(
-        QStringLiteral("PlanningSetupScreen"),
-        {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),
-         [](const ScreenContext& c) { return new PlanningSetupViewModel(*c.container, c.router); }});
+    screens.add(QStringLiteral("MilestoneListScreen"),
+                {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
+                 [](const ScreenContext& c) {
+                     MilestoneListDialogs dialogs;
+                     ProviderContainer* container = c.container;
+                     dialogs.pushToProductboard = [container](QQuickWindow* window,
+                                                              const QList<MilestoneEntity>& milestones) {
+                         showPushToProductboardDialog(window, *container, milestones);
+                     };
+                     dialogs.createMilestone = [container](QQuickWindow* window) {
+                         showCreateMilestoneDialog(window, *container);
+                     };
+                     return new MilestoneListViewModel(*c.container, c.router, std::move(dialogs));
+                 }});
+    screens.add(QStringLiteral("PlanningSetupScreen"),
+                {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),
+                 [](const ScreenContext& c) { return new PlanningSetupViewModel(*c.container, c.router); }});
     screens.add(
         "CapacitySettingsScreen",
         {QUrl("qrc:/Kestrune/features/capacity/presentation/CapacitySettingsScreen.qml"), [](const ScreenContext& c) {
@@ -140,9 +141,8 @@ void registerScreens()
                      return new MilestoneDetailViewModel(*c.container, c.route.params.value("id"), c.router,
                                                          std::move(dialogs));
                  }});
-    screens.add("CockpitScreen",
-                {QUrl("qrc:/Kestrune/features/cockpit/presentation/CockpitScreen.qml"),
-                 [](const ScreenContext& c) { return new CockpitViewModel(*c.container, c.router); }});
+    screens.add("CockpitScreen", {QUrl("qrc:/Kestrune/features/cockpit/presentation/CockpitScreen.qml"),
+                                  [](const ScreenContext& c) { return new CockpitViewModel(*c.container, c.router); }});
     screens.add("RisksListScreen",
                 {QUrl("qrc:/Kestrune/features/cockpit/presentation/RisksListScreen.qml"),
                  [](const ScreenContext& c) { return new RisksListViewModel(*c.container, c.router); }});

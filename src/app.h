@@ -82,7 +82,7 @@ struct AppRuntime {
     std::unique_ptr<DatabaseProblemViewModel> databaseProblem;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<ui::MemoryRelease> memoryRelease;  // over `engine`
-    std::unique_ptr<QObject> root;  // the main window, made by `engine`
+    std::unique_ptr<QObject> root;                     // the main window, made by `engine`
 
     // The main window, or null when the QML failed to load.
     QQuickWindow* window() const;

@@ -25,9 +25,12 @@ int main(int argc, char** argv)
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window)
         return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &application, [window] {
-        kestrune::bench::reportFromChild(window);
-        QCoreApplication::exit(0);
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &application,
+        [window] {
+            kestrune::bench::reportFromChild(window);
+            QCoreApplication::exit(0);
+        },
+        Qt::SingleShotConnection);
     return QGuiApplication::exec();
 }

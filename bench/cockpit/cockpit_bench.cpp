@@ -38,8 +38,8 @@ constexpr double kStepPx = 24;  // per frame: about 1400 px/s at 60 frames a sec
 // statements (raw writes tell no watch: the cockpit is sent there afterwards).
 void fillWorkspace(AppDatabase& database)
 {
-    async::waitFor(database.runRaw(QStringLiteral(
-        "INSERT INTO workspaces (id, name, created_at, last_synced_at) VALUES ('w1', 'Bench', 1, 1)")));
+    async::waitFor(database.runRaw(
+        QStringLiteral("INSERT INTO workspaces (id, name, created_at, last_synced_at) VALUES ('w1', 'Bench', 1, 1)")));
     async::waitFor(database.runRaw(
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                        "INSERT INTO repositories (id, workspace_id, github_id, name, full_name, url, default_branch,"
@@ -87,17 +87,23 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
         // list and a tile in the tree is the first that shows them.
         std::atomic<bool> ready = false;
         std::atomic<qint64> firstFrameAt = -1;
-        const QMetaObject::Connection check = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-            if (ready)
-                return;
-            QQuickItem* shownList = visibleItem(window, "cockpit.list");
-            ready = shownList && shownList->property("count").toInt() == kRepositories &&
-                    visibleItem(window, "cockpit.tile.0");
-        }, Qt::DirectConnection);
-        const QMetaObject::Connection swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-            if (ready && firstFrameAt < 0)
-                firstFrameAt = frames.now();
-        }, Qt::DirectConnection);
+        const QMetaObject::Connection check = QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [&] {
+                if (ready)
+                    return;
+                QQuickItem* shownList = visibleItem(window, "cockpit.list");
+                ready = shownList && shownList->property("count").toInt() == kRepositories
+                        && visibleItem(window, "cockpit.tile.0");
+            },
+            Qt::DirectConnection);
+        const QMetaObject::Connection swapped = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [&] {
+                if (ready && firstFrameAt < 0)
+                    firstFrameAt = frames.now();
+            },
+            Qt::DirectConnection);
         frames.take();
         const qint64 started = frames.now();
         router->go(QStringLiteral("/"));

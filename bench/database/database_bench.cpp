@@ -71,7 +71,10 @@ void check(int code, sqlite3* db)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-void exec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
+void exec(sqlite3* db, const char* sql)
+{
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
+}
 
 void BM_InsertCommitsThroughAppDatabase(benchmark::State& state)
 {
@@ -101,11 +104,10 @@ void BM_InsertCommitsPlainLoop(benchmark::State& state)
     exec(db, "PRAGMA secure_delete = ON");
     // The file is journaled ahead already (the mode is kept in it); the sync level is per connection.
     exec(db, "PRAGMA synchronous = NORMAL");
-    const char* sql =
-        "INSERT INTO \"commits\" (\"sha\", \"repository_id\", \"author\", \"message\", \"committed_at\") "
-        "VALUES (?, ?, ?, ?, ?) ON CONFLICT (\"sha\") DO UPDATE SET \"sha\" = \"excluded\".\"sha\", "
-        "\"repository_id\" = \"excluded\".\"repository_id\", \"author\" = \"excluded\".\"author\", "
-        "\"message\" = \"excluded\".\"message\", \"committed_at\" = \"excluded\".\"committed_at\"";
+    const char* sql = "INSERT INTO \"commits\" (\"sha\", \"repository_id\", \"author\", \"message\", \"committed_at\") "
+                      "VALUES (?, ?, ?, ?, ?) ON CONFLICT (\"sha\") DO UPDATE SET \"sha\" = \"excluded\".\"sha\", "
+                      "\"repository_id\" = \"excluded\".\"repository_id\", \"author\" = \"excluded\".\"author\", "
+                      "\"message\" = \"excluded\".\"message\", \"committed_at\" = \"excluded\".\"committed_at\"";
     sqlite3_stmt* stmt = nullptr;
     check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
     const auto data = commitData();
@@ -137,9 +139,8 @@ void BM_WriteToWatcherResult(benchmark::State& state)
     AppDatabase db;
     std::vector<WorkspacesCompanion> rows;
     for (int i = 0; i < state.range(0); ++i) {
-        auto row = WorkspacesCompanion{.id = QStringLiteral("w%1").arg(i),
-                                       .name = QStringLiteral("Workspace %1").arg(i),
-                                       .createdAt = qint64(i)};
+        auto row = WorkspacesCompanion{
+            .id = QStringLiteral("w%1").arg(i), .name = QStringLiteral("Workspace %1").arg(i), .createdAt = qint64(i)};
         async::waitFor(db.insertWorkspace(row));
         rows.push_back(std::move(row));
     }
@@ -171,8 +172,16 @@ void BM_WriteToWatcherResult(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_InsertCommitsThroughAppDatabase)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_InsertCommitsPlainLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_InsertCommitsThroughAppDatabase)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_InsertCommitsPlainLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK(BM_WriteToWatcherResult)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)

@@ -41,10 +41,22 @@
 // Distinct bodies and no interprocedural optimisation keep one symbol each.
 extern "C" {
 volatile int milestones_bench_span = 0;
-__attribute__((noipa)) void milestones_bench_list_requested() { milestones_bench_span = 1; }
-__attribute__((noipa)) void milestones_bench_list_shown() { milestones_bench_span = 2; }
-__attribute__((noipa)) void milestones_bench_scroll_started() { milestones_bench_span = 3; }
-__attribute__((noipa)) void milestones_bench_scroll_ended() { milestones_bench_span = 4; }
+__attribute__((noipa)) void milestones_bench_list_requested()
+{
+    milestones_bench_span = 1;
+}
+__attribute__((noipa)) void milestones_bench_list_shown()
+{
+    milestones_bench_span = 2;
+}
+__attribute__((noipa)) void milestones_bench_scroll_started()
+{
+    milestones_bench_span = 3;
+}
+__attribute__((noipa)) void milestones_bench_scroll_ended()
+{
+    milestones_bench_span = 4;
+}
 }
 
 namespace {
@@ -82,21 +94,21 @@ void prepare(const QString& folder, int count)
             .arg(copies / 6 + 1)
             .arg(copies)));
     // A copy's id is its original's followed by "-copy-<i>".
-    const QString copyOf = QStringLiteral(
-        "JOIN milestones c ON substr(c.id, 1, length(x.milestone_id) + 6) = x.milestone_id || '-copy-'");
+    const QString copyOf =
+        QStringLiteral("JOIN milestones c ON substr(c.id, 1, length(x.milestone_id) + 6) = x.milestone_id || '-copy-'");
     async::waitFor(database.runRaw(
         QStringLiteral("INSERT INTO issue_references (id, milestone_id, section, repo_owner, repo_name, issue_number,"
                        " state, title, story_points, is_blocked) "
                        "SELECT x.id || substr(c.id, length(x.milestone_id) + 1), c.id, x.section, x.repo_owner,"
                        " x.repo_name, x.issue_number, x.state, x.title, x.story_points, x.is_blocked "
-                       "FROM issue_references x ") +
-        copyOf));
+                       "FROM issue_references x ")
+        + copyOf));
     async::waitFor(database.runRaw(
         QStringLiteral("INSERT INTO slippage_risks (id, milestone_id, risk_type, severity, title, explanation,"
                        " evidence, detected_at) "
                        "SELECT x.id || substr(c.id, length(x.milestone_id) + 1), c.id, x.risk_type, x.severity,"
-                       " x.title, x.explanation, x.evidence, x.detected_at FROM slippage_risks x ") +
-        copyOf));
+                       " x.title, x.explanation, x.evidence, x.detected_at FROM slippage_risks x ")
+        + copyOf));
 }
 
 int runPrepare(int argc, char** argv)
@@ -127,16 +139,22 @@ int runChild(int argc, char** argv)
     FrameRecorder frames(window);
     std::atomic<bool> tileShown = false;
     std::atomic<qint64> firstFrameAt = -1;
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-        if (!tileShown)
-            tileShown = visibleItem(window, "milestoneList.milestone.0") != nullptr;
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (tileShown && firstFrameAt < 0) {
-            firstFrameAt = frames.now();
-            milestones_bench_list_shown();
-        }
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            if (!tileShown)
+                tileShown = visibleItem(window, "milestoneList.milestone.0") != nullptr;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (tileShown && firstFrameAt < 0) {
+                firstFrameAt = frames.now();
+                milestones_bench_list_shown();
+            }
+        },
+        Qt::DirectConnection);
     const qint64 started = frames.now();
     milestones_bench_list_requested();
     router->go(QStringLiteral("/planning"));
@@ -196,8 +214,10 @@ void BM_MilestoneList(benchmark::State& state)
                 runChildOutput({QString::fromLatin1(childFlag), documents.path()}, 180000);
             const qsizetype at = output ? output->lastIndexOf("milestones ") : -1;
             double v[kFields] = {};
-            if (at < 0 || std::sscanf(output->constData() + at, "milestones %lf %lf %lf %lf %lf %lf %lf %lf %15s",
-                                      &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], renderer) != 9) {
+            if (at < 0
+                || std::sscanf(output->constData() + at, "milestones %lf %lf %lf %lf %lf %lf %lf %lf %15s", &v[0],
+                               &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], renderer)
+                       != 9) {
                 state.SkipWithError("the child reported nothing");
                 return;
             }
@@ -211,7 +231,13 @@ void BM_MilestoneList(benchmark::State& state)
     for (int i = 0; i < kFields; ++i)
         state.counters[names[i]] = median(values[i]);
 }
-BENCHMARK(BM_MilestoneList)->ArgName("milestones")->Arg(6)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MilestoneList)
+    ->ArgName("milestones")
+    ->Arg(6)
+    ->Arg(50)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

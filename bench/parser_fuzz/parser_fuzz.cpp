@@ -96,10 +96,10 @@ bool isLogin(const QString& text)
 
 bool sameResult(const ParsedMilestone& a, const ParsedMilestone& b)
 {
-    return a.title() == b.title() && a.description() == b.description() && a.startDate() == b.startDate() &&
-           a.commitDate() == b.commitDate() && a.targetDate() == b.targetDate() && a.owner() == b.owner() &&
-           a.mustReferences() == b.mustReferences() && a.stretchReferences() == b.stretchReferences() &&
-           a.warnings() == b.warnings() && a.pbFeatureId() == b.pbFeatureId() && a.pbParentId() == b.pbParentId();
+    return a.title() == b.title() && a.description() == b.description() && a.startDate() == b.startDate()
+           && a.commitDate() == b.commitDate() && a.targetDate() == b.targetDate() && a.owner() == b.owner()
+           && a.mustReferences() == b.mustReferences() && a.stretchReferences() == b.stretchReferences()
+           && a.warnings() == b.warnings() && a.pbFeatureId() == b.pbFeatureId() && a.pbParentId() == b.pbParentId();
 }
 
 std::optional<QDate> writable(const std::optional<QDate>& date)
@@ -155,15 +155,17 @@ void checkDialogRoundTrip(const PlanningParser& parser, const ParsedMilestone& p
     dateLine("Target: ", target);
     if (owner)
         body += QStringLiteral("Owner: @") + *owner + u'\n';
-    body += QStringLiteral("\n## Must\n") +
-            issueLines(parsed.mustReferences(), QStringLiteral("<!-- Add must-have issues here in format: owner/repo#123 -->"));
-    body += QStringLiteral("\n## Stretch\n") +
-            issueLines(parsed.stretchReferences(), QStringLiteral("<!-- Add stretch goal issues here in format: owner/repo#123 -->"));
+    body += QStringLiteral("\n## Must\n")
+            + issueLines(parsed.mustReferences(),
+                         QStringLiteral("<!-- Add must-have issues here in format: owner/repo#123 -->"));
+    body += QStringLiteral("\n## Stretch\n")
+            + issueLines(parsed.stretchReferences(),
+                         QStringLiteral("<!-- Add stretch goal issues here in format: owner/repo#123 -->"));
 
     const ParsedMilestone back = parser.parseMilestone(parsed.title(), body);
     check(back.description() == parsed.description(), "round trip: description", body);
-    check(back.startDate() == start && back.commitDate() == commit && back.targetDate() == target,
-          "round trip: dates", body);
+    check(back.startDate() == start && back.commitDate() == commit && back.targetDate() == target, "round trip: dates",
+          body);
     check(back.owner() == owner, "round trip: owner", body);
     check(back.mustReferences() == withoutZeroPoints(parsed.mustReferences()), "round trip: Must", body);
     check(back.stretchReferences() == withoutZeroPoints(parsed.stretchReferences()), "round trip: Stretch", body);
@@ -192,8 +194,8 @@ void runOne(const std::uint8_t* data, std::size_t size)
             check(w.lineNumber() && *w.lineNumber() >= 1 && *w.lineNumber() <= lines, "line number in range");
         }
     }
-    check(!parsed.mustReferences().isEmpty() ||
-              (!warnings.isEmpty() && warnings.back().message() == QStringLiteral("No issues in Must section")),
+    check(!parsed.mustReferences().isEmpty()
+              || (!warnings.isEmpty() && warnings.back().message() == QStringLiteral("No issues in Must section")),
           "Must warning present");
     for (const QList<ParsedIssueReference>* list : {&parsed.mustReferences(), &parsed.stretchReferences()}) {
         for (const ParsedIssueReference& r : *list) {
@@ -232,7 +234,8 @@ const std::vector<std::string>& seeds()
         "<!-- Add must-have issues here in format: owner/repo#123 -->\n\n## Stretch\n* repo#4 (5 points)\n"
         "<!-- kestrune:pb_feature_id:f-1 -->\n<!--kestrune:pb_parent_id:p-->\n",
         "## must have\r\n- [ ] a/b#1\r\n- a/b#99999999999999999999\r\n-c/d#2(2PT)\r\n## Stretch goals\r\n- x/y#3\r\n",
-        "\xef\xbb\xbf## Must\n\t- \xe2\x84\xaa/b#1 (2 pt\xc5\xbf)\n\xc2\xa0- a/b#\xd9\xa1\nOwner: @a.b\nCommit: 2024-13-00\n",
+        "\xef\xbb\xbf## Must\n\t- \xe2\x84\xaa/b#1 (2 pt\xc5\xbf)\n\xc2\xa0- a/b#\xd9\xa1\nOwner: @a.b\nCommit: "
+        "2024-13-00\n",
     };
     return s;
 }
@@ -240,13 +243,60 @@ const std::vector<std::string>& seeds()
 const std::vector<std::string>& dictionary()
 {
     static const std::vector<std::string> d = {
-        "## ", "## Must", "## Must Have", "## Stretch", "### ", "\n", "\r\n", "\r", " ", "\t", "- ", "* ", "-", "*",
-        "/", "#", "(", ")", "pts", "pt", "points", "PTS", "@", "Owner: ", "Owner: @", "Description: ", "Start: ",
-        "Commit: ", "Target: ", "2024-02-30", "0000-00-00", "9999-99-99", "2024-1-1", "1", "42",
-        "9223372036854775807", "9223372036854775808", "99999999999999999999", "<!--", "-->", " -->",
-        "kestrune:pb_feature_id:", "kestrune:pb_parent_id:", "<!-- kestrune:pb_feature_id:", "acme/api#1",
-        "\xc2\xa0", "\xe2\x80\xa8", "\xe2\x84\xaa", "\xc5\xbf", "\xd9\xa1", "\xef\xbc\x91", "\xed\xa0\x80",
-        "\xf0\x9f\x98\x80", std::string("\0", 1),
+        "## ",
+        "## Must",
+        "## Must Have",
+        "## Stretch",
+        "### ",
+        "\n",
+        "\r\n",
+        "\r",
+        " ",
+        "\t",
+        "- ",
+        "* ",
+        "-",
+        "*",
+        "/",
+        "#",
+        "(",
+        ")",
+        "pts",
+        "pt",
+        "points",
+        "PTS",
+        "@",
+        "Owner: ",
+        "Owner: @",
+        "Description: ",
+        "Start: ",
+        "Commit: ",
+        "Target: ",
+        "2024-02-30",
+        "0000-00-00",
+        "9999-99-99",
+        "2024-1-1",
+        "1",
+        "42",
+        "9223372036854775807",
+        "9223372036854775808",
+        "99999999999999999999",
+        "<!--",
+        "-->",
+        " -->",
+        "kestrune:pb_feature_id:",
+        "kestrune:pb_parent_id:",
+        "<!-- kestrune:pb_feature_id:",
+        "acme/api#1",
+        "\xc2\xa0",
+        "\xe2\x80\xa8",
+        "\xe2\x84\xaa",
+        "\xc5\xbf",
+        "\xd9\xa1",
+        "\xef\xbc\x91",
+        "\xed\xa0\x80",
+        "\xf0\x9f\x98\x80",
+        std::string("\0", 1),
     };
     return d;
 }
@@ -263,9 +313,7 @@ struct Mutator {
             const std::size_t at = below(input.size() + 1);
             switch (below(8)) {
             case 0:  // a dictionary token
-            case 1:
-                input.insert(at, dictionary()[below(dictionary().size())]);
-                break;
+            case 1: input.insert(at, dictionary()[below(dictionary().size())]); break;
             case 2:  // a random byte
                 input.insert(at, 1, static_cast<char>(random()));
                 break;

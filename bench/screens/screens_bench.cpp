@@ -71,8 +71,7 @@ void reportStage(const char* stage)
     ++stageNumber;
     std::fprintf(stderr, "stage %-28s rss %7.1f  hwm %7.1f  anon %7.1f  file %7.1f\n", stage,
                  field("/proc/self/status", "VmRSS"), field("/proc/self/status", "VmHWM"),
-                 field("/proc/self/smaps_rollup", "Anonymous"),
-                 field("/proc/self/status", "RssFile"));
+                 field("/proc/self/smaps_rollup", "Anonymous"), field("/proc/self/status", "RssFile"));
 }
 
 // Shows the page of `location` on top of the stack for a while, then removes it again.

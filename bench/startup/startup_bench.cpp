@@ -54,10 +54,13 @@ int runSignedOut(int argc, char** argv)
     if (!runtime)
         return 1;
     QQuickWindow* window = runtime->window();
-    QObject::connect(window, &QQuickWindow::frameSwapped, &application, [window] {
-        reportFromChild(window);
-        QCoreApplication::exit(0);
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &application,
+        [window] {
+            reportFromChild(window);
+            QCoreApplication::exit(0);
+        },
+        Qt::SingleShotConnection);
     return QGuiApplication::exec();
 }
 
@@ -78,16 +81,23 @@ int runSignedIn(int argc, char** argv)
     // render thread): the frame that starts with a tile is the first that shows one.
     std::atomic<bool> tiles = false;
     std::atomic<bool> reported = false;
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
-        if (!tiles)
-            tiles = visibleItem(window, "cockpit.tile.0") != nullptr;
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (tiles && !reported.exchange(true)) {
-            reportFromChild(window);
-            QMetaObject::invokeMethod(&application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        }
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            if (!tiles)
+                tiles = visibleItem(window, "cockpit.tile.0") != nullptr;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (tiles && !reported.exchange(true)) {
+                reportFromChild(window);
+                QMetaObject::invokeMethod(
+                    &application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            }
+        },
+        Qt::DirectConnection);
     QTimer::singleShot(30000, &application, [] { QCoreApplication::exit(1); });
     return QGuiApplication::exec();
 }

@@ -13,8 +13,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 

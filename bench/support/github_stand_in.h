@@ -113,9 +113,11 @@ private:
                 const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));
                 const QByteArray* found = bodies_(path);
                 const QByteArray& body = found ? *found : notFound;
-                const QByteArray answer = "HTTP/1.1 " + QByteArray(found ? "200 OK" : "404 Not Found")
+                const QByteArray answer =
+                    "HTTP/1.1 " + QByteArray(found ? "200 OK" : "404 Not Found")
                     + "\r\nContent-Type: application/json; charset=utf-8\r\nConnection: keep-alive\r\n"
-                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+                      "Content-Length: "
+                    + QByteArray::number(body.size()) + "\r\n\r\n";
                 if (delay_.count() > 0)
                     std::this_thread::sleep_until(arrived + delay_);
                 if (!sendAll(socket, answer) || !sendAll(socket, body))
@@ -190,27 +192,52 @@ inline Json githubRepository(const std::string& owner, const std::string& name, 
 {
     const std::string full = owner + "/" + name;
     const std::string api = "https://api.github.com/repos/" + full;
-    Json repo{{"id", id}, {"node_id", "R_kgDOAbCdEf"}, {"name", name}, {"full_name", full},
-              {"owner", githubUser(1)}, {"private", false}, {"html_url", "https://github.com/" + full},
+    Json repo{{"id", id},
+              {"node_id", "R_kgDOAbCdEf"},
+              {"name", name},
+              {"full_name", full},
+              {"owner", githubUser(1)},
+              {"private", false},
+              {"html_url", "https://github.com/" + full},
               {"description", "A service of the benchmark's organisation, with a description of usual length"},
-              {"fork", false}, {"url", api}};
-    const char* const templated[][2] = {
-        {"archive_url", "/{archive_format}{/ref}"}, {"assignees_url", "/assignees{/user}"},
-        {"blobs_url", "/git/blobs{/sha}"}, {"branches_url", "/branches{/branch}"},
-        {"collaborators_url", "/collaborators{/collaborator}"}, {"comments_url", "/comments{/number}"},
-        {"commits_url", "/commits{/sha}"}, {"compare_url", "/compare/{base}...{head}"},
-        {"contents_url", "/contents/{+path}"}, {"contributors_url", "/contributors"},
-        {"deployments_url", "/deployments"}, {"downloads_url", "/downloads"}, {"events_url", "/events"},
-        {"forks_url", "/forks"}, {"git_commits_url", "/git/commits{/sha}"}, {"git_refs_url", "/git/refs{/sha}"},
-        {"git_tags_url", "/git/tags{/sha}"}, {"issue_comment_url", "/issues/comments{/number}"},
-        {"issue_events_url", "/issues/events{/number}"}, {"issues_url", "/issues{/number}"},
-        {"keys_url", "/keys{/key_id}"}, {"labels_url", "/labels{/name}"}, {"languages_url", "/languages"},
-        {"merges_url", "/merges"}, {"milestones_url", "/milestones{/number}"},
-        {"notifications_url", "/notifications{?since,all,participating}"}, {"pulls_url", "/pulls{/number}"},
-        {"releases_url", "/releases{/id}"}, {"stargazers_url", "/stargazers"},
-        {"statuses_url", "/statuses/{sha}"}, {"subscribers_url", "/subscribers"},
-        {"subscription_url", "/subscription"}, {"tags_url", "/tags"}, {"teams_url", "/teams"},
-        {"trees_url", "/git/trees{/sha}"}, {"hooks_url", "/hooks"}};
+              {"fork", false},
+              {"url", api}};
+    const char* const templated[][2] = {{"archive_url", "/{archive_format}{/ref}"},
+                                        {"assignees_url", "/assignees{/user}"},
+                                        {"blobs_url", "/git/blobs{/sha}"},
+                                        {"branches_url", "/branches{/branch}"},
+                                        {"collaborators_url", "/collaborators{/collaborator}"},
+                                        {"comments_url", "/comments{/number}"},
+                                        {"commits_url", "/commits{/sha}"},
+                                        {"compare_url", "/compare/{base}...{head}"},
+                                        {"contents_url", "/contents/{+path}"},
+                                        {"contributors_url", "/contributors"},
+                                        {"deployments_url", "/deployments"},
+                                        {"downloads_url", "/downloads"},
+                                        {"events_url", "/events"},
+                                        {"forks_url", "/forks"},
+                                        {"git_commits_url", "/git/commits{/sha}"},
+                                        {"git_refs_url", "/git/refs{/sha}"},
+                                        {"git_tags_url", "/git/tags{/sha}"},
+                                        {"issue_comment_url", "/issues/comments{/number}"},
+                                        {"issue_events_url", "/issues/events{/number}"},
+                                        {"issues_url", "/issues{/number}"},
+                                        {"keys_url", "/keys{/key_id}"},
+                                        {"labels_url", "/labels{/name}"},
+                                        {"languages_url", "/languages"},
+                                        {"merges_url", "/merges"},
+                                        {"milestones_url", "/milestones{/number}"},
+                                        {"notifications_url", "/notifications{?since,all,participating}"},
+                                        {"pulls_url", "/pulls{/number}"},
+                                        {"releases_url", "/releases{/id}"},
+                                        {"stargazers_url", "/stargazers"},
+                                        {"statuses_url", "/statuses/{sha}"},
+                                        {"subscribers_url", "/subscribers"},
+                                        {"subscription_url", "/subscription"},
+                                        {"tags_url", "/tags"},
+                                        {"teams_url", "/teams"},
+                                        {"trees_url", "/git/trees{/sha}"},
+                                        {"hooks_url", "/hooks"}};
     for (const auto& [key, suffix] : templated)
         repo[key] = api + suffix;
     repo["git_url"] = "git:github.com/" + full + ".git";
@@ -229,8 +256,8 @@ inline Json githubRepository(const std::string& owner, const std::string& name, 
     for (const char* key : {"has_issues", "has_projects", "has_wiki", "has_downloads", "allow_rebase_merge",
                             "allow_squash_merge", "allow_merge_commit", "allow_forking"})
         repo[key] = true;
-    for (const char* key : {"has_pages", "has_discussions", "archived", "disabled", "allow_auto_merge",
-                            "delete_branch_on_merge"})
+    for (const char* key :
+         {"has_pages", "has_discussions", "archived", "disabled", "allow_auto_merge", "delete_branch_on_merge"})
         repo[key] = false;
     repo["visibility"] = "public";
     repo["pushed_at"] = isoDaysAgo(1);
@@ -238,8 +265,11 @@ inline Json githubRepository(const std::string& owner, const std::string& name, 
     repo["updated_at"] = isoDaysAgo(1);
     repo["permissions"] = {{"admin", false}, {"push", false}, {"pull", true}};
     repo["temp_clone_token"] = "ABTLWHOULUVAXGTRYU7OC2876QJ2O";
-    repo["license"] = {{"key", "mit"}, {"name", "MIT License"}, {"spdx_id", "MIT"},
-                       {"url", "https://api.github.com/licenses/mit"}, {"node_id", "MDc6TGljZW5zZW1pdA=="}};
+    repo["license"] = {{"key", "mit"},
+                       {"name", "MIT License"},
+                       {"spdx_id", "MIT"},
+                       {"url", "https://api.github.com/licenses/mit"},
+                       {"node_id", "MDc6TGljZW5zZW1pdA=="}};
     Json organization = githubUser(2);
     organization["type"] = "Organization";
     repo["organization"] = organization;
@@ -261,26 +291,26 @@ inline Json commitsPage(const std::string& full, int count = 100, int repository
     Json commits = Json::array();
     for (int i = 0; i < count; ++i) {
         const std::string sha = commitSha(i, repository);
-        commits.push_back(Json{
-            {"url", api + "/commits/" + sha},
-            {"sha", sha},
-            {"node_id", "MDY6Q29tbWl0NmRjYjA5YjViNTc4NzVmMzM0ZjYxYWViZWQ2OTVlMmU0MTkzZGI1ZQ=="},
-            {"html_url", "https://github.com/" + full + "/commit/" + sha},
-            {"comments_url", api + "/commits/" + sha + "/comments"},
-            {"commit",
-             {{"url", api + "/git/commits/" + sha},
-              {"author",
-               {{"name", "Dev " + std::to_string(i % 7)}, {"email", "dev@example.com"}, {"date", isoDaysAgo(i)}}},
-              {"committer", {{"name", "GitHub"}, {"email", "noreply@github.com"}, {"date", isoDaysAgo(i)}}},
-              {"message", "Change number " + std::to_string(i) + "\n\nWith a longer explanation of the change."},
-              {"tree", {{"url", api + "/tree/" + sha}, {"sha", sha}}},
-              {"comment_count", 0},
-              {"verification",
-               {{"verified", false}, {"reason", "unsigned"}, {"signature", nullptr}, {"payload", nullptr}}}}},
-            {"author", githubUser(i % 7)},
-            {"committer", githubUser(99)},
-            {"parents", Json::array({Json{{"url", api + "/commits/" + commitSha(i + 1, repository)},
-                                          {"sha", commitSha(i + 1, repository)}}})}});
+        commits.push_back(
+            Json{{"url", api + "/commits/" + sha},
+                 {"sha", sha},
+                 {"node_id", "MDY6Q29tbWl0NmRjYjA5YjViNTc4NzVmMzM0ZjYxYWViZWQ2OTVlMmU0MTkzZGI1ZQ=="},
+                 {"html_url", "https://github.com/" + full + "/commit/" + sha},
+                 {"comments_url", api + "/commits/" + sha + "/comments"},
+                 {"commit",
+                  {{"url", api + "/git/commits/" + sha},
+                   {"author",
+                    {{"name", "Dev " + std::to_string(i % 7)}, {"email", "dev@example.com"}, {"date", isoDaysAgo(i)}}},
+                   {"committer", {{"name", "GitHub"}, {"email", "noreply@github.com"}, {"date", isoDaysAgo(i)}}},
+                   {"message", "Change number " + std::to_string(i) + "\n\nWith a longer explanation of the change."},
+                   {"tree", {{"url", api + "/tree/" + sha}, {"sha", sha}}},
+                   {"comment_count", 0},
+                   {"verification",
+                    {{"verified", false}, {"reason", "unsigned"}, {"signature", nullptr}, {"payload", nullptr}}}}},
+                 {"author", githubUser(i % 7)},
+                 {"committer", githubUser(99)},
+                 {"parents", Json::array({Json{{"url", api + "/commits/" + commitSha(i + 1, repository)},
+                                               {"sha", commitSha(i + 1, repository)}}})}});
     }
     return commits;
 }
@@ -289,16 +319,15 @@ inline Json branchesPage(const std::string& full, int count = 100)
 {
     Json branches = Json::array();
     for (int i = 0; i < count; ++i)
-        branches.push_back(Json{{"name", i == 0 ? std::string("main") : "branch-" + std::to_string(i)},
-                                {"commit",
-                                 {{"sha", commitSha(i)},
-                                  {"url", "https://api.github.com/repos/" + full + "/commits/" + commitSha(i)}}},
-                                {"protected", i == 0},
-                                {"protection", {{"required_status_checks", {{"enforcement_level", "non_admins"},
-                                                                            {"contexts", {"ci-test", "linter"}}}}}},
-                                {"protection_url", "https://api.github.com/repos/" + full + "/branches/"
-                                                       + (i == 0 ? std::string("main") : "branch-" + std::to_string(i))
-                                                       + "/protection"}});
+        branches.push_back(Json{
+            {"name", i == 0 ? std::string("main") : "branch-" + std::to_string(i)},
+            {"commit",
+             {{"sha", commitSha(i)}, {"url", "https://api.github.com/repos/" + full + "/commits/" + commitSha(i)}}},
+            {"protected", i == 0},
+            {"protection",
+             {{"required_status_checks", {{"enforcement_level", "non_admins"}, {"contexts", {"ci-test", "linter"}}}}}},
+            {"protection_url", "https://api.github.com/repos/" + full + "/branches/"
+                                   + (i == 0 ? std::string("main") : "branch-" + std::to_string(i)) + "/protection"}});
     return branches;
 }
 
@@ -310,29 +339,51 @@ inline Json pullRequestsPage(const std::string& owner, const std::string& name, 
     for (int i = 0; i < count; ++i) {
         const std::string number = std::to_string(i + 1);
         const auto side = [&](const std::string& ref, int commit) {
-            return Json{{"label", owner + ":" + ref}, {"ref", ref}, {"sha", commitSha(commit)},
-                        {"user", githubUser(1)}, {"repo", githubRepository(owner, name, 1296269)}};
+            return Json{{"label", owner + ":" + ref},
+                        {"ref", ref},
+                        {"sha", commitSha(commit)},
+                        {"user", githubUser(1)},
+                        {"repo", githubRepository(owner, name, 1296269)}};
         };
-        pulls.push_back(Json{
-            {"url", api + "/pulls/" + number}, {"id", 5000 + i}, {"node_id", "MDExOlB1bGxSZXF1ZXN0MQ=="},
-            {"html_url", "https://github.com/" + full + "/pull/" + number},
-            {"diff_url", "https://github.com/" + full + "/pull/" + number + ".diff"},
-            {"patch_url", "https://github.com/" + full + "/pull/" + number + ".patch"},
-            {"issue_url", api + "/issues/" + number}, {"commits_url", api + "/pulls/" + number + "/commits"},
-            {"review_comments_url", api + "/pulls/" + number + "/comments"},
-            {"review_comment_url", api + "/pulls/comments{/number}"},
-            {"comments_url", api + "/issues/" + number + "/comments"},
-            {"statuses_url", api + "/statuses/" + commitSha(i)}, {"number", i + 1}, {"state", "open"},
-            {"locked", false}, {"title", "Pull request " + std::to_string(i)}, {"user", githubUser(i % 5)},
-            {"body", "Describes the change at some length, as a pull request's description does."},
-            {"labels", Json::array({Json{{"id", 208045946}, {"name", "enhancement"}, {"color", "a2eeef"},
-                                         {"default", true}, {"description", "New feature or request"}}})},
-            {"milestone", nullptr}, {"active_lock_reason", nullptr}, {"created_at", isoDaysAgo(i)},
-            {"updated_at", isoDaysAgo(i / 2)}, {"closed_at", nullptr}, {"merged_at", nullptr},
-            {"merge_commit_sha", commitSha(i)}, {"assignee", githubUser(3)},
-            {"assignees", Json::array({githubUser(3)})}, {"requested_reviewers", Json::array({githubUser(4)})},
-            {"requested_teams", Json::array()}, {"head", side("branch-" + number, i)}, {"base", side("main", 0)},
-            {"author_association", "MEMBER"}, {"auto_merge", nullptr}, {"draft", false}});
+        pulls.push_back(Json{{"url", api + "/pulls/" + number},
+                             {"id", 5000 + i},
+                             {"node_id", "MDExOlB1bGxSZXF1ZXN0MQ=="},
+                             {"html_url", "https://github.com/" + full + "/pull/" + number},
+                             {"diff_url", "https://github.com/" + full + "/pull/" + number + ".diff"},
+                             {"patch_url", "https://github.com/" + full + "/pull/" + number + ".patch"},
+                             {"issue_url", api + "/issues/" + number},
+                             {"commits_url", api + "/pulls/" + number + "/commits"},
+                             {"review_comments_url", api + "/pulls/" + number + "/comments"},
+                             {"review_comment_url", api + "/pulls/comments{/number}"},
+                             {"comments_url", api + "/issues/" + number + "/comments"},
+                             {"statuses_url", api + "/statuses/" + commitSha(i)},
+                             {"number", i + 1},
+                             {"state", "open"},
+                             {"locked", false},
+                             {"title", "Pull request " + std::to_string(i)},
+                             {"user", githubUser(i % 5)},
+                             {"body", "Describes the change at some length, as a pull request's description does."},
+                             {"labels", Json::array({Json{{"id", 208045946},
+                                                          {"name", "enhancement"},
+                                                          {"color", "a2eeef"},
+                                                          {"default", true},
+                                                          {"description", "New feature or request"}}})},
+                             {"milestone", nullptr},
+                             {"active_lock_reason", nullptr},
+                             {"created_at", isoDaysAgo(i)},
+                             {"updated_at", isoDaysAgo(i / 2)},
+                             {"closed_at", nullptr},
+                             {"merged_at", nullptr},
+                             {"merge_commit_sha", commitSha(i)},
+                             {"assignee", githubUser(3)},
+                             {"assignees", Json::array({githubUser(3)})},
+                             {"requested_reviewers", Json::array({githubUser(4)})},
+                             {"requested_teams", Json::array()},
+                             {"head", side("branch-" + number, i)},
+                             {"base", side("main", 0)},
+                             {"author_association", "MEMBER"},
+                             {"auto_merge", nullptr},
+                             {"draft", false}});
     }
     return pulls;
 }

@@ -3,11 +3,11 @@
 // keychain, in its fixed theme, on the renderer the host picks for this machine.
 
 #include "app.h"
-#include "host.h"
-#include "platform/ui/renderer.h"
 #include "core/auth/token_storage.h"
+#include "host.h"
 #include "platform/async/task.h"
 #include "platform/storage/memory_secure_store.h"
+#include "platform/ui/renderer.h"
 
 #include <memory>
 #include <vector>

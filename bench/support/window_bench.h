@@ -70,14 +70,10 @@ inline const char* rendererName(QQuickWindow* window)
 {
     const QSGRendererInterface* renderer = window->rendererInterface();
     switch (renderer ? renderer->graphicsApi() : QQuickWindow::graphicsApi()) {
-    case QSGRendererInterface::Software:
-        return "software";
-    case QSGRendererInterface::OpenGL:
-        return "opengl";
-    case QSGRendererInterface::Vulkan:
-        return "vulkan";
-    default:
-        return "other";
+    case QSGRendererInterface::Software: return "software";
+    case QSGRendererInterface::OpenGL: return "opengl";
+    case QSGRendererInterface::Vulkan: return "vulkan";
+    default: return "other";
     }
 }
 
@@ -165,7 +161,8 @@ inline double percentile(std::vector<double> values, double p)
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5));
+    const size_t at =
+        std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5));
     return values[at];
 }
 

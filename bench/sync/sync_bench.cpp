@@ -74,20 +74,21 @@ void registerRepository(Bodies& server, const std::string& name)
 {
     const std::string full = "acme/" + name;
     const QByteArray base = QByteArray::fromStdString("/repos/" + full);
-    setBody(server, base, Json{{"id", 1000 + name.size()},
-                              {"node_id", "R_kgDOA"},
-                              {"name", name},
-                              {"full_name", full},
-                              {"owner", user(1)},
-                              {"private", false},
-                              {"html_url", "https://github.com/" + full},
-                              {"description", "A repository of the benchmark"},
-                              {"fork", false},
-                              {"default_branch", "main"},
-                              {"topics", {"api", "tools"}},
-                              {"stargazers_count", 42},
-                              {"pushed_at", iso(1)},
-                              {"license", {{"key", "mit"}, {"name", "MIT License"}}}});
+    setBody(server, base,
+            Json{{"id", 1000 + name.size()},
+                 {"node_id", "R_kgDOA"},
+                 {"name", name},
+                 {"full_name", full},
+                 {"owner", user(1)},
+                 {"private", false},
+                 {"html_url", "https://github.com/" + full},
+                 {"description", "A repository of the benchmark"},
+                 {"fork", false},
+                 {"default_branch", "main"},
+                 {"topics", {"api", "tools"}},
+                 {"stargazers_count", 42},
+                 {"pushed_at", iso(1)},
+                 {"license", {{"key", "mit"}, {"name", "MIT License"}}}});
     Json commits = Json::array();
     for (int i = 0; i < 100; ++i) {
         char sha[41];
@@ -241,15 +242,9 @@ void BM_SyncFiftyRepositories(benchmark::State& state)
         elapsed.start();
         switch (mode) {
         case SyncInMemory:
-        case SyncOnDisk:
-            async::waitFor(syncAll(service, repositories));
-            break;
-        case RequestsOnly:
-            async::waitFor(fetchAll(github, repositories));
-            break;
-        case BareQtRequests:
-            async::waitFor(fetchAllBare(server.baseUrl(), repositories));
-            break;
+        case SyncOnDisk: async::waitFor(syncAll(service, repositories)); break;
+        case RequestsOnly: async::waitFor(fetchAll(github, repositories)); break;
+        case BareQtRequests: async::waitFor(fetchAllBare(server.baseUrl(), repositories)); break;
         }
         totalNs += elapsed.nsecsElapsed();
     }

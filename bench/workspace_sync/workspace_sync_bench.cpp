@@ -256,8 +256,8 @@ QCoro::Task<> replay(QString base, int repositories)
     const char* const lists[] = {"", "/commits", "/branches", "/pulls", "/contributors"};
     for (int i = 0; i < repositories; ++i) {
         for (const char* list : lists) {
-            QNetworkRequest request(QUrl(base + QString::fromLatin1(WorkspaceAnswers::path(i, list))
-                                         + QStringLiteral("?per_page=100")));
+            QNetworkRequest request(
+                QUrl(base + QString::fromLatin1(WorkspaceAnswers::path(i, list)) + QStringLiteral("?per_page=100")));
             request.setRawHeader("Accept", "application/vnd.github.v3+json");
             QNetworkReply* reply = network.get(request);
             co_await reply;
@@ -395,9 +395,9 @@ std::optional<Report> runChildRole(const char* mode, int repositories, const QSt
     child.setProcessEnvironment(environment);
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QString::fromLocal8Bit(program_invocation_name),
-                {QString::fromLatin1(kChildFlag), QString::fromLatin1(mode), QString::number(repositories), base,
-                 reportFile});
+    child.start(
+        QString::fromLocal8Bit(program_invocation_name),
+        {QString::fromLatin1(kChildFlag), QString::fromLatin1(mode), QString::number(repositories), base, reportFile});
     const bool finished = child.waitForFinished(kChildTimeoutMs);
     if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         std::fprintf(stderr, "the %s child ended with status %d, exit code %d\n", mode, int(child.exitStatus()),
@@ -438,8 +438,9 @@ void BM_WorkspaceSync(benchmark::State& state)
             const std::optional<Report> headless = runChildRole("headless", repositories, server.baseUrl());
             const std::optional<Report> window = runChildRole("window", repositories, server.baseUrl());
             if (!bare || !headless || !window) {
-                state.SkipWithError(!bare ? "the bare client failed" : !headless ? "the headless sync failed"
-                                                                                 : "the window's sync failed");
+                state.SkipWithError(!bare       ? "the bare client failed"
+                                    : !headless ? "the headless sync failed"
+                                                : "the window's sync failed");
                 return;
             }
             const double n = repositories;

@@ -22,14 +22,14 @@
 #include <functional>
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <QPointer>
 #include <QQuickItem>
-#include <QSignalSpy>
-#include <QTest>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace kestrune;
 
@@ -348,9 +348,8 @@ TEST_F(AppWindowTest, TheMessageBarShowsItsText)
 TEST(NotFoundScreen, BackAndGoHomeBothGoHome)
 {
     routing::RouterConfig config;
-    config.routes = {routing::Route{"/", [](const routing::RouteState& s) {
-                                        return new routing::Page(s.pageKey, QUrl(), nullptr, s.location);
-                                    }}};
+    config.routes = {routing::Route{
+        "/", [](const routing::RouteState& s) { return new routing::Page(s.pageKey, QUrl(), nullptr, s.location); }}};
     routing::Router router(std::move(config));
     router.push("/elsewhere");
     NotFoundViewModel viewModel("/elsewhere", &router);

@@ -119,8 +119,8 @@ TEST(DatabaseProblemTexts, EveryKindNamesTheFileAndOnlyTheFilesOwnTroubleOffersT
         EXPECT_TRUE(storage::problemMessage(problem).contains(problem.path)) << int(kind);
         EXPECT_FALSE(storage::problemTitle(kind).isEmpty());
     }
-    EXPECT_FALSE(storage::problemMessage({Kind::missingFolder, "", "Unable to get application documents directory"})
-                     .isEmpty());
+    EXPECT_FALSE(
+        storage::problemMessage({Kind::missingFolder, "", "Unable to get application documents directory"}).isEmpty());
     QList<Kind> movable;
     for (const Kind kind : kinds)
         if (storage::canMoveAside(kind))

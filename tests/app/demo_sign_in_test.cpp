@@ -47,7 +47,7 @@ protected:
     bool signedOutToOnboarding()
     {
         return ScreenContainer::until([&] { return env.location() == "/onboarding"; })
-            && !env.container().read(authStateProvider).requireValue().isAuthenticated();
+               && !env.container().read(authStateProvider).requireValue().isAuthenticated();
     }
 
     ScreenContainer env;
@@ -95,7 +95,8 @@ TEST_F(DemoSignInTest, EveryGitHubActionAsksForASignInAndNothingIsSent)
     auto* selector = qobject_cast<IssueSelectorViewModel*>(create.picker().openSelector(0));
     ASSERT_TRUE(selector);
     selector->chooseRepository(c.read(workspaceRepositoriesProvider).requireValue().first().fullName());
-    ASSERT_TRUE(ScreenContainer::until([&] { return selector->issuesState() != IssueSelectorViewModel::IssuesState::Loading; }));
+    ASSERT_TRUE(ScreenContainer::until(
+        [&] { return selector->issuesState() != IssueSelectorViewModel::IssuesState::Loading; }));
     EXPECT_EQ(selector->issuesState(), IssueSelectorViewModel::IssuesState::SignIn);
     EXPECT_TRUE(selector->signInNotice()->shown());
 

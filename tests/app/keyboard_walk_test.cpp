@@ -59,11 +59,12 @@ protected:
                                                                  .fullName = "acme/api",
                                                                  .url = "https://github.com/acme/api",
                                                                  .defaultBranch = "main"}));
-        async::waitFor(db.insertPlanningRepository(PlanningRepositoriesCompanion{.id = "p1",
-                                                                                 .workspaceId = "w1",
-                                                                                 .owner = QStringLiteral("acme"),
-                                                                                 .name = QStringLiteral("plan"),
-                                                                                 .fullName = QStringLiteral("acme/plan")}));
+        async::waitFor(
+            db.insertPlanningRepository(PlanningRepositoriesCompanion{.id = "p1",
+                                                                      .workspaceId = "w1",
+                                                                      .owner = QStringLiteral("acme"),
+                                                                      .name = QStringLiteral("plan"),
+                                                                      .fullName = QStringLiteral("acme/plan")}));
     }
 
     QString location() const { return runtime_->app->router() ? runtime_->app->router()->location() : QString(); }
@@ -77,8 +78,8 @@ protected:
         for (int i = 0; i < 80 && ui_.focused() != name; ++i)
             ui_.press(Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         if (ui_.focused() != name)
-            return ::testing::AssertionFailure() << "Tab never reached " << name.toStdString() << ", stopped at "
-                                                 << ui_.focused().toStdString();
+            return ::testing::AssertionFailure()
+                   << "Tab never reached " << name.toStdString() << ", stopped at " << ui_.focused().toStdString();
         return ::testing::AssertionSuccess();
     }
     bool visualFocus(const QString& name) const
@@ -124,7 +125,8 @@ TEST_F(KeyboardWalkTest, FromSignInToACreatedMilestoneAndBack)
     EXPECT_TRUE(ui_.isShown("milestoneList.create.focusRing"));
     ui_.press(Qt::Key_Return);
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("createMilestone.title"); }));
-    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.focused().startsWith("createMilestone.title"); })) << ui_.focused().toStdString();
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.focused().startsWith("createMilestone.title"); }))
+        << ui_.focused().toStdString();
     ui_.typeHere("Beta");
 
     // The commit date through the date picker: Return opens it, Return picks its day; the focus is

@@ -90,7 +90,8 @@ protected:
     Claim claimElsewhere(std::chrono::milliseconds wait) const
     {
         auto claim = std::async(std::launch::async, [this, wait] { return instance()->claim(wait); });
-        EXPECT_TRUE(test::waitUntil([&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_TRUE(
+            test::waitUntil([&] { return claim.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         return claim.get();
     }
 

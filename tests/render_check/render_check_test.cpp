@@ -148,8 +148,8 @@ TEST_F(RenderCheck, SoftwareRendererDrawsWhatOpenGlDraws)
                 continue;
             }
             compared.insert(picture);
-            const QImage eroded = erode(differenceMask(drawnBySoftware, drawnByOpenGl, kChannelThreshold),
-                                        kErosionRadius);
+            const QImage eroded =
+                erode(differenceMask(drawnBySoftware, drawnByOpenGl, kChannelThreshold), kErosionRadius);
             const qsizetype left = setPixels(eroded);
             const bool differs = left > kAllowedPixels;
             const bool expected = kExpectedToDifferOnSoftware.contains(picture);

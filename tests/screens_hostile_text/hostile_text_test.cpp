@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
-#include <QRegularExpression>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <map>
@@ -31,11 +31,15 @@ using Json = nlohmann::ordered_json;
 const QString kImage = QStringLiteral("Roadmap <img src=x.png>");
 const QString kBold = QStringLiteral("<b>bold</b>");
 const QString kEntity = QStringLiteral("R&amp;D");
-const QString kRightToLeft = QString::fromUtf8("\xd8\xae\xd8\xa7\xd8\xb1\xd8\xb7\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xb7\xd8\xb1\xd9\x8a\xd9\x82");
+const QString kRightToLeft =
+    QString::fromUtf8("\xd8\xae\xd8\xa7\xd8\xb1\xd8\xb7\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xb7\xd8\xb1\xd9\x8a\xd9\x82");
 const QString kLong = QString(2000, QLatin1Char('w'));
 const QStringList kHostile{kImage, kBold, kEntity, kRightToLeft, kLong};
 
-std::string shortly(const QString& text) { return text.left(40).toStdString(); }
+std::string shortly(const QString& text)
+{
+    return text.left(40).toStdString();
+}
 
 // QML that does not load (an unknown type, a property that does not exist) leaves a screen
 // without the part that shows the strings: such messages fail the test.
@@ -44,8 +48,8 @@ QtMessageHandler previousHandler = nullptr;
 
 void recordLoadErrors(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    static const QRegularExpression loadError(
-        QStringLiteral("is not a type|is not installed|non-existent (attached object|property)|Invalid property assignment"));
+    static const QRegularExpression loadError(QStringLiteral(
+        "is not a type|is not installed|non-existent (attached object|property)|Invalid property assignment"));
     if (message.contains(loadError))
         loadErrors.append(message);
     if (previousHandler)
@@ -108,7 +112,8 @@ protected:
         AppDatabase& db = *runtime_->database;
         for (qsizetype i = 0; i < kHostile.size(); ++i) {
             const QString n = QString::number(i);
-            async::waitFor(db.insertWorkspace({.id = "ws" + n, .name = kHostile[i], .createdAt = 1'700'000'000'000 + i}));
+            async::waitFor(
+                db.insertWorkspace({.id = "ws" + n, .name = kHostile[i], .createdAt = 1'700'000'000'000 + i}));
             async::waitFor(db.insertRepository({.id = "repo" + n,
                                                 .workspaceId = QStringLiteral("ws0"),
                                                 .githubId = 100 + i,
@@ -189,8 +194,8 @@ protected:
                 if (text.contains(hostile)) {
                     // Text.PlainText is 0 for both item types.
                     EXPECT_EQ(item->property("textFormat").toInt(), 0)
-                        << item->metaObject()->className() << " '" << item->objectName().toStdString()
-                        << "' draws '" << shortly(text) << "' as rich text";
+                        << item->metaObject()->className() << " '" << item->objectName().toStdString() << "' draws '"
+                        << shortly(text) << "' as rich text";
                 }
             }
         }

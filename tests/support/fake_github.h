@@ -97,7 +97,10 @@ private:
     struct Gate {
         std::shared_ptr<State> state;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> h) { state->resume = [h] { h.resume(); }; }
+        void await_suspend(std::coroutine_handle<> h)
+        {
+            state->resume = [h] { h.resume(); };
+        }
         void await_resume() const noexcept {}
     };
 

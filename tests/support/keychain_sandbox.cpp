@@ -26,10 +26,10 @@ KeychainSandbox::KeychainSandbox()
 QProcessEnvironment KeychainSandbox::environment() const
 {
     QProcessEnvironment environment = childEnvironment();
-    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DBUS_STARTER_ADDRESS", "DBUS_STARTER_BUS_TYPE",
-                             "DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",
-                             "DESKTOP_SESSION", "KDE_SESSION_VERSION", "KDE_FULL_SESSION",
-                             "GNOME_DESKTOP_SESSION_ID", "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK"})
+    for (const char* name :
+         {"DBUS_SESSION_BUS_ADDRESS", "DBUS_STARTER_ADDRESS", "DBUS_STARTER_BUS_TYPE", "DISPLAY", "WAYLAND_DISPLAY",
+          "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_SESSION_VERSION", "KDE_FULL_SESSION",
+          "GNOME_DESKTOP_SESSION_ID", "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK"})
         environment.remove(QString::fromLatin1(name));
     environment.insert("HOME", filePath("home"));
     environment.insert("XDG_CONFIG_HOME", filePath("config"));

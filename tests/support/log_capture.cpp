@@ -10,7 +10,10 @@ LogCapture::LogCapture()
     });
 }
 
-LogCapture::~LogCapture() { log::setSink({}); }
+LogCapture::~LogCapture()
+{
+    log::setSink({});
+}
 
 QStringList LogCapture::lines() const
 {
@@ -27,7 +30,10 @@ std::vector<log::Record> LogCapture::records() const
     return records_;
 }
 
-bool LogCapture::contains(const QString& exactLine) const { return lines().contains(exactLine); }
+bool LogCapture::contains(const QString& exactLine) const
+{
+    return lines().contains(exactLine);
+}
 
 bool LogCapture::anyContains(const QString& fragment) const
 {

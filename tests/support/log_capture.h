@@ -32,9 +32,8 @@ private:
 }  // namespace kestrune::test
 
 // Fails the current test when `secret` appears in any captured line.
-#define EXPECT_NO_SECRET_IN_LOG(capture, secret)                                                  \
-    do {                                                                                          \
-        for (const QString& line_ : (capture).lines())                                            \
-            EXPECT_FALSE(line_.contains(secret)) << "secret leaked in log line: " << line_.size() \
-                                                 << " chars";                                     \
+#define EXPECT_NO_SECRET_IN_LOG(capture, secret)                                                                       \
+    do {                                                                                                               \
+        for (const QString& line_ : (capture).lines())                                                                 \
+            EXPECT_FALSE(line_.contains(secret)) << "secret leaked in log line: " << line_.size() << " chars";         \
     } while (0)

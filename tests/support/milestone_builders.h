@@ -77,7 +77,8 @@ inline IssueReferenceEntity mustIssue(std::optional<qint64> points, IssueState s
     });
 }
 
-inline SlippageRiskEntity riskOf(SlippageRiskSeverity severity, QString title, QString milestoneId = QStringLiteral("m1"),
+inline SlippageRiskEntity riskOf(SlippageRiskSeverity severity, QString title,
+                                 QString milestoneId = QStringLiteral("m1"),
                                  QString explanation = QStringLiteral("Explained"))
 {
     return slippageRiskWith({

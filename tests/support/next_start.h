@@ -24,11 +24,11 @@ public:
     // Over `earlier`'s data folder, GitHub and the keychain entries it holds now.
     explicit NextStart(ScreenContainer& earlier)
         : container_({
-              secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)),
-              gitHubEndpointsProvider.overrideWithValue(
-                  GitHubEndpoints{earlier.github.baseUrl(), earlier.github.baseUrl() + "/graphql"}),
-              databaseProvider.overrideWithValue(database),
-          })
+            secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)),
+            gitHubEndpointsProvider.overrideWithValue(
+                GitHubEndpoints{earlier.github.baseUrl(), earlier.github.baseUrl() + "/graphql"}),
+            databaseProvider.overrideWithValue(database),
+        })
     {
         const auto entries = earlier.store->entries();
         for (auto it = entries.cbegin(); it != entries.cend(); ++it)

@@ -35,8 +35,10 @@ inline void serveRepositorySync(std::map<QByteArray, FakeResponse>& answers, con
 {
     using Json = nlohmann::ordered_json;
     const QByteArray base = "/repos/" + fullName.toUtf8();
-    const Json repository{{"id", 7}, {"name", fullName.section('/', -1).toStdString()},
-                          {"full_name", fullName.toStdString()}, {"default_branch", "main"},
+    const Json repository{{"id", 7},
+                          {"name", fullName.section('/', -1).toStdString()},
+                          {"full_name", fullName.toStdString()},
+                          {"default_branch", "main"},
                           {"html_url", ("https://github.com/" + fullName).toStdString()}};
     answers[base] = FakeResponse::json(200, repository);
     answers[base + "/commits"] = FakeResponse::json(200, Json::array());

@@ -5,8 +5,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -78,7 +78,7 @@ bool startDaemon(bool replace)
 bool haveSecretServicePrograms()
 {
     return !QStandardPaths::findExecutable("dbus-run-session").isEmpty()
-        && !QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty();
+           && !QStandardPaths::findExecutable("gnome-keyring-daemon").isEmpty();
 }
 
 bool writeSessionBusConfig(const QString& file, const QString& socketFolder, const QString& serviceFolder,
@@ -93,21 +93,22 @@ bool writeSessionBusConfig(const QString& file, const QString& socketFolder, con
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const qint64 written = out.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig>\n"
-                             "  <type>session</type>\n"
-                             "  <listen>unix:tmpdir=%1</listen>\n"
-                             "  <auth>EXTERNAL</auth>\n"
-                             "%2"
-                             "  <policy context=\"default\">\n"
-                             "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                             "    <allow eavesdrop=\"true\"/>\n"
-                             "    <allow own=\"*\"/>\n"
-                             "  </policy>\n"
-                             "</busconfig>\n")
-                  .arg(socketFolder, services)
-                  .toUtf8());
+    const qint64 written =
+        out.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                 "<busconfig>\n"
+                                 "  <type>session</type>\n"
+                                 "  <listen>unix:tmpdir=%1</listen>\n"
+                                 "  <auth>EXTERNAL</auth>\n"
+                                 "%2"
+                                 "  <policy context=\"default\">\n"
+                                 "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                                 "    <allow eavesdrop=\"true\"/>\n"
+                                 "    <allow own=\"*\"/>\n"
+                                 "  </policy>\n"
+                                 "</busconfig>\n")
+                      .arg(socketFolder, services)
+                      .toUtf8());
     return written > 0 && out.flush();
 }
 
@@ -116,9 +117,8 @@ ChildRun runWithKeyring(QProcessEnvironment environment, const QString& workingD
 {
     environment.insert(passwordVariable, password);
     // --unlock reads the password from stdin and creates the "login" collection on first use.
-    const QString script = QStringLiteral(
-                               "printf %s \"$KESTRUNE_KEYRING_PASSWORD\" | gnome-keyring-daemon --unlock "
-                               "--components=secrets >/dev/null || exit %1; exec \"$0\" \"$@\"")
+    const QString script = QStringLiteral("printf %s \"$KESTRUNE_KEYRING_PASSWORD\" | gnome-keyring-daemon --unlock "
+                                          "--components=secrets >/dev/null || exit %1; exec \"$0\" \"$@\"")
                                .arg(keyringDidNotStart);
     QStringList arguments;
     if (!options.activatable) {
@@ -128,7 +128,9 @@ ChildRun runWithKeyring(QProcessEnvironment environment, const QString& workingD
         writeSessionBusConfig(config, environment.value("XDG_RUNTIME_DIR", QDir::tempPath()));
         arguments << "--config-file=" + config;
     }
-    arguments << "--" << "sh" << "-c" << script << testBinary();
+    arguments << "--"
+              << "sh"
+              << "-c" << script << testBinary();
     arguments << childTestArguments(testName);
     return runChild("dbus-run-session", arguments, environment, workingDirectory, childLimit);
 }

@@ -11,8 +11,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 
 #include <cstring>
@@ -53,7 +53,10 @@ struct File {
     std::string name;
 };
 
-inline sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+inline sqlite3_file* real(sqlite3_file* f)
+{
+    return reinterpret_cast<File*>(f)->real;
+}
 
 inline int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
 {
@@ -98,25 +101,37 @@ inline const sqlite3_io_methods& methods()
         sqlite3_io_methods io{};
         io.iVersion = 3;
         io.xClose = close;
-        io.xRead = [](sqlite3_file* f, void* d, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), d, n, o); };
+        io.xRead = [](sqlite3_file* f, void* d, int n, sqlite3_int64 o) {
+            return real(f)->pMethods->xRead(real(f), d, n, o);
+        };
         io.xWrite = write;
         io.xTruncate = truncate;
         io.xSync = [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); };
         io.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return real(f)->pMethods->xFileSize(real(f), s); };
         io.xLock = [](sqlite3_file* f, int l) { return real(f)->pMethods->xLock(real(f), l); };
         io.xUnlock = [](sqlite3_file* f, int l) { return real(f)->pMethods->xUnlock(real(f), l); };
-        io.xCheckReservedLock = [](sqlite3_file* f, int* r) { return real(f)->pMethods->xCheckReservedLock(real(f), r); };
-        io.xFileControl = [](sqlite3_file* f, int op, void* a) { return real(f)->pMethods->xFileControl(real(f), op, a); };
+        io.xCheckReservedLock = [](sqlite3_file* f, int* r) {
+            return real(f)->pMethods->xCheckReservedLock(real(f), r);
+        };
+        io.xFileControl = [](sqlite3_file* f, int op, void* a) {
+            return real(f)->pMethods->xFileControl(real(f), op, a);
+        };
         io.xSectorSize = [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); };
         io.xDeviceCharacteristics = [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); };
         io.xShmMap = [](sqlite3_file* f, int p, int s, int e, void volatile** m) {
             return real(f)->pMethods->xShmMap(real(f), p, s, e, m);
         };
-        io.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return real(f)->pMethods->xShmLock(real(f), o, n, fl); };
+        io.xShmLock = [](sqlite3_file* f, int o, int n, int fl) {
+            return real(f)->pMethods->xShmLock(real(f), o, n, fl);
+        };
         io.xShmBarrier = [](sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); };
         io.xShmUnmap = [](sqlite3_file* f, int d) { return real(f)->pMethods->xShmUnmap(real(f), d); };
-        io.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return real(f)->pMethods->xFetch(real(f), o, n, p); };
-        io.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return real(f)->pMethods->xUnfetch(real(f), o, p); };
+        io.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+            return real(f)->pMethods->xFetch(real(f), o, n, p);
+        };
+        io.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+            return real(f)->pMethods->xUnfetch(real(f), o, p);
+        };
         return io;
     }();
     return m;
@@ -153,8 +168,7 @@ public:
         // A mount namespace of this thread's own (the database worker, started later, inherits it),
         // in which nothing propagates back to the machine's.
         tmpfs_ = ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-                 && ::mount("tmpfs", target.constData(), "tmpfs", 0,
-                            ("size=" + std::to_string(bytes)).c_str()) == 0;
+                 && ::mount("tmpfs", target.constData(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
         if (tmpfs_)
             return;
         using namespace small_disk_detail;

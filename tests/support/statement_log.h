@@ -44,10 +44,9 @@ public:
     // Statements that read from `table`: SELECTs naming it after FROM.
     int readsOf(const QString& table) const
     {
-        const QRegularExpression from(QStringLiteral("^\\s*SELECT\\b.*\\bFROM\\s+\"?%1\"?(\\s|$)")
-                                          .arg(QRegularExpression::escape(table)),
-                                      QRegularExpression::CaseInsensitiveOption
-                                          | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression from(
+            QStringLiteral("^\\s*SELECT\\b.*\\bFROM\\s+\"?%1\"?(\\s|$)").arg(QRegularExpression::escape(table)),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         int count = 0;
         for (const QString& text : texts())
             count += from.match(text).hasMatch() ? 1 : 0;

@@ -21,8 +21,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QSGRendererInterface>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -144,8 +144,8 @@ int renderAll(ui::Renderer renderer, const QString& directory, const QStringList
     bool allSaved = true;
     for (const screenshot::State* state : chosen) {
         const QString stem = out.filePath(state->name);
-        allSaved &= render(*state, renderer, state->size, {{false, stem + QStringLiteral("-light.png")},
-                                                 {true, stem + QStringLiteral("-dark.png")}});
+        allSaved &= render(*state, renderer, state->size,
+                           {{false, stem + QStringLiteral("-light.png")}, {true, stem + QStringLiteral("-dark.png")}});
     }
     return allSaved ? 0 : 1;
 }

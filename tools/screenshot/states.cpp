@@ -21,52 +21,48 @@
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
-#include "features/settings/data/local_data_record.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/scoring/data/scoring_service.h"
+#include "features/settings/data/local_data_record.h"
+#include "features/storage/presentation/database_problem_view_model.h"
 #include "features/sync/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
-#include "features/storage/presentation/database_problem_view_model.h"
-#include "features/sync/presentation/sync_notifier.h"
-#include <QCoroTimer>
-#include "platform/base/clock.h"
-#include "platform/http/http_client.h"
-#include "platform/http/http_interceptor.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
+#include "platform/base/paths.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_interceptor.h"
-#include "platform/base/paths.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/message_bar.h"
+#include <QCoroTimer>
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
-#include <sqlite3.h>
-#include <algorithm>
 #include <QEventLoop>
-#include <QTimer>
-#include <cstdio>
-#include <stdexcept>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QMouseEvent>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+#include <stdexcept>
 
 namespace kestrune::screenshot {
 
@@ -86,8 +82,8 @@ std::vector<ProviderOverride> signedIn()
 std::vector<ProviderOverride> signedInAsDemo()
 {
     auto store = std::make_shared<MemorySecureStore>();
-    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey),
-                                QString::fromLatin1(AuthNotifier::demoToken)));
+    async::waitFor(
+        store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QString::fromLatin1(AuthNotifier::demoToken)));
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("Demo User")));
     std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(store));
@@ -151,10 +147,11 @@ public:
     QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
     {
         if (request.path == QLatin1String("/user/repos")) {
-            throw HttpError(HttpError::Kind::BadResponse, request,
-                            cannedAnswer(request, 502, nlohmann::ordered_json{{"message", "Bad Gateway"}}),
-                            QStringLiteral("GET https://api.github.com/user/repos?per_page=100&sort=updated"
-                                           "&affiliation=owner,collaborator,organization_member failed with status 502"));
+            throw HttpError(
+                HttpError::Kind::BadResponse, request,
+                cannedAnswer(request, 502, nlohmann::ordered_json{{"message", "Bad Gateway"}}),
+                QStringLiteral("GET https://api.github.com/user/repos?per_page=100&sort=updated"
+                               "&affiliation=owner,collaborator,organization_member failed with status 502"));
         }
         co_return HttpStep::next();
     }
@@ -274,16 +271,16 @@ void demoWorkspace(AppRuntime& runtime)
 // screen's background colour; the item owns the view model.
 void overlay(AppRuntime& runtime, const QString& body, QObject* viewModel)
 {
-    const QString source = QStringLiteral(
-        "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Kestrune\n"
-        "Rectangle { id: root; property QtObject viewModel; color: Theme.surface\n"
-        "  Flickable { anchors.fill: parent; contentHeight: content.implicitHeight + 32\n"
-        "    ColumnLayout { id: content; x: 16; y: 16; width: root.width - 32; spacing: 8\n")
+    const QString source =
+        QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Layouts\nimport Kestrune\n"
+                       "Rectangle { id: root; property QtObject viewModel; color: Theme.surface\n"
+                       "  Flickable { anchors.fill: parent; contentHeight: content.implicitHeight + 32\n"
+                       "    ColumnLayout { id: content; x: 16; y: 16; width: root.width - 32; spacing: 8\n")
         + body + QStringLiteral("\n}}}");
     auto* component = new QQmlComponent(runtime.engine.get(), runtime.window());
     component->setData(source.toUtf8(), QUrl(QStringLiteral("qrc:/Kestrune/screenshot_overlay.qml")));
-    auto* item = qobject_cast<QQuickItem*>(component->createWithInitialProperties(
-        {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}}));
+    auto* item = qobject_cast<QQuickItem*>(
+        component->createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}}));
     if (!item) {
         for (const auto& error : component->errors())
             std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
@@ -321,29 +318,49 @@ MilestoneEntity galleryMilestone(const QString& id, const QString& title, Milest
     QList<IssueReferenceEntity> references;
     for (qint64 i = 0; i < closed + open; ++i) {
         references.append(IssueReferenceEntity({
-            .id = id + QString::number(i), .milestoneId = id, .section = IssueReferenceSection::must,
-            .repoOwner = QStringLiteral("acme"), .repoName = QStringLiteral("api"), .issueNumber = i + 1,
-            .state = i < closed ? IssueState::closed : IssueState::open, .title = std::nullopt,
-            .storyPoints = 3, .isBlocked = i == closed && state == MilestoneState::atRisk,
+            .id = id + QString::number(i),
+            .milestoneId = id,
+            .section = IssueReferenceSection::must,
+            .repoOwner = QStringLiteral("acme"),
+            .repoName = QStringLiteral("api"),
+            .issueNumber = i + 1,
+            .state = i < closed ? IssueState::closed : IssueState::open,
+            .title = std::nullopt,
+            .storyPoints = 3,
+            .isBlocked = i == closed && state == MilestoneState::atRisk,
         }));
     }
     const QDateTime now = clock::now();
     return MilestoneEntity({
-        .id = id, .planningRepoId = demo_seeds::kPlanningRepoId, .issueNumber = 1, .title = title,
-        .description = std::nullopt, .manualStartDate = std::nullopt,
-        .commitDate = now.addMSecs(commitInDays * 86'400'000 + 3'600'000), .targetDate = std::nullopt,
-        .owner = std::nullopt, .state = state, .parseWarnings = QList<ParseWarning>{},
-        .issueReferences = references, .slippageRisks = std::move(risks), .initialMustCount = 0,
-        .initialMustPoints = baseline, .baselineCapturedAt = baseline > 0 ? std::optional<QDateTime>(now.addDays(-20))
-                                                                           : std::nullopt,
+        .id = id,
+        .planningRepoId = demo_seeds::kPlanningRepoId,
+        .issueNumber = 1,
+        .title = title,
+        .description = std::nullopt,
+        .manualStartDate = std::nullopt,
+        .commitDate = now.addMSecs(commitInDays * 86'400'000 + 3'600'000),
+        .targetDate = std::nullopt,
+        .owner = std::nullopt,
+        .state = state,
+        .parseWarnings = QList<ParseWarning>{},
+        .issueReferences = references,
+        .slippageRisks = std::move(risks),
+        .initialMustCount = 0,
+        .initialMustPoints = baseline,
+        .baselineCapturedAt = baseline > 0 ? std::optional<QDateTime>(now.addDays(-20)) : std::nullopt,
     });
 }
 
 SlippageRiskEntity galleryRisk(const QString& milestoneId, SlippageRiskSeverity severity, const QString& title)
 {
     return SlippageRiskEntity({
-        .id = milestoneId + title, .milestoneId = milestoneId, .riskType = SlippageRiskType::capacityExceeded,
-        .severity = severity, .title = title, .explanation = title, .evidence = QList<Evidence>{},
+        .id = milestoneId + title,
+        .milestoneId = milestoneId,
+        .riskType = SlippageRiskType::capacityExceeded,
+        .severity = severity,
+        .title = title,
+        .explanation = title,
+        .evidence = QList<Evidence>{},
         .detectedAt = clock::now(),
     });
 }
@@ -355,13 +372,16 @@ void milestoneTiles(AppRuntime& runtime)
     const QList<MilestoneEntity> milestones{
         galleryMilestone(QStringLiteral("g1"), QStringLiteral("Payments v2 beta"), MilestoneState::atRisk, 3, 2, 8,
                          {galleryRisk(QStringLiteral("g1"), SlippageRiskSeverity::error,
-                                      QStringLiteral("Remaining work exceeds capacity"))}, 21),
-        galleryMilestone(QStringLiteral("g2"), QStringLiteral("Search relevance"), MilestoneState::active, 12, 5, 5,
-                         {galleryRisk(QStringLiteral("g2"), SlippageRiskSeverity::warning,
-                                      QStringLiteral("Velocity is declining"))}, 26),
-        galleryMilestone(QStringLiteral("g3"), QStringLiteral("Onboarding refresh"), MilestoneState::active, 30, 4, 3, {},
-                         30),
-        galleryMilestone(QStringLiteral("g4"), QStringLiteral("Audit log export"), MilestoneState::completed, -2, 6, 0, {}),
+                                      QStringLiteral("Remaining work exceeds capacity"))},
+                         21),
+        galleryMilestone(
+            QStringLiteral("g2"), QStringLiteral("Search relevance"), MilestoneState::active, 12, 5, 5,
+            {galleryRisk(QStringLiteral("g2"), SlippageRiskSeverity::warning, QStringLiteral("Velocity is declining"))},
+            26),
+        galleryMilestone(QStringLiteral("g3"), QStringLiteral("Onboarding refresh"), MilestoneState::active, 30, 4, 3,
+                         {}, 30),
+        galleryMilestone(QStringLiteral("g4"), QStringLiteral("Audit log export"), MilestoneState::completed, -2, 6, 0,
+                         {}),
     };
     for (const MilestoneEntity& m : milestones)
         gallery->tiles.append(new MilestoneProgressTileViewModel(m, runtime.container.get(), {}, gallery));
@@ -392,8 +412,8 @@ public:
             co_return HttpStep::resolve(std::move(response));
         }
         response.status = 404;
-        co_return HttpStep::reject(HttpError(HttpError::Kind::BadResponse, request, response,
-                                             QStringLiteral("Not served in screenshots")));
+        co_return HttpStep::reject(
+            HttpError(HttpError::Kind::BadResponse, request, response, QStringLiteral("Not served in screenshots")));
     }
 };
 
@@ -423,8 +443,8 @@ std::vector<ProviderOverride> planning()
     overrides.push_back(planningRepoInfoProvider.overrideWithValue(
         std::optional<PlanningRepoInfo>(PlanningRepoInfo({.owner = "acme", .repo = "plan"}))));
     overrides.push_back(workspaceRepositoriesProvider.overrideWith([](Ref&) {
-        return singleValueStream(QList<RepositoryEntity>{screenshotRepository("acme/api"),
-                                                         screenshotRepository("acme/web")});
+        return singleValueStream(
+            QList<RepositoryEntity>{screenshotRepository("acme/api"), screenshotRepository("acme/web")});
     }));
     return overrides;
 }
@@ -513,8 +533,10 @@ void editDialog(AppRuntime& runtime)
         .owner = QStringLiteral("octocat"),
         .state = MilestoneState::active,
         .parseWarnings = QList<ParseWarning>(),
-        .issueReferences = QList<IssueReferenceEntity>{reference("r1", IssueReferenceSection::must, "api", 12, "Sign in with GitHub", 5),
-                            reference("r2", IssueReferenceSection::stretch, "web", 8, "Dark mode", std::nullopt)},
+        .issueReferences =
+            QList<IssueReferenceEntity>{
+                reference("r1", IssueReferenceSection::must, "api", 12, "Sign in with GitHub", 5),
+                reference("r2", IssueReferenceSection::stretch, "web", 8, "Dark mode", std::nullopt)},
         .slippageRisks = QList<SlippageRiskEntity>(),
         .initialMustCount = 0,
         .initialMustPoints = 0,
@@ -538,10 +560,11 @@ public:
         else if (request.path == QLatin1String("/user/orgs"))
             body = Json::array({Json{{"login", "acme"}}});
         else if (request.path.endsWith(QLatin1String("/graphql")))
-            body = Json{{"data",
-                         {{"viewer", {{"projectsV2", {{"nodes", Json::array({Json{{"id", "PV_1"}, {"title", "Roadmap"}}})}}}}},
-                          {"organization",
-                           {{"projectsV2", {{"nodes", Json::array({Json{{"id", "PV_2"}, {"title", "Acme delivery"}}})}}}}}}}};
+            body = Json{
+                {"data",
+                 {{"viewer", {{"projectsV2", {{"nodes", Json::array({Json{{"id", "PV_1"}, {"title", "Roadmap"}}})}}}}},
+                  {"organization",
+                   {{"projectsV2", {{"nodes", Json::array({Json{{"id", "PV_2"}, {"title", "Acme delivery"}}})}}}}}}}};
         HttpResponse response;
         response.status = 200;
         response.data = body;
@@ -616,16 +639,18 @@ void repository(AppRuntime& runtime)
     std::vector<CommitsCompanion> commits;
     for (int day = 0; day < 30; ++day)
         for (int k = 0; k < (day * 7 + 3) % 5; ++k)
-            commits.push_back(CommitsCompanion{.sha = QStringLiteral("s%1-%2").arg(day).arg(k),
-                                               .repositoryId = id,
-                                               .author = people[(day + k) % 4],
-                                               .message = QStringLiteral("change"),
-                                               .committedAt = now.addSecs(-86400LL * day - 3600LL * (k + 1)).toMSecsSinceEpoch()});
+            commits.push_back(
+                CommitsCompanion{.sha = QStringLiteral("s%1-%2").arg(day).arg(k),
+                                 .repositoryId = id,
+                                 .author = people[(day + k) % 4],
+                                 .message = QStringLiteral("change"),
+                                 .committedAt = now.addSecs(-86400LL * day - 3600LL * (k + 1)).toMSecsSinceEpoch()});
     async::waitFor(runtime.database->insertCommits(std::move(commits)));
     std::vector<ContributorsCompanion> contributors;
     const qint64 counts[] = {182, 121, 64, 30, 12, 6, 2};
     for (int i = 0; i < 7; ++i)
-        contributors.push_back(ContributorsCompanion{.login = people[i], .repositoryId = id, .contributions = counts[i]});
+        contributors.push_back(
+            ContributorsCompanion{.login = people[i], .repositoryId = id, .contributions = counts[i]});
     async::waitFor(runtime.database->insertContributors(std::move(contributors)));
     std::vector<BranchesCompanion> branches;
     branches.push_back(BranchesCompanion{.name = QStringLiteral("main"), .repositoryId = id, .isDefault = true});
@@ -640,16 +665,17 @@ void repository(AppRuntime& runtime)
 // outside data may name them: a 2,000-character login, and a name holding a line break.
 void awkwardActors(AppRuntime& runtime, const QString& milestoneId = QString())
 {
-    const QString scope = milestoneId.isEmpty() ? QString()
-                                                : QStringLiteral(" WHERE issue_reference_id IN "
-                                                                 "(SELECT id FROM issue_references WHERE milestone_id = ?)");
+    const QString scope = milestoneId.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" WHERE issue_reference_id IN "
+                                               "(SELECT id FROM issue_references WHERE milestone_id = ?)");
     std::vector<SqlValue> arguments;
     if (!milestoneId.isEmpty())
         arguments.push_back(milestoneId);
-    const auto actors = async::waitFor(runtime.database->selectRaw(
-        QStringLiteral("SELECT DISTINCT actor_login FROM issue_activities") + scope
-            + QStringLiteral(" ORDER BY actor_login LIMIT 2"),
-        arguments));
+    const auto actors =
+        async::waitFor(runtime.database->selectRaw(QStringLiteral("SELECT DISTINCT actor_login FROM issue_activities")
+                                                       + scope + QStringLiteral(" ORDER BY actor_login LIMIT 2"),
+                                                   arguments));
     const QString names[] = {QStringLiteral("a-very-long-login-").repeated(112).left(2000),
                              QStringLiteral("Ada\nLovelace")};
     for (std::size_t i = 0; i < actors.size() && i < std::size(names); ++i)
@@ -689,10 +715,12 @@ void milestoneDetail(AppRuntime& runtime, const QString& scrollTo, bool awkwardN
     settle(800);
     if (scrollTo.isEmpty())
         return;
-    auto* body = qobject_cast<QQuickItem*>(findItem(runtime.window()->contentItem(), QStringLiteral("milestoneDetail.body")));
+    auto* body =
+        qobject_cast<QQuickItem*>(findItem(runtime.window()->contentItem(), QStringLiteral("milestoneDetail.body")));
     QQuickItem* target = findItem(runtime.window()->contentItem(), scrollTo);
     if (body && target)
-        body->setProperty("contentY", target->mapToItem(body->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 16);
+        body->setProperty("contentY",
+                          target->mapToItem(body->property("contentItem").value<QQuickItem*>(), QPointF()).y() - 16);
 }
 
 // Productboard answered by a loopback server in process: a small feature tree (with `moreFeatures`
@@ -723,8 +751,10 @@ public:
                     buffer->remove(0, headerEnd + 4 + length);
                     const auto [status, json] = answer(words.value(0), words.value(1), body, moreFeatures);
                     const QByteArray text = QByteArray::fromStdString(json.dump());
-                    socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-                                  "Content-Length: " + QByteArray::number(text.size()) + "\r\n\r\n" + text);
+                    socket->write("HTTP/1.1 " + QByteArray::number(status)
+                                  + " X\r\nContent-Type: application/json\r\n"
+                                    "Content-Length: "
+                                  + QByteArray::number(text.size()) + "\r\n\r\n" + text);
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -756,14 +786,17 @@ private:
             return {200, Json{{"data", features}, {"links", {{"next", nullptr}}}}};
         }
         if (method == "GET" && path == "/feature-statuses")
-            return {200, Json{{"data", Json::array({Json{{"id", "s0"}, {"name", "New idea"}}, Json{{"id", "s1"}, {"name", "Planned"}},
-                                                    Json{{"id", "s2"}, {"name", "In progress"}}, Json{{"id", "s3"}, {"name", "Released"}}})}}};
+            return {200, Json{{"data", Json::array({Json{{"id", "s0"}, {"name", "New idea"}},
+                                                    Json{{"id", "s1"}, {"name", "Planned"}},
+                                                    Json{{"id", "s2"}, {"name", "In progress"}},
+                                                    Json{{"id", "s3"}, {"name", "Released"}}})}}};
         if (method == "GET")
             return {200, Json{{"data", Json::array()}}};
         if (body.contains("Offline sync"))
             return {422, Json{{"message", "Timeframe end date is before its start date"}}};
         static int made = 0;
-        return {method == "POST" ? 201 : 200, Json{{"data", {{"id", "sf-" + std::to_string(++made)}, {"name", "Sub"}}}}};
+        return {method == "POST" ? 201 : 200,
+                Json{{"data", {{"id", "sf-" + std::to_string(++made)}, {"name", "Sub"}}}}};
     }
 
     QTcpServer server_;
@@ -830,11 +863,11 @@ PushToProductboardViewModel* pushDialog(AppRuntime& runtime)
     async::waitFor(runtime.database->upsertProductboardLink(std::move(link)));
     runtime.app->router()->go(QStringLiteral("/planning"));
     settle(300);
-    PushToProductboardViewModel* vm = showPushToProductboardDialog(
-        runtime.window(), *runtime.container,
-        {pushMilestone("m1", "Public beta", MilestoneState::active, 20),
-         pushMilestone("m2", "Payments v2", MilestoneState::atRisk, 45),
-         pushMilestone("m3", "Offline sync", MilestoneState::active, 70)});
+    PushToProductboardViewModel* vm =
+        showPushToProductboardDialog(runtime.window(), *runtime.container,
+                                     {pushMilestone("m1", "Public beta", MilestoneState::active, 20),
+                                      pushMilestone("m2", "Payments v2", MilestoneState::atRisk, 45),
+                                      pushMilestone("m3", "Offline sync", MilestoneState::active, 70)});
     if (!vm)
         return nullptr;
     until([&] { return !vm->loading(); });
@@ -860,21 +893,25 @@ public:
             failWithStatus(request, 500, "Server Error");
         nlohmann::ordered_json body = nlohmann::ordered_json::array();
         if (rest.isEmpty())
-            body = {{"id", 7}, {"name", name.toStdString()}, {"full_name", ("northwind/" + name).toStdString()},
-                    {"default_branch", "main"}, {"html_url", ("https://github.com/northwind/" + name).toStdString()}};
+            body = {{"id", 7},
+                    {"name", name.toStdString()},
+                    {"full_name", ("northwind/" + name).toStdString()},
+                    {"default_branch", "main"},
+                    {"html_url", ("https://github.com/northwind/" + name).toStdString()}};
         else if (rest == QLatin1String("branches"))
             body = nlohmann::ordered_json::array({{{"name", "main"}}});
         else if (rest == QLatin1String("contributors"))
             body = nlohmann::ordered_json::array({{{"login", "ada"}, {"contributions", 42}}});
         co_return HttpStep::resolve(cannedAnswer(request, 200, std::move(body)));
     }
-
 };
 
 void storeScreenshotWorkspace(AppRuntime& runtime, const QString& id, std::optional<qint64> lastSyncedAt)
 {
-    WorkspacesCompanion row{.id = id, .name = QStringLiteral("Platform Team"),
-                            .createdAt = clock::now().toMSecsSinceEpoch(), .lastSyncedAt = lastSyncedAt};
+    WorkspacesCompanion row{.id = id,
+                            .name = QStringLiteral("Platform Team"),
+                            .createdAt = clock::now().toMSecsSinceEpoch(),
+                            .lastSyncedAt = lastSyncedAt};
     async::waitFor(runtime.database->insertWorkspace(std::move(row)));
 }
 
@@ -885,11 +922,16 @@ void cockpitSync(AppRuntime& runtime)
     int githubId = 100;
     for (const char* name : {"checkout-service", "mobile-app", "design-system"}) {
         const QString repository = QString::fromLatin1(name);
-        RepositoriesCompanion row{.id = repository, .workspaceId = QStringLiteral("w1"), .githubId = qint64(++githubId),
-                                  .name = repository, .fullName = QStringLiteral("northwind/") + repository,
+        RepositoriesCompanion row{.id = repository,
+                                  .workspaceId = QStringLiteral("w1"),
+                                  .githubId = qint64(++githubId),
+                                  .name = repository,
+                                  .fullName = QStringLiteral("northwind/") + repository,
                                   .url = QStringLiteral("https://github.com/northwind/") + repository,
-                                  .defaultBranch = QStringLiteral("main"), .syncStatus = QStringLiteral("pending"),
-                                  .lastParsedAt = std::optional<qint64>(), .rawMetadata = std::optional<QString>()};
+                                  .defaultBranch = QStringLiteral("main"),
+                                  .syncStatus = QStringLiteral("pending"),
+                                  .lastParsedAt = std::optional<qint64>(),
+                                  .rawMetadata = std::optional<QString>()};
         async::waitFor(runtime.database->insertRepository(std::move(row)));
     }
     runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
@@ -966,8 +1008,8 @@ std::vector<ProviderOverride> foreignDatabase()
     sqlite3* db = nullptr;
     sqlite3_open(databaseFile(QStringLiteral("foreign")).toUtf8().constData(), &db);
     sqlite3_busy_timeout(db, 5000);
-    const int code = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS notes (id INTEGER PRIMARY KEY, text TEXT)",
-                                  nullptr, nullptr, nullptr);
+    const int code = sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS notes (id INTEGER PRIMARY KEY, text TEXT)", nullptr,
+                                  nullptr, nullptr);
     sqlite3_close(db);
     if (code != SQLITE_OK)
         throw std::runtime_error("the foreign file could not be written");
@@ -988,7 +1030,8 @@ std::vector<ProviderOverride> interruptedSync()
 {
     {
         AppDatabase database;
-        WorkspacesCompanion workspace{.id = QStringLiteral("w1"), .name = QStringLiteral("Platform Team"),
+        WorkspacesCompanion workspace{.id = QStringLiteral("w1"),
+                                      .name = QStringLiteral("Platform Team"),
                                       .createdAt = clock::now().toMSecsSinceEpoch(),
                                       .lastSyncedAt = clock::now().addDays(-1).toMSecsSinceEpoch()};
         async::waitFor(database.insertWorkspace(std::move(workspace)));
@@ -996,13 +1039,17 @@ std::vector<ProviderOverride> interruptedSync()
         for (const auto& [name, status] : {std::pair{"checkout-service", "synced"}, std::pair{"mobile-app", "syncing"},
                                            std::pair{"design-system", "synced"}}) {
             const QString repository = QString::fromLatin1(name);
-            RepositoriesCompanion row{
-                .id = repository, .workspaceId = QStringLiteral("w1"), .githubId = qint64(++githubId),
-                .name = repository, .fullName = QStringLiteral("northwind/") + repository,
-                .url = QStringLiteral("https://github.com/northwind/") + repository,
-                .defaultBranch = QStringLiteral("main"), .syncStatus = QString::fromLatin1(status),
-                .lastParsedAt = std::optional<qint64>(clock::now().addDays(-1).toMSecsSinceEpoch()),
-                .rawMetadata = std::optional<QString>()};
+            RepositoriesCompanion row{.id = repository,
+                                      .workspaceId = QStringLiteral("w1"),
+                                      .githubId = qint64(++githubId),
+                                      .name = repository,
+                                      .fullName = QStringLiteral("northwind/") + repository,
+                                      .url = QStringLiteral("https://github.com/northwind/") + repository,
+                                      .defaultBranch = QStringLiteral("main"),
+                                      .syncStatus = QString::fromLatin1(status),
+                                      .lastParsedAt =
+                                          std::optional<qint64>(clock::now().addDays(-1).toMSecsSinceEpoch()),
+                                      .rawMetadata = std::optional<QString>()};
             async::waitFor(database.insertRepository(std::move(row)));
         }
     }
@@ -1035,15 +1082,21 @@ void riskList(AppRuntime& runtime)
          "No commits in the last 30 days on the default branch; the milestone depends on it."},
         {"r2", "risk", 3, "mobile-app depends on one contributor",
          "One person wrote 92% of the commits of the last quarter. Reviews and releases stall when they are away."},
-        {"r3", "risk", 2, "Search relevance velocity is declining", "The last three iterations closed fewer points each."},
+        {"r3", "risk", 2, "Search relevance velocity is declining",
+         "The last three iterations closed fewer points each."},
         {"r4", "risk", 1, "design-system has 14 open pull requests", "Consider a review rotation."},
     };
     for (const Row& r : rows) {
-        InsightsCompanion row{.id = QString::fromLatin1(r.id), .workspaceId = QStringLiteral("w1"),
-                              .repositoryId = std::optional<QString>(), .type = QString::fromLatin1(r.type),
-                              .severity = r.severity, .title = QString::fromLatin1(r.title),
-                              .explanation = QString::fromLatin1(r.explanation), .evidence = std::optional<QString>(),
-                              .isDismissed = false, .createdAt = clock::now().toMSecsSinceEpoch()};
+        InsightsCompanion row{.id = QString::fromLatin1(r.id),
+                              .workspaceId = QStringLiteral("w1"),
+                              .repositoryId = std::optional<QString>(),
+                              .type = QString::fromLatin1(r.type),
+                              .severity = r.severity,
+                              .title = QString::fromLatin1(r.title),
+                              .explanation = QString::fromLatin1(r.explanation),
+                              .evidence = std::optional<QString>(),
+                              .isDismissed = false,
+                              .createdAt = clock::now().toMSecsSinceEpoch()};
         async::waitFor(runtime.database->insertInsight(std::move(row)));
     }
     runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
@@ -1121,8 +1174,8 @@ void cockpitSyncFailures(AppRuntime& runtime)
     for (const auto& row : rows) {
         const QString id = std::get<QString>(row.values().at(0));
         const QString fullName = std::get<QString>(row.values().at(1));
-        async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error' WHERE id = '")
-                                                + id + QStringLiteral("'")));
+        async::waitFor(runtime.database->runRaw(
+            QStringLiteral("UPDATE repositories SET sync_status = 'error' WHERE id = '") + id + QStringLiteral("'")));
         failures.insert(id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/") + fullName
                                 + QStringLiteral("/commits answered 502 Bad Gateway"));
     }
@@ -1311,7 +1364,8 @@ const std::vector<State>& states()
         {QStringLiteral("milestones-demo"), signedIn, demoMilestones},
         {QStringLiteral("milestones-demo-at-risk"), signedIn, demoMilestonesAtRisk},
         {QStringLiteral("planning-setup"), signedInWithGitHub, planningSetup},
-        {QStringLiteral("planning-setup-error"), [] { return withGitHub<FailingSetupGitHub>(signedIn()); }, planningSetup},
+        {QStringLiteral("planning-setup-error"), [] { return withGitHub<FailingSetupGitHub>(signedIn()); },
+         planningSetup},
         {QStringLiteral("not-found"), signedIn, [](AppRuntime& r) { go(r, QStringLiteral("/nope")); }},
         {QStringLiteral("onboarding"), signedOut, [](AppRuntime& r) { untilAt(r, QStringLiteral("/onboarding")); }},
         {QStringLiteral("onboarding-error"), [] { return withGitHub<CannedGitHub>(signedOut()); },
@@ -1338,8 +1392,8 @@ const std::vector<State>& states()
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/"));
              async::waitFor(r.container->notifier(demoProvider)->generateDemoData());
-             async::waitFor(r.container->notifier(workspaceControllerProvider)->createWorkspace(
-                 QStringLiteral("Platform Team")));
+             async::waitFor(
+                 r.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
              r.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(demo_seeds::kWorkspaceId));
              r.app->router()->go(QStringLiteral("/settings"));
          }},
@@ -1543,8 +1597,8 @@ const std::vector<State>& states()
         {QStringLiteral("onboarding-ask-before-clearing"), [] { return lockedKeyring(); },
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/onboarding"));
-             async::waitFor(r.container->notifier(workspaceControllerProvider)->createWorkspace(
-                 QStringLiteral("Platform Team")));
+             async::waitFor(
+                 r.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
              click(r, QStringLiteral("onboarding.tryDemo"));
              itemNamed(r, QStringLiteral("onboarding.dataQuestion.clear"));
              settle(400);
@@ -1557,8 +1611,8 @@ const std::vector<State>& states()
         {QStringLiteral("settings-disconnect-failed"), signedIn,
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/"));
-             async::waitFor(r.container->notifier(workspaceControllerProvider)->createWorkspace(
-                 QStringLiteral("Platform Team")));
+             async::waitFor(
+                 r.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
              r.app->router()->go(QStringLiteral("/settings"));
              settle(800);
              memoryKeychain(r).setCondition(MemorySecureStore::Condition::locked);

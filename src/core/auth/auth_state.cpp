@@ -4,7 +4,10 @@
 
 namespace kestrune {
 
-bool AuthState::isAuthenticated() const { return token_.has_value() && !checking_; }
+bool AuthState::isAuthenticated() const
+{
+    return token_.has_value() && !checking_;
+}
 
 AuthState AuthState::copyWith(std::optional<QString> login, std::optional<QString> avatarUrl) const
 {

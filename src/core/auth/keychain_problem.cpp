@@ -11,10 +11,8 @@ QString keychainProblemText(const std::exception_ptr& error)
     if (!reason)
         return QString();
     switch (*reason) {
-    case SecureStoreError::Reason::locked:
-        return QStringLiteral("Your keyring is locked. Unlock it, then try again.");
-    case SecureStoreError::Reason::unavailable:
-        break;
+    case SecureStoreError::Reason::locked: return QStringLiteral("Your keyring is locked. Unlock it, then try again.");
+    case SecureStoreError::Reason::unavailable: break;
     }
     return QStringLiteral("The keyring could not be reached. Make sure it is running, then try again.");
 }

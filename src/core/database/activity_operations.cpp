@@ -46,14 +46,14 @@ QCoro::Task<std::vector<PullRequest>> AppDatabase::getPullRequestsByRepository(c
 }
 
 QCoro::Task<> AppDatabase::replaceBranchesByRepository(const QString& repositoryId,
-                                                      std::vector<BranchesCompanion> companions)
+                                                       std::vector<BranchesCompanion> companions)
 {
     const auto& t = branches();
     return replaceWhere(t, Filter().equals(t.repositoryId(), repositoryId), std::move(companions));
 }
 
 QCoro::Task<> AppDatabase::replacePullRequestsByRepository(const QString& repositoryId,
-                                                          std::vector<PullRequestsCompanion> companions)
+                                                           std::vector<PullRequestsCompanion> companions)
 {
     const auto& t = pullRequests();
     return replaceWhere(t, Filter().equals(t.repositoryId(), repositoryId), std::move(companions));
@@ -67,8 +67,8 @@ QCoro::Task<> AppDatabase::insertContributors(std::vector<ContributorsCompanion>
 QCoro::Task<std::vector<Contributor>> AppDatabase::getContributorsByRepository(const QString& repositoryId)
 {
     const auto& t = contributors();
-    return selectRows(
-        t, Query().where(t.repositoryId(), repositoryId).orderBy(t.contributions(), SortOrder::Descending));
+    return selectRows(t,
+                      Query().where(t.repositoryId(), repositoryId).orderBy(t.contributions(), SortOrder::Descending));
 }
 
 }  // namespace kestrune

@@ -22,7 +22,7 @@ Stream<std::vector<TeamMember>> AppDatabase::watchTeamMembersByWorkspace(const Q
 }
 
 QCoro::Task<std::optional<TeamMember>> AppDatabase::getTeamMemberByLogin(const QString& workspaceId,
-                                                                        const QString& githubLogin)
+                                                                         const QString& githubLogin)
 {
     const auto& t = teamMembers();
     return selectSingleOrNull(t, Query().where(t.workspaceId(), workspaceId).where(t.githubLogin(), githubLogin));
@@ -91,11 +91,12 @@ QCoro::Task<qint64> AppDatabase::upsertIssueActivity(IssueActivitiesCompanion co
     return upsertInto(issueActivities(), std::move(companion));
 }
 
-QCoro::Task<std::vector<CapacitySnapshot>> AppDatabase::getCapacitySnapshotsByPlanningRepo(
-    const QString& planningRepoId)
+QCoro::Task<std::vector<CapacitySnapshot>>
+AppDatabase::getCapacitySnapshotsByPlanningRepo(const QString& planningRepoId)
 {
     const auto& t = capacitySnapshots();
-    return selectRows(t, Query().where(t.planningRepoId(), planningRepoId).orderBy(t.startDate(), SortOrder::Ascending));
+    return selectRows(t,
+                      Query().where(t.planningRepoId(), planningRepoId).orderBy(t.startDate(), SortOrder::Ascending));
 }
 
 QCoro::Task<qint64> AppDatabase::upsertCapacitySnapshot(CapacitySnapshotsCompanion companion)

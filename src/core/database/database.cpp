@@ -90,8 +90,14 @@ struct Action {
     QString sql;     // Raw, AddColumn
 };
 
-Action create(const char* table) { return {Action::Create, QString::fromLatin1(table), {}, {}}; }
-Action raw(const char* sql) { return {Action::Raw, {}, {}, QString::fromLatin1(sql)}; }
+Action create(const char* table)
+{
+    return {Action::Create, QString::fromLatin1(table), {}, {}};
+}
+Action raw(const char* sql)
+{
+    return {Action::Raw, {}, {}, QString::fromLatin1(sql)};
+}
 Action addColumn(const char* table, const char* column, const char* sql)
 {
     return {Action::AddColumn, QString::fromLatin1(table), QString::fromLatin1(column), QString::fromLatin1(sql)};
@@ -116,11 +122,10 @@ const std::vector<Step>& upgradeSteps()
           addColumn("planning_repositories", "project_id",
                     "ALTER TABLE planning_repositories ADD COLUMN project_id TEXT")}},
         {4,
-         {create("team_members"), create("team_availability"), create("repo_workstreams"),
-          create("issue_activities"), create("capacity_snapshots"), create("planning_config")}},
+         {create("team_members"), create("team_availability"), create("repo_workstreams"), create("issue_activities"),
+          create("capacity_snapshots"), create("planning_config")}},
         {5,
-         {raw("DROP TABLE IF EXISTS epics"), raw("DROP TABLE IF EXISTS issue_references"),
-          create("issue_references")}},
+         {raw("DROP TABLE IF EXISTS epics"), raw("DROP TABLE IF EXISTS issue_references"), create("issue_references")}},
         {6,
          {addColumn("milestones", "initial_must_count",
                     "ALTER TABLE milestones ADD COLUMN initial_must_count INTEGER DEFAULT 0"),
@@ -140,12 +145,8 @@ const std::vector<Step>& upgradeSteps()
 void run(SqliteFile& file, const Action& action)
 {
     switch (action.kind) {
-    case Action::Create:
-        createTable(file, action.table);
-        return;
-    case Action::Raw:
-        file.execute(action.sql);
-        return;
+    case Action::Create: createTable(file, action.table); return;
+    case Action::Raw: file.execute(action.sql); return;
     case Action::AddColumn:
         // Every step can run again over its own earlier effect after a failed opening.
         if (!file.hasColumn(action.table, action.column))

@@ -84,7 +84,7 @@ public:
 private:
     struct Job {
         std::function<void(SqliteFile*, std::exception_ptr)> work;  // runs on the worker
-        std::function<void()> done;                                  // runs on the caller's thread
+        std::function<void()> done;                                 // runs on the caller's thread
         std::function<void()> before;  // on the worker, before the file is opened if it is not
         quint64 number = 0;            // set when queued
     };
@@ -94,8 +94,8 @@ private:
     struct Pending {
         std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> value{};
         std::exception_ptr error;
-        bool finished = false;            // caller's thread only
-        std::coroutine_handle<> waiter;   // caller's thread only
+        bool finished = false;           // caller's thread only
+        std::coroutine_handle<> waiter;  // caller's thread only
     };
 
     template <typename R>

@@ -16,11 +16,11 @@ struct DatabaseProblem {
         missingFolder,  // no data folder could be had
         busy,           // another program holds the file's lock
         diskFull,
-        readOnly,       // the file or its folder cannot be written
-        noAccess,       // the file cannot be opened at all (permissions, a folder in its place)
-        damaged,        // not a database, or a damaged one
-        notOurs,        // a database of some other program
-        newerVersion,   // written by a newer version of the application
+        readOnly,      // the file or its folder cannot be written
+        noAccess,      // the file cannot be opened at all (permissions, a folder in its place)
+        damaged,       // not a database, or a damaged one
+        notOurs,       // a database of some other program
+        newerVersion,  // written by a newer version of the application
         other,
     };
 

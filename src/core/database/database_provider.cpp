@@ -5,8 +5,7 @@
 namespace kestrune {
 
 const Provider<std::shared_ptr<AppDatabase>> databaseProvider{
-    "databaseProvider", [](Ref&) -> std::shared_ptr<AppDatabase> {
-        throw UnimplementedError("Database must be initialized in main");
-    }};
+    "databaseProvider",
+    [](Ref&) -> std::shared_ptr<AppDatabase> { throw UnimplementedError("Database must be initialized in main"); }};
 
 }  // namespace kestrune

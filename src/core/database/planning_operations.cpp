@@ -51,11 +51,12 @@ QCoro::Task<qint64> AppDatabase::upsertVelocitySnapshot(VelocitySnapshotsCompani
     return upsertInto(velocitySnapshots(), std::move(companion));
 }
 
-QCoro::Task<std::vector<VelocitySnapshot>> AppDatabase::getVelocitySnapshotsByPlanningRepo(
-    const QString& planningRepoId)
+QCoro::Task<std::vector<VelocitySnapshot>>
+AppDatabase::getVelocitySnapshotsByPlanningRepo(const QString& planningRepoId)
 {
     const auto& t = velocitySnapshots();
-    return selectRows(t, Query().where(t.planningRepoId(), planningRepoId).orderBy(t.startDate(), SortOrder::Ascending));
+    return selectRows(t,
+                      Query().where(t.planningRepoId(), planningRepoId).orderBy(t.startDate(), SortOrder::Ascending));
 }
 
 Stream<std::vector<VelocitySnapshot>> AppDatabase::watchVelocitySnapshotsByPlanningRepo(const QString& planningRepoId)
@@ -108,8 +109,7 @@ QCoro::Task<qint64> AppDatabase::insertPlanningRepository(PlanningRepositoriesCo
     return insertInto(planningRepositories(), std::move(companion));
 }
 
-QCoro::Task<std::optional<PlanningRepository>> AppDatabase::getPlanningRepositoryByWorkspace(
-    const QString& workspaceId)
+QCoro::Task<std::optional<PlanningRepository>> AppDatabase::getPlanningRepositoryByWorkspace(const QString& workspaceId)
 {
     const auto& t = planningRepositories();
     return selectSingleOrNull(t, Query().where(t.workspaceId(), workspaceId));
@@ -149,7 +149,8 @@ QCoro::Task<qint64> AppDatabase::deletePlanningRepositoryWithData(const QString&
     std::vector<SqlStatement> statements;
     QStringList tables;
     for (const Milestone& milestone : stored) {
-        statements.push_back(deleteStatement(references.info(), Filter().equals(references.milestoneId(), milestone.id)));
+        statements.push_back(
+            deleteStatement(references.info(), Filter().equals(references.milestoneId(), milestone.id)));
         tables << references.actualTableName();
         statements.push_back(deleteStatement(risks.info(), Filter().equals(risks.milestoneId(), milestone.id)));
         tables << risks.actualTableName();
@@ -268,10 +269,10 @@ QCoro::Task<> AppDatabase::replaceIssueReferencesByMilestone(const QString& mile
     // ids that go away would otherwise stay behind, unreachable, one more copy per sync. They are
     // deleted in the same transaction, before the references they name are.
     const QString referenceId = quoteIdentifier(activities.issueReferenceId().sqlName);
-    const QString milestoneReferences = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                            .arg(quoteIdentifier(references.id().sqlName),
-                                                 quoteIdentifier(references.actualTableName()),
-                                                 quoteIdentifier(references.milestoneId().sqlName));
+    const QString milestoneReferences =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(quoteIdentifier(references.id().sqlName), quoteIdentifier(references.actualTableName()),
+                 quoteIdentifier(references.milestoneId().sqlName));
     QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
                       .arg(quoteIdentifier(activities.actualTableName()), referenceId, milestoneReferences);
     std::vector<SqlValue> arguments{SqlValue(milestoneId)};

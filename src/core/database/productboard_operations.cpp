@@ -3,8 +3,7 @@
 
 namespace kestrune {
 
-QCoro::Task<std::optional<ProductboardConfig>> AppDatabase::getProductboardConfigByWorkspace(
-    const QString& workspaceId)
+QCoro::Task<std::optional<ProductboardConfig>> AppDatabase::getProductboardConfigByWorkspace(const QString& workspaceId)
 {
     const auto& t = productboardConfigs();
     return selectSingleOrNull(t, Query().where(t.workspaceId(), workspaceId));
@@ -15,8 +14,8 @@ QCoro::Task<qint64> AppDatabase::upsertProductboardConfig(ProductboardConfigsCom
     return upsertInto(productboardConfigs(), std::move(companion));
 }
 
-QCoro::Task<std::optional<ProductboardMilestoneLink>> AppDatabase::getProductboardLinkByMilestone(
-    const QString& milestoneId)
+QCoro::Task<std::optional<ProductboardMilestoneLink>>
+AppDatabase::getProductboardLinkByMilestone(const QString& milestoneId)
 {
     const auto& t = productboardMilestoneLinks();
     return selectSingleOrNull(t, Query().where(t.milestoneId(), milestoneId));

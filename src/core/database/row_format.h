@@ -16,16 +16,31 @@ namespace kestrune {
 inline constexpr char16_t kMaskedSecret[] = u"***";
 
 // A field value in a text form: texts as they are, null as "null", booleans as "true"/"false".
-inline QString formatField(const QString& v) { return v; }
-inline QString formatField(qint64 v) { return QString::number(v); }
-inline QString formatField(double v) { return formatDouble(v); }
-inline QString formatField(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+inline QString formatField(const QString& v)
+{
+    return v;
+}
+inline QString formatField(qint64 v)
+{
+    return QString::number(v);
+}
+inline QString formatField(double v)
+{
+    return formatDouble(v);
+}
+inline QString formatField(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
 template <typename T>
 QString formatField(const std::optional<T>& v)
 {
     return v ? formatField(*v) : QStringLiteral("null");
 }
-inline QString maskSecret(const QString& v) { return v.isEmpty() ? v : QString::fromUtf16(kMaskedSecret); }
+inline QString maskSecret(const QString& v)
+{
+    return v.isEmpty() ? v : QString::fromUtf16(kMaskedSecret);
+}
 
 // A companion slot: "Value.absent()" or "Value(<value>)".
 template <typename T>
@@ -60,10 +75,22 @@ private:
 };
 
 // A field value in a JSON form.
-inline nlohmann::ordered_json jsonField(const QString& v) { return v.toStdString(); }
-inline nlohmann::ordered_json jsonField(qint64 v) { return v; }
-inline nlohmann::ordered_json jsonField(double v) { return v; }
-inline nlohmann::ordered_json jsonField(bool v) { return v; }
+inline nlohmann::ordered_json jsonField(const QString& v)
+{
+    return v.toStdString();
+}
+inline nlohmann::ordered_json jsonField(qint64 v)
+{
+    return v;
+}
+inline nlohmann::ordered_json jsonField(double v)
+{
+    return v;
+}
+inline nlohmann::ordered_json jsonField(bool v)
+{
+    return v;
+}
 template <typename T>
 nlohmann::ordered_json jsonField(const std::optional<T>& v)
 {
@@ -71,10 +98,22 @@ nlohmann::ordered_json jsonField(const std::optional<T>& v)
 }
 
 // One field mixed into a row hash.
-inline size_t hashField(size_t seed, const QString& v) { return hashCombine(seed, qHash(v)); }
-inline size_t hashField(size_t seed, qint64 v) { return hashCombine(seed, qHash(v)); }
-inline size_t hashField(size_t seed, double v) { return hashCombine(seed, qHash(v == 0.0 ? 0.0 : v)); }
-inline size_t hashField(size_t seed, bool v) { return hashCombine(seed, v ? 1u : 2u); }
+inline size_t hashField(size_t seed, const QString& v)
+{
+    return hashCombine(seed, qHash(v));
+}
+inline size_t hashField(size_t seed, qint64 v)
+{
+    return hashCombine(seed, qHash(v));
+}
+inline size_t hashField(size_t seed, double v)
+{
+    return hashCombine(seed, qHash(v == 0.0 ? 0.0 : v));
+}
+inline size_t hashField(size_t seed, bool v)
+{
+    return hashCombine(seed, v ? 1u : 2u);
+}
 template <typename T>
 size_t hashField(size_t seed, const std::optional<T>& v)
 {

@@ -63,7 +63,10 @@ size_t qHash(const SqlValue& value, size_t seed)
     return hashCombine(seed, std::visit(Visitor{value.index()}, value));
 }
 
-const QStringList& SqlRow::columnNames() const { return names_ ? *names_ : noNames(); }
+const QStringList& SqlRow::columnNames() const
+{
+    return names_ ? *names_ : noNames();
+}
 
 const SqlValue* SqlRow::find(QStringView column) const
 {

@@ -17,7 +17,10 @@ namespace kestrune {
 // NULL, INTEGER, REAL, TEXT or BLOB. Booleans travel as the integers 0 and 1.
 using SqlValue = std::variant<std::monostate, qint64, double, QString, QByteArray>;
 
-inline bool isNull(const SqlValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const SqlValue& v)
+{
+    return std::holds_alternative<std::monostate>(v);
+}
 
 // Readable form for diagnostics and tests: NULL, 42, 1.5, 'text', x'00ff'.
 QString describeSqlValue(const SqlValue& value);
@@ -81,11 +84,26 @@ private:
 size_t qHash(const ColumnMap& map, size_t seed = 0);
 
 // Field values to SQL values.
-inline SqlValue toSqlValue(const QString& v) { return v; }
-inline SqlValue toSqlValue(QString&& v) { return std::move(v); }
-inline SqlValue toSqlValue(qint64 v) { return v; }
-inline SqlValue toSqlValue(double v) { return v; }
-inline SqlValue toSqlValue(bool v) { return qint64(v ? 1 : 0); }
+inline SqlValue toSqlValue(const QString& v)
+{
+    return v;
+}
+inline SqlValue toSqlValue(QString&& v)
+{
+    return std::move(v);
+}
+inline SqlValue toSqlValue(qint64 v)
+{
+    return v;
+}
+inline SqlValue toSqlValue(double v)
+{
+    return v;
+}
+inline SqlValue toSqlValue(bool v)
+{
+    return qint64(v ? 1 : 0);
+}
 template <typename T>
 SqlValue toSqlValue(const std::optional<T>& v)
 {

@@ -33,25 +33,16 @@ std::optional<QString> plainReason(int code)
 {
     switch (code & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("The database is busy: another program is using it");
-    case SQLITE_FULL:
-        return QStringLiteral("The disk is full: the database could not be written");
-    case SQLITE_READONLY:
-        return QStringLiteral("The database cannot be written: the file or its folder is read-only");
-    case SQLITE_IOERR:
-        return QStringLiteral("The database file could not be read or written (a disk error)");
-    case SQLITE_CORRUPT:
-        return QStringLiteral("The database file is damaged");
-    case SQLITE_NOTADB:
-        return QStringLiteral("The file is not a database");
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("The database file cannot be opened");
+    case SQLITE_LOCKED: return QStringLiteral("The database is busy: another program is using it");
+    case SQLITE_FULL: return QStringLiteral("The disk is full: the database could not be written");
+    case SQLITE_READONLY: return QStringLiteral("The database cannot be written: the file or its folder is read-only");
+    case SQLITE_IOERR: return QStringLiteral("The database file could not be read or written (a disk error)");
+    case SQLITE_CORRUPT: return QStringLiteral("The database file is damaged");
+    case SQLITE_NOTADB: return QStringLiteral("The file is not a database");
+    case SQLITE_CANTOPEN: return QStringLiteral("The database file cannot be opened");
     case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return QStringLiteral("The database file may not be used: access was denied");
-    default:
-        return std::nullopt;
+    case SQLITE_AUTH: return QStringLiteral("The database file may not be used: access was denied");
+    default: return std::nullopt;
     }
 }
 
@@ -71,10 +62,8 @@ private:
 SqlValue columnValue(sqlite3_stmt* stmt, int i)
 {
     switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(stmt, i));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, i);
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt, i);
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
         return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
@@ -83,8 +72,7 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i)
         const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, i));
         return QByteArray(data, sqlite3_column_bytes(stmt, i));
     }
-    default:
-        return SqlValue{};
+    default: return SqlValue{};
     }
 }
 
@@ -113,9 +101,9 @@ std::unique_ptr<SqliteFile> SqliteFile::open(const QString& path)
         const int extended = db ? sqlite3_extended_errcode(db) : code;
         sqlite3_close_v2(db);
         log::console(QStringLiteral("[Database] Cannot open %1: %2 (code %3)").arg(path, message).arg(extended));
-        throw SqliteError(QStringLiteral("Cannot open database file %1: %2")
-                              .arg(path, plainReason(code).value_or(message)),
-                          code & 0xff, extended);
+        throw SqliteError(
+            QStringLiteral("Cannot open database file %1: %2").arg(path, plainReason(code).value_or(message)),
+            code & 0xff, extended);
     }
     sqlite3_extended_result_codes(db, 1);
     // Another program's lock (a backup, a second window of the command-line tool) is waited for a
@@ -227,9 +215,9 @@ void SqliteFile::bindValues(sqlite3_stmt* stmt, const QString& sql, const SqlVal
             nextText = utf8.appendToBuffer(start, *s);
             code = sqlite3_bind_text(stmt, index, start, static_cast<int>(nextText - start), SQLITE_STATIC);
         } else if (const auto* b = std::get_if<QByteArray>(&value)) {
-            code = b->isEmpty() ? sqlite3_bind_zeroblob(stmt, index, 0)
-                                : sqlite3_bind_blob(stmt, index, b->constData(), static_cast<int>(b->size()),
-                                                    SQLITE_STATIC);
+            code = b->isEmpty()
+                       ? sqlite3_bind_zeroblob(stmt, index, 0)
+                       : sqlite3_bind_blob(stmt, index, b->constData(), static_cast<int>(b->size()), SQLITE_STATIC);
         } else {
             code = sqlite3_bind_null(stmt, index);
         }
@@ -371,8 +359,8 @@ void SqliteFile::clearWriteAheadFile()
     // Returns (busy, frames in the file, frames checkpointed); busy means a reader held it back,
     // which cannot happen with this one connection, but must not pass silently either.
     const StatementResult r = execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    const SqlValue* busy = r.rows.empty() || r.rows.front().values().empty() ? nullptr
-                                                                             : &r.rows.front().values().front();
+    const SqlValue* busy =
+        r.rows.empty() || r.rows.front().values().empty() ? nullptr : &r.rows.front().values().front();
     const auto* flag = busy ? std::get_if<qint64>(busy) : nullptr;
     if (flag && *flag != 0)
         throw DatabaseError(QStringLiteral("The write-ahead file of %1 could not be checkpointed").arg(path_));

@@ -23,7 +23,9 @@ namespace kestrune {
 // statements are built right inside such expressions.
 struct SqlStatement {
     SqlStatement() = default;
-    SqlStatement(QString text, std::vector<SqlValue> values = {}) : sql(std::move(text)), arguments(std::move(values)) {}
+    SqlStatement(QString text, std::vector<SqlValue> values = {}) : sql(std::move(text)), arguments(std::move(values))
+    {
+    }
 
     QString sql;
     std::vector<SqlValue> arguments;

@@ -28,7 +28,10 @@ const ColumnInfo& declaredColumn(const TableInfo& table, const ColumnInfo* colum
     return *column;
 }
 
-QString quotedTable(const TableInfo& table) { return quoteIdentifier(table.tableName()); }
+QString quotedTable(const TableInfo& table)
+{
+    return quoteIdentifier(table.tableName());
+}
 
 bool isKeyColumn(const TableInfo& table, const ColumnInfo& column)
 {
@@ -55,15 +58,15 @@ QString whereClause(const TableInfo& table, const Filter& filter, std::vector<Sq
             arguments.push_back(value);
         }
         // SQLite reads an empty list as matching no row.
-        parts << quoteIdentifier(declaredColumn(table, column).sqlName) + QStringLiteral(" IN (") +
-                     marks.join(QStringLiteral(", ")) + u')';
+        parts << quoteIdentifier(declaredColumn(table, column).sqlName) + QStringLiteral(" IN (")
+                     + marks.join(QStringLiteral(", ")) + u')';
     }
     return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
 // The upsert of `columns` (declared columns of `table`, in the order the values come).
-QString upsertText(const TableInfo& table, const std::vector<const ColumnInfo*>& columns,
-                   const QString& excludedAlias, bool returningRowid)
+QString upsertText(const TableInfo& table, const std::vector<const ColumnInfo*>& columns, const QString& excludedAlias,
+                   bool returningRowid)
 {
     QStringList names;
     QStringList marks;
@@ -78,10 +81,10 @@ QString upsertText(const TableInfo& table, const std::vector<const ColumnInfo*>&
     QStringList key;
     for (const ColumnInfo* column : table.primaryKey())
         key << quoteIdentifier(column->sqlName);
-    QString sql = QStringLiteral("INSERT INTO ") + quotedTable(table) + QStringLiteral(" (") +
-                  names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-                  QStringLiteral(") ON CONFLICT (") + key.join(QStringLiteral(", ")) +
-                  QStringLiteral(") DO UPDATE SET ") + assignments.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("INSERT INTO ") + quotedTable(table) + QStringLiteral(" (")
+                  + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+                  + QStringLiteral(") ON CONFLICT (") + key.join(QStringLiteral(", "))
+                  + QStringLiteral(") DO UPDATE SET ") + assignments.join(QStringLiteral(", "));
     if (returningRowid)
         sql += QStringLiteral(" RETURNING rowid");
     return sql;
@@ -114,8 +117,8 @@ SqlStatement insertStatement(const TableInfo& table, const ColumnMap& columns)
         marks << QStringLiteral("?");
         statement.arguments.push_back(value);
     }
-    statement.sql = sql + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                    marks.join(QStringLiteral(", ")) + u')';
+    statement.sql = sql + QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                    + marks.join(QStringLiteral(", ")) + u')';
     return statement;
 }
 
@@ -175,11 +178,11 @@ SqlStatement selectStatement(const TableInfo& table, const Query& query)
         names << (read ? QString() : QStringLiteral("NULL AS ")) + quoteIdentifier(column.sqlName);
     }
     std::vector<SqlValue> arguments;
-    QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                  quotedTable(table) + whereClause(table, query.filter(), arguments);
+    QString sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                  + quotedTable(table) + whereClause(table, query.filter(), arguments);
     if (const auto& order = query.order()) {
-        sql += QStringLiteral(" ORDER BY ") + quoteIdentifier(declaredColumn(table, order->first).sqlName) +
-               (order->second == SortOrder::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+        sql += QStringLiteral(" ORDER BY ") + quoteIdentifier(declaredColumn(table, order->first).sqlName)
+               + (order->second == SortOrder::Ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     }
     if (const auto& limit = query.rowLimit()) {
         sql += QStringLiteral(" LIMIT ?");
@@ -223,9 +226,9 @@ SqlStatement updateRowStatement(const TableInfo& table, const ColumnMap& columns
         }
     }
     arguments.insert(arguments.end(), keyValues.begin(), keyValues.end());
-    return SqlStatement(QStringLiteral("UPDATE ") + quotedTable(table) + QStringLiteral(" SET ") +
-                            assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                            keys.join(QStringLiteral(" AND ")),
+    return SqlStatement(QStringLiteral("UPDATE ") + quotedTable(table) + QStringLiteral(" SET ")
+                            + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                            + keys.join(QStringLiteral(" AND ")),
                         std::move(arguments));
 }
 
@@ -239,8 +242,8 @@ SqlStatement updateStatement(const TableInfo& table, const ColumnMap& columns, c
         assignments << quoteIdentifier(declaredColumn(table, name).sqlName) + QStringLiteral(" = ?");
         arguments.push_back(value);
     }
-    QString sql = QStringLiteral("UPDATE ") + quotedTable(table) + QStringLiteral(" SET ") +
-                  assignments.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("UPDATE ") + quotedTable(table) + QStringLiteral(" SET ")
+                  + assignments.join(QStringLiteral(", "));
     sql += whereClause(table, filter, arguments);
     return SqlStatement(std::move(sql), std::move(arguments));
 }

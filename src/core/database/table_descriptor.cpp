@@ -15,21 +15,18 @@ QString quoteIdentifier(const QString& name)
 QString ColumnInfo::sqlType() const
 {
     switch (kind) {
-    case ColumnKind::Text:
-        return QStringLiteral("TEXT");
-    case ColumnKind::Real:
-        return QStringLiteral("REAL");
+    case ColumnKind::Text: return QStringLiteral("TEXT");
+    case ColumnKind::Real: return QStringLiteral("REAL");
     case ColumnKind::Integer:
-    case ColumnKind::Boolean:
-        break;
+    case ColumnKind::Boolean: break;
     }
     return QStringLiteral("INTEGER");
 }
 
 QString ColumnInfo::definition() const
 {
-    QString text = quoteIdentifier(sqlName) + u' ' + sqlType() +
-                   (nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
+    QString text = quoteIdentifier(sqlName) + u' ' + sqlType()
+                   + (nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL"));
     if (hasDefault())
         text += QStringLiteral(" DEFAULT ") + defaultLiteral;
     if (!constraint.isEmpty())
@@ -74,8 +71,8 @@ TableInfo::TableInfo(Names names, std::vector<ColumnInfo> columns, std::vector<i
         parts << QStringLiteral("PRIMARY KEY ") + keyList(primaryKey_);
     for (const auto& key : uniqueKeys_)
         parts << QStringLiteral("UNIQUE ") + keyList(key);
-    createStatement_ = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoteIdentifier(names_.table) +
-                       QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + u')';
+    createStatement_ = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoteIdentifier(names_.table)
+                       + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + u')';
 }
 
 bool TableInfo::holdsSecrets() const
@@ -116,8 +113,7 @@ std::vector<IntegrityRefusal> TableDescriptor::validateColumns(const ColumnMap& 
     return refusals;
 }
 
-std::vector<IntegrityRefusal> TableDescriptor::validatePresence(quint64 present, quint64 nulls,
-                                                                bool isInserting) const
+std::vector<IntegrityRefusal> TableDescriptor::validatePresence(quint64 present, quint64 nulls, bool isInserting) const
 {
     const quint64 refusedNulls = nulls & present & info().notNullColumns();
     const quint64 missing = isInserting ? info().requiredOnInsertColumns() & ~present : 0;

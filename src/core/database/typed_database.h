@@ -181,8 +181,8 @@ protected:
     // Adds one upsert per checked companion to `batch`, in list order, each binding the companion's
     // present values in column order (moved out of it).
     template <typename Table>
-    static void addUpserts(const Table& table, std::vector<typename Table::Companion>& companions,
-                           std::size_t values, SqlBatch& batch);
+    static void addUpserts(const Table& table, std::vector<typename Table::Companion>& companions, std::size_t values,
+                           SqlBatch& batch);
 
 private:
     template <typename Table>
@@ -247,22 +247,22 @@ QCoro::Task<std::vector<typename Table::Row>> TypedDatabase::fetchRows(Table tab
 
 template <typename Table>
 QCoro::Task<std::optional<typename Table::Row>> TypedDatabase::fetchSingle(Table table, SqlStatement statement,
-                                                                          bool watchForm)
+                                                                           bool watchForm)
 {
     using Row = typename Table::Row;
-    std::function<std::optional<Row>(SqliteFile&)> work =
-        [table = std::move(table), statement = std::move(statement), watchForm](SqliteFile& file) {
-            const std::vector<SqlRow> rows = file.execute(statement).rows;
-            if (rows.size() > 1) {
-                if (watchForm)
-                    throw StateError(QStringLiteral("Expected exactly one element, but got ") +
-                                     QString::number(rows.size()));
-                throw StateError(QStringLiteral("Too many elements"));
-            }
-            if (rows.empty())
-                return std::optional<Row>();
-            return std::optional<Row>(table.map(rows.front()));
-        };
+    std::function<std::optional<Row>(SqliteFile&)> work = [table = std::move(table), statement = std::move(statement),
+                                                           watchForm](SqliteFile& file) {
+        const std::vector<SqlRow> rows = file.execute(statement).rows;
+        if (rows.size() > 1) {
+            if (watchForm)
+                throw StateError(QStringLiteral("Expected exactly one element, but got ")
+                                 + QString::number(rows.size()));
+            throw StateError(QStringLiteral("Too many elements"));
+        }
+        if (rows.empty())
+            return std::optional<Row>();
+        return std::optional<Row>(table.map(rows.front()));
+    };
     co_return co_await executor().submit<std::optional<Row>>(std::move(work));
 }
 
@@ -383,8 +383,7 @@ QCoro::Task<bool> TypedDatabase::updateRow(const Table& table, typename Table::C
 }
 
 template <typename Table>
-QCoro::Task<qint64> TypedDatabase::updateWhere(const Table& table, typename Table::Companion companion,
-                                               Filter filter)
+QCoro::Task<qint64> TypedDatabase::updateWhere(const Table& table, typename Table::Companion companion, Filter filter)
 {
     ensureIntegrity(table, companion, false);
     const ColumnMap columns = companion.toColumns();

@@ -4,8 +4,7 @@
 
 namespace kestrune {
 
-WatchStore::WatchStore(const DatabaseExecutor* executor)
-    : executor_(executor), receiver_(std::make_unique<QObject>())
+WatchStore::WatchStore(const DatabaseExecutor* executor) : executor_(executor), receiver_(std::make_unique<QObject>())
 {
 }
 

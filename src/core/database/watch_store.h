@@ -135,7 +135,7 @@ private:
     void release();
 
     struct Entry {
-        std::weak_ptr<WatchQueryBase> query;    // for sharing, while anyone holds its stream
+        std::weak_ptr<WatchQueryBase> query;     // for sharing, while anyone holds its stream
         std::shared_ptr<WatchQueryBase> active;  // held while it has listeners
     };
     const DatabaseExecutor* executor_;
@@ -155,7 +155,10 @@ public:
     using Runner = std::function<QCoro::Task<T>()>;
 
     WatchQuery(std::weak_ptr<WatchStore> store, WatchKey key, QStringList tables, Runner runner)
-        : StreamSource<T>(true), WatchQueryBase(std::move(tables)), store_(std::move(store)), key_(std::move(key)),
+        : StreamSource<T>(true),
+          WatchQueryBase(std::move(tables)),
+          store_(std::move(store)),
+          key_(std::move(key)),
           runner_(std::move(runner))
     {
     }
@@ -281,8 +284,8 @@ private:
                 query->add(*result);
         } catch (...) {
             // Nobody awaits this task; a listener's failure would otherwise vanish.
-            log::console(QStringLiteral("A listener of a database watch failed: ") +
-                         async::describe(std::current_exception()));
+            log::console(QStringLiteral("A listener of a database watch failed: ")
+                         + async::describe(std::current_exception()));
         }
     }
 

@@ -156,7 +156,7 @@ bool AuthInterceptor::refusedCurrentToken(const HttpError& error)
         return false;
     const auto sent = error.request().headers.value(authorizationHeader);
     return sent && *sent == QStringLiteral("Bearer ") + *held->token()
-        && endpoints_.isGitHubAddress(error.response()->url);
+           && endpoints_.isGitHubAddress(error.response()->url);
 }
 
 // ---- RateLimitInterceptor
@@ -223,7 +223,7 @@ void writeHeaders(const HttpHeaders& headers)
     for (const auto& [name, value] : headers.entries()) {
         const bool secret = name.compare(authorizationHeader, Qt::CaseInsensitive) == 0;
         logLine(QStringLiteral("  ") + name + QStringLiteral(": ")
-              + (secret ? QString::fromLatin1(LoggingInterceptor::mask) : value));
+                + (secret ? QString::fromLatin1(LoggingInterceptor::mask) : value));
     }
 }
 
@@ -240,7 +240,7 @@ QString responseTypeName(ResponseType type)
 void writeResponse(const HttpResponse& response)
 {
     logLine(QStringLiteral("Response: ") + QString::number(response.status) + QLatin1Char(' ')
-          + shownAddress(response.url));
+            + shownAddress(response.url));
     writeHeaders(response.headers);
     // The body as it came: decoding it again would cost as much as the parse did, and the text
     // GitHub sent is what a reader of the log wants to see. In UTF-8 it is written as it came.
@@ -256,10 +256,10 @@ QCoro::Task<HttpStep> LoggingInterceptor::onRequest(HttpRequest& request)
 {
     logLine(QStringLiteral("Request: ") + request.method + QLatin1Char(' ') + shownAddress(request.url()));
     logLine(QStringLiteral("Options: timeout %1 ms, redirects at most %2, response %3, %4")
-              .arg(QString::number(request.timeout.count()), QString::number(request.maxRedirects),
-                   responseTypeName(request.responseType),
-                   request.statusMustSucceed ? QStringLiteral("only 2xx succeeds")
-                                             : QStringLiteral("every status succeeds")));
+                .arg(QString::number(request.timeout.count()), QString::number(request.maxRedirects),
+                     responseTypeName(request.responseType),
+                     request.statusMustSucceed ? QStringLiteral("only 2xx succeeds")
+                                               : QStringLiteral("every status succeeds")));
     writeHeaders(request.headers);
     if (request.body)
         logLine(QStringLiteral("Body: ") + jsonText(*request.body));
@@ -275,7 +275,7 @@ QCoro::Task<HttpStep> LoggingInterceptor::onResponse(HttpResponse& response)
 QCoro::Task<HttpStep> LoggingInterceptor::onError(HttpError& error)
 {
     logLine(QStringLiteral("Error: ") + error.request().method + QLatin1Char(' ')
-          + shownAddress(error.request().url()));
+            + shownAddress(error.request().url()));
     logLine(error.text());
     if (error.response())
         writeResponse(*error.response());

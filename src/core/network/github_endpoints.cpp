@@ -19,7 +19,7 @@ int defaultPort(const QString& scheme)
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.isValid() && b.isValid() && !a.host().isEmpty() && a.scheme() == b.scheme() && a.host() == b.host()
-        && a.port(defaultPort(a.scheme())) == b.port(defaultPort(b.scheme()));
+           && a.port(defaultPort(a.scheme())) == b.port(defaultPort(b.scheme()));
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ bool GitHubEndpoints::isGitHubAddress(const QString& address) const
 
 namespace kestrune {
 
-const Provider<GitHubEndpoints> gitHubEndpointsProvider{
-    "gitHubEndpointsProvider", [](Ref&) { return GitHubEndpoints::publicGitHub(); }};
+const Provider<GitHubEndpoints> gitHubEndpointsProvider{"gitHubEndpointsProvider",
+                                                        [](Ref&) { return GitHubEndpoints::publicGitHub(); }};
 
 }  // namespace kestrune

@@ -2,8 +2,8 @@
 // queries, and the story-points walk over a project's items.
 
 #include "core/network/github_client.h"
-#include "core/network/json_kind.h"
 #include "core/network/github_queries.h"
+#include "core/network/json_kind.h"
 #include "platform/records/errors.h"
 
 #include <cmath>
@@ -153,10 +153,9 @@ std::optional<int> itemPoints(const Json& item, const QString& where)
         if (!number)
             continue;
         const Json* field = member(value, "field", nodesWhere);
-        const QString name =
-            (field ? textMember(*field, "name", nodesWhere + QStringLiteral(".field")) : std::nullopt)
-                .value_or(QString())
-                .toLower();
+        const QString name = (field ? textMember(*field, "name", nodesWhere + QStringLiteral(".field")) : std::nullopt)
+                                 .value_or(QString())
+                                 .toLower();
         if (name.contains(QLatin1String("point")) || name.contains(QLatin1String("estimate"))
             || name == QLatin1String("size"))
             return wholePoints(*number, nodesWhere + QStringLiteral(".number"));
@@ -234,8 +233,8 @@ QCoro::Task<GitHubJsonList> GitHubClient::getUserProjects()
 {
     Json variables = Json::object();
     variables["first"] = 50;
-    const Json answer = co_await post(http_, graphqlEndpoint_, queryText(githubQueries::userProjects),
-                                      std::move(variables));
+    const Json answer =
+        co_await post(http_, graphqlEndpoint_, queryText(githubQueries::userProjects), std::move(variables));
     co_return projectNodes(answer, "viewer");
 }
 
@@ -244,8 +243,8 @@ QCoro::Task<GitHubJsonList> GitHubClient::getOrgProjects(QString org)
     Json variables = Json::object();
     variables["org"] = org.toStdString();
     variables["first"] = 20;
-    const Json answer = co_await post(http_, graphqlEndpoint_, queryText(githubQueries::orgProjects),
-                                      std::move(variables));
+    const Json answer =
+        co_await post(http_, graphqlEndpoint_, queryText(githubQueries::orgProjects), std::move(variables));
     co_return projectNodes(answer, "organization");
 }
 
@@ -253,8 +252,8 @@ QCoro::Task<nlohmann::ordered_json> GitHubClient::getProjectIterations(QString p
 {
     Json variables = Json::object();
     variables["projectId"] = projectId.toStdString();
-    Json answer = co_await post(http_, graphqlEndpoint_, queryText(githubQueries::projectIterations),
-                                std::move(variables));
+    Json answer =
+        co_await post(http_, graphqlEndpoint_, queryText(githubQueries::projectIterations), std::move(variables));
     co_return wholeAnswer(std::move(answer));
 }
 
@@ -263,8 +262,8 @@ QCoro::Task<nlohmann::ordered_json> GitHubClient::getIterationItems(QString proj
     Json variables = Json::object();
     variables["projectId"] = projectId.toStdString();
     variables["first"] = 100;
-    Json answer = co_await post(http_, graphqlEndpoint_, queryText(githubQueries::iterationItems),
-                                std::move(variables));
+    Json answer =
+        co_await post(http_, graphqlEndpoint_, queryText(githubQueries::iterationItems), std::move(variables));
     co_return wholeAnswer(std::move(answer));
 }
 

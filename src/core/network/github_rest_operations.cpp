@@ -33,7 +33,7 @@ QString pathSegment(const QString& value, const QString& what)
 QString repoPath(const QString& owner, const QString& repo)
 {
     return QStringLiteral("/repos/") + pathSegment(owner, QStringLiteral("owner")) + QLatin1Char('/')
-        + pathSegment(repo, QStringLiteral("repository name"));
+           + pathSegment(repo, QStringLiteral("repository name"));
 }
 
 // One page of 100: lists are never paged further.
@@ -258,7 +258,8 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> GitHubClient::getCommit(QStri
 {
     const auto http = http_;
     // A refused segment is a fault of the caller's input, not a failed request: it is raised.
-    const QString path = repoPath(owner, repo) + QStringLiteral("/commits/") + pathSegment(sha, QStringLiteral("commit hash"));
+    const QString path =
+        repoPath(owner, repo) + QStringLiteral("/commits/") + pathSegment(sha, QStringLiteral("commit hash"));
     std::optional<Json> commit;
     try {
         commit = co_await fetchObject(http, QStringLiteral("GET"), path);
@@ -283,8 +284,8 @@ QCoro::Task<nlohmann::ordered_json> GitHubClient::createIssue(QString owner, QSt
     co_return co_await fetchObject(http, QStringLiteral("POST"), path, std::move(options));
 }
 
-QCoro::Task<nlohmann::ordered_json> GitHubClient::updateIssue(QString owner, QString repo, int issueNumber, QString body,
-                                                              std::optional<QString> title)
+QCoro::Task<nlohmann::ordered_json> GitHubClient::updateIssue(QString owner, QString repo, int issueNumber,
+                                                              QString body, std::optional<QString> title)
 {
     const auto http = http_;
     const QString path = repoPath(owner, repo) + QStringLiteral("/issues/") + QString::number(issueNumber);

@@ -99,7 +99,8 @@ routing::RouterConfig appRouterConfig(ProviderContainer& container, bool signedI
         topLevel(container, QStringLiteral("/repository/:id"), QStringLiteral("RepositoryDetailScreen")),
         topLevel(container, QStringLiteral("/planning/milestone/:id"), QStringLiteral("MilestoneDetailScreen")),
         topLevel(container, QStringLiteral("/planning/setup"), QStringLiteral("PlanningSetupScreen")),
-        topLevel(container, QStringLiteral("/planning/capacity/:workspaceId"), QStringLiteral("CapacitySettingsScreen")),
+        topLevel(container, QStringLiteral("/planning/capacity/:workspaceId"),
+                 QStringLiteral("CapacitySettingsScreen")),
         topLevel(container, QStringLiteral("/risks"), QStringLiteral("RisksListScreen")),
     };
     config.redirect = [signedIn](const QString& path) { return signInRedirect(signedIn, path); };

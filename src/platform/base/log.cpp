@@ -97,7 +97,10 @@ void write(Record record)
 
 }  // namespace
 
-void console(const QString& line) { write({QString(), line}); }
+void console(const QString& line)
+{
+    write({QString(), line});
+}
 
 void console(const QString& prefix, QByteArrayView utf8)
 {
@@ -110,7 +113,10 @@ void console(const QString& prefix, QByteArrayView utf8)
     writeConsoleLine(o, prefix, utf8);
 }
 
-void diagnostic(const QString& message, const QString& source) { write({source, message}); }
+void diagnostic(const QString& message, const QString& source)
+{
+    write({source, message});
+}
 
 void setSink(Sink s)
 {

@@ -61,8 +61,7 @@ HttpError transportError(const HttpRequest& request, QNetworkReply& reply)
         // itself cancels for other reasons, and it marks those replies.
         if (!reply.property(kCancelledByClient).toBool() && request.timeout.count() > 0)
             return HttpError(Kind::Timeout, request, std::nullopt,
-                             what + QStringLiteral(" got no answer within %1 ms")
-                                        .arg(request.timeout.count()));
+                             what + QStringLiteral(" got no answer within %1 ms").arg(request.timeout.count()));
         if (reply.error() == QNetworkReply::TimeoutError)
             return HttpError(Kind::Timeout, request, std::nullopt, what + QStringLiteral(" timed out"));
         return HttpError(Kind::Cancel, request, std::nullopt, what + QStringLiteral(" was cancelled"));
@@ -143,16 +142,15 @@ QNetworkReply* issue(QNetworkAccessManager& network, const QNetworkRequest& targ
 
 bool holdsLineBreak(const QString& text)
 {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ||
-           text.contains(QChar(0));
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) || text.contains(QChar(0));
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
-               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+                  == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 bool isRedirect(int status)
@@ -212,12 +210,13 @@ QCoro::Task<Outcome> transfer(QPointer<QNetworkAccessManager> network, HttpReque
         const QUrl next = hop.url.resolved(QUrl::fromEncoded(location));
         const QString scheme = next.scheme().toLower();
         if (redirects >= request.maxRedirects)
-            co_return Outcome{std::nullopt,
-                              HttpError(HttpError::Kind::RedirectLimit, request, std::nullopt,
-                                        describe(request) + QStringLiteral(" was redirected more than %1 times")
-                                                                .arg(request.maxRedirects))};
-        if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-            (hop.url.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http")))
+            co_return Outcome{
+                std::nullopt,
+                HttpError(HttpError::Kind::RedirectLimit, request, std::nullopt,
+                          describe(request)
+                              + QStringLiteral(" was redirected more than %1 times").arg(request.maxRedirects))};
+        if ((scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            || (hop.url.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http")))
             co_return Outcome{std::nullopt,
                               HttpError(HttpError::Kind::UnsafeRedirect, request, std::nullopt,
                                         describe(request) + QStringLiteral(" was redirected to an unsafe address"))};
@@ -240,8 +239,7 @@ QCoro::Task<Outcome> transfer(QPointer<QNetworkAccessManager> network, HttpReque
 // Runs one request through the steps and the network. It holds everything it needs itself, so
 // it never touches the client, which may be gone by the time a step resumes.
 QCoro::Task<HttpResponse> runChain(QPointer<QNetworkAccessManager> network,
-                                   std::vector<std::shared_ptr<HttpInterceptor>> steps,
-                                   HttpRequest request)
+                                   std::vector<std::shared_ptr<HttpInterceptor>> steps, HttpRequest request)
 {
     for (const auto& step : steps) {
         HttpStep result = co_await step->onRequest(request);
@@ -300,8 +298,7 @@ void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
     interceptors_.push_back(std::move(interceptor));
 }
 
-HttpRequest HttpClient::makeRequest(const QString& method, const QString& path,
-                                    RequestOptions options) const
+HttpRequest HttpClient::makeRequest(const QString& method, const QString& path, RequestOptions options) const
 {
     HttpRequest request;
     request.method = method;
@@ -320,8 +317,7 @@ HttpRequest HttpClient::makeRequest(const QString& method, const QString& path,
     return request;
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(const QString& method, const QString& path,
-                                           RequestOptions options)
+QCoro::Task<HttpResponse> HttpClient::send(const QString& method, const QString& path, RequestOptions options)
 {
     return runChain(network_.get(), interceptors_, makeRequest(method, path, std::move(options)));
 }

@@ -36,7 +36,7 @@ struct HttpClientOptions {
 // What one call adds to the client's settings.
 struct RequestOptions {
     QueryParameters query{};
-    HttpHeaders headers{};  // merged over the client's default headers
+    HttpHeaders headers{};                         // merged over the client's default headers
     std::optional<nlohmann::ordered_json> body{};  // sent as JSON ("Content-Type" defaults to JSON)
 };
 
@@ -59,13 +59,11 @@ public:
     QCoro::Task<HttpResponse> patch(const QString& path, RequestOptions options = {});
     QCoro::Task<HttpResponse> deleteResource(const QString& path, RequestOptions options = {});
     // Any method ("GET", "POST", "PUT", "PATCH", "DELETE", ...).
-    QCoro::Task<HttpResponse> send(const QString& method, const QString& path,
-                                   RequestOptions options = {});
+    QCoro::Task<HttpResponse> send(const QString& method, const QString& path, RequestOptions options = {});
 
 private:
     // The request as the first step sees it: the client's settings with the call's own merged in.
-    HttpRequest makeRequest(const QString& method, const QString& path,
-                            RequestOptions options) const;
+    HttpRequest makeRequest(const QString& method, const QString& path, RequestOptions options) const;
 
     HttpClientOptions options_;
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -18,14 +18,12 @@ QString httpErrorKindName(HttpError::Kind kind)
     return QStringLiteral("unknown");
 }
 
-HttpError::HttpError(Kind kind, HttpRequest request, std::optional<HttpResponse> response,
-                     QString message)
+HttpError::HttpError(Kind kind, HttpRequest request, std::optional<HttpResponse> response, QString message)
     : kind_(kind),
       request_(std::move(request)),
       response_(std::move(response)),
       message_(std::move(message)),
-      text_((QStringLiteral("HttpError [") + httpErrorKindName(kind_) + QStringLiteral("]: ") +
-             message_).toStdString())
+      text_((QStringLiteral("HttpError [") + httpErrorKindName(kind_) + QStringLiteral("]: ") + message_).toStdString())
 {
 }
 

@@ -19,17 +19,16 @@ HttpHeaders::HttpHeaders(std::initializer_list<Entry> entries)
 
 void HttpHeaders::set(const QString& name, QString value)
 {
-    auto it = std::find_if(entries_.begin(), entries_.end(),
-                           [&](const Entry& e) { return sameName(e.first, name); });
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return sameName(e.first, name); });
     if (it == entries_.end()) {
         entries_.emplace_back(name, std::move(value));
         return;
     }
     it->second = std::move(value);
     // A list built by set() never holds a name twice; drop any later duplicate just in case.
-    entries_.erase(std::remove_if(std::next(it), entries_.end(),
-                                  [&](const Entry& e) { return sameName(e.first, name); }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(std::next(it), entries_.end(), [&](const Entry& e) { return sameName(e.first, name); }),
+        entries_.end());
 }
 
 void HttpHeaders::merge(const HttpHeaders& over)
@@ -40,9 +39,9 @@ void HttpHeaders::merge(const HttpHeaders& over)
 
 void HttpHeaders::remove(const QString& name)
 {
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [&](const Entry& e) { return sameName(e.first, name); }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return sameName(e.first, name); }),
+        entries_.end());
 }
 
 bool HttpHeaders::contains(const QString& name) const

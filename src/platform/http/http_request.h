@@ -29,7 +29,7 @@ struct HttpRequest {
     QString baseUrl{};
     QString path{};  // relative to baseUrl, or an absolute address used as it is
     QueryParameters query{};
-    HttpHeaders headers{};  // default headers already merged under the request's own
+    HttpHeaders headers{};                         // default headers already merged under the request's own
     std::optional<nlohmann::ordered_json> body{};  // sent compact, as written, when present
     QVariantMap extra{};
 

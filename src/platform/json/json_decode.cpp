@@ -107,21 +107,11 @@ bool build(Element element, Json& out, int depth = 0)
             out = number;
         return true;
     }
-    case Type::UINT64:
-        out = element.get_uint64().value_unsafe();
-        return true;
-    case Type::DOUBLE:
-        out = element.get_double().value_unsafe();
-        return true;
-    case Type::STRING:
-        out = std::string(element.get_string().value_unsafe());
-        return true;
-    case Type::BOOL:
-        out = element.get_bool().value_unsafe();
-        return true;
-    case Type::NULL_VALUE:
-        out = nullptr;
-        return true;
+    case Type::UINT64: out = element.get_uint64().value_unsafe(); return true;
+    case Type::DOUBLE: out = element.get_double().value_unsafe(); return true;
+    case Type::STRING: out = std::string(element.get_string().value_unsafe()); return true;
+    case Type::BOOL: out = element.get_bool().value_unsafe(); return true;
+    case Type::NULL_VALUE: out = nullptr; return true;
     }
     return true;
 }

@@ -26,7 +26,8 @@ ProviderContainer::~ProviderContainer()
     std::vector<ElementBase*> order;
     order.reserve(remaining.size());
     while (!remaining.empty()) {
-        auto free = std::find_if(remaining.rbegin(), remaining.rend(), [](ElementBase* e) { return !e->hasDependants(); });
+        auto free =
+            std::find_if(remaining.rbegin(), remaining.rend(), [](ElementBase* e) { return !e->hasDependants(); });
         auto pos = free == remaining.rend() ? std::prev(remaining.end()) : std::prev(free.base());
         ElementBase* e = *pos;
         remaining.erase(pos);

@@ -35,8 +35,7 @@ public:
     // Calls `onValue` with each new value (or `onError` with a plain body's new error) until the
     // subscription ends. Listening makes the provider if needed; call read() for the value now.
     template <typename P>
-    Subscription listen(const P& provider,
-                        std::function<void(const typename P::Element::ValueType&)> onValue,
+    Subscription listen(const P& provider, std::function<void(const typename P::Element::ValueType&)> onValue,
                         std::function<void(std::exception_ptr)> onError = {});
 
     template <typename P>

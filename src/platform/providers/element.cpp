@@ -20,9 +20,7 @@ void logFailure(const QString& what, std::exception_ptr error)
     log::console("[Providers] " + what + " failed: " + async::describe(error));
 }
 
-ElementBase::ElementBase(ProviderContainer& container, QString name) : container_(container), name_(std::move(name))
-{
-}
+ElementBase::ElementBase(ProviderContainer& container, QString name) : container_(container), name_(std::move(name)) {}
 
 ElementBase::~ElementBase() = default;
 

@@ -137,8 +137,7 @@ public:
         return *value_;
     }
 
-    Subscription addListener(std::function<void(const V&)> onValue,
-                             std::function<void(std::exception_ptr)> onError)
+    Subscription addListener(std::function<void(const V&)> onValue, std::function<void(std::exception_ptr)> onError)
     {
         std::erase_if(listeners_, [](const auto& l) { return !l->active; });
         auto listener = std::make_shared<Listener>(Listener{std::move(onValue), std::move(onError), true});
@@ -427,10 +426,9 @@ protected:
             stream_ = (*body_)(ref);
             // `this` is safe in the callbacks: the subscription is cancelled when the build ends,
             // which is always before the element goes.
-            subscription_ = stream_.listen([this](const T& value) { this->update(AsyncValue<T>::data(value)); },
-                                           [this](std::exception_ptr error) {
-                                               this->update(this->errorState(std::move(error)));
-                                           });
+            subscription_ =
+                stream_.listen([this](const T& value) { this->update(AsyncValue<T>::data(value)); },
+                               [this](std::exception_ptr error) { this->update(this->errorState(std::move(error))); });
         } catch (...) {
             this->store(this->errorState(std::current_exception()));
         }

@@ -196,9 +196,9 @@ public:
     using Body = typename StateController<T>::Initial;
     StateElement(ProviderContainer& container, QString name, std::shared_ptr<const Body> initial)
         : NotifierElement<StateController<T>>(
-              container, std::move(name),
-              std::make_shared<const typename NotifierElement<StateController<T>>::Body>(
-                  [initial] { return std::make_shared<StateController<T>>(initial); }))
+            container, std::move(name),
+            std::make_shared<const typename NotifierElement<StateController<T>>::Body>(
+                [initial] { return std::make_shared<StateController<T>>(initial); }))
     {
     }
 };

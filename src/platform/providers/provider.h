@@ -45,7 +45,8 @@ public:
 
     const char* name() const { return name_; }
     ProviderKey key() const { return {this, QString()}; }
-    std::unique_ptr<ElementBase> createElement(ProviderContainer& container, std::shared_ptr<const void> overridden) const
+    std::unique_ptr<ElementBase> createElement(ProviderContainer& container,
+                                               std::shared_ptr<const void> overridden) const
     {
         auto body = overridden ? std::static_pointer_cast<const Body>(overridden) : body_;
         return std::make_unique<E>(container, QString::fromUtf8(name_), std::move(body));

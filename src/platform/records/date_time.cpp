@@ -22,13 +22,10 @@ bool sameDateTime(const QDateTime& a, const QDateTime& b)
     if (a.timeSpec() != b.timeSpec() || a != b)
         return false;
     switch (a.timeSpec()) {
-    case Qt::OffsetFromUTC:
-        return a.offsetFromUtc() == b.offsetFromUtc();
-    case Qt::TimeZone:
-        return a.timeZone() == b.timeZone();
+    case Qt::OffsetFromUTC: return a.offsetFromUtc() == b.offsetFromUtc();
+    case Qt::TimeZone: return a.timeZone() == b.timeZone();
     case Qt::LocalTime:
-    case Qt::UTC:
-        break;
+    case Qt::UTC: break;
     }
     return true;
 }

@@ -37,20 +37,22 @@ QString quotedValue(const QString& text)
 
 QString quotedValue(const nlohmann::ordered_json& value)
 {
-    return quotedValue(QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+    return quotedValue(
+        QString::fromStdString(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
 }
 
 void requireObject(const nlohmann::ordered_json& json, const char* what)
 {
     if (!json.is_object())
-        throw TypeError(QStringLiteral("Expected a JSON object for ") + QLatin1StringView(what) + QStringLiteral(", found ")
-                        + jsonTypeName(json));
+        throw TypeError(QStringLiteral("Expected a JSON object for ") + QLatin1StringView(what)
+                        + QStringLiteral(", found ") + jsonTypeName(json));
 }
 
 void throwWrongType(std::string_view key, const char* expected, const nlohmann::ordered_json& found)
 {
     throw TypeError(QStringLiteral("Expected \"") + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))
-                    + QStringLiteral("\" to be ") + QLatin1StringView(expected) + QStringLiteral(", found ") + jsonTypeName(found));
+                    + QStringLiteral("\" to be ") + QLatin1StringView(expected) + QStringLiteral(", found ")
+                    + jsonTypeName(found));
 }
 
 nlohmann::ordered_json toJson(const QDateTime& value)

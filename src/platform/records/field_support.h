@@ -93,8 +93,14 @@ concept NamedEnum = requires(const T& value, const QString& name) {
 
 // ---- declarations first, so that the templates below find every overload --------------------
 
-inline bool equal(const QDateTime& a, const QDateTime& b) { return sameDateTime(a, b); }
-inline bool equal(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b) { return jsonEqual(a, b); }
+inline bool equal(const QDateTime& a, const QDateTime& b)
+{
+    return sameDateTime(a, b);
+}
+inline bool equal(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b)
+{
+    return jsonEqual(a, b);
+}
 template <typename T>
 bool equal(const T& a, const T& b);
 template <typename T>
@@ -104,8 +110,14 @@ bool equal(const QList<T>& a, const QList<T>& b);
 template <typename K, typename V>
 bool equal(const OrderedMap<K, V>& a, const OrderedMap<K, V>& b);
 
-inline size_t hashOf(const QDateTime& value, size_t seed) { return dateTimeHash(value, seed); }
-inline size_t hashOf(const nlohmann::ordered_json& value, size_t seed) { return jsonHash(value, seed); }
+inline size_t hashOf(const QDateTime& value, size_t seed)
+{
+    return dateTimeHash(value, seed);
+}
+inline size_t hashOf(const nlohmann::ordered_json& value, size_t seed)
+{
+    return jsonHash(value, seed);
+}
 template <typename T>
 size_t hashOf(const T& value, size_t seed);
 template <typename T>
@@ -115,11 +127,26 @@ size_t hashOf(const QList<T>& value, size_t seed);
 template <typename K, typename V>
 size_t hashOf(const OrderedMap<K, V>& value, size_t seed);
 
-inline QString text(const QString& value) { return value; }
-inline QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-inline QString text(double value) { return realText(value); }
-inline QString text(const QDateTime& value) { return dateTimeText(value); }
-inline QString text(const nlohmann::ordered_json& value) { return jsonText(value); }
+inline QString text(const QString& value)
+{
+    return value;
+}
+inline QString text(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline QString text(double value)
+{
+    return realText(value);
+}
+inline QString text(const QDateTime& value)
+{
+    return dateTimeText(value);
+}
+inline QString text(const nlohmann::ordered_json& value)
+{
+    return jsonText(value);
+}
 template <std::integral T>
 QString text(T value);
 template <HasTextForm T>
@@ -131,11 +158,23 @@ QString text(const QList<T>& value);
 template <typename K, typename V>
 QString text(const OrderedMap<K, V>& value);
 
-inline nlohmann::ordered_json toJson(const QString& value) { return value.toStdString(); }
-inline nlohmann::ordered_json toJson(bool value) { return value; }
-inline nlohmann::ordered_json toJson(double value) { return value; }
+inline nlohmann::ordered_json toJson(const QString& value)
+{
+    return value.toStdString();
+}
+inline nlohmann::ordered_json toJson(bool value)
+{
+    return value;
+}
+inline nlohmann::ordered_json toJson(double value)
+{
+    return value;
+}
 nlohmann::ordered_json toJson(const QDateTime& value);
-inline nlohmann::ordered_json toJson(const nlohmann::ordered_json& value) { return value; }
+inline nlohmann::ordered_json toJson(const nlohmann::ordered_json& value)
+{
+    return value;
+}
 template <std::integral T>
 nlohmann::ordered_json toJson(T value);
 template <JsonWritable T>
@@ -148,9 +187,15 @@ template <typename K, typename V>
 nlohmann::ordered_json toJson(const OrderedMap<K, V>& value);
 
 // Map keys in JSON: text as it is, enumeration values by name.
-inline std::string jsonKey(const QString& key) { return key.toStdString(); }
+inline std::string jsonKey(const QString& key)
+{
+    return key.toStdString();
+}
 template <NamedEnum K>
-std::string jsonKey(const K& key) { return key.name().toStdString(); }
+std::string jsonKey(const K& key)
+{
+    return key.name().toStdString();
+}
 
 // Reading one value that was found under `key` (a JSON null when the key is missing).
 template <typename T>
@@ -327,8 +372,7 @@ nlohmann::ordered_json toJson(const OrderedMap<K, V>& value)
 // null itself (its message lists the supported names); everything else must be a JSON object.
 template <typename T>
 struct JsonReader {
-    static T read(const nlohmann::ordered_json& value, std::string_view key)
-        requires JsonReadable<T>
+    static T read(const nlohmann::ordered_json& value, std::string_view key) requires JsonReadable<T>
     {
         if constexpr (!NamedEnum<T>) {
             if (!value.is_object())

@@ -36,6 +36,9 @@ private:
     nlohmann::ordered_json object_ = nlohmann::ordered_json::object();
 };
 
-inline size_t qHash(const JsonMap& value, size_t seed = 0) noexcept { return records::jsonHash(value.json(), seed); }
+inline size_t qHash(const JsonMap& value, size_t seed = 0) noexcept
+{
+    return records::jsonHash(value.json(), seed);
+}
 
 }  // namespace kestrune

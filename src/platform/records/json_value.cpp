@@ -36,14 +36,12 @@ bool jsonEqual(const nlohmann::ordered_json& a, const nlohmann::ordered_json& b)
 
 size_t jsonHash(const nlohmann::ordered_json& value, size_t seed)
 {
-    using nlohmann::ordered_json;
     using ::qHash;  // kestrune's own overloads would hide Qt's
+    using nlohmann::ordered_json;
     switch (value.type()) {
     case ordered_json::value_t::null:
-    case ordered_json::value_t::discarded:
-        return combine(seed, 0x6e756c6cU);
-    case ordered_json::value_t::boolean:
-        return qHash(value.get<bool>(), seed);
+    case ordered_json::value_t::discarded: return combine(seed, 0x6e756c6cU);
+    case ordered_json::value_t::boolean: return qHash(value.get<bool>(), seed);
     case ordered_json::value_t::number_integer:
     case ordered_json::value_t::number_unsigned:
     case ordered_json::value_t::number_float:
@@ -53,8 +51,7 @@ size_t jsonHash(const nlohmann::ordered_json& value, size_t seed)
         const std::string& text = value.get_ref<const std::string&>();
         return qHash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), seed);
     }
-    case ordered_json::value_t::binary:
-        return combine(seed, value.get_binary().size());
+    case ordered_json::value_t::binary: return combine(seed, value.get_binary().size());
     case ordered_json::value_t::array: {
         size_t hash = combine(seed, 0x5b5dU);
         for (const auto& element : value)
@@ -84,20 +81,13 @@ QString jsonText(const nlohmann::ordered_json& value)
     using nlohmann::ordered_json;
     switch (value.type()) {
     case ordered_json::value_t::null:
-    case ordered_json::value_t::discarded:
-        return QStringLiteral("null");
-    case ordered_json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case ordered_json::value_t::number_integer:
-        return QString::number(value.get<qint64>());
-    case ordered_json::value_t::number_unsigned:
-        return QString::number(value.get<quint64>());
-    case ordered_json::value_t::number_float:
-        return realText(value.get<double>());
-    case ordered_json::value_t::string:
-        return QString::fromStdString(value.get_ref<const std::string&>());
-    case ordered_json::value_t::binary:
-        return QString::fromStdString(value.dump());
+    case ordered_json::value_t::discarded: return QStringLiteral("null");
+    case ordered_json::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case ordered_json::value_t::number_integer: return QString::number(value.get<qint64>());
+    case ordered_json::value_t::number_unsigned: return QString::number(value.get<quint64>());
+    case ordered_json::value_t::number_float: return realText(value.get<double>());
+    case ordered_json::value_t::string: return QString::fromStdString(value.get_ref<const std::string&>());
+    case ordered_json::value_t::binary: return QString::fromStdString(value.dump());
     case ordered_json::value_t::array: {
         QString out = QStringLiteral("[");
         bool first = true;

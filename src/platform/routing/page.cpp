@@ -33,7 +33,10 @@ std::shared_ptr<QObject> shared(QObject* viewModel)
 }  // namespace
 
 Page::Page(QString key, QUrl source, QObject* viewModel, QString location, PageTransition transition)
-    : key_(std::move(key)), source_(std::move(source)), viewModel_(shared(viewModel)), location_(std::move(location)),
+    : key_(std::move(key)),
+      source_(std::move(source)),
+      viewModel_(shared(viewModel)),
+      location_(std::move(location)),
       transition_(transition)
 {
 }

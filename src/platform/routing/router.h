@@ -28,7 +28,7 @@ struct RouteState {
     QString location;  // after the redirect
     QString path;      // the location without query and fragment
     RouteParams params;
-    QString pageKey;   // equal for two builds of the same location
+    QString pageKey;           // equal for two builds of the same location
     Router* router = nullptr;  // the router that builds the page, for its view model's moves
 };
 

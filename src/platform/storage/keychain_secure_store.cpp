@@ -20,7 +20,8 @@ SecureStoreError failure(const char* operation, const QString& key, const QStrin
                          Reason reason = Reason::unavailable)
 {
     return SecureStoreError(
-        QStringLiteral("Keychain %1 of %2 failed: %3").arg(QLatin1String(operation), key, detail).toStdString(), reason);
+        QStringLiteral("Keychain %1 of %2 failed: %3").arg(QLatin1String(operation), key, detail).toStdString(),
+        reason);
 }
 
 SecureStoreError lockedFailure(const char* operation, const QString& key)
@@ -47,22 +48,18 @@ QCoro::Task<> requireAbsent(std::shared_ptr<KeychainBackend> backend, QString se
 {
     const KeychainPresence presence = co_await bounded(backend->presence(service, key), operation, key, limit);
     switch (presence) {
-    case KeychainPresence::absent:
-        co_return;
-    case KeychainPresence::locked:
-        throw lockedFailure(operation, key);
-    case KeychainPresence::present:
-        throw failure(operation, key, QStringLiteral("the item is still stored"));
-    case KeychainPresence::unreachable:
-        break;
+    case KeychainPresence::absent: co_return;
+    case KeychainPresence::locked: throw lockedFailure(operation, key);
+    case KeychainPresence::present: throw failure(operation, key, QStringLiteral("the item is still stored"));
+    case KeychainPresence::unreachable: break;
     }
     throw failure(operation, key, QStringLiteral("the keychain did not say whether the item is stored"));
 }
 
 // `call` once, and once more on a new session when it failed for a reason other than a lock.
 template <typename Call>
-QCoro::Task<KeychainAnswer> withSessionRetry(std::shared_ptr<KeychainBackend> backend, Call call,
-                                              const char* operation, QString key, std::chrono::milliseconds limit)
+QCoro::Task<KeychainAnswer> withSessionRetry(std::shared_ptr<KeychainBackend> backend, Call call, const char* operation,
+                                             QString key, std::chrono::milliseconds limit)
 {
     KeychainAnswer answer = co_await bounded(call(), operation, key, limit);
     if (answer.kind == Kind::failed) {
@@ -91,16 +88,13 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
     auto call = [=] { return backend->read(service, key); };
     const KeychainAnswer answer = co_await withSessionRetry(backend, std::move(call), "read", key, limit);
     switch (answer.kind) {
-    case Kind::done:
-        co_return answer.text;
+    case Kind::done: co_return answer.text;
     case Kind::notFound:
         // A locked collection hides its items from a lookup.
         co_await requireAbsent(backend, service, "read", key, limit);
         co_return std::nullopt;
-    case Kind::locked:
-        throw lockedFailure("read", key);
-    case Kind::failed:
-        break;
+    case Kind::locked: throw lockedFailure("read", key);
+    case Kind::failed: break;
     }
     throw failure("read", key, answer.detail);
 }
@@ -134,13 +128,9 @@ QCoro::Task<> KeychainSecureStore::remove(QString key)
     // Some backends report deleting a missing item as "not found", and the Secret Service reports
     // success for an item it could not see: done only once nothing is left.
     case Kind::done:
-    case Kind::notFound:
-        co_await requireAbsent(backend, service, "delete", key, limit);
-        co_return;
-    case Kind::locked:
-        throw lockedFailure("delete", key);
-    case Kind::failed:
-        break;
+    case Kind::notFound: co_await requireAbsent(backend, service, "delete", key, limit); co_return;
+    case Kind::locked: throw lockedFailure("delete", key);
+    case Kind::failed: break;
     }
     throw failure("delete", key, answer.detail);
 }

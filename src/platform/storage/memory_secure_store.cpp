@@ -9,12 +9,9 @@ namespace {
 QString operationName(MemorySecureStore::Operation operation)
 {
     switch (operation) {
-    case MemorySecureStore::Operation::read:
-        return QStringLiteral("read");
-    case MemorySecureStore::Operation::write:
-        return QStringLiteral("write");
-    case MemorySecureStore::Operation::remove:
-        return QStringLiteral("delete");
+    case MemorySecureStore::Operation::read: return QStringLiteral("read");
+    case MemorySecureStore::Operation::write: return QStringLiteral("write");
+    case MemorySecureStore::Operation::remove: return QStringLiteral("delete");
     }
     return QStringLiteral("call");
 }
@@ -88,15 +85,9 @@ void MemorySecureStore::failHeld()
 void MemorySecureStore::setFailing(Operation operation, bool failing)
 {
     switch (operation) {
-    case Operation::read:
-        readFails_ = failing;
-        break;
-    case Operation::write:
-        writeFails_ = failing;
-        break;
-    case Operation::remove:
-        removeFails_ = failing;
-        break;
+    case Operation::read: readFails_ = failing; break;
+    case Operation::write: writeFails_ = failing; break;
+    case Operation::remove: removeFails_ = failing; break;
     }
 }
 

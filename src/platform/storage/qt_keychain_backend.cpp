@@ -41,16 +41,12 @@ struct JobAwaiter {
 KeychainAnswer::Kind kindOf(QKeychain::Error error)
 {
     switch (error) {
-    case QKeychain::NoError:
-        return KeychainAnswer::Kind::done;
-    case QKeychain::EntryNotFound:
-        return KeychainAnswer::Kind::notFound;
+    case QKeychain::NoError: return KeychainAnswer::Kind::done;
+    case QKeychain::EntryNotFound: return KeychainAnswer::Kind::notFound;
     // libsecret reports a locked collection (an unlock prompt that was dismissed) as access denied.
     case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
-        return KeychainAnswer::Kind::locked;
-    default:
-        return KeychainAnswer::Kind::failed;
+    case QKeychain::AccessDeniedByUser: return KeychainAnswer::Kind::locked;
+    default: return KeychainAnswer::Kind::failed;
     }
 }
 

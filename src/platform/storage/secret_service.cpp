@@ -125,9 +125,8 @@ QCoro::Task<DefaultCollection> lockedDefaultCollection()
     if (path.path().isEmpty() || path.path() == noObject)
         co_return DefaultCollection{.known = true, .locked = std::nullopt};
 
-    QDBusMessage get = QDBusMessage::createMethodCall(serviceName, path.path(),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        serviceName, path.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << collectionInterface << QStringLiteral("Locked");
     const QDBusMessage lockedReply = co_await call(std::move(get));
     if (failed(lockedReply) || lockedReply.arguments().isEmpty())

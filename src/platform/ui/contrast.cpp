@@ -58,7 +58,8 @@ constexpr double kRoundingSlack = 0.0045 + 1e-6;
 // shows on one background with one alpha: the least and the most luminance its blend can have.
 class ToneBounds {
 public:
-    ToneBounds(double alpha, Argb background, double backgroundLuminance) : alpha_(alpha), background_(backgroundLuminance)
+    ToneBounds(double alpha, Argb background, double backgroundLuminance)
+        : alpha_(alpha), background_(backgroundLuminance)
     {
         // A blended channel is at least what the background alone gives it (the blend's rounding
         // aside).
@@ -78,8 +79,10 @@ public:
         const double high = y + kRoundingSlack;
         if (alpha_ >= 1.0)
             return {low, high};
-        const double covered = std::pow(alpha_, 2.4) * std::max(0.0, low) * (1.0 - 1e-4) + backgroundShare_ - kRoundingSlack;
-        return {std::max(low + background_ - 1.0, covered), alpha_ * high + (1.0 - alpha_) * background_ + kRoundingSlack};
+        const double covered =
+            std::pow(alpha_, 2.4) * std::max(0.0, low) * (1.0 - 1e-4) + backgroundShare_ - kRoundingSlack;
+        return {std::max(low + background_ - 1.0, covered),
+                alpha_ * high + (1.0 - alpha_) * background_ + kRoundingSlack};
     }
 
 private:

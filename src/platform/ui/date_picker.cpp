@@ -59,7 +59,8 @@ bool DatePicker::canGoForward() const
 
 QString DatePicker::chosenText() const
 {
-    return chosen_.isValid() ? english().toString(chosen_, QStringLiteral("ddd, MMM d")) : QStringLiteral("Select date");
+    return chosen_.isValid() ? english().toString(chosen_, QStringLiteral("ddd, MMM d"))
+                             : QStringLiteral("Select date");
 }
 
 void DatePicker::previousMonth()

@@ -101,7 +101,8 @@ QList<QQuickItem*> shownPopups(QQuickWindow* window)
                 popups.append(child);
     }
     // Painted in order of z, then of the list: the last painted is on top.
-    std::stable_sort(popups.begin(), popups.end(), [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    std::stable_sort(popups.begin(), popups.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
     std::reverse(popups.begin(), popups.end());
     return popups;
 }
@@ -206,8 +207,7 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
         if (watched == window_)
             lastInputWasKey_ = false;
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }
@@ -276,7 +276,8 @@ void KeyboardNavigation::focusChanged()
     QQuickItem* popup = popupOf(now);
     if (!popup)
         return;
-    const bool known = std::any_of(popups_.begin(), popups_.end(), [popup](const OpenPopup& p) { return p.popup == popup; });
+    const bool known =
+        std::any_of(popups_.begin(), popups_.end(), [popup](const OpenPopup& p) { return p.popup == popup; });
     if (known)
         return;
     // Opened from the item that had the focus: not the window's root, nor an item of this popup.
@@ -302,7 +303,8 @@ void KeyboardNavigation::settlePopups()
         popups_.pop_back();
     }
     if (closed && opener)
-        QMetaObject::invokeMethod(this, [this, opener] { giveFocusBack(opener); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, opener] { giveFocusBack(opener); }, Qt::QueuedConnection);
 }
 
 void KeyboardNavigation::giveFocusBack(QQuickItem* item)

@@ -35,7 +35,8 @@ QQuickItem* openDialogOver(QQuickWindow* window, const QUrl& source, const std::
     }
     QObject* viewModel = makeViewModel();
     QQmlComponent component(engine, source);
-    QObject* made = component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
+    QObject* made =
+        component.createWithInitialProperties({{QStringLiteral("viewModel"), QVariant::fromValue(viewModel)}});
     auto* item = qobject_cast<QQuickItem*>(made);
     if (!item) {
         log::console(QStringLiteral("[Dialogs] ") + component.errorString());
@@ -48,7 +49,8 @@ QQuickItem* openDialogOver(QQuickWindow* window, const QUrl& source, const std::
     item->setParentItem(content);
     item->setSize(content->size());
     QObject::connect(content, &QQuickItem::widthChanged, item, [item, content] { item->setWidth(content->width()); });
-    QObject::connect(content, &QQuickItem::heightChanged, item, [item, content] { item->setHeight(content->height()); });
+    QObject::connect(content, &QQuickItem::heightChanged, item,
+                     [item, content] { item->setHeight(content->height()); });
     viewModel->setParent(item);
     return item;
 }

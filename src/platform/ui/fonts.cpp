@@ -44,8 +44,8 @@ void preferInstalledIconFontFile()
     if (!config)
         return;
     // Made current only when it still offers the icon font; otherwise Qt loads the desktop's own.
-    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(withoutWebCopies), FcFalse) &&
-        FcConfigBuildFonts(config) && offersFamily(config, iconFontFamily))
+    if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(withoutWebCopies), FcFalse)
+        && FcConfigBuildFonts(config) && offersFamily(config, iconFontFamily))
         FcConfigSetCurrent(config);
     FcConfigDestroy(config);
 }

@@ -60,8 +60,8 @@ QList<int> KeyedListModel::changedRoles(const Row& was, const Row& now, ValueOf 
 }
 
 template <typename Row, typename Item, typename RowKey, typename ItemKey, typename Make, typename Update>
-bool KeyedListModel::updateRows(QList<Row>& rows, const QList<Item>& items, RowKey rowKey, ItemKey itemKey,
-                                Make make, Update update)
+bool KeyedListModel::updateRows(QList<Row>& rows, const QList<Item>& items, RowKey rowKey, ItemKey itemKey, Make make,
+                                Update update)
 {
     using Key = std::decay_t<decltype(itemKey(items.front()))>;
     // The same keys in the same order, the usual case of a list that follows its rows: only the

@@ -15,12 +15,8 @@ struct Palettes {
 Palettes tonalSpotPalettes(Argb seed)
 {
     const double hue = Hct::fromArgb(seed).hue;
-    return {TonalPalette(hue, 36.0),
-            TonalPalette(hue, 16.0),
-            TonalPalette(std::fmod(hue + 60.0, 360.0), 24.0),
-            TonalPalette(hue, 6.0),
-            TonalPalette(hue, 8.0),
-            TonalPalette(25.0, 84.0)};
+    return {TonalPalette(hue, 36.0), TonalPalette(hue, 16.0), TonalPalette(std::fmod(hue + 60.0, 360.0), 24.0),
+            TonalPalette(hue, 6.0),  TonalPalette(hue, 8.0),  TonalPalette(25.0, 84.0)};
 }
 
 }  // namespace
@@ -72,8 +68,8 @@ MaterialScheme MaterialScheme::tonalSpot(Argb seed, bool dark)
 
 const Argb* MaterialScheme::role(std::string_view name) const
 {
-#define KESTRUNE_ROLE_LOOKUP(field) \
-    if (name == #field)             \
+#define KESTRUNE_ROLE_LOOKUP(field)                                                                                    \
+    if (name == #field)                                                                                                \
         return &field;
     KESTRUNE_MATERIAL_ROLES(KESTRUNE_ROLE_LOOKUP)
 #undef KESTRUNE_ROLE_LOOKUP

@@ -9,23 +9,23 @@
 
 namespace kestrune::ui {
 
-MemoryRelease::MemoryRelease(QQmlEngine& engine)
-    : engine_(&engine)
-{
-}
+MemoryRelease::MemoryRelease(QQmlEngine& engine) : engine_(&engine) {}
 
 void MemoryRelease::request()
 {
     if (pending_)
         return;
     pending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        pending_ = false;
-        // A page stack asks to delete the pages it removed just after it has said that its
-        // transition ended: they go first, so that what they held is released too.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        release();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            pending_ = false;
+            // A page stack asks to delete the pages it removed just after it has said that its
+            // transition ended: they go first, so that what they held is released too.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            release();
+        },
+        Qt::QueuedConnection);
 }
 
 void MemoryRelease::release()

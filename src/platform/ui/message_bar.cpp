@@ -36,7 +36,7 @@ void MessageBar::dismiss()
 
 namespace kestrune::ui {
 
-const Provider<std::shared_ptr<MessageBar>> messageBarProvider{
-    "messageBarProvider", [](Ref&) { return std::make_shared<MessageBar>(); }};
+const Provider<std::shared_ptr<MessageBar>> messageBarProvider{"messageBarProvider",
+                                                               [](Ref&) { return std::make_shared<MessageBar>(); }};
 
 }  // namespace kestrune::ui

@@ -7,7 +7,9 @@ namespace kestrune::ui {
 bool DesktopUrlOpener::canOpen(const QUrl& url) const
 {
     const QString scheme = url.scheme();
-    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http") || scheme == QLatin1String("mailto"));
+    return url.isValid()
+           && (scheme == QLatin1String("https") || scheme == QLatin1String("http")
+               || scheme == QLatin1String("mailto"));
 }
 
 bool DesktopUrlOpener::open(const QUrl& url)

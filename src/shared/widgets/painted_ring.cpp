@@ -7,8 +7,7 @@
 
 namespace kestrune {
 
-PaintedRing::PaintedRing(double strokeWidth, QQuickItem* parent)
-    : QQuickPaintedItem(parent), strokeWidth_(strokeWidth)
+PaintedRing::PaintedRing(double strokeWidth, QQuickItem* parent) : QQuickPaintedItem(parent), strokeWidth_(strokeWidth)
 {
     setAntialiasing(true);
 }

@@ -69,28 +69,55 @@ TEST_F(AuthNotifierTest, BuildRestoresTheStoredTokenAndLogin)
     using Condition = MemorySecureStore::Condition;
     const QString loadingLine = "AuthNotifier.build() - Loading stored auth state...";
     const Case cases[] = {
-        {"token and login", token, login, Condition::open, "data(token=" + token + ", login=" + login + ", avatar=null)",
+        {"token and login",
+         token,
+         login,
+         Condition::open,
+         "data(token=" + token + ", login=" + login + ", avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): found", "TokenStorage.read(github_user): found",
           "AuthNotifier.build() - Found stored token"}},
-        {"token without login", token, std::nullopt, Condition::open, "data(token=" + token + ", login=null, avatar=null)",
+        {"token without login",
+         token,
+         std::nullopt,
+         Condition::open,
+         "data(token=" + token + ", login=null, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): found", "TokenStorage.read(github_user): null",
           "AuthNotifier.build() - Found stored token"}},
-        {"demo marker", QString("sqhc_nhjh"), QString("Demo User"), Condition::open,
+        {"demo marker",
+         QString("sqhc_nhjh"),
+         QString("Demo User"),
+         Condition::open,
          "data(token=sqhc_nhjh, login=Demo User, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): found", "TokenStorage.read(github_user): found",
           "AuthNotifier.build() - Found stored token"}},
-        {"login without token", std::nullopt, login, Condition::open, "data(token=null, login=null, avatar=null)",
+        {"login without token",
+         std::nullopt,
+         login,
+         Condition::open,
+         "data(token=null, login=null, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): null", "TokenStorage.read(github_user): found",
           "AuthNotifier.build() - No stored token found"}},
-        {"nothing stored", std::nullopt, std::nullopt, Condition::open, "data(token=null, login=null, avatar=null)",
+        {"nothing stored",
+         std::nullopt,
+         std::nullopt,
+         Condition::open,
+         "data(token=null, login=null, avatar=null)",
          {loadingLine, "TokenStorage.read(github_token): null", "TokenStorage.read(github_user): null",
           "AuthNotifier.build() - No stored token found"}},
         // A keychain that is locked or out of reach signs nobody out: it says why the user is asked.
-        {"keychain out of reach", token, login, Condition::unreachable, "data(token=null, login=null, avatar=null)",
+        {"keychain out of reach",
+         token,
+         login,
+         Condition::unreachable,
+         "data(token=null, login=null, avatar=null)",
          {loadingLine,
           "TokenStorage.read(github_token) error: Secure store read of github_token failed: store unavailable",
           "Error loading stored auth state: Secure store read of github_token failed: store unavailable"}},
-        {"keychain locked", token, login, Condition::locked, "data(token=null, login=null, avatar=null)",
+        {"keychain locked",
+         token,
+         login,
+         Condition::locked,
+         "data(token=null, login=null, avatar=null)",
          {loadingLine,
           "TokenStorage.read(github_token) error: Secure store read of github_token failed: the keyring is locked",
           "Error loading stored auth state: Secure store read of github_token failed: the keyring is locked"}},
@@ -118,9 +145,9 @@ TEST_F(AuthNotifierTest, BuildRestoresTheStoredTokenAndLogin)
         EXPECT_EQ(capture.lines(), c.lines);
         // Loading changes nothing in the keychain.
         EXPECT_EQ(held->memory().entries(), before);
-        EXPECT_EQ(held->memory().calls().mid(callsBefore), QStringList({"read github_token"})
-                                              + (c.condition == Condition::open ? QStringList{"read github_user"}
-                                                                                : QStringList{}));
+        EXPECT_EQ(held->memory().calls().mid(callsBefore),
+                  QStringList({"read github_token"})
+                      + (c.condition == Condition::open ? QStringList{"read github_user"} : QStringList{}));
     }
 }
 
@@ -148,9 +175,8 @@ TEST_F(AuthNotifierTest, TryingAgainUnlocksTheKeychainAndRestoresTheSignIn)
 
 TEST_F(AuthNotifierTest, BuildThatCannotReachTheStoreStillEndsSignedOut)
 {
-    ProviderContainer broken({secureStoreProvider.overrideWith([](Ref&) -> std::shared_ptr<SecureStore> {
-        throw std::runtime_error("no keychain here");
-    })});
+    ProviderContainer broken({secureStoreProvider.overrideWith(
+        [](Ref&) -> std::shared_ptr<SecureStore> { throw std::runtime_error("no keychain here"); })});
     const AuthState state = async::waitFor(broken.future(authStateProvider));
     EXPECT_FALSE(state.isAuthenticated());
     EXPECT_EQ(capture.lines(), (QStringList{"AuthNotifier.build() - Loading stored auth state...",
@@ -162,7 +188,8 @@ TEST_F(AuthNotifierTest, SignInWithTokenStoresItAndPublishesOnlyTheToken)
     stored("github_user", "earlier-login");
     loaded();
     QStringList seen;
-    auto subscription = container.listen(authStateProvider, [&](const AsyncValue<AuthState>& v) { seen << describe(v); });
+    auto subscription =
+        container.listen(authStateProvider, [&](const AsyncValue<AuthState>& v) { seen << describe(v); });
     capture.clear();
 
     async::waitFor(notifier()->signInWithToken(token));
@@ -188,7 +215,8 @@ TEST_F(AuthNotifierTest, SignInAsDemoStoresAndPublishesTheDemoUser)
     capture.clear();
     async::waitFor(notifier()->signInAsDemo());
     EXPECT_EQ(describe(state()), "data(token=sqhc_nhjh, login=Demo User, avatar=null)");
-    EXPECT_EQ(memory().entries(), (QMap<QString, QString>{{"github_token", "sqhc_nhjh"}, {"github_user", "Demo User"}}));
+    EXPECT_EQ(memory().entries(),
+              (QMap<QString, QString>{{"github_token", "sqhc_nhjh"}, {"github_user", "Demo User"}}));
     EXPECT_EQ(capture.lines(), (QStringList{"TokenStorage.write(github_token): written",
                                             "TokenStorage.write(github_user): written", "Demo mode activated"}));
 }
@@ -235,8 +263,8 @@ TEST_F(AuthNotifierTest, UpdateUserInfoStoresTheLoginAndKeepsTheAvatarWhenNoneIs
     EXPECT_EQ(describe(state()), "data(token=" + token + ", login=second-login, avatar=https://avatars.example/1)");
 
     EXPECT_EQ(memory().entries().value("github_user"), "second-login");
-    EXPECT_EQ(capture.lines(), (QStringList{"TokenStorage.write(github_user): written",
-                                            "TokenStorage.write(github_user): written"}));
+    EXPECT_EQ(capture.lines(),
+              (QStringList{"TokenStorage.write(github_user): written", "TokenStorage.write(github_user): written"}));
 }
 
 TEST_F(AuthNotifierTest, UpdateUserInfoGoesOnWhenTheLoginCannotBeStored)
@@ -280,7 +308,8 @@ TEST_F(AuthNotifierTest, SignOutForgetsTheLoginThenTheTokenAndEndsSignedOut)
         ProviderContainer fresh({secureStoreProvider.overrideWithValue(held)});
         async::waitFor(fresh.future(authStateProvider));
         QStringList seen;
-        auto subscription = fresh.listen(authStateProvider, [&](const AsyncValue<AuthState>& v) { seen << describe(v); });
+        auto subscription =
+            fresh.listen(authStateProvider, [&](const AsyncValue<AuthState>& v) { seen << describe(v); });
         capture.clear();
 
         EXPECT_NO_THROW(async::waitFor(fresh.notifier(authStateProvider)->signOut(SignOutReason::tokenRejected)));
@@ -306,8 +335,7 @@ TEST_F(AuthNotifierTest, ASignOutWhoseDeleteFailsRaisesAndStaysSignedIn)
          "Secure store delete of github_user failed: the keyring is locked"},
         {"keychain out of reach", Condition::unreachable, nullptr,
          "Secure store delete of github_user failed: store unavailable"},
-        {"only the token refuses", Condition::open, "github_token",
-         "Secure store call failed: the store went away"},
+        {"only the token refuses", Condition::open, "github_token", "Secure store call failed: the store went away"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

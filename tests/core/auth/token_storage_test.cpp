@@ -19,9 +19,9 @@ const QString secret = QStringLiteral("ghp_TokenStorageSecret123");
 
 struct StorageCase {
     const char* name;
-    bool stored;     // "github_token" holds the secret beforehand
-    bool failing;    // the store refuses the operation
-    QString line;    // the one console line expected
+    bool stored;   // "github_token" holds the secret beforehand
+    bool failing;  // the store refuses the operation
+    QString line;  // the one console line expected
 };
 
 class TokenStorageTest : public ::testing::Test {
@@ -70,8 +70,10 @@ TEST_F(TokenStorageTest, WriteStoresOrRaisesToTheCaller)
     store->setFailing(Operation::write, true);
     EXPECT_THROW(async::waitFor(storage.write("github_token", "other")), SecureStoreError);
     EXPECT_EQ(store->entries().value("github_token"), secret);
-    EXPECT_EQ(capture.lines(),
-              QStringList{"TokenStorage.write(github_token) error: Secure store write of github_token failed: store unavailable"});
+    EXPECT_EQ(
+        capture.lines(),
+        QStringList{
+            "TokenStorage.write(github_token) error: Secure store write of github_token failed: store unavailable"});
 }
 
 TEST_F(TokenStorageTest, DeleteSucceedsOnAMissingKeyAndSwallowsFailures)
@@ -118,7 +120,8 @@ TEST_F(TokenStorageTest, AFailureThatEchoesTheValueNeitherLogsNorRaisesIt)
         EXPECT_EQ(QString::fromUtf8(e.what()), "cannot store *** under github_token");
         EXPECT_EQ(e.reason(), SecureStoreError::Reason::locked) << "the mask keeps the reason";
     }
-    EXPECT_EQ(capture.lines(), QStringList{"TokenStorage.write(github_token) error: cannot store *** under github_token"});
+    EXPECT_EQ(capture.lines(),
+              QStringList{"TokenStorage.write(github_token) error: cannot store *** under github_token"});
 }
 
 TEST_F(TokenStorageTest, UnlockNeverFailsAndLogsTheOutcome)

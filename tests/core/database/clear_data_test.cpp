@@ -15,10 +15,8 @@ void fillEveryTable(AppDatabase& db)
 {
     run(db.insertWorkspace(workspaceRow("w1")));
     run(db.insertRepository(repositoryRow("r1", "w1")));
-    run(db.upsertRepositoryScore({.repositoryId = QString("r1"),
-                                  .dimension = QString("risk"),
-                                  .score = 0.4,
-                                  .calculatedAt = qint64(1)}));
+    run(db.upsertRepositoryScore(
+        {.repositoryId = QString("r1"), .dimension = QString("risk"), .score = 0.4, .calculatedAt = qint64(1)}));
     run(db.insertInsight(insightRow("i1", "w1", 2)));
     run(db.insertCommits({commitRow("c1", "r1", 1)}));
     run(db.insertBranches({{.name = QString("main"), .repositoryId = QString("r1")}}));

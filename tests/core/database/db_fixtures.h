@@ -117,8 +117,13 @@ public:
 
     void listen(const Stream<T>& stream)
     {
-        subscription_ = stream.listen([this](const T& value) { record(Event{value, {}}); },
-                                      [this](std::exception_ptr error) { record(Event{std::nullopt, messageOf(error)}); });
+        subscription_ = stream.listen(
+            [this](const T& value) {
+                record(Event{value, {}});
+            },
+            [this](std::exception_ptr error) {
+                record(Event{std::nullopt, messageOf(error)});
+            });
     }
     void cancel() { subscription_.cancel(); }
 

@@ -54,8 +54,8 @@ TEST(Worker, StatementsRunInTheOrderTheyWereIssued)
         const QString id = QString("w%1").arg(i, 2, 10, QChar('0'));
         expected << id;
         // Issued without waiting: each write only queues.
-        writes.push_back(db.runRaw("INSERT INTO workspaces (id, name, created_at) VALUES (?, ?, ?)",
-                                   {id, QString("n"), qint64(i)}));
+        writes.push_back(
+            db.runRaw("INSERT INTO workspaces (id, name, created_at) VALUES (?, ?, ?)", {id, QString("n"), qint64(i)}));
     }
     const auto rows = run(db.selectRaw("SELECT id FROM workspaces ORDER BY rowid"));
     EXPECT_EQ(ids(rows), expected);
@@ -68,7 +68,8 @@ TEST(Worker, ValuesAreBoundNeverSpliced)
     test::TempDocuments docs;
     AppDatabase db;
     const QString hostile = "x'); DROP TABLE workspaces; --";
-    run(db.runRaw("INSERT INTO workspaces (id, name, created_at) VALUES (?, ?, ?)", {hostile, QString("é ✓"), qint64(1)}));
+    run(db.runRaw("INSERT INTO workspaces (id, name, created_at) VALUES (?, ?, ?)",
+                  {hostile, QString("é ✓"), qint64(1)}));
     const auto rows = run(db.selectRaw("SELECT id, name FROM workspaces WHERE id = ?", {hostile}));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(std::get<QString>(*rows[0].find(u"id")), hostile);
@@ -159,7 +160,7 @@ TEST(Worker, RawQueriesGiveNamedColumnsOfEveryStorageClass)
     const auto rows = run(db.selectRaw("SELECT COUNT(*) as count, 1.5 AS r, 'x' AS t, x'00ff' AS b, NULL AS n"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].columnNames(), (QStringList{"count", "r", "t", "b", "n"}));
-    EXPECT_EQ(rows[0].values(), (std::vector<SqlValue>{qint64(1), 1.5, QString("x"), QByteArray("\x00\xff", 2),
-                                                       SqlValue{}}));
+    EXPECT_EQ(rows[0].values(),
+              (std::vector<SqlValue>{qint64(1), 1.5, QString("x"), QByteArray("\x00\xff", 2), SqlValue{}}));
     EXPECT_EQ(rows[0].find(u"missing"), nullptr);
 }

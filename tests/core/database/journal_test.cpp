@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -137,5 +137,6 @@ TEST(Journal, AWriterKilledMidBatchLeavesWholeBatchesAndAnIntactFile)
     // Every batch reported committed is there, and no batch is there in part.
     EXPECT_GE(counts.size(), static_cast<std::size_t>(committed));
     for (const SqlRow& row : counts)
-        EXPECT_EQ(row.values().at(1), SqlValue(qint64(kBatchRows))) << std::get<QString>(row.values().at(0)).toStdString();
+        EXPECT_EQ(row.values().at(1), SqlValue(qint64(kBatchRows)))
+            << std::get<QString>(row.values().at(0)).toStdString();
 }

@@ -106,7 +106,8 @@ QString fileAtVersion(int version, bool epicsAsView = false)
             break;
         QString schema = QString::fromUtf8(frozen.sql);
         if (epicsAsView)
-            schema.replace("CREATE TABLE epics (id TEXT PRIMARY KEY, title TEXT);", "CREATE VIEW epics AS SELECT 1 AS id;");
+            schema.replace("CREATE TABLE epics (id TEXT PRIMARY KEY, title TEXT);",
+                           "CREATE VIEW epics AS SELECT 1 AS id;");
         sql += schema;
         switch (frozen.version) {
         case 1:
@@ -123,15 +124,12 @@ QString fileAtVersion(int version, bool epicsAsView = false)
             if (!epicsAsView)
                 sql += "INSERT INTO epics VALUES ('e1', 'Old epic');\n";
             break;
-        case 4:
-            sql += "INSERT INTO team_members (id, workspace_id, github_login) VALUES ('t1', 'w1', 'ada');\n";
-            break;
+        case 4: sql += "INSERT INTO team_members (id, workspace_id, github_login) VALUES ('t1', 'w1', 'ada');\n"; break;
         case 5:
             sql += "INSERT INTO issue_references (id, milestone_id, section, repo_owner, repo_name, issue_number) "
                    "VALUES ('i1', 'm1', 'must', 'acme', 'api', 12);\n";
             break;
-        default:
-            break;
+        default: break;
         }
     }
     sql += QString("PRAGMA user_version = %1;\n").arg(version);
@@ -151,10 +149,20 @@ QString freshFile(const test::TempDocuments& docs)
 
 const QStringList kUpgradedPlanningRepositoryColumns = {"id",    "workspace_id", "repository_id", "last_parsed_at",
                                                         "owner", "name",         "full_name",     "project_id"};
-const QStringList kUpgradedMilestoneColumns = {
-    "id",    "planning_repo_id", "issue_number",       "title",         "commit_date",
-    "target_date", "owner",      "state",              "parse_warnings", "initial_must_count",
-    "initial_must_points",       "baseline_captured_at", "description", "estimated_start_date"};
+const QStringList kUpgradedMilestoneColumns = {"id",
+                                               "planning_repo_id",
+                                               "issue_number",
+                                               "title",
+                                               "commit_date",
+                                               "target_date",
+                                               "owner",
+                                               "state",
+                                               "parse_warnings",
+                                               "initial_must_count",
+                                               "initial_must_points",
+                                               "baseline_captured_at",
+                                               "description",
+                                               "estimated_start_date"};
 
 struct UpgradeCase {
     int from;
@@ -248,7 +256,8 @@ TEST_P(Upgrade, BringsTheFileToTheCurrentShapeAndKeepsItsRows)
                                                            .planningRepoId = QString("p1"),
                                                            .issueNumber = qint64(4),
                                                            .title = QString("M2")}));
-    const auto fresh = mapRows(db.milestones(), run(db.selectRaw("SELECT * FROM milestones WHERE id = ?", {QString("m2")})));
+    const auto fresh =
+        mapRows(db.milestones(), run(db.selectRaw("SELECT * FROM milestones WHERE id = ?", {QString("m2")})));
     ASSERT_EQ(fresh.size(), 1u);
     EXPECT_EQ(fresh[0].initialMustCount, 0);
     EXPECT_EQ(fresh[0].initialMustPoints, 0);

@@ -12,7 +12,10 @@ using namespace kestrune::test;
 
 namespace {
 
-qint64 firstOf(int month) { return QDateTime(QDate(2025, month, 1), QTime(9, 0)).toMSecsSinceEpoch(); }
+qint64 firstOf(int month)
+{
+    return QDateTime(QDate(2025, month, 1), QTime(9, 0)).toMSecsSinceEpoch();
+}
 
 }  // namespace
 
@@ -111,8 +114,7 @@ TEST(Ordering, EveryOrderedReadSortsByItsColumn)
 
     // Contributors by contributions, most first.
     auto contributor = [](const QString& login, qint64 contributions) {
-        return ContributorsCompanion{
-            .login = login, .repositoryId = QString("r1"), .contributions = contributions};
+        return ContributorsCompanion{.login = login, .repositoryId = QString("r1"), .contributions = contributions};
     };
     run(db.insertContributors({contributor("few", 2), contributor("many", 50), contributor("some", 9)}));
     EXPECT_EQ(fieldOf(run(db.getContributorsByRepository("r1")), &Contributor::login),
@@ -133,12 +135,14 @@ TEST(SingleOrNull, EveryOneOfThemGivesNullForNoRowAndFailsForTwo)
     auto discard = [](auto task) -> QCoro::Task<> { co_await std::move(task); };
     const std::vector<Case> cases{
         {"planning repository by workspace",
-         [=](AppDatabase& db, const QString& id) { return discard(db.insertPlanningRepository(planningRepoRow(id, "w1"))); },
+         [=](AppDatabase& db, const QString& id) {
+             return discard(db.insertPlanningRepository(planningRepoRow(id, "w1")));
+         },
          [=](AppDatabase& db) { return present(db.getPlanningRepositoryByWorkspace("w1")); }},
         {"team member by login",
          [=](AppDatabase& db, const QString& id) {
-             return discard(db.upsertTeamMember(
-                 {.id = id, .workspaceId = QString("w1"), .githubLogin = QString("ada")}));
+             return discard(
+                 db.upsertTeamMember({.id = id, .workspaceId = QString("w1"), .githubLogin = QString("ada")}));
          },
          [=](AppDatabase& db) { return present(db.getTeamMemberByLogin("w1", "ada")); }},
         {"planning config by workspace",
@@ -148,8 +152,8 @@ TEST(SingleOrNull, EveryOneOfThemGivesNullForNoRowAndFailsForTwo)
          [=](AppDatabase& db) { return present(db.getPlanningConfigByWorkspace("w1")); }},
         {"Productboard config by workspace",
          [=](AppDatabase& db, const QString& id) {
-             return discard(db.upsertProductboardConfig(
-                 {.id = id, .workspaceId = QString("w1"), .apiToken = QString("")}));
+             return discard(
+                 db.upsertProductboardConfig({.id = id, .workspaceId = QString("w1"), .apiToken = QString("")}));
          },
          [=](AppDatabase& db) { return present(db.getProductboardConfigByWorkspace("w1")); }},
         {"Productboard link by milestone",
@@ -232,10 +236,8 @@ TEST(Defaults, AFreshInsertStoresTheDeclaredDefaultsForAbsentColumns)
     EXPECT_FALSE(run(db.getIssueReferencesByMilestone("m1")).at(0).isBlocked);
 
     // Availability: the ratio has a default, the days do not.
-    auto availability = TeamAvailabilityCompanion{.id = QString("a1"),
-                                                  .teamMemberId = QString("t1"),
-                                                  .iterationId = QString("it"),
-                                                  .availableDays = qint64(4)};
+    auto availability = TeamAvailabilityCompanion{
+        .id = QString("a1"), .teamMemberId = QString("t1"), .iterationId = QString("it"), .availableDays = qint64(4)};
     run(db.upsertTeamAvailability(availability));
     EXPECT_EQ(run(db.selectRaw("SELECT fte_ratio FROM team_availability")).at(0).values().at(0), SqlValue(1.0));
     availability.availableDays = Value<qint64>::absent();
@@ -290,10 +292,8 @@ TEST(ProductboardRows, ASecondSaveKeepsTheIdAndWhatItLeavesOut)
 {
     TempDocuments docs;
     AppDatabase db;
-    run(db.upsertProductboardConfig({.id = QString("cfg"),
-                                     .workspaceId = QString("w1"),
-                                     .apiToken = QString(""),
-                                     .productId = QString("prod")}));
+    run(db.upsertProductboardConfig(
+        {.id = QString("cfg"), .workspaceId = QString("w1"), .apiToken = QString(""), .productId = QString("prod")}));
     run(db.runRaw("UPDATE productboard_configs SET last_synced_at = 77"));
     run(db.upsertProductboardConfig({.id = QString("cfg"),
                                      .workspaceId = QString("w1"),

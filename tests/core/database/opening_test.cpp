@@ -16,16 +16,34 @@ using kestrune::test::run;
 namespace {
 
 const QStringList kCreationOrder = {
-    "workspaces",         "repositories",        "repository_scores",  "insights",
-    "commits",            "branches",            "pull_requests",      "contributors",
-    "planning_repositories", "milestones",       "issue_references",   "velocity_snapshots",
-    "slippage_risks",     "team_members",        "team_availability",  "repo_workstreams",
-    "issue_activities",   "capacity_snapshots",  "planning_config",    "productboard_configs",
+    "workspaces",
+    "repositories",
+    "repository_scores",
+    "insights",
+    "commits",
+    "branches",
+    "pull_requests",
+    "contributors",
+    "planning_repositories",
+    "milestones",
+    "issue_references",
+    "velocity_snapshots",
+    "slippage_risks",
+    "team_members",
+    "team_availability",
+    "repo_workstreams",
+    "issue_activities",
+    "capacity_snapshots",
+    "planning_config",
+    "productboard_configs",
     "productboard_milestone_links",
 };
 
 // Any statement opens the database.
-void touch(AppDatabase& db) { run(db.selectRaw("SELECT 1")); }
+void touch(AppDatabase& db)
+{
+    run(db.selectRaw("SELECT 1"));
+}
 
 QString errorOf(AppDatabase& db)
 {

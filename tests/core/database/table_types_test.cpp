@@ -55,14 +55,20 @@ TEST(TableTypes, NamesAndKeysOfEveryTable)
     const Expected expected[] = {
         {"workspaces", "Workspaces", "Workspace", "WorkspacesCompanion", {"id"}},
         {"repositories", "Repositories", "Repository", "RepositoriesCompanion", {"id"}},
-        {"repository_scores", "RepositoryScores", "RepositoryScore", "RepositoryScoresCompanion",
+        {"repository_scores",
+         "RepositoryScores",
+         "RepositoryScore",
+         "RepositoryScoresCompanion",
          {"repository_id", "dimension"}},
         {"insights", "Insights", "Insight", "InsightsCompanion", {"id"}},
         {"commits", "Commits", "Commit", "CommitsCompanion", {"sha"}},
         {"branches", "Branches", "Branche", "BranchesCompanion", {"repository_id", "name"}},
         {"pull_requests", "PullRequests", "PullRequest", "PullRequestsCompanion", {"repository_id", "number"}},
         {"contributors", "Contributors", "Contributor", "ContributorsCompanion", {"repository_id", "login"}},
-        {"planning_repositories", "PlanningRepositories", "PlanningRepository", "PlanningRepositoriesCompanion",
+        {"planning_repositories",
+         "PlanningRepositories",
+         "PlanningRepository",
+         "PlanningRepositoriesCompanion",
          {"id"}},
         {"milestones", "Milestones", "Milestone", "MilestonesCompanion", {"id"}},
         {"issue_references", "IssueReferences", "IssueReference", "IssueReferencesCompanion", {"id"}},
@@ -75,8 +81,11 @@ TEST(TableTypes, NamesAndKeysOfEveryTable)
         {"capacity_snapshots", "CapacitySnapshots", "CapacitySnapshot", "CapacitySnapshotsCompanion", {"id"}},
         {"planning_config", "PlanningConfig", "PlanningConfigData", "PlanningConfigCompanion", {"id"}},
         {"productboard_configs", "ProductboardConfigs", "ProductboardConfig", "ProductboardConfigsCompanion", {"id"}},
-        {"productboard_milestone_links", "ProductboardMilestoneLinks", "ProductboardMilestoneLink",
-         "ProductboardMilestoneLinksCompanion", {"id"}},
+        {"productboard_milestone_links",
+         "ProductboardMilestoneLinks",
+         "ProductboardMilestoneLink",
+         "ProductboardMilestoneLinksCompanion",
+         {"id"}},
     };
     AppDatabase db;
     const auto tables = db.allSchemaEntities();
@@ -230,29 +239,40 @@ TEST(IntegrityCheck, RefusalsPerColumnForInsertsAndPartialUpdates)
         std::vector<IntegrityRefusal> partial;
     };
     const Case cases[] = {
-        {"every required column present", [&](bool i) { return db.repositories().validateIntegrity(complete, i); },
-         {}, {}},
+        {"every required column present",
+         [&](bool i) { return db.repositories().validateIntegrity(complete, i); },
+         {},
+         {}},
         {"required columns absent",
          [&](bool i) { return db.repositories().validateIntegrity({.syncStatus = QString("synced")}, i); },
-         {{"id", kRequired}, {"workspaceId", kRequired}, {"githubId", kRequired}, {"name", kRequired},
-          {"fullName", kRequired}, {"url", kRequired}},
+         {{"id", kRequired},
+          {"workspaceId", kRequired},
+          {"githubId", kRequired},
+          {"name", kRequired},
+          {"fullName", kRequired},
+          {"url", kRequired}},
          {}},
         {"null in a NOT NULL column with a default",
-         [&](bool i) { return db.repositories().validateColumns(nullStatus, i); }, {{"syncStatus", kNotNullable}},
+         [&](bool i) { return db.repositories().validateColumns(nullStatus, i); },
+         {{"syncStatus", kNotNullable}},
          {{"syncStatus", kNotNullable}}},
-        {"null in a nullable column", [&](bool i) { return db.repositories().validateIntegrity(nullMetadata, i); },
-         {}, {}},
+        {"null in a nullable column",
+         [&](bool i) { return db.repositories().validateIntegrity(nullMetadata, i); },
+         {},
+         {}},
         {"availability without its days",
          [&](bool i) {
              return db.teamAvailability().validateIntegrity(
                  {.id = QString("a1"), .teamMemberId = QString("t1"), .iterationId = QString("s1")}, i);
          },
-         {{"availableDays", kRequired}}, {}},
+         {{"availableDays", kRequired}},
+         {}},
         {"planning settings with only their keys",
          [&](bool i) {
              return db.planningConfig().validateIntegrity({.id = QString("c1"), .workspaceId = QString("w1")}, i);
          },
-         {}, {}},
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

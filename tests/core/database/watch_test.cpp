@@ -12,7 +12,10 @@ using namespace kestrune::test;
 
 namespace {
 
-QStringList workspaceIds(const std::vector<Workspace>& rows) { return fieldOf(rows, &Workspace::id, true); }
+QStringList workspaceIds(const std::vector<Workspace>& rows)
+{
+    return fieldOf(rows, &Workspace::id, true);
+}
 
 }  // namespace
 
@@ -35,8 +38,7 @@ TEST(Watch, DeliversAfterTypedWritesOnlyAndCatchesUpAtTheNextWrite)
     run(db.runRaw("DELETE FROM workspaces WHERE id = ?", {QString("w1")}));
     EXPECT_FALSE(run(db.updateWorkspace(workspaceRow("missing"))));
     auto rename = WorkspacesCompanion{.name = QString("Renamed")};
-    EXPECT_EQ(run(db.updateWhere(db.workspaces(), rename, Filter().equals(db.workspaces().id(), QString("none")))),
-              0);
+    EXPECT_EQ(run(db.updateWhere(db.workspaces(), rename, Filter().equals(db.workspaces().id(), QString("none")))), 0);
     EXPECT_EQ(run(db.deleteWhere(db.workspaces(), Filter().equals(db.workspaces().id(), QString("none")))), 0);
     run(db.insertInsight(insightRow("i1", "w2", 3)));
     drain(db);

@@ -67,28 +67,28 @@ TEST(Upsert, GivesTheWrittenRowsRowidOnTheUpdateBranchToo)
     TempDocuments docs;
     AppDatabase db;
     const qint64 first = run(db.upsertVelocitySnapshot({.id = QString("v1"),
-                                                         .planningRepoId = QString("p1"),
-                                                         .iterationId = QString("it1"),
-                                                         .iterationName = QString("Sprint 1"),
-                                                         .startDate = qint64(1),
-                                                         .endDate = qint64(2)}));
+                                                        .planningRepoId = QString("p1"),
+                                                        .iterationId = QString("it1"),
+                                                        .iterationName = QString("Sprint 1"),
+                                                        .startDate = qint64(1),
+                                                        .endDate = qint64(2)}));
     EXPECT_EQ(first, rowidOf(db, "velocity_snapshots", "id", "v1"));
     // Another row moves SQLite's last insert rowid on.
     const qint64 other = run(db.upsertVelocitySnapshot({.id = QString("v2"),
-                                                         .planningRepoId = QString("p1"),
-                                                         .iterationId = QString("it2"),
-                                                         .iterationName = QString("Sprint 2"),
-                                                         .startDate = qint64(3),
-                                                         .endDate = qint64(4)}));
+                                                        .planningRepoId = QString("p1"),
+                                                        .iterationId = QString("it2"),
+                                                        .iterationName = QString("Sprint 2"),
+                                                        .startDate = qint64(3),
+                                                        .endDate = qint64(4)}));
     ASSERT_NE(other, first);
 
     const qint64 again = run(db.upsertVelocitySnapshot({.id = QString("v1"),
-                                                         .planningRepoId = QString("p1"),
-                                                         .iterationId = QString("it1"),
-                                                         .iterationName = QString("Sprint 1b"),
-                                                         .startDate = qint64(1),
-                                                         .endDate = qint64(2),
-                                                         .velocity = 2.5}));
+                                                        .planningRepoId = QString("p1"),
+                                                        .iterationId = QString("it1"),
+                                                        .iterationName = QString("Sprint 1b"),
+                                                        .startDate = qint64(1),
+                                                        .endDate = qint64(2),
+                                                        .velocity = 2.5}));
     EXPECT_EQ(again, first);
     const auto snapshots = run(db.getVelocitySnapshotsByPlanningRepo("p1"));
     ASSERT_EQ(snapshots.size(), 2u) << "overwritten in place";
@@ -97,15 +97,15 @@ TEST(Upsert, GivesTheWrittenRowsRowidOnTheUpdateBranchToo)
 
     // The composite key of scores: a second run of the same pair overwrites all five columns.
     const qint64 score = run(db.upsertRepositoryScore({.repositoryId = QString("r1"),
-                                                        .dimension = QString("activity"),
-                                                        .score = 0.5,
-                                                        .evidence = QString("[]"),
-                                                        .calculatedAt = qint64(10)}));
+                                                       .dimension = QString("activity"),
+                                                       .score = 0.5,
+                                                       .evidence = QString("[]"),
+                                                       .calculatedAt = qint64(10)}));
     const qint64 rescore = run(db.upsertRepositoryScore({.repositoryId = QString("r1"),
-                                                          .dimension = QString("activity"),
-                                                          .score = 0.8,
-                                                          .evidence = std::optional<QString>(),
-                                                          .calculatedAt = qint64(20)}));
+                                                         .dimension = QString("activity"),
+                                                         .score = 0.8,
+                                                         .evidence = std::optional<QString>(),
+                                                         .calculatedAt = qint64(20)}));
     EXPECT_EQ(rescore, score);
     const auto scores = run(db.getScoresForRepository("r1"));
     ASSERT_EQ(scores.size(), 1u);
@@ -397,8 +397,8 @@ TEST(Replace, AMilestonesReferencesAreReplacedAtomicallyWithOneNotice)
 {
     TempDocuments docs;
     AppDatabase db;
-    run(db.upsertIssueReferences({referenceRow("r1", "m1", 1), referenceRow("r2", "m1", 2),
-                                  referenceRow("r9", "m2", 9)}));
+    run(db.upsertIssueReferences(
+        {referenceRow("r1", "m1", 1), referenceRow("r2", "m1", 2), referenceRow("r9", "m2", 9)}));
     Recorder<std::vector<IssueReference>> watch(db.watchRows(db.issueReferences(), Query()));
     ASSERT_TRUE(watch.waitFor(1));
 
@@ -504,8 +504,13 @@ TEST(BoundText, EveryTextComesBackAsItWasWrittenAndIsStoredAsUtf8)
     TempDocuments docs;
     AppDatabase db;
     const QString withNul = QString("before") + QChar(u'\0') + QString("after");
-    const QStringList texts{"", "plain", QString::fromUtf8("Zoë"), QString::fromUtf8("日本語のテキスト"),
-                            QString::fromUtf8("rocket 🚀 launch"), withNul, QString(5000, QChar(u'ß'))};
+    const QStringList texts{"",
+                            "plain",
+                            QString::fromUtf8("Zoë"),
+                            QString::fromUtf8("日本語のテキスト"),
+                            QString::fromUtf8("rocket 🚀 launch"),
+                            withNul,
+                            QString(5000, QChar(u'ß'))};
     for (int i = 0; i < texts.size(); ++i) {
         const QString id = QString::fromUtf8("id-ü-%1").arg(i);
         run(db.insertWorkspace(workspaceRow(id, texts[i])));

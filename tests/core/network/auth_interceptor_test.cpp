@@ -28,7 +28,8 @@ TEST_F(GitHubClientTest, OneConfiguredClientServesEveryCall)
     EXPECT_EQ(client->options().headers,
               (HttpHeaders{{"Accept", "application/vnd.github.v3+json"}, {"User-Agent", apiUserAgent()}}));
     // The application's name and the project's version, never Qt's "Mozilla/5.0".
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\AKestrune/[0-9]+\\.[0-9]+\\.[0-9]+\\z")).match(apiUserAgent()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("\\AKestrune/[0-9]+\\.[0-9]+\\.[0-9]+\\z")).match(apiUserAgent()).hasMatch())
         << apiUserAgent().toStdString();
     EXPECT_EQ(client->options().responseType, ResponseType::Json);
     EXPECT_TRUE(client->options().statusMustSucceed);

@@ -1,8 +1,8 @@
 // The operations against GitHub's own published example answers (the shared fixtures folder beside
 // the checkout): each is served as GitHub would send it, and the fields the callers read are there
 // with the types they expect. Skipped when the folder is absent.
-#include "platform/records/errors.h"
 #include "operations_fixture.h"
+#include "platform/records/errors.h"
 #include "support/published_examples.h"
 
 #include <QDir>
@@ -13,7 +13,10 @@ using namespace kestrune::test;
 
 namespace {
 
-QString fixturesDir() { return publishedExamplesPath(QStringLiteral("github")); }
+QString fixturesDir()
+{
+    return publishedExamplesPath(QStringLiteral("github"));
+}
 
 QByteArray fixtureBytes(const QString& name)
 {
@@ -23,7 +26,10 @@ QByteArray fixtureBytes(const QString& name)
     return file.readAll();
 }
 
-Json fixture(const QString& name) { return Json::parse(fixtureBytes(name).toStdString()); }
+Json fixture(const QString& name)
+{
+    return Json::parse(fixtureBytes(name).toStdString());
+}
 
 FakeResponse served(const QString& name, int status = 200)
 {
@@ -37,7 +43,8 @@ FakeResponse servedError(const QString& name)
     RawHeaders headers;
     for (const auto& [header, value] : e.at("headers").items())
         if (header != "content-type")
-            headers.emplace_back(QByteArray::fromStdString(header), QByteArray::fromStdString(value.get<std::string>()));
+            headers.emplace_back(QByteArray::fromStdString(header),
+                                 QByteArray::fromStdString(value.get<std::string>()));
     return FakeResponse::json(e.at("status").get<int>(), e.at("body"), headers);
 }
 
@@ -95,7 +102,10 @@ TEST_F(ContractTest, RestOperationsReadGitHubsExampleAnswers)
 {
     const auto user = [](const Json& u) { expectFields(u, {{"login", "text"}, {"avatar_url", "text?"}}); };
     const auto repository = [](const Json& r) {
-        expectFields(r, {{"id", "integer"}, {"name", "text"}, {"full_name", "text"}, {"html_url", "text"},
+        expectFields(r, {{"id", "integer"},
+                         {"name", "text"},
+                         {"full_name", "text"},
+                         {"html_url", "text"},
                          {"default_branch", "text"}});
     };
     const struct {
@@ -106,21 +116,31 @@ TEST_F(ContractTest, RestOperationsReadGitHubsExampleAnswers)
         std::function<void(const Json&)> check;
         bool asServed = true;  // the result is the example itself
     } cases[] = {
-        {"getCurrentUser", "users-get-authenticated.json", 200, [](GitHubClient& c) { return asJson(c.getCurrentUser()); },
-         user},
+        {"getCurrentUser", "users-get-authenticated.json", 200,
+         [](GitHubClient& c) { return asJson(c.getCurrentUser()); }, user},
         {"getCurrentUser, public profile", "users-get-authenticated.public-profile.json", 200,
          [](GitHubClient& c) { return asJson(c.getCurrentUser()); }, user},
         {"getUserRepositories", "repos-list-for-authenticated-user.json", 200,
          [](GitHubClient& c) { return asJson(c.getUserRepositories()); },
          [&](const Json& list) {
-             expectEach(list, [&](const Json& r) {
-                 repository(r);
-                 expectFields(r, {{"private", "boolean"}, {"description", "text?"}});
-             }, 1);
+             expectEach(
+                 list,
+                 [&](const Json& r) {
+                     repository(r);
+                     expectFields(r, {{"private", "boolean"}, {"description", "text?"}});
+                 },
+                 1);
          }},
         {"getUserOrganizations", "orgs-list-for-authenticated-user.json", 200,
          [](GitHubClient& c) { return asJson(c.getUserOrganizations()); },
-         [](const Json& list) { expectEach(list, [](const Json& o) { expectFields(o, {{"login", "text"}}); }, 1); }},
+         [](const Json& list) {
+             expectEach(
+                 list,
+                 [](const Json& o) {
+                     expectFields(o, {{"login", "text"}});
+                 },
+                 1);
+         }},
         {"createRepository", "repos-create-for-authenticated-user.json", 201,
          [](GitHubClient& c) { return asJson(c.createRepository("Hello-World")); }, repository},
         {"getRepository", "repos-get.json", 200,
@@ -128,63 +148,109 @@ TEST_F(ContractTest, RestOperationsReadGitHubsExampleAnswers)
         {"getCommits", "repos-list-commits.json", 200,
          [](GitHubClient& c) { return asJson(c.getCommits("octocat", "Hello-World")); },
          [](const Json& list) {
-             expectEach(list, [](const Json& c) { expectFields(c, {{"sha", "text"}, {"commit", "object"}}); }, 1);
+             expectEach(
+                 list,
+                 [](const Json& c) {
+                     expectFields(c, {{"sha", "text"}, {"commit", "object"}});
+                 },
+                 1);
          }},
         {"getBranches", "repos-list-branches.json", 200,
          [](GitHubClient& c) { return asJson(c.getBranches("octocat", "Hello-World")); },
-         [](const Json& list) { expectEach(list, [](const Json& b) { expectFields(b, {{"name", "text"}}); }, 1); }},
+         [](const Json& list) {
+             expectEach(
+                 list,
+                 [](const Json& b) {
+                     expectFields(b, {{"name", "text"}});
+                 },
+                 1);
+         }},
         {"getPullRequests", "pulls-list.json", 200,
          [](GitHubClient& c) { return asJson(c.getPullRequests("octocat", "Hello-World")); },
          [](const Json& list) {
-             expectEach(list, [](const Json& p) { expectFields(p, {{"number", "integer"}, {"state", "text"}}); }, 1);
+             expectEach(
+                 list,
+                 [](const Json& p) {
+                     expectFields(p, {{"number", "integer"}, {"state", "text"}});
+                 },
+                 1);
          }},
         {"getContributors", "repos-list-contributors.json", 200,
          [](GitHubClient& c) { return asJson(c.getContributors("octocat", "Hello-World")); },
          [](const Json& list) {
-             expectEach(list, [](const Json& u) { expectFields(u, {{"login", "text"}, {"contributions", "integer"}}); }, 1);
+             expectEach(
+                 list,
+                 [](const Json& u) {
+                     expectFields(u, {{"login", "text"}, {"contributions", "integer"}});
+                 },
+                 1);
          }},
         {"getIssuesByLabel", "issues-list-for-repo.json", 200,
          [](GitHubClient& c) { return asJson(c.getIssuesByLabel("octocat", "Hello-World")); },
          [](const Json& list) {
-             expectEach(list, [](const Json& i) {
-                 expectFields(i, {{"number", "integer"}, {"title", "text"}, {"body", "text?"}});
-             }, 1);
+             expectEach(
+                 list,
+                 [](const Json& i) {
+                     expectFields(i, {{"number", "integer"}, {"title", "text"}, {"body", "text?"}});
+                 },
+                 1);
          }},
         // The example's only item is a pull request.
         {"getOpenIssues", "issues-list-for-repo.json", 200,
          [](GitHubClient& c) { return asJson(c.getOpenIssues("octocat", "Hello-World")); },
-         [](const Json& list) { expectEach(list, [](const Json&) {}, 0); }, false},
-        {"getIssue", "issues-get.json", 200, [](GitHubClient& c) { return asJson(c.getIssue("octocat", "Hello-World", 1347)); },
+         [](const Json& list) {
+             expectEach(
+                 list, [](const Json&) {}, 0);
+         },
+         false},
+        {"getIssue", "issues-get.json", 200,
+         [](GitHubClient& c) { return asJson(c.getIssue("octocat", "Hello-World", 1347)); },
          [](const Json& i) {
              expectFields(i, {{"state", "text"}, {"title", "text"}, {"labels", "list"}, {"body", "text?"}});
          }},
         {"getIssueTimeline", "issues-list-events-for-timeline.json", 200,
          [](GitHubClient& c) { return asJson(c.getIssueTimeline("octocat", "Hello-World", 1347)); },
          [](const Json& list) {
-             expectEach(list, [](const Json& e) { expectFields(e, {{"event", "text"}, {"created_at", "text"}}); }, 4);
+             expectEach(
+                 list,
+                 [](const Json& e) {
+                     expectFields(e, {{"event", "text"}, {"created_at", "text"}});
+                 },
+                 4);
          }},
         {"getPullRequestReviews", "pulls-list-reviews.json", 200,
          [](GitHubClient& c) { return asJson(c.getPullRequestReviews("octocat", "Hello-World", 1)); },
          [&](const Json& list) {
-             expectEach(list, [&](const Json& r) {
-                 expectFields(r, {{"state", "text"}, {"submitted_at", "text"}, {"user", "object"}, {"body", "text"}});
-                 user(r.at("user"));
-             }, 1);
+             expectEach(
+                 list,
+                 [&](const Json& r) {
+                     expectFields(r,
+                                  {{"state", "text"}, {"submitted_at", "text"}, {"user", "object"}, {"body", "text"}});
+                     user(r.at("user"));
+                 },
+                 1);
          }},
         {"getPullRequestCommits", "pulls-list-commits.json", 200,
          [](GitHubClient& c) { return asJson(c.getPullRequestCommits("octocat", "Hello-World", 1)); },
          [&](const Json& list) {
-             expectEach(list, [&](const Json& c) {
-                 expectFields(c, {{"sha", "text"}, {"author", "object"}});
-                 user(c.at("author"));
-             }, 1);
+             expectEach(
+                 list,
+                 [&](const Json& c) {
+                     expectFields(c, {{"sha", "text"}, {"author", "object"}});
+                     user(c.at("author"));
+                 },
+                 1);
          }},
         {"createIssue", "issues-create.json", 201,
          [](GitHubClient& c) { return asJson(c.createIssue("octocat", "Hello-World", "Found a bug", "b", {"bug"})); },
-         [](const Json& i) { expectFields(i, {{"number", "integer"}}); }},
+         [](const Json& i) {
+             expectFields(i, {{"number", "integer"}});
+         }},
         {"updateIssue", "issues-update.json", 200,
          [](GitHubClient& c) { return asJson(c.updateIssue("octocat", "Hello-World", 1347, "b")); },
-         [](const Json& i) { expectFields(i, {{"number", "integer"}}); }},
+         [](const Json& i) {
+             expectFields(i, {{"number", "integer"}});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,13 +279,16 @@ TEST_F(ContractTest, RequestBodiesMatchGitHubsExampleRequests)
         std::function<QCoro::Task<>(GitHubClient&)> call;
         std::vector<std::string> keys;  // what we send, in order
     } cases[] = {
-        {"createRepository", "repos-create-for-authenticated-user.request.json",
+        {"createRepository",
+         "repos-create-for-authenticated-user.request.json",
          [](GitHubClient& c) { return discard(c.createRepository("Hello-World")); },
          {"name", "description", "private", "auto_init"}},
-        {"createIssue", "issues-create.request.json",
+        {"createIssue",
+         "issues-create.request.json",
          [](GitHubClient& c) { return discard(c.createIssue("octocat", "Hello-World", "T", "B", {"pm:milestone"})); },
          {"title", "body", "labels"}},
-        {"updateIssue", "issues-update.request.json",
+        {"updateIssue",
+         "issues-update.request.json",
          [](GitHubClient& c) { return discard(c.updateIssue("octocat", "Hello-World", 1, "B", QStringLiteral("T"))); },
          {"title", "body"}},
     };

@@ -1,19 +1,23 @@
 // What the GraphQL operations make of GitHub's answers: the whole answer, project lists that are
 // empty when the data is missing, reported errors, and the story-points walk over its pages.
-#include "platform/records/errors.h"
 #include "operations_fixture.h"
+#include "platform/records/errors.h"
 
 using namespace kestrune;
 using namespace kestrune::test;
 
 namespace {
 
-const Json notFound = Json{{"data", nullptr},
-                           {"errors", Json::array({Json{{"type", "NOT_FOUND"},
-                                                        {"message", "Could not resolve to a node with the global id of 'x'"}},
-                                                   Json{{"message", "second"}}})}};
+const Json notFound = Json{
+    {"data", nullptr},
+    {"errors",
+     Json::array({Json{{"type", "NOT_FOUND"}, {"message", "Could not resolve to a node with the global id of 'x'"}},
+                  Json{{"message", "second"}}})}};
 
-Json project(const char* id) { return Json{{"id", id}, {"title", "Roadmap"}, {"number", 1}, {"closed", false}, {"url", "u"}}; }
+Json project(const char* id)
+{
+    return Json{{"id", id}, {"title", "Roadmap"}, {"number", 1}, {"closed", false}, {"url", "u"}};
+}
 
 class GraphqlResultsTest : public OperationsTest {};
 
@@ -34,7 +38,9 @@ TEST_F(GraphqlResultsTest, ProjectListsReadTheirNodesAndAreEmptyWithoutThem)
         Json data;  // the "data" member of the answer
         std::vector<const char*> ids;
     };
-    const auto under = [](const char* holder, Json projectsV2) { return Json{{holder, Json{{"projectsV2", projectsV2}}}}; };
+    const auto under = [](const char* holder, Json projectsV2) {
+        return Json{{holder, Json{{"projectsV2", projectsV2}}}};
+    };
     for (const char* holder : {"viewer", "organization"}) {
         const Case cases[] = {
             {"projects", under(holder, Json{{"nodes", Json::array({project("P1"), project("P2")})}}), {"P1", "P2"}},
@@ -51,8 +57,8 @@ TEST_F(GraphqlResultsTest, ProjectListsReadTheirNodesAndAreEmptyWithoutThem)
             Json body = Json{{"data", c.data}};
             answer(body);
             const GitHubJsonList nodes = std::string(holder) == "viewer"
-                ? async::waitFor(client().getUserProjects())
-                : async::waitFor(client().getOrgProjects("acme"));
+                                             ? async::waitFor(client().getUserProjects())
+                                             : async::waitFor(client().getOrgProjects("acme"));
             std::vector<std::string> ids;
             for (const Json& node : nodes)
                 ids.push_back(node.at("id").get<std::string>());
@@ -93,12 +99,14 @@ TEST_F(GraphqlResultsTest, ReportedErrorsWithoutDataAreFailures)
         async::waitFor(operation.call(client()));
     }
 
-    const Json partial = Json{{"data", Json{{"viewer", Json{{"projectsV2", Json{{"nodes", Json::array({project("P1")})}}}}}}},
-                              {"errors", Json::array({Json{{"message", "one organisation was not readable"}}})}};
+    const Json partial =
+        Json{{"data", Json{{"viewer", Json{{"projectsV2", Json{{"nodes", Json::array({project("P1")})}}}}}}},
+             {"errors", Json::array({Json{{"message", "one organisation was not readable"}}})}};
     answer(partial);
     EXPECT_EQ(async::waitFor(client().getUserProjects()).size(), 1u);
 
-    const Json iterations = Json{{"data", Json{{"node", Json{{"id", "PVT_1"}, {"fields", Json{{"nodes", Json::array()}}}}}}}};
+    const Json iterations =
+        Json{{"data", Json{{"node", Json{{"id", "PVT_1"}, {"fields", Json{{"nodes", Json::array()}}}}}}}};
     answer(iterations);
     EXPECT_EQ(async::waitFor(client().getProjectIterations("PVT_1")).dump(), iterations.dump());
     answer(Json{{"data", nullptr}});
@@ -117,9 +125,9 @@ Json numberField(Json number, Json name)
 
 Json item(const char* owner, const char* repo, int number, Json fieldValues)
 {
-    return Json{{"content", Json{{"number", number},
-                                 {"repository", Json{{"owner", Json{{"login", owner}}}, {"name", repo}}}}},
-                {"fieldValues", Json{{"nodes", std::move(fieldValues)}}}};
+    return Json{
+        {"content", Json{{"number", number}, {"repository", Json{{"owner", Json{{"login", owner}}}, {"name", repo}}}}},
+        {"fieldValues", Json{{"nodes", std::move(fieldValues)}}}};
 }
 
 Json page(Json nodes, Json pageInfo = nullptr)
@@ -130,7 +138,10 @@ Json page(Json nodes, Json pageInfo = nullptr)
     return Json{{"data", Json{{"node", Json{{"items", std::move(items)}}}}}};
 }
 
-Json more(const char* cursor) { return Json{{"hasNextPage", true}, {"endCursor", cursor}}; }
+Json more(const char* cursor)
+{
+    return Json{{"hasNextPage", true}, {"endCursor", cursor}};
+}
 
 TEST_F(GraphqlResultsTest, PointsComeFromTheFirstFieldNamedForThem)
 {
@@ -149,11 +160,12 @@ TEST_F(GraphqlResultsTest, PointsComeFromTheFirstFieldNamedForThem)
         {"other number field", Json::array({numberField(4, "Priority")}), std::nullopt},
         {"field without a name", Json::array({Json{{"number", 4}, {"field", Json::object()}}}), std::nullopt},
         {"no field at all", Json::array({numberField(4, nullptr)}), std::nullopt},
-        {"first match wins", Json::array({numberField(4, "Priority"), numberField(3, "Points"), numberField(9, "Size")}),
-         3},
+        {"first match wins",
+         Json::array({numberField(4, "Priority"), numberField(3, "Points"), numberField(9, "Size")}), 3},
         {"null number skipped", Json::array({numberField(nullptr, "Points"), numberField(6, "Estimate")}), 6},
         {"non-objects skipped", Json::array({"x", nullptr, Json::array(), numberField(7, "points")}), 7},
-        {"an iteration value has no number", Json::array({Json{{"iterationId", "cfc16e4d"}}, numberField(2, "Size")}), 2},
+        {"an iteration value has no number", Json::array({Json{{"iterationId", "cfc16e4d"}}, numberField(2, "Size")}),
+         2},
         {"2.5 is 2", Json::array({numberField(2.5, "Story Points")}), 2},
         {"3.0 is 3", Json::array({numberField(3.0, "Story Points")}), 3},
         {"-0.5 is 0", Json::array({numberField(-0.5, "Story Points")}), 0},
@@ -164,8 +176,7 @@ TEST_F(GraphqlResultsTest, PointsComeFromTheFirstFieldNamedForThem)
         SCOPED_TRACE(c.name);
         answer(page(Json::array({item("acme", "api", 12, c.fieldValues)})));
         const StoryPointsMap points = async::waitFor(client().getProjectItemsWithPoints("PVT_1"));
-        const StoryPointsMap expected =
-            c.points ? StoryPointsMap{{"acme/api#12", *c.points}} : StoryPointsMap{};
+        const StoryPointsMap expected = c.points ? StoryPointsMap{{"acme/api#12", *c.points}} : StoryPointsMap{};
         EXPECT_EQ(points, expected);
     }
 }
@@ -173,7 +184,9 @@ TEST_F(GraphqlResultsTest, PointsComeFromTheFirstFieldNamedForThem)
 TEST_F(GraphqlResultsTest, ItemsWithoutAnIssueOrPullRequestToKeyAreSkipped)
 {
     const Json points = Json::array({numberField(3, "Story Points")});
-    const auto withContent = [&](Json content) { return Json{{"content", std::move(content)}, {"fieldValues", Json{{"nodes", points}}}}; };
+    const auto withContent = [&](Json content) {
+        return Json{{"content", std::move(content)}, {"fieldValues", Json{{"nodes", points}}}};
+    };
     const auto repository = [](Json owner, Json name) {
         Json r = Json::object();
         if (!owner.is_null())
@@ -195,7 +208,8 @@ TEST_F(GraphqlResultsTest, ItemsWithoutAnIssueOrPullRequestToKeyAreSkipped)
         withContent(Json{{"number", 4}, {"repository", repository(Json{{"login", nullptr}}, "api")}}),
         withContent(Json{{"number", 4}, {"repository", repository(Json::object(), "api")}}),
         withContent(Json{{"number", 4}, {"repository", repository(Json{{"login", "acme"}}, nullptr)}}),
-        Json{{"content", Json{{"number", 4}, {"repository", repository(Json{{"login", "acme"}}, "api")}}}},  // no values
+        Json{
+            {"content", Json{{"number", 4}, {"repository", repository(Json{{"login", "acme"}}, "api")}}}},  // no values
     };
     Json nodes = Json::array();
     for (const Json& s : skipped)
@@ -274,7 +288,8 @@ TEST_F(GraphqlResultsTest, TheWalkEndsWhereThereIsNoNextPage)
         github.clearRequests();
         int number = 0;
         for (const Json& info : c.pageInfos)
-            answer(page(Json::array({item("acme", "api", ++number, Json::array({numberField(number, "Size")}))}), info));
+            answer(
+                page(Json::array({item("acme", "api", ++number, Json::array({numberField(number, "Size")}))}), info));
 
         const StoryPointsMap points = async::waitFor(client().getProjectItemsWithPoints("PVT_1", c.start));
 
@@ -293,7 +308,8 @@ TEST_F(GraphqlResultsTest, AnswersOfTheWrongShapeAreTypeErrors)
         page(Json::array({Json{{"content", "issue"}}})),
         page(Json::array({Json{{"content", Json{{"number", "12"}, {"repository", Json::object()}}}}})),
         page(Json::array({Json{{"content", Json{{"number", 1.5}, {"repository", Json::object()}}}}})),
-        page(Json::array({Json{{"content", Json{{"number", 1}, {"repository", Json{{"owner", Json{{"login", 3}}}, {"name", "r"}}}}}}})),
+        page(Json::array({Json{
+            {"content", Json{{"number", 1}, {"repository", Json{{"owner", Json{{"login", 3}}}, {"name", "r"}}}}}}})),
         page(Json::array({item("acme", "api", 1, Json{{"n", 1}})})),  // field values that are not a list
         page(Json::array({item("acme", "api", 1, 1)})),
         page(Json::array({item("acme", "api", 1, Json::array({numberField("3", "Points")}))})),
@@ -308,7 +324,8 @@ TEST_F(GraphqlResultsTest, AnswersOfTheWrongShapeAreTypeErrors)
         failureOf<TypeError>(client().getProjectItemsWithPoints("PVT_1"));
     }
     // A text number in a field that is not about points is never read.
-    answer(page(Json::array({item("acme", "api", 1, Json::array({numberField("x", "Priority"), numberField(2, "Size")}))})));
+    answer(page(
+        Json::array({item("acme", "api", 1, Json::array({numberField("x", "Priority"), numberField(2, "Size")}))})));
     EXPECT_EQ(async::waitFor(client().getProjectItemsWithPoints("PVT_1")), (StoryPointsMap{{"acme/api#1", 2}}));
 }
 

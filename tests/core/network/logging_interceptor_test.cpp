@@ -14,7 +14,8 @@ class LoggingTest : public test::PipelineTest {};
 TEST_F(LoggingTest, WritesEachRequestAndItsAnswer)
 {
     signIn();
-    github.enqueue(FakeResponse::json(201, Json{{"number", 7}, {"title", "Ship it"}}, {{"X-GitHub-Request-Id", "AB:CD"}}));
+    github.enqueue(
+        FakeResponse::json(201, Json{{"number", 7}, {"title", "Ship it"}}, {{"X-GitHub-Request-Id", "AB:CD"}}));
     capture.clear();
 
     async::waitFor(http().post("/repos/o/r/issues", {.query = {{"draft", "no"}}, .body = Json{{"title", "Ship it"}}}));
@@ -125,7 +126,8 @@ TEST_F(LoggingTest, MasksAuthorizationInEveryCaseWhereverHeadersAreWritten)
         if (c.where == Where::errorResponse)
             github.enqueue(FakeResponse::json(422, Json{{"message", "Validation Failed"}}, echoed));
         else
-            github.enqueue(FakeResponse::json(200, Json::object(), c.where == Where::response ? echoed : test::RawHeaders{}));
+            github.enqueue(
+                FakeResponse::json(200, Json::object(), c.where == Where::response ? echoed : test::RawHeaders{}));
         capture.clear();
 
         RequestOptions options;

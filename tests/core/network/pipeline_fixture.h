@@ -4,11 +4,11 @@
 // token.
 
 #include "core/auth/auth_provider.h"
+#include "core/auth/held_secure_store.h"
 #include "core/auth/token_storage.h"
 #include "core/network/api_http_client.h"
 #include "core/network/github_client.h"
 #include "core/network/github_endpoints.h"
-#include "core/auth/held_secure_store.h"
 #include "platform/async/task.h"
 #include "platform/providers/providers.h"
 #include "support/http/fake_http_server.h"

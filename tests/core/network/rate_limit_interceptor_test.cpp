@@ -21,14 +21,16 @@ TEST_F(RateLimitTest, SuccessfulAnswersWarnWhileFewerThan100RequestsRemain)
     };
     const QString only = "[Rate Limit] Warning: Only ";
     const Case cases[] = {
-        {"99 left, reset at the epoch", {{{"x-ratelimit-remaining", "99"}, {"x-ratelimit-reset", "0"}}},
+        {"99 left, reset at the epoch",
+         {{{"x-ratelimit-remaining", "99"}, {"x-ratelimit-reset", "0"}}},
          {only + "99 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
         {"100 left", {{{"x-ratelimit-remaining", "100"}, {"x-ratelimit-reset", "0"}}}, {}},
         {"no headers at all", {{}}, {}},
         {"names in any case, reset in summer time",
          {{{"X-RateLimit-Remaining", "0"}, {"X-RATELIMIT-RESET", "1719835200"}}},
          {only + "0 requests remaining. Resets at 2024-07-01 14:00:00.000"}},
-        {"no reset seen yet counts as the epoch", {{{"x-ratelimit-remaining", "5"}}},
+        {"no reset seen yet counts as the epoch",
+         {{{"x-ratelimit-remaining", "5"}}},
          {only + "5 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
         {"a later answer without the headers warns again with the values kept",
          {{{"x-ratelimit-remaining", "50"}, {"x-ratelimit-reset", "1700000000"}}, {}},
@@ -38,8 +40,7 @@ TEST_F(RateLimitTest, SuccessfulAnswersWarnWhileFewerThan100RequestsRemain)
          {{{"x-ratelimit-remaining", "50"}}, {{"x-ratelimit-remaining", "plenty"}}, {}},
          {only + "50 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
         {"a reset that does not parse clears it",
-         {{{"x-ratelimit-remaining", "7"}, {"x-ratelimit-reset", "1700000000"}},
-          {{"x-ratelimit-reset", "12.5"}}},
+         {{{"x-ratelimit-remaining", "7"}, {"x-ratelimit-reset", "1700000000"}}, {{"x-ratelimit-reset", "12.5"}}},
          {only + "7 requests remaining. Resets at 2023-11-14 23:13:20.000",
           only + "7 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
         {"a reset beyond any date counts as not parsed",
@@ -49,11 +50,20 @@ TEST_F(RateLimitTest, SuccessfulAnswersWarnWhileFewerThan100RequestsRemain)
          {{{"x-ratelimit-remaining", "50"}}, {{"x-ratelimit-remaining", "-3"}}, {}},
          {only + "50 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
         {"a count after a non-ASCII blank does not parse",
-         {{{"x-ratelimit-remaining", "7\xC2\xA0"}}, {{"x-ratelimit-remaining", "\xE3\x80\x80" "8"}}}, {}},
+         {{{"x-ratelimit-remaining", "7\xC2\xA0"}},
+          {{"x-ratelimit-remaining", "\xE3\x80\x80"
+                                     "8"}}},
+         {}},
         {"a count after a byte-order mark does not parse",
-         {{{"x-ratelimit-remaining", "\xEF\xBB\xBF" "7"}}, {{"x-ratelimit-remaining", "\xEF\xBB\xBF" "111"}}}, {}},
+         {{{"x-ratelimit-remaining", "\xEF\xBB\xBF"
+                                     "7"}},
+          {{"x-ratelimit-remaining", "\xEF\xBB\xBF"
+                                     "111"}}},
+         {}},
         {"a reset after a byte-order mark does not parse",
-         {{{"x-ratelimit-remaining", "9"}, {"x-ratelimit-reset", "\xEF\xBB\xBF" "1700000000"}}},
+         {{{"x-ratelimit-remaining", "9"},
+           {"x-ratelimit-reset", "\xEF\xBB\xBF"
+                                 "1700000000"}}},
          {only + "9 requests remaining. Resets at 1970-01-01 01:00:00.000"}},
         {"a reset with a non-ASCII blank does not parse",
          {{{"x-ratelimit-remaining", "9"}, {"x-ratelimit-reset", "1700000000\xC2\xA0"}}},
@@ -88,19 +98,36 @@ TEST_F(RateLimitTest, AnExhaustedLimitBecomesAnErrorThatSaysWhenItResets)
         QString resetsAt;
     };
     const Case cases[] = {
-        {"no reset header: an hour from now", 403, test::localTime(2024, 5, 10, 12, 0, 0, 250),
-         {{"x-ratelimit-remaining", "0"}}, "2024-05-10 13:00:00.250"},
-        {"an hour from now across the change to summer time", 403, test::localTime(2024, 3, 31, 1, 30),
-         {{"X-RateLimit-Remaining", "0"}}, "2024-03-31 03:30:00.000"},
-        {"the reset header", 403, test::localTime(2024, 5, 10, 12, 0),
-         {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "1700000000"}}, "2023-11-14 23:13:20.000"},
-        {"a reset that does not parse: an hour from now", 403, test::localTime(2024, 12, 31, 23, 30),
-         {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "soon"}}, "2025-01-01 00:30:00.000"},
-        {"a 429 with the reset header", 429, test::localTime(2024, 5, 10, 12, 0),
+        {"no reset header: an hour from now",
+         403,
+         test::localTime(2024, 5, 10, 12, 0, 0, 250),
+         {{"x-ratelimit-remaining", "0"}},
+         "2024-05-10 13:00:00.250"},
+        {"an hour from now across the change to summer time",
+         403,
+         test::localTime(2024, 3, 31, 1, 30),
+         {{"X-RateLimit-Remaining", "0"}},
+         "2024-03-31 03:30:00.000"},
+        {"the reset header",
+         403,
+         test::localTime(2024, 5, 10, 12, 0),
+         {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "1700000000"}},
+         "2023-11-14 23:13:20.000"},
+        {"a reset that does not parse: an hour from now",
+         403,
+         test::localTime(2024, 12, 31, 23, 30),
+         {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "soon"}},
+         "2025-01-01 00:30:00.000"},
+        {"a 429 with the reset header",
+         429,
+         test::localTime(2024, 5, 10, 12, 0),
          {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", "1700000000"}, {"retry-after", "30"}},
          "2023-11-14 23:13:20.000"},
-        {"a 429 without a reset header", 429, test::localTime(2024, 5, 10, 12, 0),
-         {{"x-ratelimit-remaining", "0"}}, "2024-05-10 13:00:00.000"},
+        {"a 429 without a reset header",
+         429,
+         test::localTime(2024, 5, 10, 12, 0),
+         {{"x-ratelimit-remaining", "0"}},
+         "2024-05-10 13:00:00.000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +164,9 @@ TEST_F(RateLimitTest, ASecondaryLimitBecomesAnErrorThatSaysWhenToTryAgain)
         QString tryAt;
     };
     const Case cases[] = {
-        {"a 403 with retry-after", 403, {{"retry-after", "30"}, {"x-ratelimit-remaining", "4000"}},
+        {"a 403 with retry-after",
+         403,
+         {{"retry-after", "30"}, {"x-ratelimit-remaining", "4000"}},
          "2024-05-10 12:00:30.250"},
         {"a 429 with retry-after", 429, {{"Retry-After", "120"}}, "2024-05-10 12:02:00.250"},
         {"a 429 without any wait: a minute", 429, {}, "2024-05-10 12:01:00.250"},
@@ -147,8 +176,8 @@ TEST_F(RateLimitTest, ASecondaryLimitBecomesAnErrorThatSaysWhenToTryAgain)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        github.enqueue(FakeResponse::json(c.status, Json{{"message", "You have exceeded a secondary rate limit"}},
-                                          c.headers));
+        github.enqueue(
+            FakeResponse::json(c.status, Json{{"message", "You have exceeded a secondary rate limit"}}, c.headers));
         capture.clear();
         const HttpError error = test::failureOf(http().get("/repos/o/r"));
         EXPECT_EQ(error.kind(), HttpError::Kind::BadResponse);
@@ -178,7 +207,9 @@ TEST_F(RateLimitTest, Other403AnswersPassOnUnchanged)
         {"requests remain", {{"x-ratelimit-remaining", "1"}, {"x-ratelimit-reset", "1700000000"}}},
         {"no rate-limit headers (a missing permission)", {}},
         {"a remaining count that is not exactly 0", {{"x-ratelimit-remaining", "00"}}},
-        {"a 0 after a byte-order mark", {{"x-ratelimit-remaining", "\xEF\xBB\xBF" "0"}}},
+        {"a 0 after a byte-order mark",
+         {{"x-ratelimit-remaining", "\xEF\xBB\xBF"
+                                    "0"}}},
     };
     for (const auto& [name, headers] : cases) {
         SCOPED_TRACE(name);

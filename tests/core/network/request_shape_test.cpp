@@ -16,7 +16,7 @@ const QByteArray v3 = "application/vnd.github.v3+json";
 QByteArray graphqlBody(std::string_view query, const char* variables)
 {
     return "{\"query\":" + QByteArray::fromStdString(Json(std::string(query)).dump()) + ",\"variables\":" + variables
-        + "}";
+           + "}";
 }
 
 struct RequestCase {
@@ -74,7 +74,9 @@ std::vector<RequestCase> requestCases()
         {"getPullRequestCommits", [](GitHubClient& c) { return discard(c.getPullRequestCommits("acme", "api", 7)); },
          list, "GET", "/repos/acme/api/pulls/7/commits", pagedQuery},
         {"getCommit",
-         [](GitHubClient& c) { return discard(c.getCommit("acme", "api", "6dcb09b5b57875f334f61aebed695e2e4193db5e")); },
+         [](GitHubClient& c) {
+             return discard(c.getCommit("acme", "api", "6dcb09b5b57875f334f61aebed695e2e4193db5e"));
+         },
          object, "GET", "/repos/acme/api/commits/6dcb09b5b57875f334f61aebed695e2e4193db5e", ""},
         {"createIssue",
          [](GitHubClient& c) {
@@ -84,16 +86,15 @@ std::vector<RequestCase> requestCases()
          object, "POST", "/repos/acme/plan/issues", "", v3,
          QByteArray(R"({"title":"Q3 \"launch\"","body":"Start: 2024-07-01\nMust:\n- acme/api#12",)"
                     R"("labels":["pm:milestone"]})")},
-        {"createIssue, no labels",
-         [](GitHubClient& c) { return discard(c.createIssue("acme", "plan", "T", "B", {})); }, object, "POST",
-         "/repos/acme/plan/issues", "", v3, QByteArray(R"({"title":"T","body":"B","labels":[]})")},
+        {"createIssue, no labels", [](GitHubClient& c) { return discard(c.createIssue("acme", "plan", "T", "B", {})); },
+         object, "POST", "/repos/acme/plan/issues", "", v3, QByteArray(R"({"title":"T","body":"B","labels":[]})")},
         {"updateIssue with a title",
-         [](GitHubClient& c) { return discard(c.updateIssue("acme", "plan", 3, "New body", QStringLiteral("Ü-Title"))); },
-         object, "PATCH", "/repos/acme/plan/issues/3", "", v3,
-         QByteArray(R"({"title":"Ü-Title","body":"New body"})")},
-        {"updateIssue without a title",
-         [](GitHubClient& c) { return discard(c.updateIssue("acme", "plan", 3, "")); }, object, "PATCH",
-         "/repos/acme/plan/issues/3", "", v3, QByteArray(R"({"body":""})")},
+         [](GitHubClient& c) {
+             return discard(c.updateIssue("acme", "plan", 3, "New body", QStringLiteral("Ü-Title")));
+         },
+         object, "PATCH", "/repos/acme/plan/issues/3", "", v3, QByteArray(R"({"title":"Ü-Title","body":"New body"})")},
+        {"updateIssue without a title", [](GitHubClient& c) { return discard(c.updateIssue("acme", "plan", 3, "")); },
+         object, "PATCH", "/repos/acme/plan/issues/3", "", v3, QByteArray(R"({"body":""})")},
         {"graphql",
          [](GitHubClient& c) {
              return discard(c.graphql("{ viewer { login } }", Json{{"b", 1}, {"a", Json::array({true, nullptr})}}));

@@ -1,7 +1,7 @@
 // What the REST operations hand back: bodies as decoded, open issues without pull requests,
 // null for a commit that cannot be read, failures passed on, and path segments that are refused.
-#include "platform/records/errors.h"
 #include "operations_fixture.h"
+#include "platform/records/errors.h"
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -12,8 +12,11 @@ class RestResultsTest : public OperationsTest {};
 
 TEST_F(RestResultsTest, BodiesComeBackAsDecoded)
 {
-    const Json repository = Json{{"id", 1296269}, {"full_name", "octocat/Hello-World"}, {"private", false},
-                                 {"description", nullptr}, {"topics", Json::array({"a"})}};
+    const Json repository = Json{{"id", 1296269},
+                                 {"full_name", "octocat/Hello-World"},
+                                 {"private", false},
+                                 {"description", nullptr},
+                                 {"topics", Json::array({"a"})}};
     answer(repository);
     const Json got = async::waitFor(client().getRepository("octocat", "Hello-World"));
     EXPECT_EQ(got.dump(), repository.dump());  // key order too
@@ -62,8 +65,8 @@ TEST_F(RestResultsTest, ACommitThatCannotBeReadIsNull)
         const char* name;
         FakeResponse response;
     } cases[] = {
-        {"unknown hash (404)",
-         FakeResponse::json(404, Json{{"message", "Not Found"}, {"documentation_url", "https://docs.github.com/rest"}})},
+        {"unknown hash (404)", FakeResponse::json(404, Json{{"message", "Not Found"},
+                                                            {"documentation_url", "https://docs.github.com/rest"}})},
         {"unprocessable (422)", FakeResponse::json(422, Json{{"message", "No commit found for SHA: x"}})},
         {"server error", FakeResponse::json(502, Json{{"message", "Server Error"}})},
         {"a list instead of an object", FakeResponse::json(200, Json::array())},
@@ -86,8 +89,8 @@ TEST(GetCommit, IsNullWhenGitHubCannotBeReached)
 {
     LogCapture capture;
     const QString nowhere = closedAddress();
-    auto container = signedInContainer(GitHubEndpoints{nowhere, nowhere + "/graphql"},
-                                       std::make_shared<MemorySecureStore>());
+    auto container =
+        signedInContainer(GitHubEndpoints{nowhere, nowhere + "/graphql"}, std::make_shared<MemorySecureStore>());
     const auto client = container->read(githubClientProvider);
 
     EXPECT_EQ(async::waitFor(client->getCommit("acme", "api", "deadbeef")), std::nullopt);
@@ -115,7 +118,8 @@ TEST_F(RestResultsTest, AnAnswerNestedTooDeeplyIsADecodeError)
 {
     // A repository in the workspace setup's list whose metadata nests 12,000 arrays deep.
     const QByteArray deep = QByteArray(12'000, '[') + QByteArray(12'000, ']');
-    github.enqueue(FakeResponse::bytes(200, R"([{"id": 1, "name": "api", "topics": )" + deep + "}]", "application/json"));
+    github.enqueue(
+        FakeResponse::bytes(200, R"([{"id": 1, "name": "api", "topics": )" + deep + "}]", "application/json"));
     const HttpError error = failureOf<HttpError>(client().getUserRepositories());
     EXPECT_EQ(error.kind(), HttpError::Kind::Decode);
     EXPECT_TRUE(error.message().endsWith("nested deeper than 256 levels")) << error.what();
@@ -206,7 +210,7 @@ TEST_F(RestResultsTest, OnlyTheFirstPageOfAListIsRead)
         for (int i = (page - 1) * perPage; i < std::min(250, page * perPage); ++i)
             commits.push_back(Json{{"sha", std::to_string(i)}});
         const QByteArray next = "<" + github.baseUrl().toUtf8() + request.path + "?page=" + QByteArray::number(page + 1)
-            + "&per_page=" + QByteArray::number(perPage) + ">; rel=\"next\"";
+                                + "&per_page=" + QByteArray::number(perPage) + ">; rel=\"next\"";
         return FakeResponse::json(200, commits, {{"Link", next}});
     });
 

@@ -39,10 +39,12 @@ TEST(SignInRedirect, Table)
         {"signed out", AsyncValue<AuthState>::data(AuthState())},
         {"signed in", AsyncValue<AuthState>::data(withToken())},
         {"loading", AsyncValue<AuthState>::loading()},
-        {"loading again, signed in before", AsyncValue<AuthState>::loading().withPrevious(AsyncValue<AuthState>::data(withToken()))},
+        {"loading again, signed in before",
+         AsyncValue<AuthState>::loading().withPrevious(AsyncValue<AuthState>::data(withToken()))},
         {"error", error},
         {"error, signed in before", error.withPrevious(AsyncValue<AuthState>::data(withToken()))},
-        {"token being checked", AsyncValue<AuthState>::data(AuthState({.token = QString("ghp_new"), .checking = true}))},
+        {"token being checked",
+         AsyncValue<AuthState>::data(AuthState({.token = QString("ghp_new"), .checking = true}))},
     };
     // Expected target per location; "" is no redirect.
     struct Row {
@@ -50,11 +52,8 @@ TEST(SignInRedirect, Table)
         const char* signedOut;
         const char* signedIn;
     } rows[] = {
-        {"/", "/onboarding", ""},
-        {"/settings", "/onboarding", ""},
-        {"/nope", "/onboarding", ""},
-        {"/onboarding", "", "/"},
-        {"/auth/callback", "", "/"},
+        {"/", "/onboarding", ""}, {"/settings", "/onboarding", ""}, {"/nope", "/onboarding", ""},
+        {"/onboarding", "", "/"}, {"/auth/callback", "", "/"},
     };
     const bool expectSignedIn[] = {false, true, false, true, false, true, false};
     for (size_t i = 0; i < std::size(states); ++i) {
@@ -73,9 +72,9 @@ TEST(NavIndex, IsAPrefixTestOnTheText)
     struct Case {
         const char* location;
         int index;
-    } cases[] = {{"/", 0},           {"/planning", 1},   {"/planningx", 1},     {"/planning/setup", 1},
-                 {"/settings", 2},   {"/settingsabc", 2}, {"/repository/r1", 0}, {"/risks", 0},
-                 {"", 0},            {"planning", 0}};
+    } cases[] = {{"/", 0},         {"/planning", 1},    {"/planningx", 1},     {"/planning/setup", 1},
+                 {"/settings", 2}, {"/settingsabc", 2}, {"/repository/r1", 0}, {"/risks", 0},
+                 {"", 0},          {"planning", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(getNavIndexFromLocation(QString::fromLatin1(c.location)), c.index) << c.location;
 }
@@ -180,12 +179,9 @@ TEST_F(AppRoutesTest, RoutesShowTheirScreensWithTheirParameters)
         const char* location;
         const char* screen;
     } cases[] = {
-        {"/workspace/setup", "WorkspaceSetupScreen"},
-        {"/repository/r-1", "RepositoryDetailScreen"},
-        {"/planning/milestone/m-1", "MilestoneDetailScreen"},
-        {"/planning/setup", "PlanningSetupScreen"},
-        {"/planning/capacity/w-1", "CapacitySettingsScreen"},
-        {"/risks", "RisksListScreen"},
+        {"/workspace/setup", "WorkspaceSetupScreen"},         {"/repository/r-1", "RepositoryDetailScreen"},
+        {"/planning/milestone/m-1", "MilestoneDetailScreen"}, {"/planning/setup", "PlanningSetupScreen"},
+        {"/planning/capacity/w-1", "CapacitySettingsScreen"}, {"/risks", "RisksListScreen"},
     };
     for (const auto& item : cases) {
         router.push(QString::fromLatin1(item.location));
@@ -229,7 +225,8 @@ TEST_F(AppRoutesTest, ColdStartWithAStoredTokenShowsTheCockpitOnceTheTokenIsRead
 {
     ProviderContainer& c = container(true, true);
     QStringList locations;
-    auto sub = c.listen(routerProvider, [&](const std::shared_ptr<routing::Router>& r) { locations.append(r->location()); });
+    auto sub =
+        c.listen(routerProvider, [&](const std::shared_ptr<routing::Router>& r) { locations.append(r->location()); });
     auto first = c.read(routerProvider);
     EXPECT_EQ(first->location(), "/onboarding");
     gate_->open();

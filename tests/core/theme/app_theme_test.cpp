@@ -8,9 +8,9 @@
 #include <QColor>
 
 #include <cmath>
-#include <utility>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 using namespace kestrune;
 
@@ -28,7 +28,7 @@ TEST(AppColors, LerpKeepsItselfForAnythingButAppColorsAndBlendsEachField)
 
     const AppColors black(0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0x00000000);
     const AppColors mid = standard.lerp(&black, 0.5);
-    EXPECT_EQ(mid.warning, 0xFF7A4F05u);     // 0xF5/2, 0x9E/2, 0x0B/2, truncated
+    EXPECT_EQ(mid.warning, 0xFF7A4F05u);  // 0xF5/2, 0x9E/2, 0x0B/2, truncated
     EXPECT_EQ(mid.success, 0xFF085C40u);
     EXPECT_EQ(mid.healthPoor, 0x7F6E1313u);  // alpha blends too
     EXPECT_EQ(standard.lerp(&black, 0.0), standard);
@@ -50,9 +50,9 @@ TEST(AppTheme, LightAndDarkDifferInBrightnessAndCardBorderAndCarryTheSameAppColo
     EXPECT_TRUE(dark.dark);
     // The error colour's hue, at the scheme's error tones.
     const ui::Hct red = ui::Hct::fromArgb(0xFFDC2626);
-    for (const auto& [role, tone] : {std::pair{light.colors.error, 40.0}, std::pair{dark.colors.error, 80.0},
-                                     std::pair{light.colors.errorContainer, 90.0},
-                                     std::pair{dark.colors.errorContainer, 30.0}}) {
+    for (const auto& [role, tone] :
+         {std::pair{light.colors.error, 40.0}, std::pair{dark.colors.error, 80.0},
+          std::pair{light.colors.errorContainer, 90.0}, std::pair{dark.colors.errorContainer, 30.0}}) {
         const ui::Hct hct = ui::Hct::fromArgb(role);
         EXPECT_NEAR(hct.hue, red.hue, 2.0);
         EXPECT_NEAR(hct.tone, tone, 0.6);

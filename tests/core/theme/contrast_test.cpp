@@ -76,7 +76,8 @@ std::vector<Pair> pairs(const ThemeData& theme)
         plain("critical health summary", withAlpha(c.onErrorContainer, 0.8), c.errorContainer, c.surface),
         ink("positive impact badge", dark ? green300 : green700, dark ? withAlpha(green900, 0.5) : green100, c.surface),
         ink("healthy health card", dark ? green300 : green700, dark ? withAlpha(green900, 0.3) : 0xFFE8F5E9, c.surface),
-        ink("warning health card", dark ? orange300 : orange700, dark ? withAlpha(orange900, 0.3) : orange50, c.surface),
+        ink("warning health card", dark ? orange300 : orange700, dark ? withAlpha(orange900, 0.3) : orange50,
+            c.surface),
         ink("tile critical banner", white, c.error, card),
         ink("tile warning banner", white, orange, card),
         ink("tile date, days left", orange, card, card),
@@ -93,16 +94,17 @@ std::vector<Pair> pairs(const ThemeData& theme)
         ink("repository synced badge", green, withAlpha(green, 25 / 255.0), card),
         ink("repository pending badge", c.outline, withAlpha(c.outline, 25 / 255.0), card),
     };
-    for (const auto& [word, colour] : {std::pair{"Good", app.healthGood}, std::pair{"Fair", app.healthFair},
-                                       std::pair{"Poor", app.healthPoor}})
+    for (const auto& [word, colour] :
+         {std::pair{"Good", app.healthGood}, std::pair{"Fair", app.healthFair}, std::pair{"Poor", app.healthPoor}})
         list.push_back(ink(QStringLiteral("health gauge ") + word, colour, card, card));
     // A warning risk card's 70 % texts on its evidence chips (tinted by the text colour itself), as
     // the card picks its colour: twice, from the shade and then from the first pick.
     Argb riskInk = orange900;
     for (int pass = 0; pass < 2; ++pass)
-        riskInk = ui::readableOn(withAlpha(riskInk, 0.7), ui::composite(withAlpha(riskInk, 0.1), orange100)) | 0xFF000000u;
-    list.push_back({"warning risk evidence label", withAlpha(riskInk, 0.7), ui::composite(withAlpha(riskInk, 0.1), orange100),
-                    orange900});
+        riskInk =
+            ui::readableOn(withAlpha(riskInk, 0.7), ui::composite(withAlpha(riskInk, 0.1), orange100)) | 0xFF000000u;
+    list.push_back({"warning risk evidence label", withAlpha(riskInk, 0.7),
+                    ui::composite(withAlpha(riskInk, 0.1), orange100), orange900});
     return list;
 }
 
@@ -112,8 +114,8 @@ TEST(Contrast, EveryTextPairReadsInBothThemes)
         for (const Pair& pair : pairs(theme)) {
             SCOPED_TRACE((theme.dark ? "dark: " : "light: ") + pair.name.toStdString());
             const double ratio = ui::contrastRatio(ui::composite(pair.text, pair.background), pair.background);
-            EXPECT_GE(ratio, ui::kTextContrast) << ui::hexText(pair.text).toStdString() << " on "
-                                                 << ui::hexText(pair.background).toStdString();
+            EXPECT_GE(ratio, ui::kTextContrast)
+                << ui::hexText(pair.text).toStdString() << " on " << ui::hexText(pair.background).toStdString();
             if (pair.from) {
                 // Same hue, another tone (a grey stays a grey).
                 const ui::Hct from = ui::Hct::fromArgb(*pair.from | 0xFF000000u);

@@ -39,17 +39,18 @@ Vec3 mul(const Mat3& m, const Vec3& v)
 }
 
 // Linear sRGB (0-100) to CIE XYZ under D65, and back.
-constexpr Mat3 xyzFromLinearRgb{{{0.41233895, 0.35762064, 0.18051042},
-                                 {0.2126, 0.7152, 0.0722},
-                                 {0.01932141, 0.11916382, 0.95034478}}};
-constexpr Mat3 cat16{{{0.401288, 0.650173, -0.051461}, {-0.250268, 1.204414, 0.045854}, {-0.002079, 0.048952, 0.953127}}};
+constexpr Mat3 xyzFromLinearRgb{
+    {{0.41233895, 0.35762064, 0.18051042}, {0.2126, 0.7152, 0.0722}, {0.01932141, 0.11916382, 0.95034478}}};
+constexpr Mat3 cat16{
+    {{0.401288, 0.650173, -0.051461}, {-0.250268, 1.204414, 0.045854}, {-0.002079, 0.048952, 0.953127}}};
 constexpr Vec3 whitePointD65{95.047, 100.0, 108.883};
 
 constexpr double pi = std::numbers::pi;
 
 Mat3 inverse(const Mat3& m)
 {
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+                       - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
                        + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     Mat3 r{};
     for (int i = 0; i < 3; ++i)
@@ -274,8 +275,8 @@ Argb translucent(Argb colour, Argb alpha)
 
 TEST(ReadableTone, ColourModelGivesWhatItsStepByStepFormGives)
 {
-    std::vector<ui::Hct> asked{{0, 0, 0}, {0, 0, 100}, {123, 0, 50}, {25, 200, 40}, {-30, 60, 55}, {725, 90, 20},
-                               {282, 150, 0.5}, {40, 1e-5, 70}, {200, 30, 99.99995}, {10, 80, 1e-5}};
+    std::vector<ui::Hct> asked{{0, 0, 0},     {0, 0, 100},     {123, 0, 50},   {25, 200, 40},       {-30, 60, 55},
+                               {725, 90, 20}, {282, 150, 0.5}, {40, 1e-5, 70}, {200, 30, 99.99995}, {10, 80, 1e-5}};
     for (const ThemeData& theme : {AppTheme::light(), AppTheme::dark()})
         for (const std::string_view name : ui::materialRoleNames) {
             const ui::Hct role = ui::Hct::fromArgb(*theme.colors.role(name));

@@ -22,7 +22,10 @@ using namespace kestrune::test;
 namespace {
 
 // Read at the first use: the test main pins the time zone only after static initialisation.
-qint64 nowMs() { return demoNow().toMSecsSinceEpoch(); }
+qint64 nowMs()
+{
+    return demoNow().toMSecsSinceEpoch();
+}
 
 void generate(AppDatabase& database)
 {
@@ -46,7 +49,8 @@ void seedOtherRows(DemoDatabase& db)
     db.exec("INSERT INTO repo_workstreams (id, workspace_id, repo_owner, repo_name, workstream) "
             "VALUES ('rw-user', 'ws-user', 'me', 'r', 'backend')");
     db.exec("INSERT INTO planning_repositories (id, workspace_id) VALUES ('pr-user', 'ws-user')");
-    db.exec("INSERT INTO milestones (id, planning_repo_id, issue_number, title) VALUES ('ms-user', 'pr-user', 1, 'Mine')");
+    db.exec(
+        "INSERT INTO milestones (id, planning_repo_id, issue_number, title) VALUES ('ms-user', 'pr-user', 1, 'Mine')");
     db.exec("INSERT INTO issue_references (id, milestone_id, section, repo_owner, repo_name, issue_number) "
             "VALUES ('ir-user', 'ms-user', 'must', 'me', 'r', 3)");
     db.exec("INSERT INTO issue_activities (id, issue_reference_id, activity_type, actor_login, activity_date) "
@@ -87,8 +91,8 @@ QList<QList<QStringList>> otherRows(DemoDatabase& db)
 }
 
 // Date columns, which follow now; every other column must not.
-const QSet<QString> kDateColumns{"created_at",  "last_synced_at", "last_parsed_at", "commit_date",
-                                 "target_date", "baseline_captured_at", "start_date", "end_date",
+const QSet<QString> kDateColumns{"created_at",    "last_synced_at",       "last_parsed_at", "commit_date",
+                                 "target_date",   "baseline_captured_at", "start_date",     "end_date",
                                  "activity_date", "detected_at"};
 
 }  // namespace
@@ -102,10 +106,10 @@ TEST(DemoDataGenerator, OneRunWritesTheWholeWorkspace)
     const struct {
         const char* table;
         qint64 rows;
-    } counts[] = {{"workspaces", 1},       {"repositories", 3},          {"repo_workstreams", 3},
-                  {"team_members", 8},     {"team_availability", 8 * 13}, {"planning_repositories", 1},
-                  {"milestones", 6},       {"issue_references", 35},     {"velocity_snapshots", 12},
-                  {"capacity_snapshots", 12}, {"slippage_risks", 4},     {"planning_config", 1}};
+    } counts[] = {{"workspaces", 1},          {"repositories", 3},           {"repo_workstreams", 3},
+                  {"team_members", 8},        {"team_availability", 8 * 13}, {"planning_repositories", 1},
+                  {"milestones", 6},          {"issue_references", 35},      {"velocity_snapshots", 12},
+                  {"capacity_snapshots", 12}, {"slippage_risks", 4},         {"planning_config", 1}};
     for (const auto& c : counts)
         EXPECT_EQ(db.count(QString("SELECT COUNT(*) FROM ") + c.table), c.rows) << c.table;
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM issue_references WHERE section = 'must'"), 28);
@@ -113,19 +117,13 @@ TEST(DemoDataGenerator, OneRunWritesTheWholeWorkspace)
 
     const qint64 activities = db.count("SELECT COUNT(*) FROM issue_activities");
     EXPECT_GT(activities, 0);
-    EXPECT_EQ(log.lines(), (QStringList{"Generating demo data...",
-                                        "  Created workspace: RaviRidaz",
-                                        "  Created 3 repositories with workstreams",
-                                        "  Created 8 team members with availability",
-                                        "  Created planning repository",
-                                        "  Created 6 milestones",
-                                        "  Created 35 issue references",
-                                        "  Created 12 velocity snapshots",
-                                        "  Created 12 capacity snapshots",
-                                        QString("  Created %1 issue activities").arg(activities),
-                                        "  Created 4 slippage risks",
-                                        "  Created planning config",
-                                        "Demo data generation complete!"}));
+    EXPECT_EQ(log.lines(),
+              (QStringList{"Generating demo data...", "  Created workspace: RaviRidaz",
+                           "  Created 3 repositories with workstreams", "  Created 8 team members with availability",
+                           "  Created planning repository", "  Created 6 milestones", "  Created 35 issue references",
+                           "  Created 12 velocity snapshots", "  Created 12 capacity snapshots",
+                           QString("  Created %1 issue activities").arg(activities), "  Created 4 slippage risks",
+                           "  Created planning config", "Demo data generation complete!"}));
 
     for (const QString& table : kDemoTables)
         EXPECT_EQ(db.count("SELECT COUNT(*) FROM " + table + " WHERE id NOT LIKE 'demo-%'"), 0) << table.toStdString();
@@ -205,8 +203,8 @@ TEST(DemoDataGenerator, TeamMembersAndAvailability)
         const char* login;
         const char* name;
         double fte;
-    } team[] = {{"demo-tm-1", "oda-brill", "Oda Brill", 1.0},  {"demo-tm-2", "lev-hartung", "Lev Hartung", 1.0},
-                {"demo-tm-3", "wren-soto", "Wren Soto", 1.0},  {"demo-tm-4", "pim-okafor", "Pim Okafor", 1.0},
+    } team[] = {{"demo-tm-1", "oda-brill", "Oda Brill", 1.0},   {"demo-tm-2", "lev-hartung", "Lev Hartung", 1.0},
+                {"demo-tm-3", "wren-soto", "Wren Soto", 1.0},   {"demo-tm-4", "pim-okafor", "Pim Okafor", 1.0},
                 {"demo-tm-5", "ines-corvo", "Ines Corvo", 0.8}, {"demo-tm-6", "tamsin-roe", "Tamsin Roe", 1.0},
                 {"demo-tm-7", "yusuf-lind", "Yusuf Lind", 0.5}, {"demo-tm-8", "bram-pm", "Bram Vesely", 1.0}};
     const auto members = db.select("SELECT * FROM team_members ORDER BY id");
@@ -341,17 +339,19 @@ TEST(DemoDataGenerator, IssueReferencesFollowTheMilestoneLines)
         EXPECT_EQ(db.count("SELECT COUNT(*)" + where + " AND section = 'stretch'"), e.stretch) << e.milestone;
         EXPECT_EQ(db.count("SELECT SUM(story_points)" + where + " AND section = 'must'"), e.mustPoints) << e.milestone;
     }
-    const auto m4Stretch =
-        db.select("SELECT id FROM issue_references WHERE milestone_id = 'demo-ms-4' AND section = 'stretch' ORDER BY id");
+    const auto m4Stretch = db.select(
+        "SELECT id FROM issue_references WHERE milestone_id = 'demo-ms-4' AND section = 'stretch' ORDER BY id");
     ASSERT_EQ(m4Stretch.size(), 2u);
     EXPECT_EQ(text(m4Stretch[0], "id"), "demo-issue-demo-ms-4-5");
     EXPECT_EQ(text(m4Stretch[1], "id"), "demo-issue-demo-ms-4-6");
 
     // Completed milestones: closed and never blocked. At risk: open. Active: drawn.
-    EXPECT_EQ(db.count("SELECT COUNT(*) FROM issue_references WHERE milestone_id IN ('demo-ms-1','demo-ms-2','demo-ms-3') "
-                       "AND (state <> 'closed' OR is_blocked <> 0)"),
+    EXPECT_EQ(
+        db.count("SELECT COUNT(*) FROM issue_references WHERE milestone_id IN ('demo-ms-1','demo-ms-2','demo-ms-3') "
+                 "AND (state <> 'closed' OR is_blocked <> 0)"),
+        0);
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM issue_references WHERE milestone_id = 'demo-ms-5' AND state <> 'open'"),
               0);
-    EXPECT_EQ(db.count("SELECT COUNT(*) FROM issue_references WHERE milestone_id = 'demo-ms-5' AND state <> 'open'"), 0);
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM issue_references WHERE milestone_id IN ('demo-ms-4','demo-ms-6') "
                        "AND state NOT IN ('open', 'closed')"),
               0);
@@ -372,7 +372,8 @@ TEST(DemoDataGenerator, VelocityAndCapacitySnapshots)
     QList<VelocitySnapshotEntity> velocities;
     for (int i = 0; i < 12; ++i) {
         const qint64 start = nowMs() - (12 - i) * 14 * kDayMs;
-        const auto v = db.select(QString("SELECT * FROM velocity_snapshots WHERE id = 'demo-velocity-%1'").arg(i)).at(0);
+        const auto v =
+            db.select(QString("SELECT * FROM velocity_snapshots WHERE id = 'demo-velocity-%1'").arg(i)).at(0);
         EXPECT_EQ(text(v, "planning_repo_id"), "demo-planning-repo");
         EXPECT_EQ(text(v, "iteration_id"), QString("demo-sprint-%1").arg(i));
         EXPECT_EQ(text(v, "iteration_name"), QString("Sprint %1").arg(i + 1));
@@ -392,7 +393,8 @@ TEST(DemoDataGenerator, VelocityAndCapacitySnapshots)
                                               .completedPoints = sprints[i].completed,
                                               .velocity = real(v, "velocity")});
 
-        const auto c = db.select(QString("SELECT * FROM capacity_snapshots WHERE id = 'demo-capacity-%1'").arg(i)).at(0);
+        const auto c =
+            db.select(QString("SELECT * FROM capacity_snapshots WHERE id = 'demo-capacity-%1'").arg(i)).at(0);
         EXPECT_EQ(text(c, "iteration_id"), QString("demo-sprint-%1").arg(i));
         EXPECT_EQ(text(c, "iteration_name"), QString("Sprint %1").arg(i + 1));
         EXPECT_EQ(integer(c, "start_date"), start);
@@ -428,20 +430,23 @@ TEST(DemoDataGenerator, IssueActivitiesFollowTheActorsPatterns)
     DemoDatabase db;
     generate(db.database);
 
-    const QStringList comments{
-        "Looks good! Just one minor suggestion on the error handling.",
-        "Can we add a test case for the edge condition discussed in standup?",
-        "Nice work! This matches the design spec perfectly.",
-        "I think we should consider caching here. Thoughts?",
-        "Left a few comments, nothing blocking.",
-        "LGTM! Great refactoring of the the implementation logic.",
-        "Could you add a brief comment explaining the algorithm?",
-        "This is cleaner than the previous approach. Approved!",
-        "Tested locally and it works as expected.",
-        "One question about the API contract - see inline comment."};
-    const QStringList commits{"feat: add %1", "fix: resolve %1 edge case", "refactor: extract %1 logic",
-                              "test: add %1 unit tests", "docs: update %1 documentation",
-                              "chore: update %1 dependencies", "perf: optimize %1 performance"};
+    const QStringList comments{"Looks good! Just one minor suggestion on the error handling.",
+                               "Can we add a test case for the edge condition discussed in standup?",
+                               "Nice work! This matches the design spec perfectly.",
+                               "I think we should consider caching here. Thoughts?",
+                               "Left a few comments, nothing blocking.",
+                               "LGTM! Great refactoring of the the implementation logic.",
+                               "Could you add a brief comment explaining the algorithm?",
+                               "This is cleaner than the previous approach. Approved!",
+                               "Tested locally and it works as expected.",
+                               "One question about the API contract - see inline comment."};
+    const QStringList commits{"feat: add %1",
+                              "fix: resolve %1 edge case",
+                              "refactor: extract %1 logic",
+                              "test: add %1 unit tests",
+                              "docs: update %1 documentation",
+                              "chore: update %1 dependencies",
+                              "perf: optimize %1 performance"};
     auto commitsWith = [&](const QString& feature) {
         QStringList texts;
         for (const QString& t : commits)
@@ -460,8 +465,8 @@ TEST(DemoDataGenerator, IssueActivitiesFollowTheActorsPatterns)
         for (int c = 0; c < 5; ++c)
             possibleCounts << std::llround((c + 3) * factor * (closed ? 1.0 : 0.5));
 
-        const auto activities = db.select("SELECT * FROM issue_activities WHERE issue_reference_id = '" + referenceId +
-                                          "' ORDER BY activity_date");
+        const auto activities = db.select("SELECT * FROM issue_activities WHERE issue_reference_id = '" + referenceId
+                                          + "' ORDER BY activity_date");
         EXPECT_TRUE(possibleCounts.contains(qint64(activities.size()))) << referenceId.toStdString();
         QSet<QString> ids;
         for (const SqlRow& a : activities) {
@@ -639,7 +644,8 @@ TEST(DemoDataGenerator, ARunThatFailsHalfWayLeavesNothingOfItsOwnAndKeepsTheEarl
     EXPECT_EQ(db.count("SELECT COUNT(*) FROM issue_references"), 35);
 
     // A later run that fails keeps what the earlier one stored, every row of it.
-    db.exec("CREATE TRIGGER refuse_config BEFORE INSERT ON planning_config BEGIN SELECT RAISE(ABORT, 'no config'); END");
+    db.exec(
+        "CREATE TRIGGER refuse_config BEFORE INSERT ON planning_config BEGIN SELECT RAISE(ABORT, 'no config'); END");
     DemoDataGenerator again(db.database);
     EXPECT_THROW(async::waitFor(again.generateAll()), SqliteError);
     EXPECT_EQ(demoRows(), complete);
@@ -727,7 +733,8 @@ TEST(DemoDataGenerator, ARunStartedWhileAnotherRunsWaitsForItsOutcome)
     EXPECT_EQ(log.lines().count("Generating demo data..."), 1);
 
     // The waiting run shares a failure too; afterwards a new run starts afresh.
-    db.exec("CREATE TRIGGER refuse_config BEFORE INSERT ON planning_config BEGIN SELECT RAISE(ABORT, 'no config'); END");
+    db.exec(
+        "CREATE TRIGGER refuse_config BEFORE INSERT ON planning_config BEGIN SELECT RAISE(ABORT, 'no config'); END");
     DemoDataGenerator c(db.database);
     DemoDataGenerator d(db.database);
     errorA = errorB = nullptr;
@@ -746,8 +753,10 @@ TEST(DemoDataGenerator, OpenWatchesFollowTheRunsWrites)
 {
     DemoDatabase db;
     std::vector<std::vector<Milestone>> delivered;
-    auto subscription = db.database.watchMilestonesByPlanningRepo("demo-planning-repo")
-                            .listen([&](const std::vector<Milestone>& rows) { delivered.push_back(rows); });
+    auto subscription =
+        db.database.watchMilestonesByPlanningRepo("demo-planning-repo").listen([&](const std::vector<Milestone>& rows) {
+            delivered.push_back(rows);
+        });
     generate(db.database);
     // The watch runs again once after the run's writes.
     ASSERT_TRUE(test::waitUntil([&] { return !delivered.empty() && delivered.back().size() == 6u; }));

@@ -28,7 +28,10 @@ struct Snapshot {
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
-Snapshot snapshot(const DemoState& s) { return {s.isLoading(), s.hasDemoData(), s.error()}; }
+Snapshot snapshot(const DemoState& s)
+{
+    return {s.isLoading(), s.hasDemoData(), s.error()};
+}
 
 void PrintTo(const Snapshot& s, std::ostream* os)
 {
@@ -38,7 +41,10 @@ void PrintTo(const Snapshot& s, std::ostream* os)
 
 // The database worker runs statements one after another and hands results back in order, so once
 // a later statement has come back the notifier's existence check has come back too.
-void settle(AppDatabase& database) { async::waitFor(database.selectRaw("SELECT 1")); }
+void settle(AppDatabase& database)
+{
+    async::waitFor(database.selectRaw("SELECT 1"));
+}
 
 struct DemoContainer {
     std::shared_ptr<AppDatabase> database;
@@ -167,7 +173,8 @@ TEST(DemoNotifier, WithoutADocumentsFolderTheCheckKeepsTheStateAndGenerationRepo
 
         demo.generate();
         EXPECT_EQ(demo.now(),
-                  (Snapshot{false, false, QString("Failed to generate demo data: Unable to get application documents directory")}));
+                  (Snapshot{false, false,
+                            QString("Failed to generate demo data: Unable to get application documents directory")}));
     }
     paths::clearDocumentsDirectoryOverride();
 }
@@ -202,7 +209,10 @@ namespace {
 // locations as the application sees them (not the test mode's). Everything comes back afterwards.
 class FreshHome {
 public:
-    FreshHome() : oldHome_(qgetenv("HOME")), oldDataHome_(qgetenv("XDG_DATA_HOME")), hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    FreshHome()
+        : oldHome_(qgetenv("HOME")),
+          oldDataHome_(qgetenv("XDG_DATA_HOME")),
+          hadDataHome_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
     {
         qputenv("HOME", home_.path().toUtf8());
         qunsetenv("XDG_DATA_HOME");

@@ -15,12 +15,15 @@ namespace kestrune::test {
 
 // The tables the demo data lives in.
 inline const QStringList kDemoTables{
-    "slippage_risks", "issue_activities", "issue_references", "velocity_snapshots", "capacity_snapshots",
-    "milestones",     "planning_repositories", "team_availability", "team_members", "repo_workstreams",
-    "planning_config", "repositories",    "workspaces"};
+    "slippage_risks",  "issue_activities",      "issue_references",  "velocity_snapshots", "capacity_snapshots",
+    "milestones",      "planning_repositories", "team_availability", "team_members",       "repo_workstreams",
+    "planning_config", "repositories",          "workspaces"};
 
 // A Tuesday morning in winter time; the sprints behind it cross the October change of clocks.
-inline QDateTime demoNow() { return localTime(2026, 3, 10, 10, 15, 30, 250); }
+inline QDateTime demoNow()
+{
+    return localTime(2026, 3, 10, 10, 15, 30, 250);
+}
 
 struct DemoDatabase {
     TempDocuments documents;
@@ -55,9 +58,21 @@ inline const SqlValue& cell(const SqlRow& row, const char* column)
         throw std::logic_error(std::string("no column ") + column);
     return *value;
 }
-inline QString text(const SqlRow& row, const char* column) { return std::get<QString>(cell(row, column)); }
-inline qint64 integer(const SqlRow& row, const char* column) { return std::get<qint64>(cell(row, column)); }
-inline double real(const SqlRow& row, const char* column) { return std::get<double>(cell(row, column)); }
-inline bool null(const SqlRow& row, const char* column) { return isNull(cell(row, column)); }
+inline QString text(const SqlRow& row, const char* column)
+{
+    return std::get<QString>(cell(row, column));
+}
+inline qint64 integer(const SqlRow& row, const char* column)
+{
+    return std::get<qint64>(cell(row, column));
+}
+inline double real(const SqlRow& row, const char* column)
+{
+    return std::get<double>(cell(row, column));
+}
+inline bool null(const SqlRow& row, const char* column)
+{
+    return isNull(cell(row, column));
+}
 
 }  // namespace kestrune::test

@@ -3,6 +3,7 @@
 // while the keychain is slow, and a Disconnect cut short at any step is finished by the next start
 // before anything is shown.
 #include "core/routing/sign_in_redirect.h"
+#include "features/auth/presentation/onboarding_view_model.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/settings/data/disconnect_controller.h"
@@ -11,13 +12,12 @@
 #include "features/settings/presentation/settings_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/providers/gate.h"
-#include "features/auth/presentation/onboarding_view_model.h"
 #include "platform/storage/keychain_secure_store.h"
 #include "support/keychain_sandbox.h"
 #include "support/next_start.h"
-#include "support/secret_service_session.h"
 #include "support/productboard_sync_access.h"
 #include "support/screen/screen_container.h"
+#include "support/secret_service_session.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -111,7 +111,8 @@ TEST(DisconnectTrouble, ASecretThatCannotBeRemovedKeepsTheUserSignedInAndSaysWhy
         if (c.condition == Condition::unreachable)
             app.store->setCondition(Condition::open);
         vm->retryDisconnect();
-        ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; })) << vm->disconnectErrorText().toStdString();
+        ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }))
+            << vm->disconnectErrorText().toStdString();
         EXPECT_EQ(app.tablesWithRows(), QStringList());
         EXPECT_TRUE(app.store->entries().isEmpty());
         EXPECT_FALSE(signedIn(app.container()));
@@ -155,9 +156,8 @@ TEST(DisconnectTrouble, ADisconnectCutShortAtAnyStepIsFinishedAtTheNextStart)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         Gate<bool> syncs;
-        ScreenContainer app({waitForSyncsProvider.overrideWithValue(WaitForSyncs([syncs]() -> QCoro::Task<> {
-            co_await syncs.wait();
-        }))});
+        ScreenContainer app({waitForSyncsProvider.overrideWithValue(
+            WaitForSyncs([syncs]() -> QCoro::Task<> { co_await syncs.wait(); }))});
         fillSignedIn(app);
         if (!step.heldKey.isEmpty()) {
             syncs.open(true);
@@ -178,7 +178,8 @@ TEST(DisconnectTrouble, ADisconnectCutShortAtAnyStepIsFinishedAtTheNextStart)
         const AppStartState started = next.start();
         EXPECT_EQ(started.phase, AppStartState::Phase::ready) << started.problem.toStdString();
         EXPECT_EQ(next.tablesWithRows(), QStringList());
-        EXPECT_TRUE(next.store->entries().isEmpty()) << QStringList(next.store->entries().keys()).join(", ").toStdString();
+        EXPECT_TRUE(next.store->entries().isEmpty())
+            << QStringList(next.store->entries().keys()).join(", ").toStdString();
         EXPECT_FALSE(QFile::exists(app.documents.filePath(localDataRecordFileName)));
         EXPECT_FALSE(signedIn(next.container()));
         EXPECT_EQ(next.location(), "/onboarding");
@@ -289,12 +290,14 @@ TEST(DisconnectKeyringChild, DISABLED_NothingIsLostAndNoSecretKeptWhenTheKeyring
     settings->requestDisconnect();
     settings->confirmDisconnect();
     ASSERT_TRUE(app.until([&] { return !settings->disconnectErrorText().isEmpty(); }));
-    EXPECT_EQ(settings->disconnectErrorText(), "Could not disconnect. Your keyring is locked. Unlock it, then try again.");
+    EXPECT_EQ(settings->disconnectErrorText(),
+              "Could not disconnect. Your keyring is locked. Unlock it, then try again.");
     EXPECT_TRUE(signedIn(app.container()));
     EXPECT_EQ(app.tablesWithRows(), tables);
     ASSERT_TRUE(SecretServiceDaemon::restart());
     settings->retryDisconnect();
-    ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; })) << settings->disconnectErrorText().toStdString();
+    ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }))
+        << settings->disconnectErrorText().toStdString();
     EXPECT_EQ(app.tablesWithRows(), QStringList());
     for (const QString& key : {QStringLiteral("github_token"), QStringLiteral("github_user"), productboardKey}) {
         SCOPED_TRACE(key.toStdString());

@@ -50,10 +50,7 @@ protected:
         EXPECT_TRUE(app.until([&] { return !vm->workspacesLoading(); }));
         return vm;
     }
-    std::shared_ptr<ProductboardSyncService> service()
-    {
-        return app.container().read(productboardSyncServiceProvider);
-    }
+    std::shared_ptr<ProductboardSyncService> service() { return app.container().read(productboardSyncServiceProvider); }
     std::optional<QString> storedToken()
     {
         return async::waitFor(app.store->read(ProductboardSyncServiceTestAccess::tokenKey(workspace->id())));

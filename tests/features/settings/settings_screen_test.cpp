@@ -67,7 +67,8 @@ TEST(SettingsScreen, ARowTapSwitchesAndDisconnectAsksFirst)
 void atSettingsWithOneWorkspace(ScreenContainer& app)
 {
     app.signedInAs("ghp_SettingsScreenToken", "octocat");
-    const WorkspaceEntity first = async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("First"));
+    const WorkspaceEntity first =
+        async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("First"));
     app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(first.id()));
     app.router().go("/settings");
 }
@@ -138,12 +139,15 @@ TEST(SettingsScreen, TheDemoLabelsAreReadable)
     ScreenContainer app;
     app.signedInAs("ghp_SettingsScreenToken", "octocat");
     async::waitFor(app.container().notifier(demoProvider)->generateDemoData());
-    app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QString(demo_seeds::kWorkspaceId)));
+    app.container()
+        .notifier(selectedWorkspaceIdProvider)
+        ->set(std::optional<QString>(QString(demo_seeds::kWorkspaceId)));
     app.router().go("/settings");
     auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get(), QSize(1000, 1400)));
-    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("settings.currentDemoBadge") && ui.isShown("settings.workspace0.demoBadge"); }));
+    ASSERT_TRUE(ui.waitUntil(
+        [&] { return ui.isShown("settings.currentDemoBadge") && ui.isShown("settings.workspace0.demoBadge"); }));
     const auto colour = [&](const char* name, const char* property) {
         return ui.find(name)->property(property).value<QColor>();
     };

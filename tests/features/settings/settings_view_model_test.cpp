@@ -8,8 +8,8 @@
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/scoring/presentation/health_provider.h"
 #include "features/settings/data/disconnect_controller.h"
-#include "features/sync/presentation/sync_notifier.h"
 #include "features/settings/presentation/settings_view_model.h"
+#include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/providers/gate.h"
 #include "support/model_changes.h"
@@ -31,7 +31,9 @@ TEST(WorkspaceSwitcherListModel, ANewListOrCurrentChangesTheRowsById)
 {
     using Switch = std::pair<QList<WorkspaceEntity>, QString>;  // the workspaces and the current one's id
     const auto workspace = [](const char* id, const char* name = nullptr) {
-        return WorkspaceEntity({.id = id, .name = name ? name : id, .createdAt = QDateTime::fromMSecsSinceEpoch(0),
+        return WorkspaceEntity({.id = id,
+                                .name = name ? name : id,
+                                .createdAt = QDateTime::fromMSecsSinceEpoch(0),
                                 .lastSyncedAt = std::nullopt});
     };
     const QList<WorkspaceEntity> abc{workspace("a"), workspace("b"), workspace("c")};
@@ -45,13 +47,21 @@ TEST(WorkspaceSwitcherListModel, ANewListOrCurrentChangesTheRowsById)
             {"the same", {abc, "a"}, {"a", "b", "c"}, {}},
             {"another current one", {abc, "c"}, {"a", "b", "c"}, {"change 0 isCurrent", "change 2 isCurrent"}},
             {"none current", {abc, ""}, {"a", "b", "c"}, {"change 0 isCurrent"}},
-            {"a rename", {{workspace("a"), workspace("b", "Bee"), workspace("c")}, "a"}, {"a", "Bee", "c"},
+            {"a rename",
+             {{workspace("a"), workspace("b", "Bee"), workspace("c")}, "a"},
+             {"a", "Bee", "c"},
              {"change 1 name"}},
-            {"one new and current", {{workspace("a"), workspace("b"), workspace("c"), workspace("d")}, "d"},
-             {"a", "b", "c", "d"}, {"change 0 isCurrent", "insert 3"}},
-            {"the current one gone", {{workspace("b"), workspace("c")}, "b"}, {"b", "c"},
+            {"one new and current",
+             {{workspace("a"), workspace("b"), workspace("c"), workspace("d")}, "d"},
+             {"a", "b", "c", "d"},
+             {"change 0 isCurrent", "insert 3"}},
+            {"the current one gone",
+             {{workspace("b"), workspace("c")}, "b"},
+             {"b", "c"},
              {"remove 0", "change 0 isCurrent"}},
-            {"another order", {{workspace("c"), workspace("a"), workspace("b")}, "a"}, {"c", "a", "b"},
+            {"another order",
+             {{workspace("c"), workspace("a"), workspace("b")}, "a"},
+             {"c", "a", "b"},
              {"move 2 to 0"}},
         });
 }
@@ -188,7 +198,8 @@ TEST_F(SettingsTest, TryDemoReportsTheOutcomeOfTheGeneration)
     async::waitFor(app.database->runRaw("DROP TABLE team_members"));
     vm->tryDemo();
     ASSERT_TRUE(app.until([&] { return app.messages().shown(); }));
-    EXPECT_TRUE(app.messages().text().startsWith("Failed to generate demo data: ")) << app.messages().text().toStdString();
+    EXPECT_TRUE(app.messages().text().startsWith("Failed to generate demo data: "))
+        << app.messages().text().toStdString();
 }
 
 TEST_F(SettingsTest, TheAboutRowsOpenTheirAddressesAndAnUnopenableOneIsIgnored)
@@ -214,9 +225,8 @@ TEST_F(SettingsTest, DisconnectEmptiesEveryTableAndTheProductboardKeysAndLandsOn
     generateDemo();
     for (const QString& id : {other.id(), demo_seeds::kWorkspaceId})
         async::waitFor(app.store->write(ProductboardSyncServiceTestAccess::tokenKey(id), "pb-secret-" + id));
-    async::waitFor(app.database->upsertProductboardConfig({.id = QString("pc1"),
-                                                          .workspaceId = QString("gone-workspace"),
-                                                          .apiToken = QString()}));
+    async::waitFor(app.database->upsertProductboardConfig(
+        {.id = QString("pc1"), .workspaceId = QString("gone-workspace"), .apiToken = QString()}));
     async::waitFor(app.store->write(ProductboardSyncServiceTestAccess::tokenKey("gone-workspace"), "pb-secret-gone"));
     app.container().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(other.id()));
     app.router().go("/settings");
@@ -289,9 +299,8 @@ struct SyncGate {
 TEST(SettingsDisconnect, TheClearingWaitsForRunningSyncs)
 {
     auto gate = std::make_shared<SyncGate>();
-    ScreenContainer app({waitForSyncsProvider.overrideWithValue(WaitForSyncs([gate]() -> QCoro::Task<> {
-        co_await SyncGate::Awaiter(gate.get());
-    }))});
+    ScreenContainer app({waitForSyncsProvider.overrideWithValue(
+        WaitForSyncs([gate]() -> QCoro::Task<> { co_await SyncGate::Awaiter(gate.get()); }))});
     app.signedInAs("ghp_SettingsToken");
     async::waitFor(app.container().read(workspaceRepositoryProvider)->createWorkspace("Busy"));
 
@@ -376,8 +385,8 @@ TEST(SettingsDisconnect, ARunningWorkspaceSyncEndsBeforeTheTablesAreEmptied)
     app.signedInAs("ghp_SettingsToken");
     auto workspaces = app.container().read(workspaceRepositoryProvider);
     const WorkspaceEntity busy = async::waitFor(workspaces->createWorkspace("Busy"));
-    async::waitFor(workspaces->addRepository(busy.id(), 42, "api", "acme/api", "https://github.com/acme/api", "main",
-                                             JsonMap()));
+    async::waitFor(
+        workspaces->addRepository(busy.id(), 42, "api", "acme/api", "https://github.com/acme/api", "main", JsonMap()));
     app.github.hold("/repos/acme/api");
     auto sync = app.container().notifier(syncProvider);
     async::startDetached(sync->syncWorkspace(busy.id()), "workspace sync");
@@ -391,7 +400,8 @@ TEST(SettingsDisconnect, ARunningWorkspaceSyncEndsBeforeTheTablesAreEmptied)
 
     // The rest of the sync (a failed repository, its scores, the insights, the stamp) writes
     // before the clearing, never after it.
-    app.github.enqueue("/repos/acme/api", FakeResponse::json(200, {{"id", 42}, {"name", "api"}, {"full_name", "acme/api"}}));
+    app.github.enqueue("/repos/acme/api",
+                       FakeResponse::json(200, {{"id", 42}, {"name", "api"}, {"full_name", "acme/api"}}));
     app.github.release("/repos/acme/api");
     ASSERT_TRUE(app.until([&] { return sync->isIdle() && app.count("workspaces") == 0; }));
     EXPECT_TRUE(staysEmpty(app, {"workspaces", "repositories", "repository_scores", "insights"}));

@@ -12,8 +12,8 @@ TEST(Stream, DeliversDataAndErrorsAndStaysOpenAfterAnError)
     auto source = StreamSource<int>::create();
     std::vector<int> seen;
     int errors = 0;
-    Subscription sub = source->stream().listen([&](const int& v) { seen.push_back(v); },
-                                               [&](std::exception_ptr) { ++errors; });
+    Subscription sub =
+        source->stream().listen([&](const int& v) { seen.push_back(v); }, [&](std::exception_ptr) { ++errors; });
     source->add(1);
     source->addError(std::make_exception_ptr(std::runtime_error("boom")));
     source->add(2);

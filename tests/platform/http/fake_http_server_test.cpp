@@ -83,14 +83,14 @@ TEST(FakeHttpServer, PicksThePathQueueThenTheCommonQueueThenTheHandler)
         {"/other", R"({"from":"handler /other"})"},
     };
     for (const auto& c : cases) {
-        const QByteArray reply = kestrune::async::waitFor(
-            exchange(server.port(), "GET " + c.path + " HTTP/1.1\r\nHost: x\r\n\r\n", "}"));
+        const QByteArray reply =
+            kestrune::async::waitFor(exchange(server.port(), "GET " + c.path + " HTTP/1.1\r\nHost: x\r\n\r\n", "}"));
         EXPECT_TRUE(reply.endsWith(c.expected)) << c.path.toStdString() << ": " << reply.toStdString();
     }
 
     FakeHttpServer bare;
-    const QByteArray reply = kestrune::async::waitFor(
-        exchange(bare.port(), "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n", "}"));
+    const QByteArray reply =
+        kestrune::async::waitFor(exchange(bare.port(), "GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n", "}"));
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 404 Not Found\r\n"));
 }
 

@@ -33,8 +33,7 @@ TEST(HttpAddress, JoinsBaseAndPath)
         {"https://api.github.com", "http://other.example//x", "http://other.example//x"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(joinHttpAddress(QString::fromUtf8(c.base), QString::fromUtf8(c.path)),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(joinHttpAddress(QString::fromUtf8(c.base), QString::fromUtf8(c.path)), QString::fromUtf8(c.expected))
             << c.base << " + " << c.path;
 }
 
@@ -50,9 +49,9 @@ TEST(HttpAddress, AppendsEncodedQueryInTheGivenOrder)
         {"https://h/x", {}, "https://h/x"},
         {"https://h/x", {{"page", "1"}, {"per_page", "100"}}, "https://h/x?page=1&per_page=100"},
         {"https://h/x", {{"state", "open"}, {"page", "1"}}, "https://h/x?state=open&page=1"},
-        {"https://h/features?pageLimit=100", {{"pageCursor", "c1"}},
-         "https://h/features?pageLimit=100&pageCursor=c1"},
-        {"https://h/x", {{"affiliation", "owner,collaborator,organization_member"}},
+        {"https://h/features?pageLimit=100", {{"pageCursor", "c1"}}, "https://h/features?pageLimit=100&pageCursor=c1"},
+        {"https://h/x",
+         {{"affiliation", "owner,collaborator,organization_member"}},
          "https://h/x?affiliation=owner%2Ccollaborator%2Corganization_member"},
         {"https://h/x", {{"labels", "pm:milestone"}}, "https://h/x?labels=pm%3Amilestone"},
         {"https://h/x", {{"q", "a b&c=d+e/f?#"}}, "https://h/x?q=a%20b%26c%3Dd%2Be%2Ff%3F%23"},
@@ -60,8 +59,7 @@ TEST(HttpAddress, AppendsEncodedQueryInTheGivenOrder)
         {"https://h/x", {{"b", "2"}, {"a", "1"}, {"b", "3"}}, "https://h/x?b=2&a=1&b=3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(appendHttpQuery(QString::fromUtf8(c.address), c.query), QString::fromUtf8(c.expected))
-            << c.expected;
+        EXPECT_EQ(appendHttpQuery(QString::fromUtf8(c.address), c.query), QString::fromUtf8(c.expected)) << c.expected;
 }
 
 // What the server receives: the address survives QUrl and the network layer byte for byte.
@@ -71,10 +69,9 @@ TEST(HttpAddress, ReachesTheServerAsBuilt)
     server.setHandler([](const auto&) { return FakeResponse::json(200, nlohmann::ordered_json::object()); });
     HttpClient client({.baseUrl = server.baseUrl() + "/"});
 
-    async::waitFor(client.get("//repos/octo/hello", {.query = {{"labels", "pm:milestone"},
-                                                               {"state", "all"},
-                                                               {"q", "a b&c=d/\xC3\xA9"},
-                                                               {"sort", "~x"}}}));
+    async::waitFor(client.get(
+        "//repos/octo/hello",
+        {.query = {{"labels", "pm:milestone"}, {"state", "all"}, {"q", "a b&c=d/\xC3\xA9"}, {"sort", "~x"}}}));
     async::waitFor(client.get("/features?pageLimit=100", {.query = {{"pageCursor", "x/y=="}}}));
     async::waitFor(client.get(server.baseUrl() + "/graphql"));
 

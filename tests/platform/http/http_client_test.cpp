@@ -12,12 +12,12 @@
 
 using namespace kestrune;
 using namespace std::chrono_literals;
-using kestrune::testing_http::closedPort;
 using kestrune::test::failureOf;
 using kestrune::test::FakeHttpServer;
 using kestrune::test::FakeResponse;
 using kestrune::test::RawHeaders;
 using kestrune::test::RecordedRequest;
+using kestrune::testing_http::closedPort;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -48,8 +48,7 @@ TEST(HttpHeaderMerge, RequestHeadersWinOverDefaultsWhateverTheirCase)
         return values;
     };
     EXPECT_EQ(acceptHeaders(requests[0]), std::vector<QByteArray>{"application/vnd.github.v3+json"});
-    EXPECT_EQ(acceptHeaders(requests[1]),
-              std::vector<QByteArray>{"application/vnd.github.mockingbird-preview+json"});
+    EXPECT_EQ(acceptHeaders(requests[1]), std::vector<QByteArray>{"application/vnd.github.mockingbird-preview+json"});
     EXPECT_EQ(requests[1].header("x-client"), QByteArray("kestrune"));
     // The server sees a header's name spelt the way the caller spelt it.
     const auto custom = std::find_if(requests[1].headers.begin(), requests[1].headers.end(),
@@ -71,8 +70,8 @@ TEST(HttpJson, SendsTheBodyCompactWithKeysInTheirOrder)
     body["ratio"] = 1.5;
     body["none"] = nullptr;
     async::waitFor(client.post("/user/repos", {.body = body}));
-    async::waitFor(client.put("/typed", {.headers = {{"content-type", "application/vnd.custom+json"}},
-                                         .body = Json{{"a", 1}}}));
+    async::waitFor(
+        client.put("/typed", {.headers = {{"content-type", "application/vnd.custom+json"}}, .body = Json{{"a", 1}}}));
 
     const auto& requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -151,7 +150,8 @@ TEST(HttpJson, ASuccessfulBodyThatIsNotJsonIsADecodeError)
     ASSERT_TRUE(error.response().has_value());
     EXPECT_EQ(error.response()->status, 200);
     EXPECT_EQ(error.response()->rawBody, "<html>hi</html>");
-    EXPECT_EQ(error.message(), "GET " + server.baseUrl() + "/x answered with a body the JSON decoder refused: not valid JSON");
+    EXPECT_EQ(error.message(),
+              "GET " + server.baseUrl() + "/x answered with a body the JSON decoder refused: not valid JSON");
 
     // The decoder's refusal of deep nesting, and of bytes after a NUL, reaches the caller the same way.
     const QByteArray deep = QByteArray(300, '[') + QByteArray(300, ']');
@@ -224,7 +224,8 @@ TEST(HttpStatus, APlainClientReturnsEveryStatusAndTheBodyAsText)
     }
     // A transfer that fails is still an error.
     HttpClient unreachable({.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
-                            .responseType = ResponseType::Bytes, .statusMustSucceed = false});
+                            .responseType = ResponseType::Bytes,
+                            .statusMustSucceed = false});
     EXPECT_EQ(failureOf(unreachable.get("/x")).kind(), HttpError::Kind::Connection);
 }
 
@@ -263,8 +264,8 @@ TEST(HttpFailures, AHeaderWithALineBreakIsRefusedBeforeAnythingIsSent)
     FakeHttpServer server;
     server.setHandler([](const auto&) { return emptyObject(); });
     HttpClient client({.baseUrl = server.baseUrl()});
-    for (const HttpHeaders& headers : {HttpHeaders{{"Authorization", "Bearer abc\r\nX-Injected: 1"}},
-                                       HttpHeaders{{"X-Name\n", "v"}}}) {
+    for (const HttpHeaders& headers :
+         {HttpHeaders{{"Authorization", "Bearer abc\r\nX-Injected: 1"}}, HttpHeaders{{"X-Name\n", "v"}}}) {
         EXPECT_EQ(failureOf(client.get("/x", {.headers = headers})).kind(), HttpError::Kind::BadRequest);
     }
     EXPECT_TRUE(server.requests().empty());
@@ -305,8 +306,8 @@ TEST(HttpRedirects, OneToAnotherSchemeIsRefusedAsUnsafe)
 {
     FakeHttpServer server;
     HttpClient client({.baseUrl = server.baseUrl()});
-    for (const QByteArray& target : {QByteArray("file:///etc/passwd"), QByteArray("ftp://127.0.0.1/x"),
-                                     QByteArray("javascript:alert(1)")}) {
+    for (const QByteArray& target :
+         {QByteArray("file:///etc/passwd"), QByteArray("ftp://127.0.0.1/x"), QByteArray("javascript:alert(1)")}) {
         server.clearRequests();
         server.enqueue("/from", FakeResponse::redirect(target));
         const HttpError error = failureOf(client.get("/from"));
@@ -326,8 +327,8 @@ TEST(HttpRedirects, KeepOrDropMethodAndBodyByStatus)
         bool bodyKept;
     };
     const Case cases[] = {
-        {301, "POST", "GET", false}, {302, "POST", "GET", false}, {303, "POST", "GET", false},
-        {303, "PUT", "GET", false},  {307, "POST", "POST", true}, {308, "PATCH", "PATCH", true},
+        {301, "POST", "GET", false},   {302, "POST", "GET", false}, {303, "POST", "GET", false},
+        {303, "PUT", "GET", false},    {307, "POST", "POST", true}, {308, "PATCH", "PATCH", true},
         {302, "PATCH", "PATCH", true},
     };
     FakeHttpServer server;
@@ -383,8 +384,8 @@ TEST(HttpErrorText, NeverHoldsAHeaderValue)
             return FakeResponse::redirect("/loop");
         return FakeResponse::silence();
     });
-    HttpClient client({.baseUrl = server.baseUrl(), .timeout = 100ms,
-                       .headers = {{"Authorization", "Bearer " + secret}}});
+    HttpClient client(
+        {.baseUrl = server.baseUrl(), .timeout = 100ms, .headers = {{"Authorization", "Bearer " + secret}}});
     HttpClient unreachable({.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
                             .headers = {{"Authorization", "Bearer " + secret}}});
 
@@ -403,9 +404,9 @@ TEST(HttpErrorText, NeverHoldsAHeaderValue)
         EXPECT_FALSE(e.message().contains(secret)) << e.what();
         EXPECT_FALSE(QString::fromUtf8(e.what()).contains(secret));
     }
-    const std::set<HttpError::Kind> expected = {HttpError::Kind::BadResponse, HttpError::Kind::Decode,
+    const std::set<HttpError::Kind> expected = {HttpError::Kind::BadResponse,   HttpError::Kind::Decode,
                                                 HttpError::Kind::RedirectLimit, HttpError::Kind::Timeout,
-                                                HttpError::Kind::BadRequest, HttpError::Kind::Connection};
+                                                HttpError::Kind::BadRequest,    HttpError::Kind::Connection};
     EXPECT_EQ(kinds, expected);
 }
 

@@ -69,8 +69,7 @@ public:
         co_await turn();
         log_ << name_ + " error: " + error.message();
         if (act(Phase::Error) == Act::Replace) {
-            error = HttpError(HttpError::Kind::BadResponse, error.request(), error.response(),
-                              name_ + " replaced it");
+            error = HttpError(HttpError::Kind::BadResponse, error.request(), error.response(), name_ + " replaced it");
             co_return HttpStep::next();
         }
         co_return decide(Phase::Error, error.request());
@@ -105,8 +104,7 @@ private:
             return HttpStep::reject(HttpError(HttpError::Kind::BadResponse, request, std::nullopt,
                                               name_ + " " + phaseName(phase) + " rejected"));
         case Act::Next:
-        case Act::Replace:
-            break;
+        case Act::Replace: break;
         }
         return HttpStep::next();
     }
@@ -118,8 +116,8 @@ private:
 
 struct ChainCase {
     const char* what;
-    int status;                     // what the server answers
-    std::map<Phase, Act> a, b, c;   // what each of the three steps does
+    int status;                    // what the server answers
+    std::map<Phase, Act> a, b, c;  // what each of the three steps does
     QStringList expectedLog;
     int expectedServerRequests;
     // The caller's outcome: the "from" of a resolved response, "server" for the server's own
@@ -131,29 +129,80 @@ TEST(HttpInterceptors, RunInOrderAndEndAPhaseWhenTheySaySo)
 {
     const QString notFound = "GET %1/thing failed with status 404";
     const ChainCase cases[] = {
-        {"success passes every step in order", 200, {}, {}, {},
-         {"A request", "B request", "C request", "A response", "B response", "C response"}, 1, "server"},
-        {"an error status passes the error steps in order", 404, {}, {}, {},
+        {"success passes every step in order",
+         200,
+         {},
+         {},
+         {},
+         {"A request", "B request", "C request", "A response", "B response", "C response"},
+         1,
+         "server"},
+        {"an error status passes the error steps in order",
+         404,
+         {},
+         {},
+         {},
          {"A request", "B request", "C request", "A error: " + notFound, "B error: " + notFound,
           "C error: " + notFound},
-         1, notFound},
-        {"a request step answers without sending", 200, {}, {{Phase::Request, Act::Resolve}}, {},
-         {"A request", "B request"}, 0, "B request"},
-        {"a request step fails the call without sending", 200, {}, {{Phase::Request, Act::Reject}}, {},
-         {"A request", "B request"}, 0, "B request rejected"},
-        {"a response step turns the answer into an error", 200, {}, {{Phase::Response, Act::Reject}}, {},
-         {"A request", "B request", "C request", "A response", "B response"}, 1, "B response rejected"},
-        {"a response step replaces the answer", 200, {{Phase::Response, Act::Resolve}}, {}, {},
-         {"A request", "B request", "C request", "A response"}, 1, "A response"},
-        {"an error step recovers with an answer", 404, {}, {{Phase::Error, Act::Resolve}}, {},
-         {"A request", "B request", "C request", "A error: " + notFound, "B error: " + notFound}, 1, "B error"},
-        {"an error step ends the chain with its own error", 404, {}, {{Phase::Error, Act::Reject}}, {},
-         {"A request", "B request", "C request", "A error: " + notFound, "B error: " + notFound}, 1,
+         1,
+         notFound},
+        {"a request step answers without sending",
+         200,
+         {},
+         {{Phase::Request, Act::Resolve}},
+         {},
+         {"A request", "B request"},
+         0,
+         "B request"},
+        {"a request step fails the call without sending",
+         200,
+         {},
+         {{Phase::Request, Act::Reject}},
+         {},
+         {"A request", "B request"},
+         0,
+         "B request rejected"},
+        {"a response step turns the answer into an error",
+         200,
+         {},
+         {{Phase::Response, Act::Reject}},
+         {},
+         {"A request", "B request", "C request", "A response", "B response"},
+         1,
+         "B response rejected"},
+        {"a response step replaces the answer",
+         200,
+         {{Phase::Response, Act::Resolve}},
+         {},
+         {},
+         {"A request", "B request", "C request", "A response"},
+         1,
+         "A response"},
+        {"an error step recovers with an answer",
+         404,
+         {},
+         {{Phase::Error, Act::Resolve}},
+         {},
+         {"A request", "B request", "C request", "A error: " + notFound, "B error: " + notFound},
+         1,
+         "B error"},
+        {"an error step ends the chain with its own error",
+         404,
+         {},
+         {{Phase::Error, Act::Reject}},
+         {},
+         {"A request", "B request", "C request", "A error: " + notFound, "B error: " + notFound},
+         1,
          "B error rejected"},
-        {"an error step replaces the error for the steps after it", 404, {{Phase::Error, Act::Replace}}, {}, {},
+        {"an error step replaces the error for the steps after it",
+         404,
+         {{Phase::Error, Act::Replace}},
+         {},
+         {},
          {"A request", "B request", "C request", "A error: " + notFound, "B error: A replaced it",
           "C error: A replaced it"},
-         1, "A replaced it"},
+         1,
+         "A replaced it"},
     };
 
     for (const ChainCase& c : cases) {

@@ -54,23 +54,71 @@ TEST(JsonDecode, ReadsWhatTheGeneralParserReads)
 {
     const char* const cases[] = {
         // Scalars and nesting.
-        "null", "true", "false", "0", "7", " 12 ", "\n[1, 2.5, -3]\t", "[]", "{}", "[[[[{}]]]]",
+        "null",
+        "true",
+        "false",
+        "0",
+        "7",
+        " 12 ",
+        "\n[1, 2.5, -3]\t",
+        "[]",
+        "{}",
+        "[[[[{}]]]]",
         R"({"a":{"b":[1,{"c":null}]},"d":"e"})",
         // Key order as written; a repeated key keeps its first place and its last value.
-        R"({"z":1,"a":2,"m":3})", R"({"a":1,"b":2,"a":3})", R"({"a":{"x":1},"a":[2]})",
+        R"({"z":1,"a":2,"m":3})",
+        R"({"a":1,"b":2,"a":3})",
+        R"({"a":{"x":1},"a":[2]})",
         // Numbers: unsigned unless negative, 64-bit limits, reals, exponents, beyond 64 bits.
-        "9223372036854775807", "9223372036854775808", "18446744073709551615", "18446744073709551616",
-        "-9223372036854775808", "-9223372036854775809", "-1", "1.0", "-0.0", "1e2", "1E+2", "2.5e-3",
-        "0.1e-400", "123456789012345678901234567890", "1e400",
+        "9223372036854775807",
+        "9223372036854775808",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "-1",
+        "1.0",
+        "-0.0",
+        "1e2",
+        "1E+2",
+        "2.5e-3",
+        "0.1e-400",
+        "123456789012345678901234567890",
+        "1e400",
         // Strings: escapes, surrogate pairs, a NUL, multi-byte UTF-8.
-        R"("a\"b\\c\/d\b\f\n\r\t")", R"("\u00e9\u4e2d\ud83d\ude00")", R"("x\u0000y")", "\"\xC3\xA9\xE4\xB8\xAD\"",
+        R"("a\"b\\c\/d\b\f\n\r\t")",
+        R"("\u00e9\u4e2d\ud83d\ude00")",
+        R"("x\u0000y")",
+        "\"\xC3\xA9\xE4\xB8\xAD\"",
         // A byte-order mark, which the general parser skips.
         "\xEF\xBB\xBF{\"a\":1}",
         // Not JSON.
-        "", " ", "[1,]", "{\"a\":1,}", "{'a':1}", "[01]", "[1.]", "[.5]", "[+1]", "NaN", "[Infinity]",
-        "\"\\ud800\"", "\"\\udc00x\"", "\"\\x\"", "\"a\tb\"", "\"\xC3\x28\"", "\"\xFF\"", "\"\xC0\xAF\"",
-        "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "[1] [2]", "{\"a\"}",
-        "[\"unterminated", "{\"a\":1", "nul", "tru",
+        "",
+        " ",
+        "[1,]",
+        "{\"a\":1,}",
+        "{'a':1}",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[+1]",
+        "NaN",
+        "[Infinity]",
+        "\"\\ud800\"",
+        "\"\\udc00x\"",
+        "\"\\x\"",
+        "\"a\tb\"",
+        "\"\xC3\x28\"",
+        "\"\xFF\"",
+        "\"\xC0\xAF\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xF4\x90\x80\x80\"",
+        "[1] [2]",
+        "{\"a\"}",
+        "[\"unterminated",
+        "{\"a\":1",
+        "nul",
+        "tru",
     };
     for (const char* text : cases)
         expectAsGeneralParser(text);
@@ -100,9 +148,9 @@ TEST(JsonDecode, NestingIsBoundedOnBothPaths)
     for (const std::string& prefix : {std::string(), byteOrderMark}) {
         SCOPED_TRACE(prefix.empty() ? "fast parser" : "general parser");
         // maxDepth levels, whatever the innermost value: a scalar, an empty array or object.
-        for (const std::string& text : {nested(json::maxDepth), nested(json::maxDepth, ""),
-                                        nestedObjects(json::maxDepth), nestedObjects(json::maxDepth - 1, "{}"),
-                                        nestedObjects(json::maxDepth - 1, "[]")})
+        for (const std::string& text :
+             {nested(json::maxDepth), nested(json::maxDepth, ""), nestedObjects(json::maxDepth),
+              nestedObjects(json::maxDepth - 1, "{}"), nestedObjects(json::maxDepth - 1, "[]")})
             expectAsGeneralParser(prefix + text);
         const std::string refused[] = {
             nested(json::maxDepth + 1),
@@ -121,8 +169,7 @@ TEST(JsonDecode, NestingIsBoundedOnBothPaths)
             QString whyNot;
             const std::string bytes = prefix + text;
             EXPECT_FALSE(json::decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())), &whyNot));
-            EXPECT_EQ(whyNot, QString::fromStdString("nested deeper than " + limit + " levels"))
-                << text.substr(0, 40);
+            EXPECT_EQ(whyNot, QString::fromStdString("nested deeper than " + limit + " levels")) << text.substr(0, 40);
         }
     }
     // Depth counts containers, not scalars beside them.

@@ -88,9 +88,8 @@ TEST(FutureProvider, LoadsThenKeepsThePreviousValueWhileReloadingAndAfterAFailur
 
 TEST(FutureProvider, ABodyThatThrowsBeforeItsFirstAwaitIsAnErrorValue)
 {
-    const FutureProvider<int> brokenProvider{"brokenProvider", [](Ref) -> QCoro::Task<int> {
-                                                 throw std::runtime_error("bad configuration");
-                                             }};
+    const FutureProvider<int> brokenProvider{
+        "brokenProvider", [](Ref) -> QCoro::Task<int> { throw std::runtime_error("bad configuration"); }};
     ProviderContainer container;
     const auto value = container.read(brokenProvider);
     EXPECT_TRUE(value.hasError());
@@ -152,14 +151,15 @@ TEST(FutureProvider, ACompletionArrivingThroughTheEventLoopIsAwaited)
 TEST(FutureProvider, AwaitingAnotherFutureRebuildsOnlyWhenItStartsOver)
 {
     GatedBody gated;
-    const Family<FutureProvider<int>> commitsProvider{"commitsProvider", [&gated](Ref ref, QString) { return gated.next(std::move(ref)); }};
+    const Family<FutureProvider<int>> commitsProvider{
+        "commitsProvider", [&gated](Ref ref, QString) { return gated.next(std::move(ref)); }};
     int summaryBuilds = 0;
-    const Family<FutureProvider<int>> summaryProvider{
-        "summaryProvider", [&](Ref ref, QString id) -> QCoro::Task<int> {
-            ++summaryBuilds;
-            const int commits = co_await ref.watchFuture(commitsProvider(id));
-            co_return commits * 10;
-        }};
+    const Family<FutureProvider<int>> summaryProvider{"summaryProvider", [&](Ref ref, QString id) -> QCoro::Task<int> {
+                                                          ++summaryBuilds;
+                                                          const int commits =
+                                                              co_await ref.watchFuture(commitsProvider(id));
+                                                          co_return commits * 10;
+                                                      }};
     ProviderContainer container;
     QStringList seen;
     auto sub = trace(container, summaryProvider("r1"), seen);
@@ -293,7 +293,8 @@ TEST(AsyncNotifierProvider, GoesFromLoadingToDataOrErrorAndItsWatchersFollow)
     const Provider<QString> routerProvider{"routerProvider", [&](Ref& ref) {
                                                ++routerBuilds;
                                                const auto session = ref.watch(sessionProvider);
-                                               const bool signedIn = session.hasValue() && *session.valueOrPrevious() > 0;
+                                               const bool signedIn =
+                                                   session.hasValue() && *session.valueOrPrevious() > 0;
                                                return signedIn ? QString("/") : QString("/onboarding");
                                            }};
     ProviderContainer container;
@@ -312,8 +313,8 @@ TEST(AsyncNotifierProvider, GoesFromLoadingToDataOrErrorAndItsWatchersFollow)
     goodWrite.open(0);
     notifier->signOut();
 
-    EXPECT_EQ(seen, (QStringList{"data(7)", "loading(7)", "error(keychain locked;7)", "loading(7)", "data(9)",
-                                 "data(0)"}));
+    EXPECT_EQ(seen,
+              (QStringList{"data(7)", "loading(7)", "error(keychain locked;7)", "loading(7)", "data(9)", "data(0)"}));
     EXPECT_EQ(routes, (QStringList{"/", "/", "/", "/", "/", "/onboarding"}));
     EXPECT_EQ(routerBuilds, 7);
 }

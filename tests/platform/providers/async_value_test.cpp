@@ -31,9 +31,9 @@ TEST(AsyncValue, EachStateAnswersItsQuestions)
          false, 1},
         {"new data ignores the previous", AsyncValue<int>::data(2).withPrevious(one), false, true, false, true, false,
          2},
-        {"reloading after a failure without data", AsyncValue<int>::loading().withPrevious(
-                                                        AsyncValue<int>::error(failure("boom"))),
-         true, false, false, false, false, std::nullopt},
+        {"reloading after a failure without data",
+         AsyncValue<int>::loading().withPrevious(AsyncValue<int>::error(failure("boom"))), true, false, false, false,
+         false, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,8 +58,8 @@ TEST(ProviderContainer, WatchersRebuildWhenWhatTheyWatchChanges)
     const StateProvider<int> stateSource{"stateSource", [](Ref&) { return 1; }};
     const Provider<int> combined{"combined", [&](Ref& ref) {
                                      ++builds;
-                                     return ref.watch(plainSource) * 100 + ref.watch(stateSource) * 10 +
-                                            ref.watch(numberProvider);
+                                     return ref.watch(plainSource) * 100 + ref.watch(stateSource) * 10
+                                            + ref.watch(numberProvider);
                                  }};
 
     struct Case {
@@ -109,8 +109,8 @@ TEST(ProviderContainer, ADiamondRebuildsItsTopOnceAndReadDoesNotWatch)
     const Provider<int> rightProvider{"rightProvider", [&](Ref& ref) { return ref.watch(rootProvider) * 10; }};
     const Provider<int> topProvider{"topProvider", [&](Ref& ref) {
                                         ++topBuilds;
-                                        return ref.watch(leftProvider) + ref.watch(rightProvider) +
-                                               ref.watch(rootProvider);
+                                        return ref.watch(leftProvider) + ref.watch(rightProvider)
+                                               + ref.watch(rootProvider);
                                     }};
     const Provider<int> readerProvider{"readerProvider", [&](Ref& ref) {
                                            ++readerBuilds;
@@ -204,19 +204,16 @@ TEST(ProviderContainer, AGroupInvalidatesTheIdsMemberOfEachFamilyThatJoinedIt)
     EXPECT_EQ(container.read(state("b")), "changed");
     for (const QString id : {"a", "b"})
         container.read(outside(id));
-    EXPECT_EQ(builds, (std::map<QString, int>{{"counted a", 2},
-                                              {"counted b", 1},
-                                              {"state a", 2},
-                                              {"state b", 1},
-                                              {"outside a", 1},
-                                              {"outside b", 1}}));
+    EXPECT_EQ(
+        builds,
+        (std::map<QString, int>{
+            {"counted a", 2}, {"counted b", 1}, {"state a", 2}, {"state b", 1}, {"outside a", 1}, {"outside b", 1}}));
 }
 
 TEST(ProviderContainer, OverridesReplaceBodiesInThatContainerOnly)
 {
-    const Provider<QString> databaseProvider{"databaseProvider", [](Ref&) -> QString {
-                                                 throw std::logic_error("Database must be initialized in main");
-                                             }};
+    const Provider<QString> databaseProvider{
+        "databaseProvider", [](Ref&) -> QString { throw std::logic_error("Database must be initialized in main"); }};
     const Provider<QString> serviceProvider{"serviceProvider",
                                             [&](Ref& ref) { return "service over " + ref.watch(databaseProvider); }};
     const StateProvider<int> pageProvider{"pageProvider", [](Ref&) { return 1; }};
@@ -355,14 +352,15 @@ TEST(ProviderContainer, CleanUpRunsBeforeARebuildAndAStaleRefRefusesService)
     int builds = 0;
     Ref kept;
     const StateProvider<int> inputProvider{"inputProvider", [](Ref&) { return 0; }};
-    const Provider<int> resourceProvider{"resourceProvider", [&](Ref& ref) {
-                                             const int build = ++builds;
-                                             kept = ref;
-                                             ref.onDispose([&, build] { events.push_back("close " + QString::number(build)); });
-                                             ref.onDispose([&, build] { events.push_back("flush " + QString::number(build)); });
-                                             events.push_back("open " + QString::number(build));
-                                             return ref.watch(inputProvider);
-                                         }};
+    const Provider<int> resourceProvider{
+        "resourceProvider", [&](Ref& ref) {
+            const int build = ++builds;
+            kept = ref;
+            ref.onDispose([&, build] { events.push_back("close " + QString::number(build)); });
+            ref.onDispose([&, build] { events.push_back("flush " + QString::number(build)); });
+            events.push_back("open " + QString::number(build));
+            return ref.watch(inputProvider);
+        }};
     {
         ProviderContainer container;
         container.read(resourceProvider);
@@ -408,8 +406,10 @@ TEST(ProviderContainer, DisposalEndsDependantsBeforeWhatTheyDependOn)
                                            return ref.watch(serviceProvider) + ref.watch(databaseProvider);
                                        }};
 
-    const std::vector<std::pair<QString, QString>> edges{{"repository", "database"}, {"service", "repository"},
-                                                         {"service", "client"},      {"screen", "service"},
+    const std::vector<std::pair<QString, QString>> edges{{"repository", "database"},
+                                                         {"service", "repository"},
+                                                         {"service", "client"},
+                                                         {"screen", "service"},
                                                          {"screen", "database"}};
     struct Order {
         const char* name;
@@ -417,7 +417,8 @@ TEST(ProviderContainer, DisposalEndsDependantsBeforeWhatTheyDependOn)
     };
     const Order orders[] = {
         {"dependants read first", {&screenProvider}},
-        {"dependencies read first", {&databaseProvider, &clientProvider, &repositoryProvider, &serviceProvider, &screenProvider}},
+        {"dependencies read first",
+         {&databaseProvider, &clientProvider, &repositoryProvider, &serviceProvider, &screenProvider}},
         {"mixed", {&clientProvider, &screenProvider, &repositoryProvider}},
     };
     for (const auto& order : orders) {
@@ -430,8 +431,11 @@ TEST(ProviderContainer, DisposalEndsDependantsBeforeWhatTheyDependOn)
         }
         ASSERT_EQ(disposed.size(), 5u);
         for (const auto& [dependant, dependency] : edges) {
-            auto pos = [&](const QString& n) { return std::find(disposed.begin(), disposed.end(), n) - disposed.begin(); };
-            EXPECT_LT(pos(dependant), pos(dependency)) << dependant.toStdString() << " before " << dependency.toStdString();
+            auto pos = [&](const QString& n) {
+                return std::find(disposed.begin(), disposed.end(), n) - disposed.begin();
+            };
+            EXPECT_LT(pos(dependant), pos(dependency))
+                << dependant.toStdString() << " before " << dependency.toStdString();
         }
     }
 }

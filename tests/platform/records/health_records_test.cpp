@@ -14,7 +14,8 @@ namespace {
 
 HealthEvidence evidence(const char* label, double impact)
 {
-    return HealthEvidence({.label = label, .value = "2", .impact = impact, .detail = "Two milestones have critical risks"});
+    return HealthEvidence(
+        {.label = label, .value = "2", .impact = impact, .detail = "Two milestones have critical risks"});
 }
 
 WorkspaceHealthScore score(QList<HealthEvidence> items)
@@ -42,9 +43,13 @@ TEST(HealthLevel, ThresholdsAreInclusiveAtTheirLowerEnd)
         HealthLevel level;
     };
     const Case cases[] = {
-        {1.0, HealthLevel::good},   {0.7, HealthLevel::good},      {0.6999, HealthLevel::medium},
-        {0.4, HealthLevel::medium}, {0.3999, HealthLevel::poor},   {0.0, HealthLevel::poor},
-        {1.0 - 4 * 0.15, HealthLevel::medium},  // exactly 0.4
+        {1.0, HealthLevel::good},
+        {0.7, HealthLevel::good},
+        {0.6999, HealthLevel::medium},
+        {0.4, HealthLevel::medium},
+        {0.3999, HealthLevel::poor},
+        {0.0, HealthLevel::poor},
+        {1.0 - 4 * 0.15, HealthLevel::medium},                 // exactly 0.4
         {1.0 - 0.15 - 0.15 - 0.15 - 0.15, HealthLevel::poor},  // 0.3999999999999999
     };
     for (const Case& c : cases)
@@ -81,46 +86,59 @@ TEST(HealthDimension, KeysDisplayNamesAndReadingStoredKeys)
         HealthDimension::fromKey("quality");
         FAIL() << "no error";
     } catch (const ArgumentError& error) {
-        EXPECT_STREQ(error.what(), "`quality` is not one of the supported values: activity, risk, structure, ownership");
+        EXPECT_STREQ(error.what(),
+                     "`quality` is not one of the supported values: activity, risk, structure, ownership");
     }
 }
 
 TEST(ScoreEvidence, StoredJsonFormRoundTrips)
 {
-    const ScoreEvidence item({.label = "Open PRs", .value = "12", .detail = "High PR backlog", .impact = EvidenceImpact::negative});
+    const ScoreEvidence item(
+        {.label = "Open PRs", .value = "12", .detail = "High PR backlog", .impact = EvidenceImpact::negative});
     const ScoreEvidence plain({.label = "Commits", .value = "No commits found", .impact = EvidenceImpact::negative});
-    EXPECT_EQ(item.toJson().dump(), R"({"label":"Open PRs","value":"12","detail":"High PR backlog","impact":"negative"})");
-    EXPECT_EQ(plain.toJson().dump(), R"({"label":"Commits","value":"No commits found","detail":null,"impact":"negative"})");
+    EXPECT_EQ(item.toJson().dump(),
+              R"({"label":"Open PRs","value":"12","detail":"High PR backlog","impact":"negative"})");
+    EXPECT_EQ(plain.toJson().dump(),
+              R"({"label":"Commits","value":"No commits found","detail":null,"impact":"negative"})");
 
     const ScoreEvidence read = ScoreEvidence::fromJson(item.toJson());
     EXPECT_EQ(read.label(), "Open PRs");
     EXPECT_EQ(read.detail(), "High PR backlog");
     EXPECT_EQ(read.impact(), EvidenceImpact::negative);
 
-    EXPECT_THROW(ScoreEvidence::fromJson(ordered_json::parse(R"({"label":"a","value":"b","detail":null,"impact":"bad"})")),
+    EXPECT_THROW(
+        ScoreEvidence::fromJson(ordered_json::parse(R"({"label":"a","value":"b","detail":null,"impact":"bad"})")),
+        ArgumentError);
+    EXPECT_THROW(ScoreEvidence::fromJson(ordered_json::parse(R"({"label":"a","value":"b","detail":null})")),
                  ArgumentError);
-    EXPECT_THROW(ScoreEvidence::fromJson(ordered_json::parse(R"({"label":"a","value":"b","detail":null})")), ArgumentError);
-    EXPECT_THROW(ScoreEvidence::fromJson(ordered_json::parse(R"({"label":"a","value":1,"impact":"neutral"})")), TypeError);
+    EXPECT_THROW(ScoreEvidence::fromJson(ordered_json::parse(R"({"label":"a","value":1,"impact":"neutral"})")),
+                 TypeError);
 }
 
 TEST(RepositoryHealthSummary, ScoresKeepTheirOrderAndAReplacedDimensionItsPlace)
 {
     const QDateTime at = localTime(2024, 3, 15, 10);
     OrderedMap<HealthDimension, DimensionScore> scores;
-    for (HealthDimension d : {HealthDimension::activity, HealthDimension::risk, HealthDimension::ownership, HealthDimension::structure})
+    for (HealthDimension d :
+         {HealthDimension::activity, HealthDimension::risk, HealthDimension::ownership, HealthDimension::structure})
         scores.insert(d, DimensionScore({.score = 0.5, .evidence = QList<ScoreEvidence>(), .calculatedAt = at}));
-    scores.insert(HealthDimension::risk, DimensionScore({.score = 0.9, .evidence = QList<ScoreEvidence>(), .calculatedAt = at}));
+    scores.insert(HealthDimension::risk,
+                  DimensionScore({.score = 0.9, .evidence = QList<ScoreEvidence>(), .calculatedAt = at}));
     const RepositoryHealthSummary summary({.scores = scores, .overallScore = 0.6, .calculatedAt = at});
-    EXPECT_EQ(summary.scores().keys(), (QList<HealthDimension>{HealthDimension::activity, HealthDimension::risk,
-                                                                HealthDimension::ownership, HealthDimension::structure}));
+    EXPECT_EQ(summary.scores().keys(),
+              (QList<HealthDimension>{HealthDimension::activity, HealthDimension::risk, HealthDimension::ownership,
+                                      HealthDimension::structure}));
     EXPECT_EQ(summary.scores().find(HealthDimension::risk)->score(), 0.9);
 }
 
 TEST(HealthEvidence, FieldOrderPutsImpactBeforeDetail)
 {
     const HealthEvidence item = evidence("Critical risks", -0.6);
-    EXPECT_EQ(item.toString(), "HealthEvidence(label: Critical risks, value: 2, impact: -0.6, detail: Two milestones have critical risks)");
-    EXPECT_EQ(item.toJson().dump(), R"({"label":"Critical risks","value":"2","impact":-0.6,"detail":"Two milestones have critical risks"})");
+    EXPECT_EQ(
+        item.toString(),
+        "HealthEvidence(label: Critical risks, value: 2, impact: -0.6, detail: Two milestones have critical risks)");
+    EXPECT_EQ(item.toJson().dump(),
+              R"({"label":"Critical risks","value":"2","impact":-0.6,"detail":"Two milestones have critical risks"})");
     const HealthEvidence noDetail = item.copyWith({.detail = std::nullopt});
     EXPECT_EQ(noDetail.toJson().dump(), R"({"label":"Critical risks","value":"2","impact":-0.6,"detail":null})");
 }
@@ -150,10 +168,11 @@ TEST(WorkspaceHealthScore, NoDataIsHealthyNowWithNothingFound)
               R"({"score":1.0,"level":"healthy","summary":"No milestones to analyze","evidence":[],)"
               R"("calculatedAt":"2024-03-15T10:30:00.125","milestonesAnalyzed":0,"criticalRisks":0,"warningRisks":0,)"
               R"("velocityDeclining":false,"hasCapacityIssues":false})");
-    EXPECT_EQ(none.toString(),
-              "WorkspaceHealthScore(score: 1.0, level: WorkspaceHealthLevel.healthy, summary: No milestones to analyze, "
-              "evidence: [], calculatedAt: 2024-03-15 10:30:00.125, milestonesAnalyzed: 0, criticalRisks: 0, "
-              "warningRisks: 0, velocityDeclining: false, hasCapacityIssues: false)");
+    EXPECT_EQ(
+        none.toString(),
+        "WorkspaceHealthScore(score: 1.0, level: WorkspaceHealthLevel.healthy, summary: No milestones to analyze, "
+        "evidence: [], calculatedAt: 2024-03-15 10:30:00.125, milestonesAnalyzed: 0, criticalRisks: 0, "
+        "warningRisks: 0, velocityDeclining: false, hasCapacityIssues: false)");
 }
 
 TEST(WorkspaceHealthScore, JsonNestsEvidenceObjectsInOrder)

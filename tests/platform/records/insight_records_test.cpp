@@ -16,7 +16,8 @@ namespace {
 const InsightEvidence mustRemaining({.label = "Must-have remaining", .value = "8 points"});
 const InsightEvidence daysLeft({.label = "Days left", .value = "3", .detail = "Commit date is Friday"});
 
-InsightEntity insight(InsightSeverity severity, QList<InsightEvidence> evidence, std::optional<QString> repositoryId = std::nullopt)
+InsightEntity insight(InsightSeverity severity, QList<InsightEvidence> evidence,
+                      std::optional<QString> repositoryId = std::nullopt)
 {
     return InsightEntity({
         .id = "i1",
@@ -45,8 +46,9 @@ TEST(InsightEntity, JsonWritesEveryKeyWithSeverityByName)
               R"("actionUrl":null,"isDismissed":false,"createdAt":"2024-03-15T10:00:00.000"})");
     EXPECT_EQ(InsightSeverity(InsightSeverity::high).value(), 3);  // the stored form
 
-    const InsightEntity repoInsight = insight(InsightSeverity::low, {}, QStringLiteral("r1"))
-                                          .copyWith({.type = InsightType::hero, .actionUrl = "https://github.com/acme/api"});
+    const InsightEntity repoInsight =
+        insight(InsightSeverity::low, {}, QStringLiteral("r1"))
+            .copyWith({.type = InsightType::hero, .actionUrl = "https://github.com/acme/api"});
     const ordered_json json = repoInsight.toJson();
     EXPECT_EQ(json["repositoryId"], "r1");
     EXPECT_EQ(json["type"], "hero");
@@ -64,10 +66,12 @@ TEST(InsightEntity, TextFormShowsEmptyEvidenceAsBrackets)
 
 TEST(InsightEntity, EvidenceOrderMattersForEquality)
 {
-    EXPECT_EQ(insight(InsightSeverity::high, {mustRemaining, daysLeft}), insight(InsightSeverity::high, {mustRemaining, daysLeft}));
+    EXPECT_EQ(insight(InsightSeverity::high, {mustRemaining, daysLeft}),
+              insight(InsightSeverity::high, {mustRemaining, daysLeft}));
     EXPECT_EQ(qHash(insight(InsightSeverity::high, {mustRemaining, daysLeft})),
               qHash(insight(InsightSeverity::high, {mustRemaining, daysLeft})));
-    EXPECT_NE(insight(InsightSeverity::high, {mustRemaining, daysLeft}), insight(InsightSeverity::high, {daysLeft, mustRemaining}));
+    EXPECT_NE(insight(InsightSeverity::high, {mustRemaining, daysLeft}),
+              insight(InsightSeverity::high, {daysLeft, mustRemaining}));
     EXPECT_NE(insight(InsightSeverity::high, {}), insight(InsightSeverity::medium, {}));
 }
 
@@ -95,8 +99,9 @@ TEST(InsightSeverity, NumbersOrderAndReadBack)
 
     QList<InsightEntity> insights{insight(InsightSeverity::medium, {}), insight(InsightSeverity::critical, {}),
                                   insight(InsightSeverity::low, {}), insight(InsightSeverity::high, {})};
-    std::sort(insights.begin(), insights.end(),
-              [](const InsightEntity& a, const InsightEntity& b) { return a.severity().value() > b.severity().value(); });
+    std::sort(insights.begin(), insights.end(), [](const InsightEntity& a, const InsightEntity& b) {
+        return a.severity().value() > b.severity().value();
+    });
     QList<InsightSeverity> order;
     for (const InsightEntity& i : insights)
         order.append(i.severity());
@@ -107,7 +112,8 @@ TEST(InsightSeverity, NumbersOrderAndReadBack)
 
 TEST(InsightEvidence, TextAndJsonNameLabelValueDetailAndUrl)
 {
-    EXPECT_EQ(mustRemaining.toString(), "InsightEvidence(label: Must-have remaining, value: 8 points, detail: null, url: null)");
+    EXPECT_EQ(mustRemaining.toString(),
+              "InsightEvidence(label: Must-have remaining, value: 8 points, detail: null, url: null)");
     EXPECT_EQ(daysLeft.copyWith({.url = "https://example.test/x"}).toJson().dump(),
               R"({"label":"Days left","value":"3","detail":"Commit date is Friday","url":"https://example.test/x"})");
 }

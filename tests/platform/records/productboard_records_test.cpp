@@ -1,7 +1,7 @@
 // Reading Productboard's features and statuses, the status classifiers, and the copy the tree
 // step makes.
-#include "platform/records/errors.h"
 #include "features/productboard/domain/productboard_feature.h"
+#include "platform/records/errors.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -24,19 +24,13 @@ TEST(ProductboardStatusClassifiers, LookForTheirWordsAnywhereInTheLowerCasedName
         bool planned;
     };
     const Case cases[] = {
-        {"Released", true, false, false},
-        {"In Development", false, true, false},
+        {"Released", true, false, false},    {"In Development", false, true, false},
         {"Not done", true, false, false},  // the words are looked for, not understood
-        {"SHIPPED", true, false, false},
-        {"Completed", true, false, false},
-        {"In progress", false, true, false},
-        {"Building", false, true, false},
-        {"Planned", false, false, true},
-        {"Candidate", false, false, true},
-        {"Committed", false, false, true},
-        {"Planned, building soon", false, true, true},
-        {"New idea", false, false, false},
-        {"Inprogress", false, false, false},
+        {"SHIPPED", true, false, false},     {"Completed", true, false, false},
+        {"In progress", false, true, false}, {"Building", false, true, false},
+        {"Planned", false, false, true},     {"Candidate", false, false, true},
+        {"Committed", false, false, true},   {"Planned, building soon", false, true, true},
+        {"New idea", false, false, false},   {"Inprogress", false, false, false},
         {"", false, false, false},
     };
     for (const Case& c : cases) {
@@ -90,12 +84,15 @@ TEST(ProductboardFeatureReading, OptionalPartsAndTheirFallbacks)
     };
     const Case cases[] = {
         {"a bare feature", R"({"id":"f","name":"n"})", std::nullopt, std::nullopt, false, false, false},
-        {"everything null", R"({"id":"f","name":"n","description":null,"parent":null,"product":null,"products":null,)"
-                            R"("status":null,"timeframe":null})",
+        {"everything null",
+         R"({"id":"f","name":"n","description":null,"parent":null,"product":null,"products":null,)"
+         R"("status":null,"timeframe":null})",
          std::nullopt, std::nullopt, false, false, false},
-        {"parent as a plain id", R"({"id":"f","name":"n","parent":{"id":"p2"}})", "p2", std::nullopt, false, false, false},
-        {"parent feature id wins over a plain id", R"({"id":"f","name":"n","parent":{"feature":{"id":"p3"},"id":"p2"}})",
-         "p3", std::nullopt, false, false, false},
+        {"parent as a plain id", R"({"id":"f","name":"n","parent":{"id":"p2"}})", "p2", std::nullopt, false, false,
+         false},
+        {"parent feature id wins over a plain id",
+         R"({"id":"f","name":"n","parent":{"feature":{"id":"p3"},"id":"p2"}})", "p3", std::nullopt, false, false,
+         false},
         {"a null feature id falls back", R"({"id":"f","name":"n","parent":{"feature":{"id":null},"id":"p2"}})", "p2",
          std::nullopt, false, false, false},
         {"a component parent is no feature parent", R"({"id":"f","name":"n","parent":{"component":{"id":"c1"}}})",
@@ -104,10 +101,11 @@ TEST(ProductboardFeatureReading, OptionalPartsAndTheirFallbacks)
          false, false, false},
         {"product wins over products", R"({"id":"f","name":"n","product":{"id":"pr0"},"products":[{"id":"pr1"}]})",
          std::nullopt, "pr0", false, false, false},
-        {"product that is no object", R"({"id":"f","name":"n","product":"pr0","products":[{"id":"pr1"}]})", std::nullopt,
-         "pr1", false, false, false},
+        {"product that is no object", R"({"id":"f","name":"n","product":"pr0","products":[{"id":"pr1"}]})",
+         std::nullopt, "pr1", false, false, false},
         {"empty products", R"({"id":"f","name":"n","products":[]})", std::nullopt, std::nullopt, false, false, false},
-        {"products of texts", R"({"id":"f","name":"n","products":["pr1"]})", std::nullopt, std::nullopt, false, false, false},
+        {"products of texts", R"({"id":"f","name":"n","products":["pr1"]})", std::nullopt, std::nullopt, false, false,
+         false},
         {"a status", R"({"id":"f","name":"n","status":{"id":"s","name":"Done"}})", std::nullopt, std::nullopt, true,
          false, false},
         {"dates that do not parse", R"({"id":"f","name":"n","timeframe":{"startDate":"none","endDate":"soon"}})",
@@ -155,9 +153,9 @@ TEST(ProductboardFeatureReading, WrongTypesFailWithATypeError)
 
 TEST(ProductboardFeatureCopy, SetsTheDepthAndKeepsTheParentNameUnlessANewOneIsGiven)
 {
-    const ProductboardFeature original = ProductboardFeature::fromJson(parse(
-        R"({"id":"f","name":"n","description":"d","parent":{"id":"p"},"products":[{"id":"pr"}],)"
-        R"("status":{"id":"s","name":"Done"},"timeframe":{"startDate":"2024-01-01","endDate":"2024-02-01"}})"));
+    const ProductboardFeature original = ProductboardFeature::fromJson(
+        parse(R"({"id":"f","name":"n","description":"d","parent":{"id":"p"},"products":[{"id":"pr"}],)"
+              R"("status":{"id":"s","name":"Done"},"timeframe":{"startDate":"2024-01-01","endDate":"2024-02-01"}})"));
 
     const ProductboardFeature named = original.copyWith(2, QStringLiteral("Parent"));
     EXPECT_EQ(named.depth(), 2);

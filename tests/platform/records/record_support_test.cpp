@@ -130,8 +130,10 @@ TEST(JsonValueField, DeepEqualityAndHashIgnoreKeyOrder)
 {
     const auto a = ordered_json::parse(R"({"id":1,"owner":{"login":"x","id":2},"topics":["a","b"],"size":1.5})");
     const auto b = ordered_json::parse(R"({"size":1.5,"topics":["a","b"],"owner":{"id":2,"login":"x"},"id":1})");
-    const auto nestedChange = ordered_json::parse(R"({"id":1,"owner":{"login":"y","id":2},"topics":["a","b"],"size":1.5})");
-    const auto arrayOrder = ordered_json::parse(R"({"id":1,"owner":{"login":"x","id":2},"topics":["b","a"],"size":1.5})");
+    const auto nestedChange =
+        ordered_json::parse(R"({"id":1,"owner":{"login":"y","id":2},"topics":["a","b"],"size":1.5})");
+    const auto arrayOrder =
+        ordered_json::parse(R"({"id":1,"owner":{"login":"x","id":2},"topics":["b","a"],"size":1.5})");
     ASSERT_NE(a, b);  // ordered_json itself depends on key order
     EXPECT_TRUE(records::jsonEqual(a, b));
     EXPECT_EQ(records::jsonHash(a, 3), records::jsonHash(b, 3));
@@ -144,8 +146,10 @@ TEST(JsonValueField, DeepEqualityAndHashIgnoreKeyOrder)
 
 TEST(JsonValueField, TextForm)
 {
-    const auto value = ordered_json::parse(R"({"name":"api","private":false,"stars":3,"ratio":0.5,"topics":["a"],"license":null})");
-    EXPECT_EQ(records::jsonText(value), "{name: api, private: false, stars: 3, ratio: 0.5, topics: [a], license: null}");
+    const auto value =
+        ordered_json::parse(R"({"name":"api","private":false,"stars":3,"ratio":0.5,"topics":["a"],"license":null})");
+    EXPECT_EQ(records::jsonText(value),
+              "{name: api, private: false, stars: 3, ratio: 0.5, topics: [a], license: null}");
 }
 
 TEST(JsonMap, HoldsOnlyObjects)
@@ -161,7 +165,8 @@ TEST(JsonMap, HoldsOnlyObjects)
 
 TEST(FieldReading, RequiredKeysFailWithATypeErrorNullableOnesReadAsAbsent)
 {
-    const auto object = ordered_json::parse(R"({"text":"t","int":5,"big":5000000000,"real":2,"flag":true,"nothing":null,"list":[1,2]})");
+    const auto object = ordered_json::parse(
+        R"({"text":"t","int":5,"big":5000000000,"real":2,"flag":true,"nothing":null,"list":[1,2]})");
     EXPECT_EQ(records::readField<QString>(object, "text"), "t");
     EXPECT_EQ(records::readField<int>(object, "int"), 5);
     EXPECT_EQ(records::readField<qint64>(object, "big"), 5000000000LL);
@@ -175,7 +180,7 @@ TEST(FieldReading, RequiredKeysFailWithATypeErrorNullableOnesReadAsAbsent)
     EXPECT_THROW(records::readField<QString>(object, "nothing"), TypeError);
     EXPECT_THROW(records::readField<QString>(object, "int"), TypeError);
     EXPECT_THROW(records::readField<int>(ordered_json{{"x", 2.0}}, "x"), TypeError);
-    EXPECT_THROW(records::readField<int>(object, "big"), TypeError);       // out of range for int
+    EXPECT_THROW(records::readField<int>(object, "big"), TypeError);  // out of range for int
     EXPECT_THROW(records::readField<bool>(object, "int"), TypeError);
     EXPECT_THROW(records::readField<double>(object, "text"), TypeError);
     EXPECT_THROW(records::readField<std::optional<QString>>(object, "int"), TypeError);

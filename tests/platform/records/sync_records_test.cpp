@@ -28,12 +28,13 @@ WorkspaceSyncState stateWith(std::initializer_list<std::pair<QString, SyncStage>
 
 TEST(SyncProgress, TextFormNamesEveryFieldInOrder)
 {
-    const SyncProgress queued({.repositoryId = "r1", .repositoryName = "api", .stage = SyncStage::queued, .current = 0, .total = 0});
-    EXPECT_EQ(queued.toString(),
-              "SyncProgress(repositoryId: r1, repositoryName: api, stage: SyncStage.queued, current: 0, total: 0, error: null)");
+    const SyncProgress queued(
+        {.repositoryId = "r1", .repositoryName = "api", .stage = SyncStage::queued, .current = 0, .total = 0});
+    EXPECT_EQ(queued.toString(), "SyncProgress(repositoryId: r1, repositoryName: api, stage: SyncStage.queued, "
+                                 "current: 0, total: 0, error: null)");
     const SyncProgress failed = queued.copyWith({.stage = SyncStage::failed, .error = "Exception: boom"});
-    EXPECT_EQ(failed.toString(),
-              "SyncProgress(repositoryId: r1, repositoryName: api, stage: SyncStage.failed, current: 0, total: 0, error: Exception: boom)");
+    EXPECT_EQ(failed.toString(), "SyncProgress(repositoryId: r1, repositoryName: api, stage: SyncStage.failed, "
+                                 "current: 0, total: 0, error: Exception: boom)");
 }
 
 TEST(SyncStage, NamesLabelsAndTextForms)
@@ -69,7 +70,8 @@ TEST(SyncStage, NamesLabelsAndTextForms)
 
 TEST(SyncStatus, ReadingByNameFailsOrFallsBack)
 {
-    EXPECT_EQ(SyncStatus::values(), (QList<SyncStatus>{SyncStatus::pending, SyncStatus::syncing, SyncStatus::synced, SyncStatus::error}));
+    EXPECT_EQ(SyncStatus::values(),
+              (QList<SyncStatus>{SyncStatus::pending, SyncStatus::syncing, SyncStatus::synced, SyncStatus::error}));
     EXPECT_EQ(SyncStatus::fromName("synced"), SyncStatus::synced);
     EXPECT_EQ(SyncStatus(SyncStatus::error).toString(), "SyncStatus.error");
 
@@ -102,13 +104,15 @@ TEST(WorkspaceSyncState, CountsCompletedEntriesOnly)
     };
     const Case cases[] = {
         {WorkspaceSyncState(), 0, 0},
-        {stateWith({{"r1", SyncStage::completed}, {"r2", SyncStage::failed}, {"r3", SyncStage::fetchingCommits}}), 3, 1},
+        {stateWith({{"r1", SyncStage::completed}, {"r2", SyncStage::failed}, {"r3", SyncStage::fetchingCommits}}), 3,
+         1},
         {stateWith({{"r1", SyncStage::completed}, {"r2", SyncStage::completed}}), 2, 2},
         {stateWith({{"r1", SyncStage::queued}, {"r2", SyncStage::failed}}), 2, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WorkspaceSyncStateExtension::totalCount(c.state), c.total) << c.state.toString().toStdString();
-        EXPECT_EQ(WorkspaceSyncStateExtension::completedCount(c.state), c.completed) << c.state.toString().toStdString();
+        EXPECT_EQ(WorkspaceSyncStateExtension::completedCount(c.state), c.completed)
+            << c.state.toString().toStdString();
     }
 }
 
@@ -120,8 +124,8 @@ TEST(WorkspaceSyncState, InitialStateIsEmpty)
     EXPECT_EQ(initial.lastSyncStarted(), std::nullopt);
     EXPECT_EQ(initial.lastSyncCompleted(), std::nullopt);
     EXPECT_EQ(initial.error(), std::nullopt);
-    EXPECT_EQ(initial.toString(),
-              "WorkspaceSyncState(isSyncing: false, repositoryProgress: {}, lastSyncStarted: null, lastSyncCompleted: null, error: null)");
+    EXPECT_EQ(initial.toString(), "WorkspaceSyncState(isSyncing: false, repositoryProgress: {}, lastSyncStarted: null, "
+                                  "lastSyncCompleted: null, error: null)");
 }
 
 TEST(WorkspaceSyncState, CopyWithKeepsTheMapAndTimesAndClearsOnExplicitNull)
@@ -145,7 +149,8 @@ TEST(WorkspaceSyncState, CopyWithKeepsTheMapAndTimesAndClearsOnExplicitNull)
 
 TEST(WorkspaceSyncState, ReplacingAnEntryKeepsItsPlace)
 {
-    const WorkspaceSyncState state = stateWith({{"r1", SyncStage::queued}, {"r2", SyncStage::queued}, {"r3", SyncStage::queued}});
+    const WorkspaceSyncState state =
+        stateWith({{"r1", SyncStage::queued}, {"r2", SyncStage::queued}, {"r3", SyncStage::queued}});
     OrderedMap<QString, SyncProgress> map = state.repositoryProgress();
     map.insert("r2", progress("r2", SyncStage::completed));
     const WorkspaceSyncState next = state.copyWith({.repositoryProgress = map});

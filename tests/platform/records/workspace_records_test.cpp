@@ -27,7 +27,10 @@ RepositoryEntity repository(std::optional<JsonMap> rawMetadata)
     });
 }
 
-JsonMap metadata(const char* json) { return JsonMap(ordered_json::parse(json)); }
+JsonMap metadata(const char* json)
+{
+    return JsonMap(ordered_json::parse(json));
+}
 
 // Required fields must be given, and a non-nullable field cannot be set to null in a copy.
 // clang-format 14 takes requires-expressions and clauses apart: these keep their own layout.
@@ -46,15 +49,17 @@ static_assert(std::is_convertible_v<std::nullopt_t, Value<std::optional<QDateTim
 
 TEST(WorkspaceEntity, JsonHasEveryKeyInDeclaredOrderWithLocalTimesAndNull)
 {
-    const WorkspaceEntity workspace({.id = "w1", .name = "Platform", .createdAt = localTime(2024, 3, 15, 10, 30, 0, 5)});
+    const WorkspaceEntity workspace(
+        {.id = "w1", .name = "Platform", .createdAt = localTime(2024, 3, 15, 10, 30, 0, 5)});
     EXPECT_EQ(workspace.toJson().dump(),
               R"({"id":"w1","name":"Platform","createdAt":"2024-03-15T10:30:00.005","lastSyncedAt":null})");
     EXPECT_EQ(workspace.toString(),
               "WorkspaceEntity(id: w1, name: Platform, createdAt: 2024-03-15 10:30:00.005, lastSyncedAt: null)");
 
     const WorkspaceEntity synced = workspace.copyWith({.lastSyncedAt = localTime(2024, 7, 1, 8)});
-    EXPECT_EQ(synced.toJson().dump(),
-              R"({"id":"w1","name":"Platform","createdAt":"2024-03-15T10:30:00.005","lastSyncedAt":"2024-07-01T08:00:00.000"})");
+    EXPECT_EQ(
+        synced.toJson().dump(),
+        R"({"id":"w1","name":"Platform","createdAt":"2024-03-15T10:30:00.005","lastSyncedAt":"2024-07-01T08:00:00.000"})");
 }
 
 TEST(WorkspaceEntity, CopyWithKeepsReplacesAndClears)
@@ -91,15 +96,18 @@ TEST(WorkspaceEntity, SameInstantInLocalTimeAndInUtcIsNotEqual)
 
 TEST(RepositoryEntity, JsonWritesStatusByNameAndMetadataAsNestedObject)
 {
-    const RepositoryEntity repo = repository(metadata(R"({"id":123456789012,"private":false,"owner":{"login":"acme"}})"));
-    EXPECT_EQ(repo.toJson().dump(),
-              R"({"id":"r1","workspaceId":"w1","githubId":123456789012,"name":"api","fullName":"acme/api",)"
-              R"("url":"https://github.com/acme/api","defaultBranch":"main","syncStatus":"synced",)"
-              R"("lastParsedAt":"2024-03-15T10:00:00.250","rawMetadata":{"id":123456789012,"private":false,"owner":{"login":"acme"}}})");
+    const RepositoryEntity repo =
+        repository(metadata(R"({"id":123456789012,"private":false,"owner":{"login":"acme"}})"));
+    EXPECT_EQ(
+        repo.toJson().dump(),
+        R"({"id":"r1","workspaceId":"w1","githubId":123456789012,"name":"api","fullName":"acme/api",)"
+        R"("url":"https://github.com/acme/api","defaultBranch":"main","syncStatus":"synced",)"
+        R"("lastParsedAt":"2024-03-15T10:00:00.250","rawMetadata":{"id":123456789012,"private":false,"owner":{"login":"acme"}}})");
     EXPECT_EQ(repo.toString(),
               "RepositoryEntity(id: r1, workspaceId: w1, githubId: 123456789012, name: api, fullName: acme/api, "
               "url: https://github.com/acme/api, defaultBranch: main, syncStatus: SyncStatus.synced, "
-              "lastParsedAt: 2024-03-15 10:00:00.250, rawMetadata: {id: 123456789012, private: false, owner: {login: acme}})");
+              "lastParsedAt: 2024-03-15 10:00:00.250, rawMetadata: {id: 123456789012, private: false, owner: {login: "
+              "acme}})");
 
     const RepositoryEntity fromDatabase = repo.copyWith({.lastParsedAt = std::nullopt, .rawMetadata = std::nullopt});
     EXPECT_EQ(fromDatabase.toJson()["rawMetadata"], nullptr);
@@ -109,8 +117,10 @@ TEST(RepositoryEntity, JsonWritesStatusByNameAndMetadataAsNestedObject)
 
 TEST(RepositoryEntity, MetadataComparesAndHashesDeeplyWhateverTheKeyOrder)
 {
-    const RepositoryEntity a = repository(metadata(R"({"id":1,"name":"api","owner":{"login":"acme","id":7},"topics":["x","y"]})"));
-    const RepositoryEntity b = repository(metadata(R"({"topics":["x","y"],"owner":{"id":7,"login":"acme"},"name":"api","id":1})"));
+    const RepositoryEntity a =
+        repository(metadata(R"({"id":1,"name":"api","owner":{"login":"acme","id":7},"topics":["x","y"]})"));
+    const RepositoryEntity b =
+        repository(metadata(R"({"topics":["x","y"],"owner":{"id":7,"login":"acme"},"name":"api","id":1})"));
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
     EXPECT_EQ(qHash(a, 99), qHash(b, 99));
@@ -119,7 +129,7 @@ TEST(RepositoryEntity, MetadataComparesAndHashesDeeplyWhateverTheKeyOrder)
         R"({"id":1,"name":"api","owner":{"login":"acme","id":8},"topics":["x","y"]})",  // nested value
         R"({"id":1,"name":"web","owner":{"login":"acme","id":7},"topics":["x","y"]})",  // top-level value
         R"({"id":1,"name":"api","owner":{"login":"acme","id":7},"topics":["y","x"]})",  // array order
-        R"({"id":1,"name":"api","owner":{"login":"acme","id":7}})",                    // entry missing
+        R"({"id":1,"name":"api","owner":{"login":"acme","id":7}})",                     // entry missing
     };
     for (const char* json : changed) {
         const RepositoryEntity other = repository(metadata(json));
@@ -150,14 +160,14 @@ TEST(Evidence, ReadingAcceptsAMissingDetailsAndRejectsWrongTypes)
               Evidence({.label = "Commit Date", .value = "2024-03-15"}));
 
     const char* bad[] = {
-        R"({"value":"5"})",                              // label missing
-        R"({"label":"L"})",                              // value missing
-        R"({"label":null,"value":"5"})",                 // label null
-        R"({"label":3,"value":"5"})",                    // label not text
-        R"({"label":"L","value":5})",                    // value a number
-        R"({"label":"L","value":"5","details":7})",      // details neither text nor null
+        R"({"value":"5"})",                          // label missing
+        R"({"label":"L"})",                          // value missing
+        R"({"label":null,"value":"5"})",             // label null
+        R"({"label":3,"value":"5"})",                // label not text
+        R"({"label":"L","value":5})",                // value a number
+        R"({"label":"L","value":"5","details":7})",  // details neither text nor null
         R"({"label":"L","value":"5","details":["x"]})",
-        R"(["L","5"])",                                  // not an object
+        R"(["L","5"])",  // not an object
         R"(null)",
     };
     for (const char* json : bad)
@@ -166,9 +176,11 @@ TEST(Evidence, ReadingAcceptsAMissingDetailsAndRejectsWrongTypes)
 
 TEST(Evidence, EvidenceListsRoundTripInOrder)
 {
-    const QList<Evidence> list{Evidence({.label = "a", .value = "1"}), Evidence({.label = "b", .value = "2", .details = "d"})};
+    const QList<Evidence> list{Evidence({.label = "a", .value = "1"}),
+                               Evidence({.label = "b", .value = "2", .details = "d"})};
     const ordered_json array = records::toJson(list);
     EXPECT_EQ(array.dump(), R"([{"label":"a","value":"1","details":null},{"label":"b","value":"2","details":"d"}])");
     EXPECT_EQ(records::readField<QList<Evidence>>(ordered_json{{"evidence", array}}, "evidence"), list);
-    EXPECT_THROW(records::readField<QList<Evidence>>(ordered_json{{"evidence", {{{"label", "a"}}}}}, "evidence"), TypeError);
+    EXPECT_THROW(records::readField<QList<Evidence>>(ordered_json{{"evidence", {{{"label", "a"}}}}}, "evidence"),
+                 TypeError);
 }

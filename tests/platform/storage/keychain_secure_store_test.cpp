@@ -4,11 +4,11 @@
 // purpose), and one against a service that never answers (the time-out must end the call).
 // Cases named DISABLED_ run only in such a child.
 
+#include "platform/async/task.h"
+#include "platform/storage/keychain_secure_store.h"
 #include "support/child_process.h"
 #include "support/keychain_sandbox.h"
 #include "support/secret_service_session.h"
-#include "platform/async/task.h"
-#include "platform/storage/keychain_secure_store.h"
 
 #include <QDir>
 #include <QFile>

@@ -67,9 +67,8 @@ TEST_F(KeychainStorePolicy, AnOpenKeychainKeepsItemsAndTellsAMissingKeyFromALock
     async::waitFor(store.remove("github_token"));
     EXPECT_TRUE(keychain->items().isEmpty());
     // Every "not found" and every delete was checked against the locked items.
-    EXPECT_EQ(keychain->calls(),
-              QStringList({"read github_token", "presence github_token", "write github_token", "read github_token",
-                           "delete github_token", "presence github_token"}));
+    EXPECT_EQ(keychain->calls(), QStringList({"read github_token", "presence github_token", "write github_token",
+                                              "read github_token", "delete github_token", "presence github_token"}));
 }
 
 TEST_F(KeychainStorePolicy, ALockedKeychainIsNeverEmptyAndKeepsEveryItem)
@@ -130,8 +129,8 @@ TEST_F(KeychainStorePolicy, ALostSessionIsDroppedAndTheCallSucceedsOnTheRetry)
 
     keychain->loseSession();
     EXPECT_EQ(async::waitFor(store.read("github_token")), QString("ghp_new"));
-    EXPECT_EQ(keychain->calls(), QStringList({"write github_token", "write github_token", "read github_token",
-                                              "read github_token"}));
+    EXPECT_EQ(keychain->calls(),
+              QStringList({"write github_token", "write github_token", "read github_token", "read github_token"}));
 }
 
 TEST_F(KeychainStorePolicy, ACallThatDoesNotAnswerEndsAtItsTimeOutAndTheNextCallIsServed)

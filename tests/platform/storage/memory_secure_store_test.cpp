@@ -56,15 +56,9 @@ TEST(MemorySecureStore, AFailingOperationRaisesChangesNothingAndNamesNoValue)
 
         auto attempt = [&]() -> QCoro::Task<> {
             switch (c.failing) {
-            case Operation::read:
-                co_await store.read("github_token");
-                break;
-            case Operation::write:
-                co_await store.write("github_token", secret + "_new");
-                break;
-            case Operation::remove:
-                co_await store.remove("github_token");
-                break;
+            case Operation::read: co_await store.read("github_token"); break;
+            case Operation::write: co_await store.write("github_token", secret + "_new"); break;
+            case Operation::remove: co_await store.remove("github_token"); break;
             }
         };
         try {
@@ -104,8 +98,8 @@ TEST(MemorySecureStore, ALockedOrUnreachableStoreRaisesItsReasonUntilItIsOpen)
 {
     using Condition = MemorySecureStore::Condition;
     using Reason = SecureStoreError::Reason;
-    for (const auto& [condition, reason] : {std::pair{Condition::locked, Reason::locked},
-                                            std::pair{Condition::unreachable, Reason::unavailable}}) {
+    for (const auto& [condition, reason] :
+         {std::pair{Condition::locked, Reason::locked}, std::pair{Condition::unreachable, Reason::unavailable}}) {
         SCOPED_TRACE(static_cast<int>(condition));
         MemorySecureStore store;
         async::waitFor(store.write("github_token", "ghp_kept"));
@@ -165,8 +159,8 @@ TEST(MemorySecureStore, HeldCallsWaitUntilReleasedOrEndWithTheStore)
     EXPECT_TRUE(ended);
     EXPECT_EQ(failure, SecureStoreError::Reason::unavailable);
     EXPECT_EQ(store.entries().value("github_token"), "ghp_kept");
-    EXPECT_EQ(store.calls(), QStringList({"write github_token", "write github_user", "delete github_user",
-                                          "delete github_token"}));
+    EXPECT_EQ(store.calls(),
+              QStringList({"write github_token", "write github_user", "delete github_user", "delete github_token"}));
 
     store.hold(Operation::read);
     ended = false;

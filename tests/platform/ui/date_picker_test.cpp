@@ -22,7 +22,10 @@ struct MoveCase {
     int shownMonth;
 };
 
-void days(ui::DatePicker& p, int n) { p.moveDays(n); }
+void days(ui::DatePicker& p, int n)
+{
+    p.moveDays(n);
+}
 
 // Today is Tuesday 10 March 2026; the range is 1 March 2026 to 31 January 2027.
 const QDate kFirst(2026, 3, 1);
@@ -51,9 +54,18 @@ TEST(DatePickerKeys, MovesStayInTheRangeAndShowTheirMonth)
         {"right from the last day", kLast, [](auto& p) { days(p, 1); }, kLast, 1},
         // Nothing chosen: the first move only chooses today (in the month shown).
         {"first move chooses today", QDate(), [](auto& p) { days(p, 1); }, QDate(2026, 3, 10), 3},
-        {"then moves", QDate(), [](auto& p) { days(p, 1); days(p, 1); }, QDate(2026, 3, 11), 3},
-        {"elsewhere the month's first day",
-         QDate(), [](auto& p) { p.nextMonth(); p.moveToWeekEnd(); }, QDate(2026, 4, 1), 4},
+        {"then moves", QDate(),
+         [](auto& p) {
+             days(p, 1);
+             days(p, 1);
+         },
+         QDate(2026, 3, 11), 3},
+        {"elsewhere the month's first day", QDate(),
+         [](auto& p) {
+             p.nextMonth();
+             p.moveToWeekEnd();
+         },
+         QDate(2026, 4, 1), 4},
     };
     FixedClock clock(localTime(2026, 3, 10, 9));
     for (const MoveCase& c : cases) {

@@ -35,7 +35,9 @@ public:
     {
         renumbered = updateRows(
             rows, items, [](const Row& row) { return row.key; }, [](const Item& item) { return item.key; },
-            [this](const Item& item) { return Row{item.key, item.label, ++made}; },
+            [this](const Item& item) {
+                return Row{item.key, item.label, ++made};
+            },
             [](Row& row, const Item& item) {
                 if (row.label == item.label)
                     return QList<int>();
@@ -80,9 +82,12 @@ QList<Item> items(const QString& keys, const QString& labelSuffix = QString())
 
 struct Signals {
     explicit Signals(LabelModel& model)
-        : inserted(&model, &QAbstractItemModel::rowsInserted), removed(&model, &QAbstractItemModel::rowsRemoved),
-          moved(&model, &QAbstractItemModel::rowsMoved), changed(&model, &QAbstractItemModel::dataChanged),
-          reset(&model, &QAbstractItemModel::modelReset), layout(&model, &QAbstractItemModel::layoutChanged)
+        : inserted(&model, &QAbstractItemModel::rowsInserted),
+          removed(&model, &QAbstractItemModel::rowsRemoved),
+          moved(&model, &QAbstractItemModel::rowsMoved),
+          changed(&model, &QAbstractItemModel::dataChanged),
+          reset(&model, &QAbstractItemModel::modelReset),
+          layout(&model, &QAbstractItemModel::layoutChanged)
     {
     }
     QSignalSpy inserted, removed, moved, changed, reset, layout;

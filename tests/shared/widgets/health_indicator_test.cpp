@@ -108,9 +108,9 @@ TEST_F(HealthIndicatorQml, TheRingRunsClockwiseFromTwelveOverATrackOfTheLevelCol
     const QColor poor = role("healthPoor");
     const QColor track = blend(poor, role("surface"), 0.2);
     ASSERT_FALSE(near(poor, track));
-    EXPECT_TRUE(near(ringPixel(onRing(10, 100)), poor));    // just after twelve
+    EXPECT_TRUE(near(ringPixel(onRing(10, 100)), poor));  // just after twelve
     EXPECT_TRUE(near(ringPixel(onRing(45, 100)), poor));
-    EXPECT_TRUE(near(ringPixel(onRing(80, 100)), poor));    // just before three
+    EXPECT_TRUE(near(ringPixel(onRing(80, 100)), poor));  // just before three
     EXPECT_TRUE(near(ringPixel(onRing(135, 100)), track));
     EXPECT_TRUE(near(ringPixel(onRing(270, 100)), track));  // nine o'clock
     EXPECT_TRUE(near(ringPixel(onRing(350, 100)), track));  // just before twelve

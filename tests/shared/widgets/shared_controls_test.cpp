@@ -3,9 +3,9 @@
 // control and Tab shows its focus ring; a dialog gives the focus back to its opener; the page keys
 // scroll the list; a list keeps its place while its header changes height; a selectable text
 // copies; colours and glyphs asked by name; and a QML warning fails the test that caused it.
-#include "support/screen/qml_warnings.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme.h"
+#include "support/screen/qml_warnings.h"
 #include "support/screen/screen_harness.h"
 
 #include <gmock/gmock.h>
@@ -23,7 +23,8 @@ namespace {
 
 QUrl fixture(const char* name)
 {
-    return QUrl::fromLocalFile(QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/shared/widgets/fixtures/") + QLatin1String(name));
+    return QUrl::fromLocalFile(QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/shared/widgets/fixtures/")
+                               + QLatin1String(name));
 }
 
 qreal number(const QQuickItem* item, const char* property)
@@ -168,8 +169,11 @@ TEST(ButtonKeys, ReturnEnterAndSpaceRunEachControlAndTabShowsItsRing)
     const auto clicks = [&](const char* name) {
         return root->property("clicks").toMap().value(QString::fromLatin1(name)).toInt();
     };
-    const Control controls[] = {{"fixture.fab", false},      {"fixture.filled", false},   {"fixture.text", false},
-                                {"fixture.checkBox", true}, {"fixture.switch", true}};
+    const Control controls[] = {{"fixture.fab", false},
+                                {"fixture.filled", false},
+                                {"fixture.text", false},
+                                {"fixture.checkBox", true},
+                                {"fixture.switch", true}};
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
@@ -230,7 +234,10 @@ protected:
     qreal contentY() const { return number(list, "contentY"); }
     qreal top() const { return number(list, "originY"); }
     // Where row `index` stands in the view.
-    qreal rowY(int index) const { return ui.find(QStringLiteral("fixture.row.%1").arg(index))->mapToItem(list, QPointF()).y(); }
+    qreal rowY(int index) const
+    {
+        return ui.find(QStringLiteral("fixture.row.%1").arg(index))->mapToItem(list, QPointF()).y();
+    }
 
     ScreenHarness ui;
     QObject* root = nullptr;

@@ -98,8 +98,7 @@ std::optional<RecordedRequest> takeRequest(QByteArray& buffer)
 
 QByteArray serialize(const FakeResponse& response, bool close)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                     reasonPhrase(response.status) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     if (!findHeader(response.headers, "Content-Length"))

@@ -37,10 +37,10 @@ struct FakeResponse {
 
 struct RecordedRequest {
     QByteArray method;
-    QByteArray path;      // as sent, still percent-encoded, without the query
-    QByteArray rawQuery;  // as sent, without the "?"
+    QByteArray path;                                 // as sent, still percent-encoded, without the query
+    QByteArray rawQuery;                             // as sent, without the "?"
     std::vector<std::pair<QString, QString>> query;  // decoded, in the order sent
-    RawHeaders headers;   // names with the case they were sent in
+    RawHeaders headers;                              // names with the case they were sent in
     QByteArray body;
 
     // The first header of that name, matched without regard to case.

@@ -38,7 +38,8 @@ bool isQmlWarning(const QString& file, const QString& category, const QString& m
     // categories of its own.
     if (file.startsWith(QLatin1String("qrc:")) || file.startsWith(QLatin1String("file:")))
         return true;
-    if (category == QLatin1String("qml") || category == QLatin1String("js") || category.startsWith(QLatin1String("qt.qml")))
+    if (category == QLatin1String("qml") || category == QLatin1String("js")
+        || category.startsWith(QLatin1String("qt.qml")))
         return true;
     return message.startsWith(QLatin1String("qrc:")) || message.startsWith(QLatin1String("file:"))
            || message.startsWith(QLatin1String("<Unknown File>"));

@@ -73,8 +73,8 @@ public:
     QStringList tablesWithRows()
     {
         QStringList found;
-        const auto tables = async::waitFor(database->selectRaw(
-            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+        const auto tables = async::waitFor(
+            database->selectRaw("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
         for (const SqlRow& row : tables) {
             const QString table = std::get<QString>(row.values().at(0));
             if (count(table) > 0)

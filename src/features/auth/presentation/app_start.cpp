@@ -27,8 +27,8 @@ QCoro::Task<> AppStart::_run()
     const AuthState auth = co_await ref().container().future(authStateProvider);
     if (auth.isAuthenticated()) {
         const bool demo = auth.token() == QLatin1String(AuthNotifier::demoToken);
-        const std::optional<QString> login = demo ? std::optional(QString::fromLatin1(AuthNotifier::demoLogin))
-                                                  : auth.login();
+        const std::optional<QString> login =
+            demo ? std::optional(QString::fromLatin1(AuthNotifier::demoLogin)) : auth.login();
         if (login) {
             try {
                 co_await ref().notifier(localDataControllerProvider)->adoptOwner(*login);

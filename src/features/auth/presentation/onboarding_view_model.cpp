@@ -61,8 +61,7 @@ QString OnboardingViewModel::keychainNotice() const
         return QStringLiteral("The keyring could not be reached, so Kestrune cannot tell whether you are signed in. "
                               "Make sure it is running, then try again. Nothing was signed out or cleared.");
     case SignOutReason::none:
-    case SignOutReason::tokenRejected:
-        break;
+    case SignOutReason::tokenRejected: break;
     }
     return QString();
 }

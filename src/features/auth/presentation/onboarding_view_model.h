@@ -60,7 +60,8 @@ public:
     QString cardTitle() const { return QStringLiteral("Connect to GitHub"); }
     QString cardText() const
     {
-        return QStringLiteral("Create a Personal Access Token with these scopes: repo, read:user, read:project, read:org");
+        return QStringLiteral(
+            "Create a Personal Access Token with these scopes: repo, read:user, read:project, read:org");
     }
     QString createTokenLabel() const { return QStringLiteral("Create Token on GitHub"); }
     QString tokenLabel() const { return QStringLiteral("GitHub Personal Access Token"); }
@@ -72,7 +73,8 @@ public:
     QString demoNote() const { return QStringLiteral("Explore with sample data - no GitHub account needed"); }
     QString securityNote() const
     {
-        return QStringLiteral("Your token is stored securely on your device and is only used to access the GitHub API.");
+        return QStringLiteral(
+            "Your token is stored securely on your device and is only used to access the GitHub API.");
     }
 
     QString token() const { return token_; }

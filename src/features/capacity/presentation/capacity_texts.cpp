@@ -48,8 +48,8 @@ QString percentText(double value)
 
 QString memberSubtitle(const TeamMemberEntity& member)
 {
-    return "@" + isolated(singleLine(member.githubLogin())) + " - " + QString::number(percentOf(member.defaultFtePerDay()))
-           + "% FTE";
+    return "@" + isolated(singleLine(member.githubLogin())) + " - "
+           + QString::number(percentOf(member.defaultFtePerDay())) + "% FTE";
 }
 
 QString deleteMemberText(const TeamMemberEntity& member)

@@ -5,7 +5,6 @@
 
 #include <QUrl>
 
-
 namespace kestrune {
 
 int TeamMemberListModel::rowCount(const QModelIndex& parent) const
@@ -46,7 +45,8 @@ QHash<int, QByteArray> TeamMemberListModel::roleNames() const
 void TeamMemberListModel::setMembers(const QList<TeamMemberEntity>& members)
 {
     const int before = count();
-    updateItems(members_, members, [](const TeamMemberEntity& member) { return member.id(); }, valueOf);
+    updateItems(
+        members_, members, [](const TeamMemberEntity& member) { return member.id(); }, valueOf);
     if (count() != before)
         emit countChanged();
 }

@@ -1,9 +1,9 @@
 #include "features/capacity/presentation/team_tab_view_model.h"
 
 #include "features/capacity/presentation/capacity_texts.h"
-#include "features/planning/presentation/capacity_providers.h"
 #include "features/planning/data/issue_activity_service_provider.h"
 #include "features/planning/data/planning_data_repository_provider.h"
+#include "features/planning/presentation/capacity_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"
 #include "platform/ui/message_bar.h"

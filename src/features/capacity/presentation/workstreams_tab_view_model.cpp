@@ -17,8 +17,8 @@ namespace {
 
 const QString workstreamsLog = QStringLiteral("[Capacity]");
 
-constexpr WorkstreamType sectionOrder[] = {WorkstreamType::frontend, WorkstreamType::backend,
-                                           WorkstreamType::platform, WorkstreamType::shared};
+constexpr WorkstreamType sectionOrder[] = {WorkstreamType::frontend, WorkstreamType::backend, WorkstreamType::platform,
+                                           WorkstreamType::shared};
 
 }  // namespace
 
@@ -136,8 +136,7 @@ QCoro::Task<> WorkstreamsTabViewModel::addRepo(QString owner, QString name, Work
         // The sections stay as they were; the refusal is said, not hidden.
         log::console(workstreamsLog + " mapping " + fullName + " failed: " + failure);
         if (self)
-            messages->show(duplicate ? fullName + " is already mapped to a workstream"
-                                     : "Could not map " + fullName);
+            messages->show(duplicate ? fullName + " is already mapped to a workstream" : "Could not map " + fullName);
         co_return;
     }
     if (self)

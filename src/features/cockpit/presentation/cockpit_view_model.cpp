@@ -206,7 +206,8 @@ void CockpitViewModel::autoSelectWorkspace()
     const AsyncValue<QList<WorkspaceEntity>> workspaces = container_.read(workspacesProvider);
     if (!workspaces.hasData() || workspaces.requireValue().isEmpty())
         return;
-    container_.notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(workspaces.requireValue().first().id()));
+    container_.notifier(selectedWorkspaceIdProvider)
+        ->set(std::optional<QString>(workspaces.requireValue().first().id()));
 }
 
 void CockpitViewModel::retry()

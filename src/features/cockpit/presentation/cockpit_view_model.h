@@ -15,8 +15,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QVariantList>
 #include <QPointer>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>

@@ -20,10 +20,10 @@ MilestoneFocusViewModel::MilestoneFocusViewModel(ProviderContainer& container, r
       healthCard_(new WorkspaceHealthCardViewModel(container.read(workspaceHealthProvider), this))
 {
     subscriptions_.push_back(container.listen(planningRepositoryEntityProvider,
-                                           [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
-                                               takeRepository(value);
-                                               rebuild();
-                                           }));
+                                              [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
+                                                  takeRepository(value);
+                                                  rebuild();
+                                              }));
     subscriptions_.push_back(
         container.listen(milestonesProvider, [this](const AsyncValue<QList<MilestoneEntity>>& value) {
             takeMilestones(value);
@@ -37,9 +37,8 @@ MilestoneFocusViewModel::MilestoneFocusViewModel(ProviderContainer& container, r
         atRiskCount_ = atRisk.size();
         rebuild();
     }));
-    subscriptions_.push_back(container.listen(workspaceHealthProvider, [this](const WorkspaceHealthScore& score) {
-        healthCard_->setScore(score);
-    }));
+    subscriptions_.push_back(container.listen(
+        workspaceHealthProvider, [this](const WorkspaceHealthScore& score) { healthCard_->setScore(score); }));
     takeRepository(container.read(planningRepositoryEntityProvider));
     takeMilestones(container.read(milestonesProvider));
     active_ = container.read(activeMilestonesProvider);

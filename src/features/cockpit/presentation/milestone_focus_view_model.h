@@ -54,7 +54,10 @@ public:
     QObject* healthCard() const { return healthCard_; }
     WorkspaceHealthCardViewModel* healthCardViewModel() const { return healthCard_; }
     Block block() const;
-    QString errorText() const { return repository_.hasError() ? QStringLiteral("Error: ") + repository_.errorText() : QString(); }
+    QString errorText() const
+    {
+        return repository_.hasError() ? QStringLiteral("Error: ") + repository_.errorText() : QString();
+    }
     bool showCriticalRisks() const { return !critical_.isEmpty(); }
     QString criticalCountText() const;
     QString criticalTitle() const;

@@ -1,8 +1,8 @@
 #include "features/cockpit/presentation/repository_list_model.h"
 
 #include "features/cockpit/presentation/cockpit_texts.h"
-#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/scoring/presentation/health_provider.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "platform/providers/container.h"
 
 #include <utility>
@@ -47,9 +47,7 @@ void RepositoryListModel::setRepositories(const QList<RepositoryEntity>& reposit
         [](const RepositoryEntity& repository) {
             return std::make_shared<Row>(Row{repository, false, std::nullopt, {}});
         },
-        [this](const std::shared_ptr<Row>& row, const RepositoryEntity& repository) {
-            return take(*row, repository);
-        });
+        [this](const std::shared_ptr<Row>& row, const RepositoryEntity& repository) { return take(*row, repository); });
     if (moved) {
         rowOf_.clear();
         for (qsizetype i = 0; i < rows_.size(); ++i)
@@ -103,8 +101,8 @@ void RepositoryListModel::follow(Row& row) const
     const auto provider = repositoryHealthProvider(row.repository.id());
     auto* self = const_cast<RepositoryListModel*>(this);
     const QString id = row.repository.id();
-    row.health = container_->listen(
-        provider, [self, id](const AsyncValue<std::optional<RepositoryHealthSummary>>& value) {
+    row.health =
+        container_->listen(provider, [self, id](const AsyncValue<std::optional<RepositoryHealthSummary>>& value) {
             self->healthArrived(id, value);
         });
     row.score = scoreOf(container_->read(provider));
@@ -158,9 +156,15 @@ QVariant RepositoryListModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> RepositoryListModel::roleNames() const
 {
-    return {{RepositoryIdRole, "repositoryId"}, {NameRole, "name"},           {FullNameRole, "fullName"},
-            {DefaultBranchRole, "defaultBranch"}, {SyncStatusRole, "syncStatus"}, {SyncTextRole, "syncText"},
-            {SyncDotRole, "syncDot"},             {HasHealthRole, "hasHealth"},   {ScoreRole, "score"},
+    return {{RepositoryIdRole, "repositoryId"},
+            {NameRole, "name"},
+            {FullNameRole, "fullName"},
+            {DefaultBranchRole, "defaultBranch"},
+            {SyncStatusRole, "syncStatus"},
+            {SyncTextRole, "syncText"},
+            {SyncDotRole, "syncDot"},
+            {HasHealthRole, "hasHealth"},
+            {ScoreRole, "score"},
             {SyncErrorRole, "syncError"}};
 }
 

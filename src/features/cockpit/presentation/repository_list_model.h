@@ -36,10 +36,10 @@ public:
         DefaultBranchRole,
         SyncStatusRole,  // a Sync
         SyncTextRole,
-        SyncDotRole,     // see cockpit::syncStatusDot
+        SyncDotRole,  // see cockpit::syncStatusDot
         HasHealthRole,
         ScoreRole,
-        SyncErrorRole,   // why the last sync failed, while the status is error; else empty
+        SyncErrorRole,  // why the last sync failed, while the status is error; else empty
     };
 
     // A row's sync status as QML compares it (RepositoryListModel.Syncing).
@@ -75,8 +75,7 @@ private:
     QList<int> take(Row& row, const RepositoryEntity& repository) const;
     // Starts following the row's stored health (once).
     void follow(Row& row) const;
-    void healthArrived(const QString& repositoryId,
-                       const AsyncValue<std::optional<RepositoryHealthSummary>>& value);
+    void healthArrived(const QString& repositoryId, const AsyncValue<std::optional<RepositoryHealthSummary>>& value);
 
     ProviderContainer* container_;
     QHash<QString, QString> failures_;

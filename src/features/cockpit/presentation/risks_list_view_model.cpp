@@ -38,7 +38,8 @@ QString iconOf(InsightSeverity severity)
 
 void RiskListModel::setInsights(const QList<InsightEntity>& insights)
 {
-    updateItems(insights_, insights, [](const InsightEntity& insight) { return insight.id(); }, valueOf);
+    updateItems(
+        insights_, insights, [](const InsightEntity& insight) { return insight.id(); }, valueOf);
 }
 
 int RiskListModel::rowCount(const QModelIndex& parent) const
@@ -68,7 +69,7 @@ QVariant RiskListModel::valueOf(const InsightEntity& insight, int role)
 
 QHash<int, QByteArray> RiskListModel::roleNames() const
 {
-    return {{InsightIdRole, "insightId"}, {TitleRole, "title"}, {ExplanationRole, "explanation"},
+    return {{InsightIdRole, "insightId"}, {TitleRole, "title"},       {ExplanationRole, "explanation"},
             {ColorRole, "severityColor"}, {IconRole, "severityIcon"}, {HasLinkRole, "hasLink"}};
 }
 

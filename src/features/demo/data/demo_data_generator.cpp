@@ -129,10 +129,7 @@ struct DrawnActivity {
 
 }  // namespace
 
-DemoDataGenerator::DemoDataGenerator(AppDatabase& database)
-    : database_(database), random_(kSeed), now_(clock::now())
-{
-}
+DemoDataGenerator::DemoDataGenerator(AppDatabase& database) : database_(database), random_(kSeed), now_(clock::now()) {}
 
 qint64 DemoDataGenerator::msecsDaysFromNow(qint64 days) const
 {
@@ -371,15 +368,14 @@ void DemoDataGenerator::_generateIssueReferences()
             total += _parseAndCreateIssues(must.captured(1), seed.id, QStringLiteral("must"), seed.state, position);
         const QRegularExpressionMatch stretch = stretchPattern.match(description);
         if (stretch.hasMatch())
-            total += _parseAndCreateIssues(stretch.captured(1), seed.id, QStringLiteral("stretch"), seed.state,
-                                           position);
+            total +=
+                _parseAndCreateIssues(stretch.captured(1), seed.id, QStringLiteral("stretch"), seed.state, position);
     }
     report_ << (QStringLiteral("  Created %1 issue references").arg(total));
 }
 
-qint64 DemoDataGenerator::_parseAndCreateIssues(const QString& text, const QString& milestoneId,
-                                                const QString& section, const QString& milestoneState,
-                                                qint64& position)
+qint64 DemoDataGenerator::_parseAndCreateIssues(const QString& text, const QString& milestoneId, const QString& section,
+                                                const QString& milestoneState, qint64& position)
 {
     static const QRegularExpression issueLine(
         QStringLiteral(R"(-\s*([\w-]+)/([\w-]+)#([0-9]+)\s*\(\s*([0-9]+)\s*pts?\s*\)\s*-\s*(.+))"));
@@ -525,12 +521,13 @@ void DemoDataGenerator::_generateIssueActivities()
                 else if (r < 0.9)
                     activity = {QStringLiteral("review"), QStringLiteral("Left some suggestions")};
                 else
-                    activity = {QStringLiteral("changesRequested"), QStringLiteral("Please address the security concerns")};
+                    activity = {QStringLiteral("changesRequested"),
+                                QStringLiteral("Please address the security concerns")};
                 break;
             case ActivityPattern::builder:
                 if (r < 0.55)
-                    activity = {QStringLiteral("commit"), withFeature(commitTemplates().at(random_.nextInt(7)),
-                                                                      QStringLiteral("fish tracking"))};
+                    activity = {QStringLiteral("commit"),
+                                withFeature(commitTemplates().at(random_.nextInt(7)), QStringLiteral("fish tracking"))};
                 else if (r < 0.8)
                     activity = {QStringLiteral("comment"),
                                 withFeature(commentTemplates().at(random_.nextInt(10)), implementation)};
@@ -539,7 +536,8 @@ void DemoDataGenerator::_generateIssueActivities()
                 else if (r < 0.97)
                     activity = {QStringLiteral("review"), QStringLiteral("Left some suggestions")};
                 else
-                    activity = {QStringLiteral("changesRequested"), QStringLiteral("Please address the security concerns")};
+                    activity = {QStringLiteral("changesRequested"),
+                                QStringLiteral("Please address the security concerns")};
                 break;
             }
             const qint64 daysAgo = random_.nextInt(90);

@@ -48,8 +48,8 @@ QCoro::Task<> DemoNotifier::generateDemoData()
         setState(state().copyWith({.isLoading = false, .hasDemoData = true}));
     } catch (...) {
         const QString text = async::describe(std::current_exception());
-        auto changes = DemoState::Changes{.isLoading = false,
-                                          .error = QStringLiteral("Failed to generate demo data: ") + text};
+        auto changes =
+            DemoState::Changes{.isLoading = false, .error = QStringLiteral("Failed to generate demo data: ") + text};
         setState(state().copyWith(std::move(changes)));
     }
 }

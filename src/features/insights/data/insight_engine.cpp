@@ -150,10 +150,11 @@ void appendOwnershipInsights(QList<InsightEntity>& out, const RunContext& run, c
 {
     const QString contributors = repository.url() + QStringLiteral("/graphs/contributors");
     if (wholeNumberUnder(ownership, QStringLiteral("Bus factor")) == 1) {
-        out.append(run.make(repository.id(), InsightType::risk, InsightSeverity::high,
-                            repository.name() + QStringLiteral(" has single point of failure"),
-                            QStringLiteral("One contributor accounts for most of the work. Consider knowledge sharing."),
-                            copiedEvidence(ownership), contributors));
+        out.append(
+            run.make(repository.id(), InsightType::risk, InsightSeverity::high,
+                     repository.name() + QStringLiteral(" has single point of failure"),
+                     QStringLiteral("One contributor accounts for most of the work. Consider knowledge sharing."),
+                     copiedEvidence(ownership), contributors));
     }
     if (ownership.score() < 0.4) {
         out.append(run.make(repository.id(), InsightType::risk, InsightSeverity::medium,
@@ -247,17 +248,17 @@ void appendMilestoneInsights(QList<InsightEntity>& out, const RunContext& run, c
         QList<InsightEvidence> evidence;
         for (const MilestoneEntity& milestone : creeping.mid(0, 3)) {
             const qint64 added = std::max<qint64>(0, milestone.scopeChangeIssueCount());
-            evidence.append(evidenceItem(
-                milestone.title(),
-                QStringLiteral("+") + QString::number(added) + QStringLiteral(" issues (")
-                    + QString::number(display_numbers::percentTruncated(milestone.scopeCreepPercentage()))
-                    + QStringLiteral("%)")));
+            evidence.append(
+                evidenceItem(milestone.title(),
+                             QStringLiteral("+") + QString::number(added) + QStringLiteral(" issues (")
+                                 + QString::number(display_numbers::percentTruncated(milestone.scopeCreepPercentage()))
+                                 + QStringLiteral("%)")));
         }
-        out.append(run.make(std::nullopt, InsightType::risk, InsightSeverity::medium,
-                            plural(creeping.size(), QStringLiteral("milestone")) + QStringLiteral(" with scope creep"),
-                            QStringLiteral("Issues have been added after milestone creation: ")
-                                + joinedTitles(creeping, 3),
-                            std::move(evidence), std::nullopt));
+        out.append(
+            run.make(std::nullopt, InsightType::risk, InsightSeverity::medium,
+                     plural(creeping.size(), QStringLiteral("milestone")) + QStringLiteral(" with scope creep"),
+                     QStringLiteral("Issues have been added after milestone creation: ") + joinedTitles(creeping, 3),
+                     std::move(evidence), std::nullopt));
     }
 }
 
@@ -295,7 +296,8 @@ QCoro::Task<QList<InsightEntity>> InsightEngine::generateInsights(std::optional<
 
     QList<InsightEntity> insights;
     for (const RepositoryEntity& repository : repositories) {
-        const std::optional<RepositoryHealthSummary> summary = co_await scoringService->getStoredScores(repository.id());
+        const std::optional<RepositoryHealthSummary> summary =
+            co_await scoringService->getStoredScores(repository.id());
         if (summary)
             insight_rules::appendRepositoryInsights(insights, run, repository, *summary);
     }

@@ -55,10 +55,9 @@ QCoro::Task<QList<TeamMemberEntity>> CapacityService::getTeamMembers(QString wor
 
 Stream<QList<TeamMemberEntity>> CapacityService::watchTeamMembers(const QString& workspaceId)
 {
-    return mapStream<QList<TeamMemberEntity>>(database_->watchTeamMembersByWorkspace(workspaceId),
-                                              [](const std::vector<TeamMember>& rows) {
-                                                  return recordsOf(rows, &toTeamMemberEntity);
-                                              });
+    return mapStream<QList<TeamMemberEntity>>(
+        database_->watchTeamMembersByWorkspace(workspaceId),
+        [](const std::vector<TeamMember>& rows) { return recordsOf(rows, &toTeamMemberEntity); });
 }
 
 QCoro::Task<> CapacityService::upsertTeamMember(QString workspaceId, QString githubLogin,

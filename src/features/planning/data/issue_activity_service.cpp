@@ -170,9 +170,10 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::syncIssueActivitie
     co_return activities;
 }
 
-QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::_fetchActivities(
-    std::shared_ptr<GitHubClient> github, std::shared_ptr<CommitAuthorCache> cache, std::function<QString()> newId,
-    std::shared_ptr<IssueReads> reads, int number, QString issueReferenceId, QString owner, QString repo)
+QCoro::Task<QList<IssueActivityEntity>>
+IssueActivityService::_fetchActivities(std::shared_ptr<GitHubClient> github, std::shared_ptr<CommitAuthorCache> cache,
+                                       std::function<QString()> newId, std::shared_ptr<IssueReads> reads, int number,
+                                       QString issueReferenceId, QString owner, QString repo)
 {
     activity_json::Json issue;
     if (reads)
@@ -212,7 +213,8 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::_fetchActivities(
             if (!author && !committer)
                 continue;
             const std::optional<QString> sha = activity_json::reader.optionalText(event, "sha");
-            const std::optional<QString> gitName = activity_json::reader.optionalText(author ? *author : *committer, "name");
+            const std::optional<QString> gitName =
+                activity_json::reader.optionalText(author ? *author : *committer, "name");
             const std::optional<QString> date =
                 committer ? activity_json::reader.optionalText(*committer, "date") : std::nullopt;
             const CommitAuthor resolved = co_await _resolveCommitAuthor(github, cache, owner, repo, sha, gitName);
@@ -278,9 +280,10 @@ QCoro::Task<> IssueActivityService::_prefetchCommitAuthors(std::shared_ptr<GitHu
     }
 }
 
-QCoro::Task<IssueActivityService::CommitAuthor> IssueActivityService::_resolveCommitAuthor(
-    std::shared_ptr<GitHubClient> github, std::shared_ptr<CommitAuthorCache> cache, QString owner, QString repo,
-    std::optional<QString> sha, std::optional<QString> gitName)
+QCoro::Task<IssueActivityService::CommitAuthor>
+IssueActivityService::_resolveCommitAuthor(std::shared_ptr<GitHubClient> github,
+                                           std::shared_ptr<CommitAuthorCache> cache, QString owner, QString repo,
+                                           std::optional<QString> sha, std::optional<QString> gitName)
 {
     const CommitAuthor byGitName{gitName, std::nullopt};
     if (!sha)
@@ -321,7 +324,7 @@ QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::getActivities(QStr
 }
 
 QCoro::Task<QList<IssueActivityEntity>> IssueActivityService::_readActivities(std::shared_ptr<AppDatabase> database,
-                                                                            QStringList issueReferenceIds)
+                                                                              QStringList issueReferenceIds)
 {
     QList<IssueActivityEntity> all;
     for (const QString& id : issueReferenceIds) {

@@ -66,17 +66,17 @@ private:
 
     // Every step holds its own references, so the service may be released while a call runs.
     static QCoro::Task<> _prefetchCommitAuthors(std::shared_ptr<GitHubClient> github,
-                                                std::shared_ptr<CommitAuthorCache> cache, QString owner,
-                                                QString repo, int number);
+                                                std::shared_ptr<CommitAuthorCache> cache, QString owner, QString repo,
+                                                int number);
     static QCoro::Task<CommitAuthor> _resolveCommitAuthor(std::shared_ptr<GitHubClient> github,
                                                           std::shared_ptr<CommitAuthorCache> cache, QString owner,
                                                           QString repo, std::optional<QString> sha,
                                                           std::optional<QString> gitName);
     // Reads the issue's activities from GitHub, under the reference `issueReferenceId`.
-    static QCoro::Task<QList<IssueActivityEntity>> _fetchActivities(
-        std::shared_ptr<GitHubClient> github, std::shared_ptr<CommitAuthorCache> cache,
-        std::function<QString()> newId, std::shared_ptr<IssueReads> reads, int number, QString issueReferenceId,
-        QString owner, QString repo);
+    static QCoro::Task<QList<IssueActivityEntity>>
+    _fetchActivities(std::shared_ptr<GitHubClient> github, std::shared_ptr<CommitAuthorCache> cache,
+                     std::function<QString()> newId, std::shared_ptr<IssueReads> reads, int number,
+                     QString issueReferenceId, QString owner, QString repo);
     static QCoro::Task<QList<IssueActivityEntity>> _readActivities(std::shared_ptr<AppDatabase> database,
                                                                    QStringList issueReferenceIds);
 

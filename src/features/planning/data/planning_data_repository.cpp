@@ -59,8 +59,8 @@ QCoro::Task<MilestoneEntity> PlanningDataRepository::_mapMilestoneWithRelations(
                                 recordsOf(risks, &toSlippageRiskEntity));
 }
 
-QCoro::Task<QList<MilestoneEntity>> PlanningDataRepository::_mapMilestonesWithRelations(
-    std::shared_ptr<AppDatabase> database, std::vector<Milestone> rows)
+QCoro::Task<QList<MilestoneEntity>>
+PlanningDataRepository::_mapMilestonesWithRelations(std::shared_ptr<AppDatabase> database, std::vector<Milestone> rows)
 {
     QStringList ids;
     ids.reserve(static_cast<qsizetype>(rows.size()));
@@ -87,8 +87,8 @@ QCoro::Task<QList<MilestoneEntity>> PlanningDataRepository::_mapMilestonesWithRe
 
 // ---- reading
 
-Stream<std::optional<PlanningRepositoryEntity>> PlanningDataRepository::watchPlanningRepositoryByWorkspace(
-    const QString& workspaceId)
+Stream<std::optional<PlanningRepositoryEntity>>
+PlanningDataRepository::watchPlanningRepositoryByWorkspace(const QString& workspaceId)
 {
     return mapStream<std::optional<PlanningRepositoryEntity>>(
         database_->watchPlanningRepositoryByWorkspace(workspaceId),
@@ -99,8 +99,8 @@ Stream<std::optional<PlanningRepositoryEntity>> PlanningDataRepository::watchPla
         });
 }
 
-QCoro::Task<std::optional<PlanningRepositoryEntity>> PlanningDataRepository::getPlanningRepositoryByWorkspace(
-    QString workspaceId)
+QCoro::Task<std::optional<PlanningRepositoryEntity>>
+PlanningDataRepository::getPlanningRepositoryByWorkspace(QString workspaceId)
 {
     std::shared_ptr<AppDatabase> database = database_;
     const std::optional<PlanningRepository> row = co_await database->getPlanningRepositoryByWorkspace(workspaceId);
@@ -137,9 +137,8 @@ QCoro::Task<std::optional<MilestoneEntity>> PlanningDataRepository::getMilestone
 Stream<QList<VelocitySnapshotEntity>> PlanningDataRepository::watchVelocitySnapshots(const QString& planningRepoId)
 {
     return mapStream<QList<VelocitySnapshotEntity>>(
-        database_->watchVelocitySnapshotsByPlanningRepo(planningRepoId), [](const std::vector<VelocitySnapshot>& rows) {
-            return recordsOf(rows, &toVelocitySnapshotEntity);
-        });
+        database_->watchVelocitySnapshotsByPlanningRepo(planningRepoId),
+        [](const std::vector<VelocitySnapshot>& rows) { return recordsOf(rows, &toVelocitySnapshotEntity); });
 }
 
 QCoro::Task<QList<VelocitySnapshotEntity>> PlanningDataRepository::getVelocitySnapshots(QString planningRepoId)
@@ -151,9 +150,8 @@ QCoro::Task<QList<VelocitySnapshotEntity>> PlanningDataRepository::getVelocitySn
 
 // ---- writing
 
-QCoro::Task<PlanningRepositoryEntity> PlanningDataRepository::createPlanningRepository(QString fullName, QString owner,
-                                                                                       QString name,
-                                                                                       QString workspaceId)
+QCoro::Task<PlanningRepositoryEntity>
+PlanningDataRepository::createPlanningRepository(QString fullName, QString owner, QString name, QString workspaceId)
 {
     std::shared_ptr<AppDatabase> database = database_;
     const QString id = newId_();
@@ -296,9 +294,9 @@ QCoro::Task<> PlanningDataRepository::captureBaseline(QString milestoneId)
     const qint64 mustCount = milestone->mustHave().size();
     const qint64 mustPoints = milestone->mustPoints();
     const std::optional<QDateTime> capturedAt = clock::now();
-    co_await upsertMilestone(milestone->id(), milestone->planningRepoId(), milestone->issueNumber(),
-                             milestone->title(), milestone->description(), milestone->manualStartDate(),
-                             milestone->commitDate(), milestone->targetDate(), milestone->owner(), milestone->state(),
+    co_await upsertMilestone(milestone->id(), milestone->planningRepoId(), milestone->issueNumber(), milestone->title(),
+                             milestone->description(), milestone->manualStartDate(), milestone->commitDate(),
+                             milestone->targetDate(), milestone->owner(), milestone->state(),
                              milestone->parseWarnings(), mustCount, mustPoints, capturedAt);
 }
 

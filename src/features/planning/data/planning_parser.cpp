@@ -96,10 +96,10 @@ ParseWarning lineWarning(ParseWarningSeverity severity, QString message, qint64 
 const QRegularExpression& PlanningParser::_issueRefPattern()
 {
     // %1 is one character of white space.
-    static const QRegularExpression pattern = compiled(
-        QStringLiteral(R"(^[-*]%1*(?:([a-zA-Z0-9_.-]+)/)?([a-zA-Z0-9_.-]+)#([0-9]+))"
-                       R"((?:%1*\(([0-9]+)%1*(?:[pP][tT][sS]?|[pP][oO][iI][nN][tT][sS]?)?\))?)")
-            .arg(whiteSpace));
+    static const QRegularExpression pattern =
+        compiled(QStringLiteral(R"(^[-*]%1*(?:([a-zA-Z0-9_.-]+)/)?([a-zA-Z0-9_.-]+)#([0-9]+))"
+                                R"((?:%1*\(([0-9]+)%1*(?:[pP][tT][sS]?|[pP][oO][iI][nN][tT][sS]?)?\))?)")
+                     .arg(whiteSpace));
     return pattern;
 }
 
@@ -250,21 +250,20 @@ std::optional<QString> PlanningParser::_parseOwner(const QString& value, qint64 
                                     lineNumber));
         return value;
     }
-    warnings.append(lineWarning(ParseWarningSeverity::warning,
-                                QStringLiteral("Invalid owner format: ") + quoted(value) +
-                                    QStringLiteral(" (expected @username)"),
-                                lineNumber));
+    warnings.append(
+        lineWarning(ParseWarningSeverity::warning,
+                    QStringLiteral("Invalid owner format: ") + quoted(value) + QStringLiteral(" (expected @username)"),
+                    lineNumber));
     return std::nullopt;
 }
 
-std::optional<QDate> PlanningParser::_parseDate(const QString& value, qint64 lineNumber,
-                                                QList<ParseWarning>& warnings)
+std::optional<QDate> PlanningParser::_parseDate(const QString& value, qint64 lineNumber, QList<ParseWarning>& warnings)
 {
     const QRegularExpressionMatch match = _datePattern().match(value);
     if (!match.hasMatch()) {
         warnings.append(lineWarning(ParseWarningSeverity::error,
-                                    QStringLiteral("Invalid date format: ") + quoted(value) +
-                                        QStringLiteral(" (expected YYYY-MM-DD)"),
+                                    QStringLiteral("Invalid date format: ") + quoted(value)
+                                        + QStringLiteral(" (expected YYYY-MM-DD)"),
                                     lineNumber));
         return std::nullopt;
     }

@@ -105,8 +105,8 @@ QList<IssueReferenceEntity> freshReferences(const ParsedMilestone& parsed, const
 {
     QHash<QString, IssueReferenceEntity> carried;
     for (const IssueReferenceEntity& reference : stored) {
-        const QString key = carryKey(reference.section(), reference.repoOwner(), reference.repoName(),
-                                     reference.issueNumber());
+        const QString key =
+            carryKey(reference.section(), reference.repoOwner(), reference.repoName(), reference.issueNumber());
         if (!carried.contains(key))
             carried.insert(key, reference);
     }
@@ -190,8 +190,8 @@ IssueReferenceEntity resolvedReference(const IssueReferenceEntity& reference, co
                                        std::optional<qint64> linePoints, const ProjectPoints& projectPoints)
 {
     if (!issue.is_object())
-        throw TypeError(QStringLiteral("Expected an issue in GitHub's answer to be an object, found %1")
-                            .arg(jsonKind(issue)));
+        throw TypeError(
+            QStringLiteral("Expected an issue in GitHub's answer to be an object, found %1").arg(jsonKind(issue)));
     const auto state = issue.find("state");
     const bool closed = state != issue.end() && state->is_string() && state->get<std::string>() == "closed";
     const auto title = issue.find("title");
@@ -242,7 +242,6 @@ bool issueIsGone(const std::exception_ptr& failure)
 
 }  // namespace
 }  // namespace planning_sync
-
 
 PlanningSyncService::PlanningSyncService(std::shared_ptr<GitHubClient> github,
                                          std::shared_ptr<PlanningDataRepository> planning,
@@ -336,8 +335,8 @@ QCoro::Task<qint64> PlanningSyncService::syncPlanningData(ProgressCallback onPro
         }
     }
 
-    report(planning_sync::progress(planning_sync::kResolutionPhase, 2,
-                                   QStringLiteral("Resolving issue references...")));
+    report(
+        planning_sync::progress(planning_sync::kResolutionPhase, 2, QStringLiteral("Resolving issue references...")));
     const qint64 unrefreshed =
         co_await self->_resolveIssueReferences(planningRepoId, std::move(projectId), std::move(linePoints));
     if (unrefreshed > 0) {
@@ -401,8 +400,8 @@ QCoro::Task<qint64> PlanningSyncService::_resolveIssueReferences(QString plannin
                 // getIssue takes an int; a larger number cannot name an issue GitHub has.
                 if (reference.issueNumber() < 0 || reference.issueNumber() > std::numeric_limits<int>::max())
                     throw ArgumentError(QStringLiteral("Issue number %1 is out of range").arg(reference.issueNumber()));
-                const nlohmann::ordered_json issue = co_await reads->issue(
-                    reference.repoOwner(), reference.repoName(), static_cast<int>(reference.issueNumber()));
+                const nlohmann::ordered_json issue = co_await reads->issue(reference.repoOwner(), reference.repoName(),
+                                                                           static_cast<int>(reference.issueNumber()));
                 resolved = planning_sync::resolvedReference(reference, issue, linePointsOf(reference), projectPoints);
             } catch (...) {
                 const std::exception_ptr failure = std::current_exception();

@@ -81,8 +81,7 @@ struct Moment {
         const qint64 remaining = milestone.remainingMustPoints();
         if (remaining <= 0 || milestone.state() == MilestoneState::completed)
             return std::nullopt;
-        const std::optional<qint64> days =
-            planning_numbers::ceilToWhole(static_cast<double>(remaining) / velocity);
+        const std::optional<qint64> days = planning_numbers::ceilToWhole(static_cast<double>(remaining) / velocity);
         if (!days)
             return std::nullopt;
         const QDateTime predicted = working_days::addWeekdays(now, *days);

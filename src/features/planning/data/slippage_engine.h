@@ -28,8 +28,7 @@ public:
     // The milestone's risks in the order of the checks, all with new ids and one detection time:
     // the clock is read once. `averageVelocity` is in points per working day. Touches nothing else.
     QList<SlippageRiskEntity> detectRisks(const MilestoneEntity& milestone,
-                                          const QList<VelocitySnapshotEntity>& snapshots,
-                                          double averageVelocity) const;
+                                          const QList<VelocitySnapshotEntity>& snapshots, double averageVelocity) const;
 
     // Every milestone of the planning repository, one after another in the order read: its risks are
     // replaced by newly detected ones (the mean velocity of all stored snapshots, the clock read

@@ -193,7 +193,7 @@ IterationPoints pointsOf(const Json& items, const QString& iterationId)
         // An item that is not an issue has no state: planned, never completed.
         const Json* state = member(content, "state");
         const bool closed = state && state->is_string()
-            && QString::fromStdString(state->get<std::string>()).toUpper() == QLatin1String("CLOSED");
+                            && QString::fromStdString(state->get<std::string>()).toUpper() == QLatin1String("CLOSED");
         if (closed)
             points.completed += *itemPoints;
     }

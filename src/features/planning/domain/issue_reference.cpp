@@ -17,7 +17,7 @@ QString IssueReferenceEntity::fullReference() const
 QString IssueReferenceEntity::url() const
 {
     return webRoot() + repoOwner() + QLatin1Char('/') + repoName() + QStringLiteral("/issues/")
-        + QString::number(issueNumber());
+           + QString::number(issueNumber());
 }
 
 namespace IssueReferenceListExtension {

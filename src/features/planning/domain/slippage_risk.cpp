@@ -81,8 +81,8 @@ std::optional<qint64> SlippageRiskRecommendations::_parseIntFromEvidence(const E
     return evidence_numbers::readInteger(*it);
 }
 
-std::optional<evidence_numbers::Decimal> SlippageRiskRecommendations::_parseDoubleFromEvidence(
-    const EvidenceValues& values, const QString& label)
+std::optional<evidence_numbers::Decimal>
+SlippageRiskRecommendations::_parseDoubleFromEvidence(const EvidenceValues& values, const QString& label)
 {
     const auto it = values.constFind(label);
     if (it == values.cend())
@@ -111,11 +111,11 @@ QList<RiskRecommendation> SlippageRiskRecommendations::_capacityRecommendations(
         if (const std::optional<Int128> achievable = evidence_numbers::floorOfProduct(*weekdays, *velocity)) {
             const Int128 cut = Int128(*remaining) - *achievable;
             if (cut > 0) {
-                recommendations.append(recommendation(
-                    QStringLiteral("Cut ") + toText(cut) + QStringLiteral(" points from scope"),
-                    QStringLiteral("Remove ") + toText(cut)
-                        + QStringLiteral(" points of work to complete on time at current velocity"),
-                    RiskRecommendationType::cutScope));
+                recommendations.append(
+                    recommendation(QStringLiteral("Cut ") + toText(cut) + QStringLiteral(" points from scope"),
+                                   QStringLiteral("Remove ") + toText(cut)
+                                       + QStringLiteral(" points of work to complete on time at current velocity"),
+                                   RiskRecommendationType::cutScope));
             }
         }
     }
@@ -132,10 +132,10 @@ QList<RiskRecommendation> SlippageRiskRecommendations::_capacityRecommendations(
     }
 
     if (stretchPoints > 0) {
-        recommendations.append(recommendation(QStringLiteral("Move stretch items to next milestone"),
-                                              QString::number(stretchPoints)
-                                                  + QStringLiteral(" points in stretch could be deferred"),
-                                              RiskRecommendationType::cutScope));
+        recommendations.append(
+            recommendation(QStringLiteral("Move stretch items to next milestone"),
+                           QString::number(stretchPoints) + QStringLiteral(" points in stretch could be deferred"),
+                           RiskRecommendationType::cutScope));
     }
     return recommendations;
 }
@@ -150,8 +150,7 @@ QList<RiskRecommendation> SlippageRiskRecommendations::getRecommendations(const 
 
     switch (risk.riskType()) {
     case SlippageRiskType::pastDue:
-    case SlippageRiskType::capacityExceeded:
-        return _capacityRecommendations(values, stretchPoints);
+    case SlippageRiskType::capacityExceeded: return _capacityRecommendations(values, stretchPoints);
     case SlippageRiskType::blocked:
         return {recommendation(QStringLiteral("Unblock issues immediately"),
                                QStringLiteral("Blocked issues prevent progress - identify and resolve blockers"),

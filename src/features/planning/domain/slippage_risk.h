@@ -51,7 +51,7 @@ private:
     // The decimal number under `label`: the first run of digits and points in its value, kept
     // exact so that the day arithmetic gives the results a person would work out.
     static std::optional<evidence_numbers::Decimal> _parseDoubleFromEvidence(const EvidenceValues& values,
-                                                                            const QString& label);
+                                                                             const QString& label);
     static QList<RiskRecommendation> _capacityRecommendations(const EvidenceValues& values, qint64 stretchPoints);
 };
 

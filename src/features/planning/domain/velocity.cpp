@@ -24,9 +24,9 @@ namespace VelocitySnapshotListExtension {
 QList<VelocitySnapshotEntity> sortedByDate(const QList<VelocitySnapshotEntity>& snapshots)
 {
     QList<VelocitySnapshotEntity> sorted = snapshots;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const VelocitySnapshotEntity& a, const VelocitySnapshotEntity& b) {
-        return a.startDate() < b.startDate();
-    });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const VelocitySnapshotEntity& a, const VelocitySnapshotEntity& b) { return a.startDate() < b.startDate(); });
     return sorted;
 }
 

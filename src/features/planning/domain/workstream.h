@@ -1,8 +1,8 @@
 #pragma once
 // Which workstream each repository of a workspace belongs to.
 
-#include "platform/records/ordered_map.h"
 #include "features/planning/domain/workstream.g.h"
+#include "platform/records/ordered_map.h"
 
 #include <QList>
 

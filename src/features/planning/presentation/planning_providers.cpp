@@ -4,15 +4,15 @@
 
 namespace kestrune {
 
-std::optional<PlanningRepositoryEntity> currentPlanningRepository(
-    const AsyncValue<std::optional<PlanningRepositoryEntity>>& value)
+std::optional<PlanningRepositoryEntity>
+currentPlanningRepository(const AsyncValue<std::optional<PlanningRepositoryEntity>>& value)
 {
     const std::optional<std::optional<PlanningRepositoryEntity>>& current = value.valueOrPrevious();
     return current ? *current : std::nullopt;
 }
 
 AsyncValue<std::optional<MilestoneEntity>> milestoneWithId(const AsyncValue<QList<MilestoneEntity>>& milestones,
-                                                          const QString& id)
+                                                           const QString& id)
 {
     return milestones.whenData([&id](const QList<MilestoneEntity>& list) -> std::optional<MilestoneEntity> {
         for (const MilestoneEntity& milestone : list) {

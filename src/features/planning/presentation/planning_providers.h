@@ -28,8 +28,8 @@ extern const StreamProvider<std::optional<PlanningRepositoryEntity>> planningRep
 
 // The planning repository the root provider delivered last (kept while it reloads or after a
 // failure that followed it), or nothing.
-std::optional<PlanningRepositoryEntity> currentPlanningRepository(
-    const AsyncValue<std::optional<PlanningRepositoryEntity>>& value);
+std::optional<PlanningRepositoryEntity>
+currentPlanningRepository(const AsyncValue<std::optional<PlanningRepositoryEntity>>& value);
 
 // One empty list while there is no current planning repository.
 extern const StreamProvider<QList<MilestoneEntity>> milestonesProvider;
@@ -40,7 +40,7 @@ extern const StreamProvider<QList<VelocitySnapshotEntity>> velocitySnapshotsProv
 // The milestone of that id among the milestones: loading or failed while they are, nothing when
 // the loaded list does not hold it.
 AsyncValue<std::optional<MilestoneEntity>> milestoneWithId(const AsyncValue<QList<MilestoneEntity>>& milestones,
-                                                          const QString& id);
+                                                           const QString& id);
 
 extern const Family<Provider<AsyncValue<std::optional<MilestoneEntity>>>> milestoneByIdProvider;
 

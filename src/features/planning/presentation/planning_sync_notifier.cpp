@@ -68,8 +68,8 @@ QCoro::Task<> PlanningSyncNotifier::_syncStoredRepository()
             info = ownPlanningRepoInfo(*repository);
             if (!info) {
                 std::shared_ptr<WorkspaceRepository> workspaces = ref().read(workspaceRepositoryProvider);
-                const QList<RepositoryEntity> repositories = co_await workspaces->getRepositoriesByWorkspace(
-                    repository->workspaceId());
+                const QList<RepositoryEntity> repositories =
+                    co_await workspaces->getRepositoriesByWorkspace(repository->workspaceId());
                 info = planningRepoInfoFromRepositories(*repository, repositories);
             }
         }

@@ -86,8 +86,8 @@ QString failure(const QString& what, const HttpResponse& response, bool withBody
 // The request body of a create or update: the fields given so far, then the status when one is
 // chosen and the timeframe, wrapped in "data".
 nlohmann::ordered_json withStatusAndTimeframe(nlohmann::ordered_json data,
-                                              const std::optional<ProductboardStatus>& status,
-                                              const QString& startDate, const std::optional<QString>& endDate)
+                                              const std::optional<ProductboardStatus>& status, const QString& startDate,
+                                              const std::optional<QString>& endDate)
 {
     if (status)
         data["status"]["id"] = text(status->id());
@@ -289,9 +289,9 @@ QCoro::Task<bool> ProductboardClient::testConnection()
 }
 
 QCoro::Task<ProductboardFeature> ProductboardClient::createSubFeature(QString name, QString description,
-                                                                     QString parentFeatureId, QDateTime startDate,
-                                                                     std::optional<QDateTime> endDate,
-                                                                     std::optional<ProductboardStatus> status)
+                                                                      QString parentFeatureId, QDateTime startDate,
+                                                                      std::optional<QDateTime> endDate,
+                                                                      std::optional<ProductboardStatus> status)
 {
     const std::shared_ptr<Shared> shared = shared_;
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
@@ -311,10 +311,10 @@ QCoro::Task<ProductboardFeature> ProductboardClient::createSubFeature(QString na
     co_return featureFromAnswer(decodeBody(response));
 }
 
-QCoro::Task<ProductboardFeature> ProductboardClient::updateFeature(QString featureId, QString name,
-                                                                  QString description, QDateTime startDate,
-                                                                  std::optional<QDateTime> endDate,
-                                                                  std::optional<ProductboardStatus> status)
+QCoro::Task<ProductboardFeature> ProductboardClient::updateFeature(QString featureId, QString name, QString description,
+                                                                   QDateTime startDate,
+                                                                   std::optional<QDateTime> endDate,
+                                                                   std::optional<ProductboardStatus> status)
 {
     const std::shared_ptr<Shared> shared = shared_;
     const QString path = featurePath(featureId);
@@ -337,8 +337,8 @@ QCoro::Task<ProductboardFeature> ProductboardClient::updateFeature(QString featu
 
 namespace kestrune {
 
-const Provider<QString> productboardApiRootProvider{
-    "productboardApiRootProvider", [](Ref&) { return ProductboardClient::publicApiRoot(); }};
+const Provider<QString> productboardApiRootProvider{"productboardApiRootProvider",
+                                                    [](Ref&) { return ProductboardClient::publicApiRoot(); }};
 
 const Provider<std::shared_ptr<ProductboardClient>> productboardClientProvider{
     "productboardClientProvider", [](Ref& ref) {

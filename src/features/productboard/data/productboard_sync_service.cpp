@@ -268,7 +268,8 @@ QCoro::Task<SyncResult> ProductboardSyncService::pushMilestone(MilestoneEntity m
         else if (const std::optional<QDateTime> calculated = milestone.calculatedStartDate())
             start = *calculated;
         const std::optional<QDateTime> end = milestone.commitDate();
-        _log(QStringLiteral("Timeframe: ") + records::dateTimeText(start) + QStringLiteral(" to ") + timeframeText(end));
+        _log(QStringLiteral("Timeframe: ") + records::dateTimeText(start) + QStringLiteral(" to ")
+             + timeframeText(end));
 
         const std::optional<ProductboardMilestoneLink> stored =
             co_await database->getProductboardLinkByMilestone(milestone.id());
@@ -321,8 +322,8 @@ QCoro::Task<SyncResult> ProductboardSyncService::pushMilestone(MilestoneEntity m
         } else {
             _log(QStringLiteral("Updating existing feature: ") + link->pbSubFeatureId);
             _log(QStringLiteral("Status: ") + (initialStatus ? initialStatus->name() : QStringLiteral("not changing")));
-            feature = co_await client->updateFeature(link->pbSubFeatureId, title, description, start, end,
-                                                     initialStatus);
+            feature =
+                co_await client->updateFeature(link->pbSubFeatureId, title, description, start, end, initialStatus);
             _log(QStringLiteral("Updated feature: ") + feature.id());
         }
 
@@ -355,7 +356,8 @@ QCoro::Task<SyncResult> ProductboardSyncService::pushMilestone(MilestoneEntity m
     const QString text = async::describe(failure);
     _log(QStringLiteral("ERROR pushing ") + title + QStringLiteral(": ") + text);
     _log(QStringLiteral("Stack trace: not available"));
-    const std::optional<ProductboardMilestoneLink> link = co_await database->getProductboardLinkByMilestone(milestone.id());
+    const std::optional<ProductboardMilestoneLink> link =
+        co_await database->getProductboardLinkByMilestone(milestone.id());
     if (link) {
         ProductboardMilestoneLinksCompanion row{
             .id = link->id,
@@ -373,14 +375,14 @@ QCoro::Task<SyncResult> ProductboardSyncService::pushMilestone(MilestoneEntity m
 }
 
 QCoro::Task<> ProductboardSyncService::_writeProductboardMetadataToGitHub(MilestoneEntity milestone,
-                                                                          QString subFeatureId,
-                                                                          QString parentFeatureId)
+                                                                          QString subFeatureId, QString parentFeatureId)
 {
     const std::shared_ptr<AppDatabase> database = database_;
     const std::shared_ptr<GitHubClient> github = github_;
     std::exception_ptr failure;
     try {
-        const std::optional<PlanningRepository> repository = co_await database->getPlanningRepoById(milestone.planningRepoId());
+        const std::optional<PlanningRepository> repository =
+            co_await database->getPlanningRepoById(milestone.planningRepoId());
         if (!repository) {
             _log(QStringLiteral("WARNING: Could not find planning repo for milestone ") + milestone.id());
             co_return;
@@ -394,7 +396,8 @@ QCoro::Task<> ProductboardSyncService::_writeProductboardMetadataToGitHub(Milest
             throw AppException(QStringLiteral("Invalid issue number: ") + QString::number(number));
         const int issueNumber = static_cast<int>(number);
 
-        const nlohmann::ordered_json issue = co_await github->getIssue(*repository->owner, *repository->name, issueNumber);
+        const nlohmann::ordered_json issue =
+            co_await github->getIssue(*repository->owner, *repository->name, issueNumber);
         QString body;
         if (issue.is_object()) {
             const auto found = issue.find("body");
@@ -426,7 +429,7 @@ QString ProductboardSyncService::_buildDescription(const MilestoneEntity& milest
         html += QStringLiteral("<p>") + _escapeHtml(*milestone.description()) + QStringLiteral("</p><hr/>");
 
     html += QStringLiteral("<p><b>Progress:</b> ") + mustFigures + QStringLiteral(" points (")
-        + QString::number(roundedPercent(completedMust, mustPoints)) + QStringLiteral("%)</p>");
+            + QString::number(roundedPercent(completedMust, mustPoints)) + QStringLiteral("%)</p>");
 
     html += QStringLiteral("<p><b>Dates</b></p><ul>");
     if (actualStart)
@@ -437,7 +440,8 @@ QString ProductboardSyncService::_buildDescription(const MilestoneEntity& milest
         html += QStringLiteral("<li>Deadline: ") + _formatDate(*commit) + QStringLiteral("</li>");
         const std::optional<QDateTime> predicted = milestone.predictedCompletionDate(kDescriptionVelocity);
         if (predicted && *predicted > *commit)
-            html += QStringLiteral("<li>Predicted: ") + _formatDate(*predicted) + QStringLiteral(" <i>(at risk)</i></li>");
+            html +=
+                QStringLiteral("<li>Predicted: ") + _formatDate(*predicted) + QStringLiteral(" <i>(at risk)</i></li>");
     } else {
         html += QStringLiteral("<li>Deadline: Not set (refinement phase)</li>");
     }
@@ -482,7 +486,7 @@ QString ProductboardSyncService::_buildDescription(const MilestoneEntity& milest
                 completedStretch += reference.storyPoints().value_or(0);
         }
         html += QStringLiteral("<p><b>Stretch (") + QString::number(completedStretch) + QLatin1Char('/')
-            + QString::number(milestone.stretchPoints()) + QStringLiteral(" pts)</b></p><ul>");
+                + QString::number(milestone.stretchPoints()) + QStringLiteral(" pts)</b></p><ul>");
         for (const IssueReferenceEntity& reference : stretch)
             html += _writeIssueHtml(reference);
         html += QStringLiteral("</ul>");

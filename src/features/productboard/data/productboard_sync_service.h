@@ -85,7 +85,8 @@ private:
     static QString _formatDate(const QDateTime& date);
     // The first done status for a completed milestone, else the first in-progress one; none when
     // no status qualifies.
-    static std::optional<ProductboardStatus> _mapStatus(MilestoneState state, const QList<ProductboardStatus>& statuses);
+    static std::optional<ProductboardStatus> _mapStatus(MilestoneState state,
+                                                        const QList<ProductboardStatus>& statuses);
     static QString _tokenKey(const QString& workspaceId);
 
     static std::function<QString()> defaultNewId();

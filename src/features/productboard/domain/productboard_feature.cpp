@@ -62,21 +62,20 @@ std::optional<QDateTime> timeframeDate(const nlohmann::ordered_json& feature, co
 
 bool ProductboardStatus::isDone() const
 {
-    return nameHoldsAny(name_, {QLatin1StringView("done"), QLatin1StringView("released"),
-                                QLatin1StringView("shipped"), QLatin1StringView("complete"),
-                                QLatin1StringView("completed")});
+    return nameHoldsAny(name_, {QLatin1StringView("done"), QLatin1StringView("released"), QLatin1StringView("shipped"),
+                                QLatin1StringView("complete"), QLatin1StringView("completed")});
 }
 
 bool ProductboardStatus::isInProgress() const
 {
-    return nameHoldsAny(name_, {QLatin1StringView("in progress"), QLatin1StringView("in development"),
-                                QLatin1StringView("building")});
+    return nameHoldsAny(
+        name_, {QLatin1StringView("in progress"), QLatin1StringView("in development"), QLatin1StringView("building")});
 }
 
 bool ProductboardStatus::isPlanned() const
 {
-    return nameHoldsAny(name_, {QLatin1StringView("planned"), QLatin1StringView("candidate"),
-                                QLatin1StringView("committed")});
+    return nameHoldsAny(name_,
+                        {QLatin1StringView("planned"), QLatin1StringView("candidate"), QLatin1StringView("committed")});
 }
 
 ProductboardFeature ProductboardFeature::copyWith(int depth, const std::optional<QString>& parentName) const

@@ -252,8 +252,8 @@ QColor PushToProductboardViewModel::_getStatusColor(const ProductboardStatus& st
     return QColor(0x9E, 0x9E, 0x9E);
 }
 
-std::optional<ProductboardStatus> PushToProductboardViewModel::_getDefaultStatus(
-    MilestoneState state, const QList<ProductboardStatus>& statuses)
+std::optional<ProductboardStatus>
+PushToProductboardViewModel::_getDefaultStatus(MilestoneState state, const QList<ProductboardStatus>& statuses)
 {
     const auto first = [&](bool (ProductboardStatus::*test)() const) -> std::optional<ProductboardStatus> {
         for (const ProductboardStatus& status : statuses)
@@ -262,8 +262,7 @@ std::optional<ProductboardStatus> PushToProductboardViewModel::_getDefaultStatus
         return std::nullopt;
     };
     switch (state) {
-    case MilestoneState::completed:
-        return first(&ProductboardStatus::isDone);
+    case MilestoneState::completed: return first(&ProductboardStatus::isDone);
     case MilestoneState::active:
     case MilestoneState::atRisk:
         if (std::optional<ProductboardStatus> status = first(&ProductboardStatus::isInProgress))

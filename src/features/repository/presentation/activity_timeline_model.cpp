@@ -8,14 +8,12 @@ namespace kestrune {
 
 ActivityTimelineModel::ActivityTimelineModel(QObject* parent) : QObject(parent) {}
 
-ActivityTimelineModel::ActivityTimelineModel(ProviderContainer& container, const QString& repositoryId,
-                                             QObject* parent)
+ActivityTimelineModel::ActivityTimelineModel(ProviderContainer& container, const QString& repositoryId, QObject* parent)
     : QObject(parent)
 {
     const auto provider = repositoryActivitySummaryProvider(repositoryId);
-    subscription_ = container.listen(provider, [this](const AsyncValue<ActivitySummary>& value) {
-        show(value, clock::now());
-    });
+    subscription_ =
+        container.listen(provider, [this](const AsyncValue<ActivitySummary>& value) { show(value, clock::now()); });
     show(container.read(provider), clock::now());
 }
 

@@ -18,8 +18,7 @@ const QColor othersColour(0x9E, 0x9E, 0x9E);
 
 ContributorChartModel::ContributorChartModel(QObject* parent) : QObject(parent) {}
 
-ContributorChartModel::ContributorChartModel(ProviderContainer& container, const QString& repositoryId,
-                                             QObject* parent)
+ContributorChartModel::ContributorChartModel(ProviderContainer& container, const QString& repositoryId, QObject* parent)
     : QObject(parent)
 {
     const auto distribution = contributorDistributionProvider(repositoryId);

@@ -94,14 +94,16 @@ int busFactorOf(const QList<ContributorDistribution>& distribution)
 namespace kestrune {
 
 const Family<FutureProvider<std::vector<Commit>>> repositoryCommitsProvider{
-    "repositoryCommitsProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<std::vector<Commit>> {
+    "repositoryCommitsProvider",
+    [](Ref ref, QString repositoryId) -> QCoro::Task<std::vector<Commit>> {
         std::shared_ptr<AppDatabase> database = ref.watch(databaseProvider);
         co_return co_await database->getCommitsByRepository(repositoryId);
     },
     followsRepositorySync};
 
 const Family<FutureProvider<ActivitySummary>> repositoryActivitySummaryProvider{
-    "repositoryActivitySummaryProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<ActivitySummary> {
+    "repositoryActivitySummaryProvider",
+    [](Ref ref, QString repositoryId) -> QCoro::Task<ActivitySummary> {
         const auto commitsOfRepository = repositoryCommitsProvider(repositoryId);
         const std::vector<Commit> commits = co_await ref.watchFuture(commitsOfRepository);
         co_return activitySummaryOf(commits, clock::now());
@@ -109,7 +111,8 @@ const Family<FutureProvider<ActivitySummary>> repositoryActivitySummaryProvider{
     followsRepositorySync};
 
 const Family<FutureProvider<std::vector<Contributor>>> repositoryContributorsProvider{
-    "repositoryContributorsProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<std::vector<Contributor>> {
+    "repositoryContributorsProvider",
+    [](Ref ref, QString repositoryId) -> QCoro::Task<std::vector<Contributor>> {
         std::shared_ptr<AppDatabase> database = ref.watch(databaseProvider);
         co_return co_await database->getContributorsByRepository(repositoryId);
     },
@@ -124,12 +127,14 @@ const Family<FutureProvider<QList<ContributorDistribution>>> contributorDistribu
     },
     followsRepositorySync};
 
-const Family<FutureProvider<int>> busFunctionProvider{
-    "busFunctionProvider", [](Ref ref, QString repositoryId) -> QCoro::Task<int> {
-        const auto distributionOfRepository = contributorDistributionProvider(repositoryId);
-        const QList<ContributorDistribution> distribution = co_await ref.watchFuture(distributionOfRepository);
-        co_return busFactorOf(distribution);
-    },
-    followsRepositorySync};
+const Family<FutureProvider<int>> busFunctionProvider{"busFunctionProvider",
+                                                      [](Ref ref, QString repositoryId) -> QCoro::Task<int> {
+                                                          const auto distributionOfRepository =
+                                                              contributorDistributionProvider(repositoryId);
+                                                          const QList<ContributorDistribution> distribution =
+                                                              co_await ref.watchFuture(distributionOfRepository);
+                                                          co_return busFactorOf(distribution);
+                                                      },
+                                                      followsRepositorySync};
 
 }  // namespace kestrune

@@ -147,7 +147,8 @@ BusFactorVerdict busFactorVerdict(int busFactor)
     if (busFactor <= 0)
         return {QStringLiteral("No contributor data"), QStringLiteral("outline"), QStringLiteral("group")};
     if (busFactor == 1)
-        return {QStringLiteral("High risk: Single point of failure"), QStringLiteral("error"), QStringLiteral("warning")};
+        return {QStringLiteral("High risk: Single point of failure"), QStringLiteral("error"),
+                QStringLiteral("warning")};
     if (busFactor == 2)
         return {QStringLiteral("Medium risk: Limited knowledge distribution"), QStringLiteral("orange"),
                 QStringLiteral("group")};

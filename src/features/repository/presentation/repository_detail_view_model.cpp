@@ -133,14 +133,10 @@ RepositoryDetailViewModel::State RepositoryDetailViewModel::state() const
 QString RepositoryDetailViewModel::title() const
 {
     switch (state()) {
-    case State::Loading:
-        return QStringLiteral("Loading...");
-    case State::Error:
-        return QStringLiteral("Error");
-    case State::NotFound:
-        return QStringLiteral("Repository");
-    case State::Data:
-        break;
+    case State::Loading: return QStringLiteral("Loading...");
+    case State::Error: return QStringLiteral("Error");
+    case State::NotFound: return QStringLiteral("Repository");
+    case State::Data: break;
     }
     return repository_.requireValue()->name();
 }
@@ -227,14 +223,11 @@ QVariantList RepositoryDetailViewModel::dimensions() const
 {
     const HealthState hs = healthState();
     QVariantList out;
-    for (HealthDimension d : {HealthDimension::activity, HealthDimension::risk, HealthDimension::structure,
-                              HealthDimension::ownership}) {
-        QVariantMap m{{"name", d.displayName()},
-                      {"description", repository::dimensionDescription(d)},
-                      {"icon", dimensionIcon(d)},
-                      {"loading", hs == HealthState::Loading},
-                      {"hasScore", false},
-                      {"score", 0.0},
+    for (HealthDimension d :
+         {HealthDimension::activity, HealthDimension::risk, HealthDimension::structure, HealthDimension::ownership}) {
+        QVariantMap m{{"name", d.displayName()},   {"description", repository::dimensionDescription(d)},
+                      {"icon", dimensionIcon(d)},  {"loading", hs == HealthState::Loading},
+                      {"hasScore", false},         {"score", 0.0},
                       {"evidence", QVariantList()}};
         if (hs == HealthState::Data) {
             if (const DimensionScore* score = health_.requireValue()->scores().find(d)) {

@@ -160,7 +160,8 @@ DimensionScore scoreRisk(const std::vector<PullRequest>& pullRequests, const std
 
     const auto branchCount = static_cast<qint64>(branches.size());
     if (branchCount > 20) {
-        evidence.append(item("Branches", count(branchCount), EvidenceImpact::negative, QStringLiteral("Consider cleanup")));
+        evidence.append(
+            item("Branches", count(branchCount), EvidenceImpact::negative, QStringLiteral("Consider cleanup")));
         score -= 0.15;
     } else if (branchCount > 10) {
         evidence.append(item("Branches", count(branchCount), EvidenceImpact::neutral));
@@ -250,7 +251,8 @@ DimensionScore scoreStructure(const std::optional<Repository>& repository, const
 
     double score = 0.5;
     if (repository
-        && (repository->defaultBranch == QLatin1String("main") || repository->defaultBranch == QLatin1String("master"))) {
+        && (repository->defaultBranch == QLatin1String("main")
+            || repository->defaultBranch == QLatin1String("master"))) {
         evidence.append(item("Default branch", repository->defaultBranch, EvidenceImpact::positive));
         score = 0.6;
     }
@@ -263,14 +265,10 @@ DimensionScore scoreStructure(const std::optional<Repository>& repository, const
 double weightOf(HealthDimension dimension)
 {
     switch (dimension) {
-    case HealthDimension::activity:
-        return 0.35;
-    case HealthDimension::risk:
-        return 0.30;
-    case HealthDimension::ownership:
-        return 0.25;
-    case HealthDimension::structure:
-        return 0.10;
+    case HealthDimension::activity: return 0.35;
+    case HealthDimension::risk: return 0.30;
+    case HealthDimension::ownership: return 0.25;
+    case HealthDimension::structure: return 0.10;
     }
     return 0.25;
 }

@@ -85,8 +85,8 @@ double ScoringService::_calculateOverallScore(const Scores& scores)
     return scoring::overallScore(scores);
 }
 
-QCoro::Task<> ScoringService::_persistScores(std::shared_ptr<AppDatabase> database, QString repositoryId,
-                                             Scores scores, QDateTime now)
+QCoro::Task<> ScoringService::_persistScores(std::shared_ptr<AppDatabase> database, QString repositoryId, Scores scores,
+                                             QDateTime now)
 {
     const qint64 calculatedAt = now.toMSecsSinceEpoch();
     for (const auto& [dimension, score] : scores) {
@@ -107,7 +107,6 @@ QCoro::Task<> ScoringService::_persistScores(std::shared_ptr<AppDatabase> databa
 namespace kestrune {
 
 const Provider<std::shared_ptr<ScoringService>> scoringServiceProvider{
-    "scoringServiceProvider",
-    [](Ref& ref) { return std::make_shared<ScoringService>(ref.watch(databaseProvider)); }};
+    "scoringServiceProvider", [](Ref& ref) { return std::make_shared<ScoringService>(ref.watch(databaseProvider)); }};
 
 }  // namespace kestrune

@@ -36,8 +36,8 @@ private:
     // working after the service itself has gone.
     static QCoro::Task<DimensionScore> _calculateActivityScore(std::shared_ptr<AppDatabase> database,
                                                                QString repositoryId, QDateTime now);
-    static QCoro::Task<DimensionScore> _calculateRiskScore(std::shared_ptr<AppDatabase> database,
-                                                           QString repositoryId, QDateTime now);
+    static QCoro::Task<DimensionScore> _calculateRiskScore(std::shared_ptr<AppDatabase> database, QString repositoryId,
+                                                           QDateTime now);
     static QCoro::Task<DimensionScore> _calculateOwnershipScore(std::shared_ptr<AppDatabase> database,
                                                                 QString repositoryId, QDateTime now);
     static QCoro::Task<DimensionScore> _calculateStructureScore(std::shared_ptr<AppDatabase> database,

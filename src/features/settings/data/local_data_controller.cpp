@@ -46,19 +46,21 @@ bool sameLogin(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-const Provider<WaitForSyncs> waitForSyncsProvider{
-    "waitForSyncsProvider", [](Ref& ref) -> WaitForSyncs {
-        ProviderContainer* container = &ref.container();
-        return [container]() -> QCoro::Task<> {
-            std::shared_ptr<SyncNotifier> workspaceSync = container->notifier(syncProvider);
-            std::shared_ptr<PlanningSyncNotifier> planningSync = container->notifier(planningSyncProvider);
-            // One may start while the other's end is awaited: done only when both are idle at once.
-            do {
-                co_await workspaceSync->idle();
-                co_await planningSync->idle();
-            } while (!workspaceSync->isIdle() || !planningSync->isIdle());
-        };
-    }};
+const Provider<WaitForSyncs> waitForSyncsProvider{"waitForSyncsProvider", [](Ref& ref) -> WaitForSyncs {
+                                                      ProviderContainer* container = &ref.container();
+                                                      return [container]() -> QCoro::Task<> {
+                                                          std::shared_ptr<SyncNotifier> workspaceSync =
+                                                              container->notifier(syncProvider);
+                                                          std::shared_ptr<PlanningSyncNotifier> planningSync =
+                                                              container->notifier(planningSyncProvider);
+                                                          // One may start while the other's end is awaited: done only
+                                                          // when both are idle at once.
+                                                          do {
+                                                              co_await workspaceSync->idle();
+                                                              co_await planningSync->idle();
+                                                          } while (!workspaceSync->isIdle() || !planningSync->isIdle());
+                                                      };
+                                                  }};
 
 QCoro::Task<std::optional<QString>> LocalDataController::_moveKeychainOwner()
 {

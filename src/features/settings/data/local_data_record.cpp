@@ -54,7 +54,8 @@ LocalDataRecord readLocalDataRecord()
     LocalDataRecord record;
     if (const auto owner = json.find("owner"); owner != json.end() && owner->is_string() && !owner->empty())
         record.owner = QString::fromStdString(owner->get<std::string>());
-    if (const auto disconnecting = json.find("disconnecting"); disconnecting != json.end() && disconnecting->is_boolean())
+    if (const auto disconnecting = json.find("disconnecting");
+        disconnecting != json.end() && disconnecting->is_boolean())
         record.disconnecting = disconnecting->get<bool>();
     return record;
 }

@@ -18,8 +18,7 @@ const QString kConnectFailed = QStringLiteral("Failed to connect. Check your API
 
 }  // namespace
 
-ProductboardConnectionCardViewModel::ProductboardConnectionCardViewModel(ProviderContainer& container,
-                                                                         QObject* parent)
+ProductboardConnectionCardViewModel::ProductboardConnectionCardViewModel(ProviderContainer& container, QObject* parent)
     : QObject(parent), container_(container)
 {
     const auto startLoading = [this] {
@@ -32,10 +31,11 @@ ProductboardConnectionCardViewModel::ProductboardConnectionCardViewModel(Provide
         startLoading();
         return;
     }
-    workspacesWait_ = container_.listen(workspacesProvider, [startLoading](const AsyncValue<QList<WorkspaceEntity>>& value) {
-        if (!value.isLoading())
-            startLoading();
-    });
+    workspacesWait_ =
+        container_.listen(workspacesProvider, [startLoading](const AsyncValue<QList<WorkspaceEntity>>& value) {
+            if (!value.isLoading())
+                startLoading();
+        });
     // The first value may have arrived while subscribing.
     if (!container_.read(workspacesProvider).isLoading())
         startLoading();

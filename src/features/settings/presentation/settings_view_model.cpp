@@ -235,7 +235,8 @@ void SettingsViewModel::retryDisconnect()
 {
     if (disconnect_.running)
         return;
-    async::startDetached(container_.notifier(disconnectControllerProvider)->retry(), QStringLiteral("Disconnect failed"));
+    async::startDetached(container_.notifier(disconnectControllerProvider)->retry(),
+                         QStringLiteral("Disconnect failed"));
 }
 
 void SettingsViewModel::openCapacity()

@@ -4,10 +4,10 @@
 // provider; the disconnect itself runs in DisconnectController.
 
 #include "core/auth/auth_state.h"
+#include "features/planning/domain/planning_repository_entity.h"
 #include "features/settings/data/disconnect_controller.h"
 #include "features/settings/presentation/productboard_connection_card_view_model.h"
 #include "features/settings/presentation/workspace_switcher_list_model.h"
-#include "features/planning/domain/planning_repository_entity.h"
 #include "platform/async/stream.h"
 #include "platform/providers/async_value.h"
 #include "platform/routing/router.h"

@@ -22,14 +22,10 @@ QVariant WorkspaceSwitcherListModel::valueOf(const WorkspaceEntity& workspace, c
                                              int role)
 {
     switch (role) {
-    case NameRole:
-        return workspace.name();
-    case IsDemoRole:
-        return isDemoWorkspace(workspace.id());
-    case IsCurrentRole:
-        return currentId == workspace.id();
-    default:
-        return {};
+    case NameRole: return workspace.name();
+    case IsDemoRole: return isDemoWorkspace(workspace.id());
+    case IsCurrentRole: return currentId == workspace.id();
+    default: return {};
     }
 }
 
@@ -45,16 +41,17 @@ void WorkspaceSwitcherListModel::setWorkspaces(QList<WorkspaceEntity> workspaces
     // that stays compares what it showed under the old one.
     const std::optional<QString> wasCurrent = std::exchange(currentId_, std::move(currentId));
     const auto id = [](const WorkspaceEntity& workspace) { return workspace.id(); };
-    updateRows(workspaces_, workspaces, id, id, [](const WorkspaceEntity& workspace) { return workspace; },
-               [this, &wasCurrent](WorkspaceEntity& row, const WorkspaceEntity& workspace) {
-                   QList<int> roles;
-                   for (const int role : {NameRole, IsDemoRole, IsCurrentRole}) {
-                       if (valueOf(row, wasCurrent, role) != valueOf(workspace, currentId_, role))
-                           roles << role;
-                   }
-                   row = workspace;
-                   return roles;
-               });
+    updateRows(
+        workspaces_, workspaces, id, id, [](const WorkspaceEntity& workspace) { return workspace; },
+        [this, &wasCurrent](WorkspaceEntity& row, const WorkspaceEntity& workspace) {
+            QList<int> roles;
+            for (const int role : {NameRole, IsDemoRole, IsCurrentRole}) {
+                if (valueOf(row, wasCurrent, role) != valueOf(workspace, currentId_, role))
+                    roles << role;
+            }
+            row = workspace;
+            return roles;
+        });
     if (rowCount() != before)
         emit countChanged();
 }

@@ -1,9 +1,9 @@
 #include "features/sync/data/github_rows.h"
 
 #include "core/network/github_object_reader.h"
-#include "platform/records/errors.h"
 #include "features/workspace/data/raw_metadata_text.h"
 #include "platform/base/clock.h"
+#include "platform/records/errors.h"
 
 #include <QDateTime>
 
@@ -34,7 +34,8 @@ qint64 requiredInteger(const Json& object, const char* key)
 {
     std::optional<qint64> n = reader.optionalInteger(object, key);
     if (!n)
-        throw TypeError(QStringLiteral("Missing required number \"%1\" in GitHub's answer").arg(QLatin1StringView(key)));
+        throw TypeError(
+            QStringLiteral("Missing required number \"%1\" in GitHub's answer").arg(QLatin1StringView(key)));
     return *n;
 }
 

@@ -1,8 +1,8 @@
 #include "features/sync/data/sync_service.h"
 
-#include "platform/base/app_exception.h"
 #include "features/sync/data/github_rows.h"
 #include "platform/async/task.h"
+#include "platform/base/app_exception.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 #include "platform/http/http_error.h"
@@ -192,8 +192,8 @@ QCoro::Task<> SyncService::_syncBranches(std::shared_ptr<GitHubClient> github, s
 }
 
 QCoro::Task<> SyncService::_syncPullRequests(std::shared_ptr<GitHubClient> github,
-                                             std::shared_ptr<AppDatabase> database, QString repositoryId,
-                                             QString owner, QString name)
+                                             std::shared_ptr<AppDatabase> database, QString repositoryId, QString owner,
+                                             QString name)
 {
     const GitHubJsonList list = co_await github->getPullRequests(owner, name);
     std::vector<PullRequestsCompanion> rows =
@@ -203,8 +203,8 @@ QCoro::Task<> SyncService::_syncPullRequests(std::shared_ptr<GitHubClient> githu
 }
 
 QCoro::Task<> SyncService::_syncContributors(std::shared_ptr<GitHubClient> github,
-                                             std::shared_ptr<AppDatabase> database, QString repositoryId,
-                                             QString owner, QString name)
+                                             std::shared_ptr<AppDatabase> database, QString repositoryId, QString owner,
+                                             QString name)
 {
     const GitHubJsonList list = co_await github->getContributors(owner, name);
     std::vector<ContributorsCompanion> rows =

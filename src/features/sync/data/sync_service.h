@@ -51,12 +51,10 @@ private:
                                       QString repositoryId, QString owner, QString name);
     static QCoro::Task<> _syncBranches(std::shared_ptr<GitHubClient> github, std::shared_ptr<AppDatabase> database,
                                        QString repositoryId, QString owner, QString name);
-    static QCoro::Task<> _syncPullRequests(std::shared_ptr<GitHubClient> github,
-                                           std::shared_ptr<AppDatabase> database, QString repositoryId, QString owner,
-                                           QString name);
-    static QCoro::Task<> _syncContributors(std::shared_ptr<GitHubClient> github,
-                                           std::shared_ptr<AppDatabase> database, QString repositoryId, QString owner,
-                                           QString name);
+    static QCoro::Task<> _syncPullRequests(std::shared_ptr<GitHubClient> github, std::shared_ptr<AppDatabase> database,
+                                           QString repositoryId, QString owner, QString name);
+    static QCoro::Task<> _syncContributors(std::shared_ptr<GitHubClient> github, std::shared_ptr<AppDatabase> database,
+                                           QString repositoryId, QString owner, QString name);
 
     std::shared_ptr<GitHubClient> github_;
     std::shared_ptr<AppDatabase> database_;

@@ -70,19 +70,19 @@ void SyncNotifier::_lookAgainOnceOpen(const std::shared_ptr<AppDatabase>& databa
     // earlier run's repositories are looked for again, once.
     std::weak_ptr<AppDatabase> weak = database;
     auto troubled = std::make_shared<bool>(false);
-    problemWatch_ = database->watchProblem().listen([this, weak,
-                                                     troubled](const std::optional<DatabaseProblem>& problem) {
-        if (problem) {
-            *troubled = true;
-            return;
-        }
-        std::shared_ptr<AppDatabase> reopened = weak.lock();
-        if (!*troubled || !reopened)
-            return;
-        *troubled = false;
-        async::startDetached(_showInterruptedSyncs(std::move(reopened)),
-                             QStringLiteral("[Sync] Looking for interrupted syncs failed"));
-    });
+    problemWatch_ =
+        database->watchProblem().listen([this, weak, troubled](const std::optional<DatabaseProblem>& problem) {
+            if (problem) {
+                *troubled = true;
+                return;
+            }
+            std::shared_ptr<AppDatabase> reopened = weak.lock();
+            if (!*troubled || !reopened)
+                return;
+            *troubled = false;
+            async::startDetached(_showInterruptedSyncs(std::move(reopened)),
+                                 QStringLiteral("[Sync] Looking for interrupted syncs failed"));
+        });
 }
 
 void SyncNotifier::interrupt()

@@ -19,12 +19,13 @@ QString summaryFor(WorkspaceHealthLevel level, int critical, int total, int acti
     switch (level) {
     case WorkspaceHealthLevel::critical:
         if (critical >= 1)
-            return counted(critical, QStringLiteral("critical issue")) + QStringLiteral(" requiring immediate attention");
+            return counted(critical, QStringLiteral("critical issue"))
+                   + QStringLiteral(" requiring immediate attention");
         return counted(total, QStringLiteral("issue")) + QStringLiteral(" requiring attention");
     case WorkspaceHealthLevel::healthy:
-        return QStringLiteral("All ") + counted(activeMilestones, QStringLiteral("milestone")) + QStringLiteral(" on track");
-    case WorkspaceHealthLevel::warning:
-        break;
+        return QStringLiteral("All ") + counted(activeMilestones, QStringLiteral("milestone"))
+               + QStringLiteral(" on track");
+    case WorkspaceHealthLevel::warning: break;
     }
     if (total == 0)
         return QStringLiteral("Velocity or capacity concerns detected");
@@ -33,8 +34,9 @@ QString summaryFor(WorkspaceHealthLevel level, int critical, int total, int acti
 
 }  // namespace
 
-WorkspaceHealthScore WorkspaceHealthService::calculateHealth(const QList<MilestoneEntity>& milestones,
-                                                             const QList<VelocitySnapshotEntity>& velocitySnapshots) const
+WorkspaceHealthScore
+WorkspaceHealthService::calculateHealth(const QList<MilestoneEntity>& milestones,
+                                        const QList<VelocitySnapshotEntity>& velocitySnapshots) const
 {
     const QDateTime calculatedAt = clock::now();
 

@@ -63,20 +63,13 @@ QVariant RepositoryChoiceListModel::valueOf(const RepositoryChoice& row, int rol
 {
     // Each on one line; a name with nothing to show gives way to the full name or the id.
     switch (role) {
-    case NameRole:
-        return singleLineOr(row.name, singleLineOr(row.fullName, QString::number(row.githubId)));
-    case FullNameRole:
-        return singleLineOr(row.fullName, row.name);
-    case DescriptionRole:
-        return singleLine(row.description.value_or(QString()));
-    case HasDescriptionRole:
-        return !singleLineOr(row.description.value_or(QString()), QString()).isEmpty();
-    case IsPrivateRole:
-        return row.isPrivate;
-    case SelectedRole:
-        return selection_.contains(row.githubId);
-    default:
-        return {};
+    case NameRole: return singleLineOr(row.name, singleLineOr(row.fullName, QString::number(row.githubId)));
+    case FullNameRole: return singleLineOr(row.fullName, row.name);
+    case DescriptionRole: return singleLine(row.description.value_or(QString()));
+    case HasDescriptionRole: return !singleLineOr(row.description.value_or(QString()), QString()).isEmpty();
+    case IsPrivateRole: return row.isPrivate;
+    case SelectedRole: return selection_.contains(row.githubId);
+    default: return {};
     }
 }
 

@@ -38,7 +38,14 @@ class RepositoryChoiceListModel : public ui::KeyedListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, FullNameRole, DescriptionRole, HasDescriptionRole, IsPrivateRole, SelectedRole };
+    enum Role {
+        NameRole = Qt::UserRole + 1,
+        FullNameRole,
+        DescriptionRole,
+        HasDescriptionRole,
+        IsPrivateRole,
+        SelectedRole
+    };
 
     using ui::KeyedListModel::KeyedListModel;
 

@@ -25,8 +25,8 @@ const Provider<std::shared_ptr<WorkspaceRepository>> workspaceRepositoryProvider
     "workspaceRepositoryProvider",
     [](Ref& ref) { return std::make_shared<WorkspaceRepository>(ref.watch(databaseProvider)); }};
 
-const StateProvider<std::optional<QString>> selectedWorkspaceIdProvider{
-    "selectedWorkspaceIdProvider", [](Ref&) { return std::optional<QString>(); }};
+const StateProvider<std::optional<QString>> selectedWorkspaceIdProvider{"selectedWorkspaceIdProvider",
+                                                                        [](Ref&) { return std::optional<QString>(); }};
 
 const StreamProvider<QList<WorkspaceEntity>> workspacesProvider{
     "workspacesProvider", [](Ref& ref) { return ref.watch(workspaceRepositoryProvider)->watchAllWorkspaces(); }};

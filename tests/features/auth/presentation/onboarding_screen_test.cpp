@@ -124,7 +124,8 @@ TEST(OnboardingScreenKeychain, ALockedKeyringSaysSoTriesAgainAndTheDemoAsksBefor
 
     ui.click("onboarding.tryDemo");
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("onboarding.dataQuestion.cancel"); }));
-    EXPECT_TRUE(ui.text("onboarding.dataQuestion.text").startsWith("This computer holds the Kestrune data of @octocat"));
+    EXPECT_TRUE(
+        ui.text("onboarding.dataQuestion.text").startsWith("This computer holds the Kestrune data of @octocat"));
     EXPECT_TRUE(ui.isShown("onboarding.dataQuestion.clear"));
     EXPECT_FALSE(ui.isShown("onboarding.dataQuestion.keep"));
     ui.click("onboarding.dataQuestion.cancel");

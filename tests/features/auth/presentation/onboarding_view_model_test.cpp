@@ -500,8 +500,9 @@ TEST_F(OnboardingTest, TheTokenPageIsGitHubsNewTokenPageWithDescriptionAndScopes
     auto vm = page();
     vm->openTokenCreationPage();
     ASSERT_EQ(app.opener->opened.size(), 1);
-    EXPECT_EQ(app.opener->opened[0].toString(QUrl::FullyEncoded),
-              "https://github.com/settings/tokens/new?description=Kestrune&scopes=repo,read:user,read:project,read:org");
+    EXPECT_EQ(
+        app.opener->opened[0].toString(QUrl::FullyEncoded),
+        "https://github.com/settings/tokens/new?description=Kestrune&scopes=repo,read:user,read:project,read:org");
     app.opener->refuseAll = true;
     vm->openTokenCreationPage();
     EXPECT_EQ(app.opener->opened.size(), 1);

@@ -138,7 +138,7 @@ TEST_F(CapacityScreenTest, TabsSwitchAndTheConfigChipIsRemoved)
     ui.type("capacity.addRepoDialog.input", "acme");
     ui.click("capacity.addRepoDialog.add");
     EXPECT_TRUE(ui.isShown("capacity.addRepoDialog.add"));  // refused: stays open
-    ui.type("capacity.addRepoDialog.input", "/web");  // now "acme/web"
+    ui.type("capacity.addRepoDialog.input", "/web");        // now "acme/web"
     ui.click("capacity.addRepoDialog.add");
     ASSERT_TRUE(gone(ui, "capacity.addRepoDialog.add"));
     ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.section1.chip0.label") == "acme/web"; }));
@@ -156,7 +156,8 @@ TEST_F(CapacityScreenTest, TabsSwitchAndTheConfigChipIsRemoved)
         EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
     }
     ui.click("capacity.config.status1.remove");
-    ASSERT_TRUE(ui.waitUntil([&] { return !ui.find("capacity.config.status1") || !ui.isShown("capacity.config.status1"); }));
+    ASSERT_TRUE(
+        ui.waitUntil([&] { return !ui.find("capacity.config.status1") || !ui.isShown("capacity.config.status1"); }));
     EXPECT_EQ(async::waitFor(service->getPlanningConfig("w1")).doneStatuses(), "Done");
 }
 

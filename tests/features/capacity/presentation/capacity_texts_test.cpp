@@ -69,7 +69,8 @@ TEST(CapacityTexts, OutsideNamesOfEveryShapeStayOnOneLineInTheirOwnDirection)
         {QString("Ann\nLee"), "alee", "Ann Lee", "@alee - 100% FTE", "Remove Ann Lee from the team?"},
         {QString("Ann\r\nLee"), "a\nlee", "Ann Lee", "@a lee - 100% FTE", "Remove Ann Lee from the team?"},
         {arabic, "alee", arabic, "@alee - 100% FTE", "Remove " + fsi + arabic + pdi + " from the team?"},
-        {std::nullopt, arabic, arabic, "@" + fsi + arabic + pdi + " - 100% FTE", "Remove " + fsi + arabic + pdi + " from the team?"},
+        {std::nullopt, arabic, arabic, "@" + fsi + arabic + pdi + " - 100% FTE",
+         "Remove " + fsi + arabic + pdi + " from the team?"},
         {longName, "alee", longName, "@alee - 100% FTE", "Remove " + longName + " from the team?"},
         // Neither a name nor a login to show: the member's id.
         {QString(), "", "m1", "@ - 100% FTE", "Remove m1 from the team?"},
@@ -124,8 +125,10 @@ TEST(CapacityTexts, ConfidenceBadges)
         QColor lightBack, lightText, darkBack, darkText;
     };
     const Case cases[] = {
-        {FteConfidence::high, "High", QColor("#C8E6C9"), QColor("#388E3C"), QColor(0x1B, 0x5E, 0x20, 128), QColor("#81C784")},
-        {FteConfidence::medium, "Medium", QColor("#FFE0B2"), QColor("#F57C00"), QColor(0xE6, 0x51, 0x00, 128), QColor("#FFB74D")},
+        {FteConfidence::high, "High", QColor("#C8E6C9"), QColor("#388E3C"), QColor(0x1B, 0x5E, 0x20, 128),
+         QColor("#81C784")},
+        {FteConfidence::medium, "Medium", QColor("#FFE0B2"), QColor("#F57C00"), QColor(0xE6, 0x51, 0x00, 128),
+         QColor("#FFB74D")},
         {FteConfidence::low, "Low", QColor("#EEEEEE"), QColor("#757575"), QColor("#424242"), QColor("#BDBDBD")},
     };
     for (const Case& c : cases) {

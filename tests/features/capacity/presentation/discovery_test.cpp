@@ -2,11 +2,11 @@
 // demo workspace's activity, and adding the chosen contributors.
 #include "capacity_fixture.h"
 
+#include "features/capacity/presentation/capacity_texts.h"
 #include "features/capacity/presentation/team_tab_view_model.h"
 #include "features/demo/data/demo_data_generator.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/planning/data/planning_data_repository_provider.h"
-#include "features/capacity/presentation/capacity_texts.h"
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -36,9 +36,10 @@ TEST_F(DiscoveryTest, ThreeWaysToFindNothing)
     EXPECT_EQ(plain->discovery(), nullptr);
 
     auto planning = container.read(planningDataRepositoryProvider);
-    const PlanningRepositoryEntity repo = async::waitFor(planning->createPlanningRepository("acme/plan", "acme", "plan", "w1"));
-    async::waitFor(planning->upsertMilestone(std::nullopt, repo.id(), 1, "M1", std::nullopt, std::nullopt,
-                                             std::nullopt, std::nullopt, std::nullopt, MilestoneState::active,
+    const PlanningRepositoryEntity repo =
+        async::waitFor(planning->createPlanningRepository("acme/plan", "acme", "plan", "w1"));
+    async::waitFor(planning->upsertMilestone(std::nullopt, repo.id(), 1, "M1", std::nullopt, std::nullopt, std::nullopt,
+                                             std::nullopt, std::nullopt, MilestoneState::active,
                                              QList<ParseWarning>()));
     async::waitFor(plain->discoverContributors());
     EXPECT_EQ(messages->text(), "No issue references found in milestones.");

@@ -49,8 +49,8 @@ TEST(CockpitSyncStatus, TextAndDotPerStatus)
 
 SyncProgress entry(const char* id, const char* name, SyncStage stage)
 {
-    return SyncProgress({.repositoryId = id, .repositoryName = name, .stage = stage, .current = 0, .total = 0,
-                         .error = std::nullopt});
+    return SyncProgress(
+        {.repositoryId = id, .repositoryName = name, .stage = stage, .current = 0, .total = 0, .error = std::nullopt});
 }
 
 TEST(CockpitBanner, ShowsTheFirstRepositoryInAnActiveStepAndCountsFailedOnlyInTheTotal)
@@ -61,16 +61,22 @@ TEST(CockpitBanner, ShowsTheFirstRepositoryInAnActiveStepAndCountsFailedOnlyInTh
     progress.insert("c", entry("c", "cli", SyncStage::fetchingCommits));
     progress.insert("d", entry("d", "docs", SyncStage::calculatingScores));
     progress.insert("e", entry("e", "infra", SyncStage::queued));
-    const WorkspaceSyncState state({.isSyncing = true, .repositoryProgress = progress, .lastSyncStarted = std::nullopt,
-                                    .lastSyncCompleted = std::nullopt, .error = std::nullopt});
+    const WorkspaceSyncState state({.isSyncing = true,
+                                    .repositoryProgress = progress,
+                                    .lastSyncStarted = std::nullopt,
+                                    .lastSyncCompleted = std::nullopt,
+                                    .error = std::nullopt});
     EXPECT_EQ(cockpit::bannerStepText(state), "cli: Fetching commits");
     EXPECT_EQ(cockpit::bannerCountText(state), "1/5");
 
     OrderedMap<QString, SyncProgress> resting;
     resting.insert("a", entry("a", "api", SyncStage::queued));
     resting.insert("b", entry("b", "web", SyncStage::failed));
-    const WorkspaceSyncState idle({.isSyncing = true, .repositoryProgress = resting, .lastSyncStarted = std::nullopt,
-                                   .lastSyncCompleted = std::nullopt, .error = std::nullopt});
+    const WorkspaceSyncState idle({.isSyncing = true,
+                                   .repositoryProgress = resting,
+                                   .lastSyncStarted = std::nullopt,
+                                   .lastSyncCompleted = std::nullopt,
+                                   .error = std::nullopt});
     EXPECT_EQ(cockpit::bannerStepText(idle), "");
     EXPECT_EQ(cockpit::bannerCountText(idle), "0/2");
 }

@@ -172,7 +172,8 @@ TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
     env.github.hold("/repos/acme/docs/commits");
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 5; }));
+    ASSERT_TRUE(ScreenContainer::until(
+        [&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 5; }));
 
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 1400)));
@@ -228,7 +229,8 @@ TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
     serve("acme/web", "/branches");
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 1; }));
+    ASSERT_TRUE(ScreenContainer::until(
+        [&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 1; }));
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
@@ -266,10 +268,13 @@ TEST_F(CockpitTest, AFailureKnownInThisRunIsShownOverTheStoredStatus)
     async::waitFor(env.database->runRaw("UPDATE repositories SET sync_status = 'synced'"));
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 1; }));
+    ASSERT_TRUE(ScreenContainer::until(
+        [&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 1; }));
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Synced");
 
-    env.container().notifier(repositorySyncFailuresProvider)->set({{"r1", "The disk is full: the database could not be written"}});
+    env.container()
+        .notifier(repositorySyncFailuresProvider)
+        ->set({{"r1", "The disk is full: the database could not be written"}});
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncStatusRole), QVariant::fromValue(RepositoryListModel::Sync::Error));
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Sync error");
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncErrorRole), "The disk is full: the database could not be written");
@@ -287,7 +292,8 @@ TEST_F(CockpitTest, ASyncWithFailuresSaysHowManyFailedWhichAndWhy)
     }
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 3; }));
+    ASSERT_TRUE(ScreenContainer::until(
+        [&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 3; }));
     EXPECT_EQ(vm->failureSummary(), "");
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
@@ -334,7 +340,8 @@ TEST_F(CockpitTest, PageDownAndEndScrollTheListWhereverTheFocusIs)
         storeRepository("w1", "r" + QString::number(i), "acme/repo" + QString::number(i));
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 12; }));
+    ASSERT_TRUE(ScreenContainer::until(
+        [&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 12; }));
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 600)));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
@@ -412,7 +419,6 @@ TEST_F(CockpitTest, OpensAtItsTopWithDemoDataAndUnfoldingTheHealthCardKeepsItsHe
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(sceneRect(screen.find("healthCard.level")), head);
-
 }
 
 TEST_F(CockpitTest, ASyncStartedScrolledDownBringsItsBannerIntoView)
@@ -425,7 +431,8 @@ TEST_F(CockpitTest, ASyncStartedScrolledDownBringsItsBannerIntoView)
     env.github.hold("/repos/acme/repo1");
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 12; }));
+    ASSERT_TRUE(ScreenContainer::until(
+        [&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 12; }));
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get(), QSize(900, 700)));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));
@@ -455,7 +462,8 @@ TEST_F(CockpitTest, TappingATilePushesTheRepository)
     storeRepository("w1", "r1", "acme/api");
     env.signedInAs(kToken);
     auto vm = cockpit();
-    ASSERT_TRUE(ScreenContainer::until([&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 1; }));
+    ASSERT_TRUE(ScreenContainer::until(
+        [&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 1; }));
     test::ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kCockpit, vm.get()));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.tile.0"); }));

@@ -14,19 +14,23 @@
 
 namespace kestrune::test {
 
-inline const StateProvider<QList<MilestoneEntity>> testActiveMilestones{
-    "testActiveMilestones", [](Ref&) { return QList<MilestoneEntity>(); }};
-inline const StateProvider<QList<MilestoneEntity>> testAtRiskMilestones{
-    "testAtRiskMilestones", [](Ref&) { return QList<MilestoneEntity>(); }};
-inline const StateProvider<WorkspaceHealthScore> testHealth{
-    "testHealth", [](Ref&) { return WorkspaceHealthScore::noData(); }};
+inline const StateProvider<QList<MilestoneEntity>> testActiveMilestones{"testActiveMilestones",
+                                                                        [](Ref&) { return QList<MilestoneEntity>(); }};
+inline const StateProvider<QList<MilestoneEntity>> testAtRiskMilestones{"testAtRiskMilestones",
+                                                                        [](Ref&) { return QList<MilestoneEntity>(); }};
+inline const StateProvider<WorkspaceHealthScore> testHealth{"testHealth",
+                                                            [](Ref&) { return WorkspaceHealthScore::noData(); }};
 
 inline PlanningRepositoryEntity planningRepository()
 {
-    return PlanningRepositoryEntity({.id = QStringLiteral("p1"), .workspaceId = QStringLiteral("w1"),
-                                     .owner = QStringLiteral("acme"), .name = QStringLiteral("plan"),
-                                     .fullName = QStringLiteral("acme/plan"), .projectId = std::nullopt,
-                                     .repositoryId = std::nullopt, .lastParsedAt = std::nullopt});
+    return PlanningRepositoryEntity({.id = QStringLiteral("p1"),
+                                     .workspaceId = QStringLiteral("w1"),
+                                     .owner = QStringLiteral("acme"),
+                                     .name = QStringLiteral("plan"),
+                                     .fullName = QStringLiteral("acme/plan"),
+                                     .projectId = std::nullopt,
+                                     .repositoryId = std::nullopt,
+                                     .lastParsedAt = std::nullopt});
 }
 
 inline WorkspaceHealthScore healthWith(WorkspaceHealthLevel level, QList<HealthEvidence> evidence,
@@ -39,7 +43,9 @@ inline WorkspaceHealthScore healthWith(WorkspaceHealthLevel level, QList<HealthE
 inline HealthEvidence healthEvidence(const char* label, const char* value, double impact,
                                      std::optional<QString> detail = std::nullopt)
 {
-    return HealthEvidence({.label = QString::fromUtf8(label), .value = QString::fromUtf8(value), .impact = impact,
+    return HealthEvidence({.label = QString::fromUtf8(label),
+                           .value = QString::fromUtf8(value),
+                           .impact = impact,
                            .detail = std::move(detail)});
 }
 

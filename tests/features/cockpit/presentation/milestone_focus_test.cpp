@@ -61,9 +61,11 @@ TEST_F(MilestoneFocus, AChangeNotifiesOnlyWhatChanged)
     f_.repositories->add(test::planningRepository());
     f_.setActive(plainMilestones(4));
     ASSERT_EQ(vm.block(), MilestoneFocusViewModel::Block::Milestones);
-    QSignalSpy block(&vm, &MilestoneFocusViewModel::blockChanged), error(&vm, &MilestoneFocusViewModel::errorTextChanged),
-        healthCard(&vm, &MilestoneFocusViewModel::showHealthCardChanged), more(&vm, &MilestoneFocusViewModel::moreTextChanged),
-        tiles(&vm, &MilestoneFocusViewModel::tilesChanged), atRisk(&vm, &MilestoneFocusViewModel::showAtRiskChanged);
+    QSignalSpy block(&vm, &MilestoneFocusViewModel::blockChanged),
+        error(&vm, &MilestoneFocusViewModel::errorTextChanged),
+        healthCard(&vm, &MilestoneFocusViewModel::showHealthCardChanged),
+        more(&vm, &MilestoneFocusViewModel::moreTextChanged), tiles(&vm, &MilestoneFocusViewModel::tilesChanged),
+        atRisk(&vm, &MilestoneFocusViewModel::showAtRiskChanged);
 
     f_.repositories->addError(std::make_exception_ptr(std::runtime_error("disk gone")));
     EXPECT_EQ(block.count(), 1);
@@ -94,7 +96,8 @@ TEST_F(MilestoneFocus, ErrorRisksMakeTheCriticalCardAndHideTheAtRiskTile)
     const MilestoneEntity first = milestoneOf("m1", "Beta launch", MilestoneState::atRisk, {}, {},
                                               {riskOf(S::warning, "Velocity dropping", "m1"),
                                                riskOf(S::error, "Over capacity", "m1", "Needs 12 more points")});
-    const MilestoneEntity second = milestoneOf("m2", "GA", MilestoneState::active, {}, {}, {riskOf(S::error, "Past due", "m2")});
+    const MilestoneEntity second =
+        milestoneOf("m2", "GA", MilestoneState::active, {}, {}, {riskOf(S::error, "Past due", "m2")});
     f_.setActive({first, second});
     f_.setAtRisk({first});
     MilestoneFocusViewModel vm(f_.container, &f_.router);
@@ -116,7 +119,8 @@ TEST_F(MilestoneFocus, ErrorRisksMakeTheCriticalCardAndHideTheAtRiskTile)
 TEST_F(MilestoneFocus, AtRiskTileWithoutErrorRisks)
 {
     f_.repositories->add(test::planningRepository());
-    const MilestoneEntity late = milestoneOf("m1", "Late", MilestoneState::atRisk, {}, {}, {riskOf(S::warning, "Slow")});
+    const MilestoneEntity late =
+        milestoneOf("m1", "Late", MilestoneState::atRisk, {}, {}, {riskOf(S::warning, "Slow")});
     f_.setActive({late, milestoneOf("m2", "Fine")});
     f_.setAtRisk({late});
     MilestoneFocusViewModel vm(f_.container, &f_.router);
@@ -190,9 +194,10 @@ TEST_F(MilestoneFocus, HealthCardKeepsItsExpansionAcrossNewScores)
     card->toggle();
     ASSERT_TRUE(card->expanded());
 
-    f_.setHealth(test::healthWith(WorkspaceHealthLevel::critical,
-                                  {test::healthEvidence("Critical risks", "3", -0.3), test::healthEvidence("Velocity", "Stable", 0)},
-                                  QStringLiteral("3 critical risks")));
+    f_.setHealth(test::healthWith(
+        WorkspaceHealthLevel::critical,
+        {test::healthEvidence("Critical risks", "3", -0.3), test::healthEvidence("Velocity", "Stable", 0)},
+        QStringLiteral("3 critical risks")));
     EXPECT_EQ(vm.healthCardViewModel(), card);
     EXPECT_EQ(card->levelText(), "Critical Issues");
     EXPECT_EQ(card->summary(), "3 critical risks");

@@ -84,7 +84,6 @@ TEST_F(RisksListTest, ThreeRisksShowACountChipAndDismissingOneRemovesItsCard)
     ASSERT_TRUE(screen.waitUntil([&] { return vm.count() == 2; }));
     EXPECT_EQ(screen.text("risks.count"), "2");
     EXPECT_EQ(screen.text("risks.card.1.title"), "Title c");
-
 }
 
 TEST(RiskCardSeverity, ColourAndIconPerSeverity)
@@ -101,9 +100,16 @@ TEST(RiskCardSeverity, ColourAndIconPerSeverity)
 
 InsightEntity linked(const QString& id, std::optional<QString> url)
 {
-    return InsightEntity({.id = id, .workspaceId = "w1", .repositoryId = std::nullopt, .type = InsightType::risk,
-                          .severity = InsightSeverity::high, .title = "T " + id, .explanation = "E",
-                          .evidence = QList<InsightEvidence>{}, .actionUrl = std::move(url), .isDismissed = false,
+    return InsightEntity({.id = id,
+                          .workspaceId = "w1",
+                          .repositoryId = std::nullopt,
+                          .type = InsightType::risk,
+                          .severity = InsightSeverity::high,
+                          .title = "T " + id,
+                          .explanation = "E",
+                          .evidence = QList<InsightEvidence>{},
+                          .actionUrl = std::move(url),
+                          .isDismissed = false,
                           .createdAt = QDateTime::fromMSecsSinceEpoch(0)});
 }
 
@@ -149,15 +155,19 @@ TEST(RiskListModel, NewInsightsChangeTheCardsById)
         {
             {"one dismissed", {risk("a"), risk("c")}, {"a", "c"}, {"remove 1"}},
             {"a new one first", {risk("n"), risk("a"), risk("b"), risk("c")}, {"n", "a", "b", "c"}, {"insert 0"}},
-            {"one grown more severe, and so first", {risk("c", InsightSeverity::critical), risk("a"), risk("b")},
-             {"c", "a", "b"}, {"move 2 to 0", "change 0 severityColor,severityIcon"}},
+            {"one grown more severe, and so first",
+             {risk("c", InsightSeverity::critical), risk("a"), risk("b")},
+             {"c", "a", "b"},
+             {"move 2 to 0", "change 0 severityColor,severityIcon"}},
             {"a new title and a link",
              {risk("a").copyWith({.title = "New"}), linked("b", QString("https://github.com/acme/api/pull/7")),
               risk("c")},
-             {"a", "b", "c"}, {"change 0 title", "change 1 hasLink"}},
-            {"a creation time, which no card shows", {risk("a").copyWith({.createdAt = QDateTime::fromMSecsSinceEpoch(9)}),
-                                                      risk("b"), risk("c")},
-             {"a", "b", "c"}, {}},
+             {"a", "b", "c"},
+             {"change 0 title", "change 1 hasLink"}},
+            {"a creation time, which no card shows",
+             {risk("a").copyWith({.createdAt = QDateTime::fromMSecsSinceEpoch(9)}), risk("b"), risk("c")},
+             {"a", "b", "c"},
+             {}},
         });
 }
 

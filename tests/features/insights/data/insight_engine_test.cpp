@@ -31,7 +31,8 @@ struct DimensionRow {
 
 ScoreEvidence scoreItem(const QString& label, const QString& value, std::optional<QString> detail = std::nullopt)
 {
-    return ScoreEvidence({.label = label, .value = value, .detail = std::move(detail), .impact = EvidenceImpact::neutral});
+    return ScoreEvidence(
+        {.label = label, .value = value, .detail = std::move(detail), .impact = EvidenceImpact::neutral});
 }
 
 RepositoryEntity repositoryNamed(const QString& id, const QString& name)
@@ -98,8 +99,8 @@ MilestoneEntity creeping(const QString& title, qint64 baselineCount, qint64 coun
     for (qint64 i = 0; i < count; ++i)
         references.append(reference(IssueReferenceSection::must, IssueState::open, i == 0 ? points - (count - 1) : 1));
     return milestoneTitled(title, references)
-        .copyWith({.initialMustCount = baselineCount, .initialMustPoints = 10,
-                   .baselineCapturedAt = localTime(2024, 2, 1)});
+        .copyWith(
+            {.initialMustCount = baselineCount, .initialMustPoints = 10, .baselineCapturedAt = localTime(2024, 2, 1)});
 }
 
 // "type|severity|title|explanation|label=value~detail;...|actionUrl" per insight.
@@ -126,13 +127,15 @@ protected:
             RepositoryScoresCompanion row{.repositoryId = repositoryId,
                                           .dimension = dimension.dimension.key(),
                                           .score = dimension.score,
-                                          .evidence = std::optional<QString>(ScoreEvidenceJson::encode(dimension.evidence)),
+                                          .evidence =
+                                              std::optional<QString>(ScoreEvidenceJson::encode(dimension.evidence)),
                                           .calculatedAt = localTime(2024, 3, 1).toMSecsSinceEpoch()};
             async::waitFor(database->upsertRepositoryScore(std::move(row)));
         }
     }
 
-    QList<InsightEntity> generate(std::optional<QList<MilestoneEntity>> milestones, QList<RepositoryEntity> repositories,
+    QList<InsightEntity> generate(std::optional<QList<MilestoneEntity>> milestones,
+                                  QList<RepositoryEntity> repositories,
                                   const QString& workspaceId = QStringLiteral("w1"))
     {
         return async::waitFor(engine.generateInsights(std::move(milestones), std::move(repositories), workspaceId));
@@ -187,39 +190,53 @@ TEST_F(InsightEngineTest, RepositoryRulesAtTheirThresholds)
         QList<DimensionRow> dimensions;
         Lines insights;
     } rows[] = {
-        {"activity below 0.3", {{kActivity, 0.29, activityEvidence}},
+        {"activity below 0.3",
+         {{kActivity, 0.29, activityEvidence}},
          {"hero|high|api appears stale|This repository has very low activity. Last commit was 45d ago.|" + activityText
           + "|" + url}},
-        {"stale without a last commit", {{kActivity, 0.0, {}}},
+        {"stale without a last commit",
+         {{kActivity, 0.0, {}}},
          {"hero|high|api appears stale|This repository has very low activity. Last commit was unknown.||" + url}},
-        {"activity 0.3", {{kActivity, 0.3, activityEvidence}},
+        {"activity 0.3",
+         {{kActivity, 0.3, activityEvidence}},
          {"risk|medium|api has low activity|Consider checking if this repository needs attention or if development "
-          "has slowed.|" + activityText + "|" + url}},
+          "has slowed.|"
+          + activityText + "|" + url}},
         {"activity 0.5", {{kActivity, 0.5, activityEvidence}}, {}},
         {"activity 0.79", {{kActivity, 0.79, activityEvidence}}, {}},
-        {"activity 0.8", {{kActivity, 0.8, activityEvidence}},
+        {"activity 0.8",
+         {{kActivity, 0.8, activityEvidence}},
          {"info|low|api is very active|This repository shows healthy development activity.|" + activityText + "|"
           + url}},
-        {"risk below 0.25", {{kRisk, 0.24, {scoreItem("Open PRs", "3")}}},
+        {"risk below 0.25",
+         {{kRisk, 0.24, {scoreItem("Open PRs", "3")}}},
          {"hero|critical|api has critical risk exposure|Multiple risk factors detected. Immediate attention "
-          "recommended.|Open PRs=3|" + url + "/pulls"}},
-        {"risk 0.25 with 11 open pull requests", {{kRisk, 0.25, {scoreItem("Stale branches", "4"), scoreItem("Open PRs", "11")}}},
+          "recommended.|Open PRs=3|"
+          + url + "/pulls"}},
+        {"risk 0.25 with 11 open pull requests",
+         {{kRisk, 0.25, {scoreItem("Stale branches", "4"), scoreItem("Open PRs", "11")}}},
          {"hero|high|api has elevated risk|Review open PRs and branches to reduce risk exposure.|Stale branches=4;Open "
-          "PRs=11|" + url + "/pulls",
+          "PRs=11|"
+              + url + "/pulls",
           "risk|medium|PR backlog in api|11 open PRs detected. Consider reviewing and merging or closing stale PRs."
-          "|Open PRs=11|" + url + "/pulls"}},
+          "|Open PRs=11|"
+              + url + "/pulls"}},
         {"risk 0.4 with 10 open pull requests", {{kRisk, 0.4, {scoreItem("Open PRs", "10")}}}, {}},
         {"risk 0.5 with 15 open pull requests, the first item counts",
          {{kRisk, 0.5, {scoreItem("Open PRs", "15", QStringLiteral("High PR backlog")), scoreItem("Open PRs", "2")}}},
          {"risk|medium|PR backlog in api|15 open PRs detected. Consider reviewing and merging or closing stale PRs."
-          "|Open PRs=15|" + url + "/pulls"}},
+          "|Open PRs=15|"
+          + url + "/pulls"}},
         {"open pull requests that are not a number", {{kRisk, 0.9, {scoreItem("Open PRs", "many")}}}, {}},
         {"bus factor 2", {{kOwnership, 0.6, {scoreItem("Bus factor", "2")}}}, {}},
-        {"ownership 0.3 with bus factor 1", {{kOwnership, 0.3, {scoreItem("Bus factor", "1", QStringLiteral("Single"))}}},
+        {"ownership 0.3 with bus factor 1",
+         {{kOwnership, 0.3, {scoreItem("Bus factor", "1", QStringLiteral("Single"))}}},
          {"hero|high|api has single point of failure|One contributor accounts for most of the work. Consider "
-          "knowledge sharing.|Bus factor=1~Single|" + url + "/graphs/contributors",
+          "knowledge sharing.|Bus factor=1~Single|"
+              + url + "/graphs/contributors",
           "risk|medium|Low ownership confidence in api|Limited contributor diversity may pose continuity risks."
-          "|Bus factor=1~Single|" + url + "/graphs/contributors"}},
+          "|Bus factor=1~Single|"
+              + url + "/graphs/contributors"}},
         {"ownership 0.4", {{kOwnership, 0.4, {scoreItem("Bus factor", "3")}}}, {}},
         {"every dimension: most severe first, equals in the order made",
          {{HealthDimension::structure, 0.1, {}},
@@ -227,13 +244,17 @@ TEST_F(InsightEngineTest, RepositoryRulesAtTheirThresholds)
           {kActivity, 0.3, {}},
           {kRisk, 0.2, {}}},
          {"hero|critical|api has critical risk exposure|Multiple risk factors detected. Immediate attention "
-          "recommended.||" + url + "/pulls",
+          "recommended.||"
+              + url + "/pulls",
           "risk|high|api has single point of failure|One contributor accounts for most of the work. Consider "
-          "knowledge sharing.|Bus factor=1|" + url + "/graphs/contributors",
+          "knowledge sharing.|Bus factor=1|"
+              + url + "/graphs/contributors",
           "risk|medium|api has low activity|Consider checking if this repository needs attention or if development "
-          "has slowed.||" + url,
+          "has slowed.||"
+              + url,
           "risk|medium|Low ownership confidence in api|Limited contributor diversity may pose continuity risks."
-          "|Bus factor=1|" + url + "/graphs/contributors"}},
+          "|Bus factor=1|"
+              + url + "/graphs/contributors"}},
     };
     int index = 0;
     for (const auto& row : rows) {
@@ -255,9 +276,10 @@ TEST_F(InsightEngineTest, MilestoneRulesWithTheirPlurals)
     const auto closed = IssueState::closed;
     const auto open = IssueState::open;
     const MilestoneEntity doneWithEverything =
-        creeping("Done", 1, 6, 20).copyWith({.state = MilestoneState::completed,
-                                             .slippageRisks = QList<SlippageRiskEntity>{slippageRisk(
-                                                 SlippageRiskType::velocityDecline, SlippageRiskSeverity::error, "x")}});
+        creeping("Done", 1, 6, 20)
+            .copyWith({.state = MilestoneState::completed,
+                       .slippageRisks = QList<SlippageRiskEntity>{
+                           slippageRisk(SlippageRiskType::velocityDecline, SlippageRiskSeverity::error, "x")}});
     const struct {
         const char* name;
         QList<MilestoneEntity> milestones;
@@ -267,10 +289,12 @@ TEST_F(InsightEngineTest, MilestoneRulesWithTheirPlurals)
          {critical("M1"), doneWithEverything, critical("M2"), critical("M3"), critical("M4")},
          {"hero|critical|4 milestones at critical risk|Milestones with critical issues: M1, M2, M3...|M1=Past due M1;"
           "M2=Past due M2;M3=Past due M3|"}},
-        {"three at critical risk", {critical("M1"), critical("M2"), critical("M3")},
+        {"three at critical risk",
+         {critical("M1"), critical("M2"), critical("M3")},
          {"hero|critical|3 milestones at critical risk|Milestones with critical issues: M1, M2, M3|M1=Past due M1;"
           "M2=Past due M2;M3=Past due M3|"}},
-        {"one at critical risk", {critical("M1")},
+        {"one at critical risk",
+         {critical("M1")},
          {"hero|critical|1 milestone at critical risk|Milestones with critical issues: M1|M1=Past due M1|"}},
         {"stretch done while four Must issues are open or not looked up",
          {milestoneTitled("Beta", {reference(stretch, closed), reference(stretch, open), reference(must, open),
@@ -287,7 +311,8 @@ TEST_F(InsightEngineTest, MilestoneRulesWithTheirPlurals)
                           {slippageRisk(SlippageRiskType::velocityDecline, SlippageRiskSeverity::warning, "v")})},
          {"risk|medium|Velocity declining for 3 sprints|Team velocity has been decreasing over the last 3 "
           "iterations. This may impact upcoming milestones.||"}},
-        {"one with scope creep", {creeping("Delta", 2, 3, 16)},
+        {"one with scope creep",
+         {creeping("Delta", 2, 3, 16)},
          {"risk|medium|1 milestone with scope creep|Issues have been added after milestone creation: Delta"
           "|Delta=+1 issues (60%)|"}},
         {"four with scope creep, fewer issues than committed shown as +0",
@@ -317,8 +342,9 @@ TEST_F(InsightEngineTest, NothingToSayStoresNothing)
 
 TEST_F(InsightEngineTest, StoresEachInsightOnceWhileListedAndAgainOnceDismissed)
 {
-    addScores("r1", {{kActivity, 0.29, {scoreItem("Last commit", "45d ago", QStringLiteral("old")),
-                                        scoreItem("Commits (30d)", "0")}},
+    addScores("r1", {{kActivity,
+                      0.29,
+                      {scoreItem("Last commit", "45d ago", QStringLiteral("old")), scoreItem("Commits (30d)", "0")}},
                      {kOwnership, 0.3, {}}});
     // Another repository of the same name: its insights are its own.
     addScores("r2", {{kOwnership, 0.35, {}}});
@@ -334,13 +360,15 @@ TEST_F(InsightEngineTest, StoresEachInsightOnceWhileListedAndAgainOnceDismissed)
     EXPECT_EQ(first[0].createdAt(), clock.now());
     const Lines stored{
         "i1|r1|hero|3|api appears stale|This repository has very low activity. Last commit was 45d ago."
-        "|Last commit: 45d ago; Commits (30d): 0|0|" + created,
+        "|Last commit: 45d ago; Commits (30d): 0|0|"
+            + created,
         "i2|r1|risk|2|Low ownership confidence in api|Limited contributor diversity may pose continuity risks.||0|"
             + created,
         "i3|r2|risk|2|Low ownership confidence in api|Limited contributor diversity may pose continuity risks.||0|"
             + created,
         "i4|NULL|risk|2|Velocity declining for 3 sprints|Team velocity has been decreasing over the last 3 "
-        "iterations. This may impact upcoming milestones.||0|" + created,
+        "iterations. This may impact upcoming milestones.||0|"
+            + created,
     };
     EXPECT_EQ(storedRows(), stored);
 
@@ -420,8 +448,8 @@ TEST_F(InsightEngineTest, TheProviderBuildsOneEngineOverTheContainersDatabase)
     ASSERT_NE(engineOfContainer, nullptr);
     EXPECT_EQ(container.read(insightEngineProvider), engineOfContainer);
     addScores("r1", {{kActivity, 0.9, {}}});
-    const QList<InsightEntity> insights = async::waitFor(
-        engineOfContainer->generateInsights(std::nullopt, {repositoryNamed("r1", "api")}, "w1"));
+    const QList<InsightEntity> insights =
+        async::waitFor(engineOfContainer->generateInsights(std::nullopt, {repositoryNamed("r1", "api")}, "w1"));
     ASSERT_EQ(insights.size(), 1);
     EXPECT_EQ(insights[0].title(), "api is very active");
     EXPECT_EQ(insights[0].id().size(), 36);

@@ -4,10 +4,10 @@
 #include "features/insights/presentation/insight_providers.h"
 #include "features/insights/presentation/insights_controller.h"
 
-#include "support/wait_until.h"
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
 #include "support/temp_documents.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,6 @@ class ActivityTest : public SignedInGitHubTest {
 protected:
     ActivityTest() : SignedInGitHubTest(activityToken) {}
 
-
     void answer(const QByteArray& path, const Json& body, int status = 200)
     {
         answers[path] = FakeResponse::json(status, body);
@@ -65,7 +64,6 @@ protected:
         const std::vector<SqlRow> rows = async::waitFor(database->selectRaw("SELECT COUNT(*) FROM issue_activities"));
         return std::get<qint64>(rows.front().values().front());
     }
-
 };
 
 // A local instant from a UTC date and time.

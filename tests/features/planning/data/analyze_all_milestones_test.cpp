@@ -24,8 +24,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-IssueReferenceEntity storedReference(const QString& id, IssueReferenceSection section, qint64 points,
-                                     IssueState state)
+IssueReferenceEntity storedReference(const QString& id, IssueReferenceSection section, qint64 points, IssueState state)
 {
     return test::issueReferenceWith({
         .id = id,
@@ -41,8 +40,7 @@ class AnalyzeAllMilestonesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        planningRepoId =
-            async::waitFor(repository->createPlanningRepository("acme/plan", "acme", "plan", "w1")).id();
+        planningRepoId = async::waitFor(repository->createPlanningRepository("acme/plan", "acme", "plan", "w1")).id();
         const VelocitySnapshotEntity snapshot({
             .id = "v1",
             .planningRepoId = planningRepoId,
@@ -67,9 +65,9 @@ protected:
             baselineCount = 1;
             capturedAt = baselineTime;
         }
-        async::waitFor(repository->upsertMilestone(id, planningRepoId, 42, "Title " + id, "Scope", localTime(2024, 2, 1),
-                                                   commitDate, localTime(2024, 4, 1), "alice", state, warnings,
-                                                   baselineCount, baselinePoints, capturedAt));
+        async::waitFor(repository->upsertMilestone(id, planningRepoId, 42, "Title " + id, "Scope",
+                                                   localTime(2024, 2, 1), commitDate, localTime(2024, 4, 1), "alice",
+                                                   state, warnings, baselineCount, baselinePoints, capturedAt));
         async::waitFor(repository->upsertIssueReferences(id, std::move(references)));
     }
 
@@ -135,13 +133,13 @@ TEST_F(AnalyzeAllMilestonesTest, ReplacesRisksPerMilestoneAndWritesOnlyChangedSt
                  10);
     // Stored at risk with an old risk, now on track with nothing to report.
     addMilestone("calm", localTime(2024, 3, 11, 10), MilestoneState::atRisk, {storedReference("c1", must, 2, open)}, 2);
-    async::waitFor(repository->upsertSlippageRisks(
-        "calm", {test::slippageRiskWith({.id = "old",
-                                         .milestoneId = "calm",
-                                         .riskType = SlippageRiskType::pastDue,
-                                         .severity = SlippageRiskSeverity::error,
-                                         .title = "Old",
-                                         .explanation = "Old"})}));
+    async::waitFor(
+        repository->upsertSlippageRisks("calm", {test::slippageRiskWith({.id = "old",
+                                                                         .milestoneId = "calm",
+                                                                         .riskType = SlippageRiskType::pastDue,
+                                                                         .severity = SlippageRiskSeverity::error,
+                                                                         .title = "Old",
+                                                                         .explanation = "Old"})}));
     // A warning only, and already active.
     addMilestone("empty", std::nullopt, MilestoneState::active, {});
     countMilestoneWrites();

@@ -2,8 +2,8 @@
 // configuration, team members and contributor discovery, workstreams, the FTE estimate and the
 // capacity providers of the selected workspace.
 #include "features/planning/data/capacity_service.h"
-#include "features/planning/presentation/capacity_providers.h"
 #include "features/planning/data/planning_data_repository.h"
+#include "features/planning/presentation/capacity_providers.h"
 
 #include "core/database/errors.h"
 #include "features/demo/data/demo_seeds.h"
@@ -124,10 +124,9 @@ TEST_F(CapacityTest, TheDefaultConfigurationIsReadButNotWrittenUntilSaved)
 
 TEST_F(CapacityTest, AnEditClearsTheAvatarAndDiscoveryFillsItAgainWithoutReturningTheMember)
 {
-    const QList<TeamMemberEntity> added =
-        async::waitFor(service->addTeamMembersFromActivities("w1", {discovered("ada", QString("https://a/ada")),
-                                                                    discovered("Unknown", QString("https://a/u")),
-                                                                    discovered("bob", std::nullopt)}));
+    const QList<TeamMemberEntity> added = async::waitFor(service->addTeamMembersFromActivities(
+        "w1", {discovered("ada", QString("https://a/ada")), discovered("Unknown", QString("https://a/u")),
+               discovered("bob", std::nullopt)}));
     ASSERT_EQ(added.size(), 2);
     EXPECT_EQ(added[0], TeamMemberEntity({.id = "id1",
                                           .workspaceId = "w1",
@@ -188,7 +187,8 @@ TEST_F(CapacityTest, ASecondMappingOfARepositoryFailsAndAnUnknownStoredWorkstrea
     async::waitFor(service->setRepoWorkstream("w1", "acme", "api", WorkstreamType::backend));
     async::waitFor(service->setRepoWorkstream("w2", "acme", "web", WorkstreamType::platform));
 
-    const SqliteError failure = failureOf<SqliteError>(service->setRepoWorkstream("w1", "acme", "web", WorkstreamType::backend));
+    const SqliteError failure =
+        failureOf<SqliteError>(service->setRepoWorkstream("w1", "acme", "web", WorkstreamType::backend));
     EXPECT_NE(QString::fromUtf8(failure.what()).indexOf("UNIQUE"), -1) << failure.what();
     QList<RepoWorkstreamEntity> mappings = async::waitFor(service->getWorkstreams("w1"));
     ASSERT_EQ(mappings.size(), 2);
@@ -284,10 +284,9 @@ TEST_F(CapacityTest, TheProvidersFollowTheSelectedWorkspace)
         async::waitFor(container.future(pointsPerFteDayProvider));
         return container.read(capacitySummaryProvider);
     };
-    EXPECT_EQ(summary(), CapacitySummary({.activeMemberCount = 0,
-                                          .totalFte = 0.0,
-                                          .pointsPerFteDay = 0.0,
-                                          .completedSnapshotCount = 0}));
+    EXPECT_EQ(summary(),
+              CapacitySummary(
+                  {.activeMemberCount = 0, .totalFte = 0.0, .pointsPerFteDay = 0.0, .completedSnapshotCount = 0}));
 
     async::waitFor(service->upsertTeamMember("w1", "ada", std::nullopt, 1.0, true));
     async::waitFor(service->upsertTeamMember("w1", "bob", std::nullopt, 0.5, true));
@@ -299,19 +298,17 @@ TEST_F(CapacityTest, TheProvidersFollowTheSelectedWorkspace)
     snapshot("running", repository.id(), 3, 2.0, clock.now().addDays(3));
 
     container.notifier(selectedWorkspaceIdProvider)->set(QString("w1"));
-    EXPECT_EQ(summary(), CapacitySummary({.activeMemberCount = 2,
-                                          .totalFte = 1.5,
-                                          .pointsPerFteDay = 2.5,
-                                          .completedSnapshotCount = 1}));
+    EXPECT_EQ(summary(),
+              CapacitySummary(
+                  {.activeMemberCount = 2, .totalFte = 1.5, .pointsPerFteDay = 2.5, .completedSnapshotCount = 1}));
     EXPECT_EQ(async::waitFor(container.future(capacitySnapshotsProvider)).size(), 2);
 
     // A workspace without a planning repository: members, but no snapshots and no rate.
     async::waitFor(service->upsertTeamMember("w2", "dee", std::nullopt, 0.8, true));
     container.notifier(selectedWorkspaceIdProvider)->set(QString("w2"));
-    EXPECT_EQ(summary(), CapacitySummary({.activeMemberCount = 1,
-                                          .totalFte = 0.8,
-                                          .pointsPerFteDay = 0.0,
-                                          .completedSnapshotCount = 0}));
+    EXPECT_EQ(summary(),
+              CapacitySummary(
+                  {.activeMemberCount = 1, .totalFte = 0.8, .pointsPerFteDay = 0.0, .completedSnapshotCount = 0}));
 }
 
 TEST_F(CapacityTest, TheTeamMembersFollowEveryWriteToTheTeamTable)
@@ -354,11 +351,8 @@ TEST_F(CapacityTest, TheTeamMembersFollowEveryWriteToTheTeamTable)
 
 TEST(CapacitySummaryFrom, InputsThatLoadOrFailCountAsEmpty)
 {
-    const TeamMemberEntity active({.id = "m",
-                                   .workspaceId = "w",
-                                   .githubLogin = "ada",
-                                   .defaultFtePerDay = 1.0,
-                                   .isActive = true});
+    const TeamMemberEntity active(
+        {.id = "m", .workspaceId = "w", .githubLogin = "ada", .defaultFtePerDay = 1.0, .isActive = true});
     const auto members = AsyncValue<QList<TeamMemberEntity>>::data({active});
     const auto failed = AsyncValue<double>::error(std::make_exception_ptr(std::runtime_error("x")));
     const auto reloading = AsyncValue<QList<TeamMemberEntity>>::loading().withPrevious(members);
@@ -368,6 +362,6 @@ TEST(CapacitySummaryFrom, InputsThatLoadOrFailCountAsEmpty)
     EXPECT_EQ(settled.activeMemberCount(), 1);
     EXPECT_EQ(settled.pointsPerFteDay(), 1.5);
     EXPECT_EQ(capacitySummaryFrom(reloading, none, failed),
-              CapacitySummary({.activeMemberCount = 0, .totalFte = 0.0, .pointsPerFteDay = 0.0,
-                               .completedSnapshotCount = 0}));
+              CapacitySummary(
+                  {.activeMemberCount = 0, .totalFte = 0.0, .pointsPerFteDay = 0.0, .completedSnapshotCount = 0}));
 }

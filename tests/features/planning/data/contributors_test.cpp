@@ -147,9 +147,9 @@ TEST_F(ActivityTest, TheMilestoneContributorsProviderReadsMustThenStretchOfTheSe
     PlanningDataRepository planning(database);
     const PlanningRepositoryEntity repository =
         async::waitFor(planning.createPlanningRepository("acme/plan", "acme", "plan", "w1"));
-    const QString id = async::waitFor(planning.upsertMilestone(QString("m1"), repository.id(), 1, "M1", std::nullopt,
-                                                               std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                               MilestoneState::active, {}));
+    const QString id =
+        async::waitFor(planning.upsertMilestone(QString("m1"), repository.id(), 1, "M1", std::nullopt, std::nullopt,
+                                                std::nullopt, std::nullopt, std::nullopt, MilestoneState::active, {}));
     async::waitFor(planning.upsertMilestone(QString("empty"), repository.id(), 2, "M2", std::nullopt, std::nullopt,
                                             std::nullopt, std::nullopt, std::nullopt, MilestoneState::active, {}));
     async::waitFor(planning.upsertIssueReferences(
@@ -185,10 +185,9 @@ TEST_F(ActivityTest, ReplacingAMilestonesReferencesDeletesTheActivitiesOfTheRefe
         "m1", {reference("r1", IssueReferenceSection::must), reference("r2", IssueReferenceSection::must)}));
     async::waitFor(planning.upsertIssueReferences("m2", {reference("r9", IssueReferenceSection::must)}));
     const QDateTime t0 = localTime(2024, 3, 4, 9);
-    async::waitFor(database->upsertIssueActivities({activityRow("1", "r1", "commit", "a", t0),
-                                                    activityRow("2", "r2", "commit", "a", t0),
-                                                    activityRow("3", "r9", "commit", "a", t0),
-                                                    activityRow("4", "gone", "commit", "a", t0)}));
+    async::waitFor(database->upsertIssueActivities(
+        {activityRow("1", "r1", "commit", "a", t0), activityRow("2", "r2", "commit", "a", t0),
+         activityRow("3", "r9", "commit", "a", t0), activityRow("4", "gone", "commit", "a", t0)}));
     auto service = makeService();
     const auto countOf = [&](const QString& ref) { return async::waitFor(service->getActivities(ref)).size(); };
 

@@ -5,12 +5,12 @@
 #include "features/planning/data/planning_data_repository_provider.h"
 
 #include "core/database/errors.h"
-#include "support/wait_until.h"
 #include "platform/async/task.h"
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
 #include "support/temp_documents.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -83,7 +83,8 @@ protected:
     // A milestone of planning repository "p1" with the always-written values and nothing else.
     QString upsert(std::optional<QString> id, std::optional<QDateTime> commitDate = std::nullopt,
                    std::optional<QString> description = std::nullopt, QList<ParseWarning> warnings = {},
-                   std::optional<qint64> initialCount = std::nullopt, std::optional<qint64> initialPoints = std::nullopt,
+                   std::optional<qint64> initialCount = std::nullopt,
+                   std::optional<qint64> initialPoints = std::nullopt,
                    std::optional<QDateTime> capturedAt = std::nullopt)
     {
         return async::waitFor(repository.upsertMilestone(std::move(id), "p1", 7, "Release", std::move(description),
@@ -148,8 +149,8 @@ TEST_F(PlanningDataRepositoryTest, MilestoneUpsertWritesTheAlwaysWrittenValuesAn
 TEST_F(PlanningDataRepositoryTest, ParseWarningsAreStoredAsExactJsonAndReadBack)
 {
     const QList<ParseWarning> warnings = {
-        parseWarning(ParseWarningSeverity::warning, QString::fromUtf8("Invalid owner format: \"Zoë M\" (expected @username)"),
-                     3, std::nullopt),
+        parseWarning(ParseWarningSeverity::warning,
+                     QString::fromUtf8("Invalid owner format: \"Zoë M\" (expected @username)"), 3, std::nullopt),
         parseWarning(ParseWarningSeverity::warning, "Issue reference missing owner: \"- api#4\"", 9,
                      QStringLiteral("Use format: owner/repo#123")),
         parseWarning(ParseWarningSeverity::info, "Owner normalized: added @ prefix to \"x\"", 1, std::nullopt),
@@ -157,13 +158,14 @@ TEST_F(PlanningDataRepositoryTest, ParseWarningsAreStoredAsExactJsonAndReadBack)
         parseWarning(ParseWarningSeverity::warning, "No issues in Must section", std::nullopt, std::nullopt),
     };
     const QString id = upsert("m1", std::nullopt, std::nullopt, warnings);
-    EXPECT_EQ(stored("SELECT parse_warnings FROM milestones WHERE id = ?", id),
-              QString::fromUtf8(
-                  R"j([{"severity":"warning","message":"Invalid owner format: \"Zoë M\" (expected @username)","lineNumber":3,"context":null},)j"
-                  R"j({"severity":"warning","message":"Issue reference missing owner: \"- api#4\"","lineNumber":9,"context":"Use format: owner/repo#123"},)j"
-                  R"j({"severity":"info","message":"Owner normalized: added @ prefix to \"x\"","lineNumber":1,"context":null},)j"
-                  R"j({"severity":"error","message":"Invalid date value: \"x\"","lineNumber":2,"context":null},)j"
-                  R"j({"severity":"warning","message":"No issues in Must section","lineNumber":null,"context":null}])j"));
+    EXPECT_EQ(
+        stored("SELECT parse_warnings FROM milestones WHERE id = ?", id),
+        QString::fromUtf8(
+            R"j([{"severity":"warning","message":"Invalid owner format: \"Zoë M\" (expected @username)","lineNumber":3,"context":null},)j"
+            R"j({"severity":"warning","message":"Issue reference missing owner: \"- api#4\"","lineNumber":9,"context":"Use format: owner/repo#123"},)j"
+            R"j({"severity":"info","message":"Owner normalized: added @ prefix to \"x\"","lineNumber":1,"context":null},)j"
+            R"j({"severity":"error","message":"Invalid date value: \"x\"","lineNumber":2,"context":null},)j"
+            R"j({"severity":"warning","message":"No issues in Must section","lineNumber":null,"context":null}])j"));
     EXPECT_EQ(read(id).parseWarnings(), warnings);
 }
 
@@ -183,13 +185,18 @@ TEST_F(PlanningDataRepositoryTest, StoredValuesThatNoLongerReadFallBack)
         {QString(R"([{"severity":"info","message":7}])"), {}},
         {QString(R"([{"severity":"info","message":"m"}, 3])"), {}},
         // The demo data's form, and a line number with a fraction.
-        {QString(R"([{"severity":"info","message":"Demo"},{"severity":"error","message":"e","lineNumber":3.7,"context":null}])"),
+        {QString(
+             R"([{"severity":"info","message":"Demo"},{"severity":"error","message":"e","lineNumber":3.7,"context":null}])"),
          {parseWarning(ParseWarningSeverity::info, "Demo", std::nullopt, std::nullopt),
           parseWarning(ParseWarningSeverity::error, "e", 3, std::nullopt)}},
     };
     for (const WarningsCase& c : warningCases) {
-        MilestonesCompanion row{.id = QString("m1"), .planningRepoId = QString("p1"), .issueNumber = qint64(1),
-                                .title = QString("T"), .state = QString("paused"), .parseWarnings = c.text};
+        MilestonesCompanion row{.id = QString("m1"),
+                                .planningRepoId = QString("p1"),
+                                .issueNumber = qint64(1),
+                                .title = QString("T"),
+                                .state = QString("paused"),
+                                .parseWarnings = c.text};
         async::waitFor(database->upsertMilestone(std::move(row)));
         const MilestoneEntity milestone = read("m1");
         EXPECT_EQ(milestone.parseWarnings(), c.expected) << c.text.value_or("NULL").toStdString();
@@ -197,20 +204,30 @@ TEST_F(PlanningDataRepositoryTest, StoredValuesThatNoLongerReadFallBack)
     }
 
     const auto referenceRow = [](const char* id, const char* section, std::optional<QString> state) {
-        return IssueReferencesCompanion{.id = QString(id), .milestoneId = QString("m1"), .section = QString(section),
-                                        .repoOwner = QString("acme"), .repoName = QString("api"),
-                                        .issueNumber = qint64(1), .state = std::move(state)};
+        return IssueReferencesCompanion{.id = QString(id),
+                                        .milestoneId = QString("m1"),
+                                        .section = QString(section),
+                                        .repoOwner = QString("acme"),
+                                        .repoName = QString("api"),
+                                        .issueNumber = qint64(1),
+                                        .state = std::move(state)};
     };
     async::waitFor(database->upsertIssueReferences({referenceRow("r1", "optional", std::nullopt),
                                                     referenceRow("r2", "stretch", QString("merged")),
                                                     referenceRow("r3", "must", QString("closed"))}));
     const auto riskRow = [](const char* id, const char* type, const char* severity, std::optional<QString> evidence) {
-        return SlippageRisksCompanion{.id = QString(id), .milestoneId = QString("m1"), .riskType = QString(type),
-                                      .severity = QString(severity), .title = QString("T"), .explanation = QString("E"),
-                                      .evidence = std::move(evidence), .detectedAt = qint64(1000)};
+        return SlippageRisksCompanion{.id = QString(id),
+                                      .milestoneId = QString("m1"),
+                                      .riskType = QString(type),
+                                      .severity = QString(severity),
+                                      .title = QString("T"),
+                                      .explanation = QString("E"),
+                                      .evidence = std::move(evidence),
+                                      .detectedAt = qint64(1000)};
     };
     async::waitFor(database->upsertSlippageRisks(
-        {riskRow("s1", "slowdown", "error", QString(R"([{"label":"Open","value":"3"},{"label":"Due","value":"2d","details":null}])")),
+        {riskRow("s1", "slowdown", "error",
+                 QString(R"([{"label":"Open","value":"3"},{"label":"Due","value":"2d","details":null}])")),
          riskRow("s2", "blocked", "critical", QString(R"([{"label":"Open"}])")),
          riskRow("s3", "noIssues", "info", std::nullopt)}));
 
@@ -233,8 +250,8 @@ TEST_F(PlanningDataRepositoryTest, StoredValuesThatNoLongerReadFallBack)
     EXPECT_EQ(error.id(), "s1");
     EXPECT_EQ(error.severity(), SlippageRiskSeverity::error);
     EXPECT_EQ(error.riskType(), SlippageRiskType::pastDue);
-    EXPECT_EQ(error.evidence(), (QList<Evidence>{Evidence({.label = "Open", .value = "3"}),
-                                                 Evidence({.label = "Due", .value = "2d"})}));
+    EXPECT_EQ(error.evidence(),
+              (QList<Evidence>{Evidence({.label = "Open", .value = "3"}), Evidence({.label = "Due", .value = "2d"})}));
     EXPECT_EQ(error.detectedAt(), QDateTime::fromMSecsSinceEpoch(1000));
     EXPECT_EQ(milestone.slippageRisks()[2].id(), "s3");
     EXPECT_TRUE(milestone.slippageRisks()[2].evidence().isEmpty());
@@ -265,8 +282,9 @@ TEST_F(PlanningDataRepositoryTest, ReplacingReferencesAndRisksKeepsOnlyTheGivenO
         risk("k2", SlippageRiskSeverity::error),
     };
     async::waitFor(repository.upsertSlippageRisks("m1", risks));
-    EXPECT_EQ(stored("SELECT evidence FROM slippage_risks WHERE id = ?", "k1"),
-              R"j([{"label":"Points","value":"8","details":"of 5 at baseline"},{"label":"Issues","value":"3","details":null}])j");
+    EXPECT_EQ(
+        stored("SELECT evidence FROM slippage_risks WHERE id = ?", "k1"),
+        R"j([{"label":"Points","value":"8","details":"of 5 at baseline"},{"label":"Issues","value":"3","details":null}])j");
     EXPECT_EQ(stored("SELECT evidence FROM slippage_risks WHERE id = ?", "k2"), "[]");
     milestone = read("m1");
     EXPECT_EQ(milestone.slippageRisks(), (QList<SlippageRiskEntity>{risks[1].copyWith({.milestoneId = "m1"}),
@@ -285,15 +303,22 @@ TEST_F(PlanningDataRepositoryTest, DeletingAMilestoneLeavesItsProductboardLinkAn
 {
     upsert("m1");
     upsert("m2");
-    async::waitFor(repository.upsertIssueReferences("m1", {reference("r1", IssueReferenceSection::must, 1, std::nullopt, 2)}));
-    async::waitFor(repository.upsertIssueReferences("m2", {reference("r2", IssueReferenceSection::must, 1, std::nullopt, 2)}));
+    async::waitFor(
+        repository.upsertIssueReferences("m1", {reference("r1", IssueReferenceSection::must, 1, std::nullopt, 2)}));
+    async::waitFor(
+        repository.upsertIssueReferences("m2", {reference("r2", IssueReferenceSection::must, 1, std::nullopt, 2)}));
     async::waitFor(repository.upsertSlippageRisks("m1", {risk("k1", SlippageRiskSeverity::info)}));
-    ProductboardMilestoneLinksCompanion link{.id = QString("l1"), .milestoneId = QString("m1"),
-                                             .pbSubFeatureId = QString("f1"), .pbFeatureId = QString("p1"),
-                                             .lastSyncedAt = qint64(1), .syncStatus = QString("synced")};
+    ProductboardMilestoneLinksCompanion link{.id = QString("l1"),
+                                             .milestoneId = QString("m1"),
+                                             .pbSubFeatureId = QString("f1"),
+                                             .pbFeatureId = QString("p1"),
+                                             .lastSyncedAt = qint64(1),
+                                             .syncStatus = QString("synced")};
     async::waitFor(database->upsertProductboardLink(std::move(link)));
-    IssueActivitiesCompanion activity{.id = QString("a1"), .issueReferenceId = QString("r1"),
-                                      .activityType = QString("commit"), .actorLogin = QString("alice"),
+    IssueActivitiesCompanion activity{.id = QString("a1"),
+                                      .issueReferenceId = QString("r1"),
+                                      .activityType = QString("commit"),
+                                      .actorLogin = QString("alice"),
                                       .activityDate = qint64(1)};
     async::waitFor(database->upsertIssueActivities({activity}));
 
@@ -311,9 +336,9 @@ TEST_F(PlanningDataRepositoryTest, ListsComeInTheirOrdersAndTheLiveListFollowsMi
     upsert("late", localTime(2024, 5, 1));
     upsert("none");
     upsert("early", localTime(2024, 4, 1));
-    async::waitFor(repository.upsertIssueReferences(
-        "early", {reference("r2", IssueReferenceSection::stretch, 2, std::nullopt, 1),
-                  reference("r1", IssueReferenceSection::must, 1, std::nullopt, 3)}));
+    async::waitFor(
+        repository.upsertIssueReferences("early", {reference("r2", IssueReferenceSection::stretch, 2, std::nullopt, 1),
+                                                   reference("r1", IssueReferenceSection::must, 1, std::nullopt, 3)}));
     const auto ids = [](const QList<MilestoneEntity>& milestones) {
         QStringList out;
         for (const MilestoneEntity& m : milestones)
@@ -327,20 +352,27 @@ TEST_F(PlanningDataRepositoryTest, ListsComeInTheirOrdersAndTheLiveListFollowsMi
     EXPECT_EQ(listed[1].issueReferences()[1].id(), "r1");
 
     std::vector<QList<MilestoneEntity>> values;
-    const Subscription subscription =
-        repository.watchMilestonesByPlanningRepo("p1").listen([&](const QList<MilestoneEntity>& v) { values.push_back(v); });
+    const Subscription subscription = repository.watchMilestonesByPlanningRepo("p1").listen(
+        [&](const QList<MilestoneEntity>& v) { values.push_back(v); });
     ASSERT_TRUE(waitUntil([&] { return values.size() == 1; }));
     EXPECT_EQ(values[0], listed);
-    async::waitFor(repository.upsertIssueReferences("late", {reference("r3", IssueReferenceSection::must, 3, std::nullopt, 1)}));
+    async::waitFor(
+        repository.upsertIssueReferences("late", {reference("r3", IssueReferenceSection::must, 3, std::nullopt, 1)}));
     async::waitFor(repository.deleteMilestone("none"));
     ASSERT_TRUE(waitUntil([&] { return !values.empty() && ids(values.back()) == QStringList{"early", "late"}; }));
     EXPECT_EQ(values.back()[1].issueReferences().size(), 1);
 
     for (const auto& [start, id] : {std::pair{3, "s3"}, std::pair{1, "s1"}, std::pair{2, "s2"}}) {
         async::waitFor(repository.upsertVelocitySnapshot(VelocitySnapshotEntity({
-            .id = id, .planningRepoId = "p1", .iterationId = QString("it-") + id, .iterationName = "Sprint",
-            .startDate = localTime(2024, 1, start), .endDate = localTime(2024, 1, start + 14),
-            .plannedPoints = 10, .completedPoints = 8, .velocity = 0.8,
+            .id = id,
+            .planningRepoId = "p1",
+            .iterationId = QString("it-") + id,
+            .iterationName = "Sprint",
+            .startDate = localTime(2024, 1, start),
+            .endDate = localTime(2024, 1, start + 14),
+            .plannedPoints = 10,
+            .completedPoints = 8,
+            .velocity = 0.8,
         })));
     }
     QStringList snapshotIds;
@@ -358,22 +390,32 @@ TEST_F(PlanningDataRepositoryTest, AListReadsTheSameMilestonesAsSingleReadsInAFe
     upsert("b");
     upsert("a", localTime(2024, 4, 1));
     upsert("d", localTime(2024, 6, 1));
-    MilestonesCompanion other{.id = QString("x"), .planningRepoId = QString("p2"), .issueNumber = qint64(9),
-                              .title = QString("Other"), .state = QString("active")};
+    MilestonesCompanion other{.id = QString("x"),
+                              .planningRepoId = QString("p2"),
+                              .issueNumber = qint64(9),
+                              .title = QString("Other"),
+                              .state = QString("active")};
     async::waitFor(database->upsertMilestone(std::move(other)));
     const auto referenceRow = [](const char* id, const char* milestone, qint64 number) {
-        return IssueReferencesCompanion{.id = QString(id), .milestoneId = QString(milestone), .section = QString("must"),
-                                        .repoOwner = QString("acme"), .repoName = QString("api"),
-                                        .issueNumber = number, .state = QString("open")};
+        return IssueReferencesCompanion{.id = QString(id),
+                                        .milestoneId = QString(milestone),
+                                        .section = QString("must"),
+                                        .repoOwner = QString("acme"),
+                                        .repoName = QString("api"),
+                                        .issueNumber = number,
+                                        .state = QString("open")};
     };
     // Stored out of id order and interleaved across milestones.
-    async::waitFor(database->upsertIssueReferences({referenceRow("r5", "c", 5), referenceRow("r1", "a", 1),
-                                                    referenceRow("r9", "x", 9), referenceRow("r3", "a", 3),
-                                                    referenceRow("r2", "c", 2), referenceRow("r4", "d", 4),
-                                                    referenceRow("r0", "a", 0)}));
+    async::waitFor(database->upsertIssueReferences(
+        {referenceRow("r5", "c", 5), referenceRow("r1", "a", 1), referenceRow("r9", "x", 9), referenceRow("r3", "a", 3),
+         referenceRow("r2", "c", 2), referenceRow("r4", "d", 4), referenceRow("r0", "a", 0)}));
     const auto riskRow = [](const char* id, const char* milestone, const char* severity) {
-        return SlippageRisksCompanion{.id = QString(id), .milestoneId = QString(milestone), .riskType = QString("blocked"),
-                                      .severity = QString(severity), .title = QString(id), .explanation = QString("E"),
+        return SlippageRisksCompanion{.id = QString(id),
+                                      .milestoneId = QString(milestone),
+                                      .riskType = QString("blocked"),
+                                      .severity = QString(severity),
+                                      .title = QString(id),
+                                      .explanation = QString("E"),
                                       .detectedAt = qint64(1000)};
     };
     async::waitFor(database->upsertSlippageRisks({riskRow("k4", "a", "warning"), riskRow("k1", "c", "error"),
@@ -416,15 +458,18 @@ TEST_F(PlanningDataRepositoryTest, AListReadsTheSameMilestonesAsSingleReadsInAFe
                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
                     .arg(c.added);
             async::waitFor(database->runRaw(
-                numbers + "INSERT INTO milestones (id, planning_repo_id, issue_number, title, state, commit_date) "
-                          "SELECT 'e' || i, 'p1', 100 + i, 'Extra', 'active', 1900000000000 + i FROM n"));
+                numbers
+                + "INSERT INTO milestones (id, planning_repo_id, issue_number, title, state, commit_date) "
+                  "SELECT 'e' || i, 'p1', 100 + i, 'Extra', 'active', 1900000000000 + i FROM n"));
             async::waitFor(database->runRaw(
-                numbers + "INSERT INTO issue_references (id, milestone_id, section, repo_owner, repo_name, issue_number) "
-                          "SELECT 'er' || i, 'e' || i, 'must', 'acme', 'api', i FROM n"));
+                numbers
+                + "INSERT INTO issue_references (id, milestone_id, section, repo_owner, repo_name, issue_number) "
+                  "SELECT 'er' || i, 'e' || i, 'must', 'acme', 'api', i FROM n"));
             async::waitFor(database->runRaw(
-                numbers + "INSERT INTO slippage_risks (id, milestone_id, risk_type, severity, title, explanation,"
-                          " detected_at) SELECT 'ek' || i || s, 'e' || i, 'blocked', s, 'T', 'E', 1 "
-                          "FROM n, (SELECT 'warning' AS s UNION ALL SELECT 'error')"));
+                numbers
+                + "INSERT INTO slippage_risks (id, milestone_id, risk_type, severity, title, explanation,"
+                  " detected_at) SELECT 'ek' || i || s, 'e' || i, 'blocked', s, 'T', 'E', 1 "
+                  "FROM n, (SELECT 'warning' AS s UNION ALL SELECT 'error')"));
         }
 
         statements = 0;
@@ -457,12 +502,19 @@ TEST_F(PlanningDataRepositoryTest, AListReadsTheSameMilestonesAsSingleReadsInAFe
 TEST_F(PlanningDataRepositoryTest, VelocitySnapshotUpsertWritesEveryColumn)
 {
     const VelocitySnapshotEntity snapshot({
-        .id = "", .planningRepoId = "p1", .iterationId = "it-1", .iterationName = "Sprint 1",
-        .startDate = localTime(2024, 3, 4), .endDate = localTime(2024, 3, 18),
-        .plannedPoints = 21, .completedPoints = 13, .velocity = 1.3,
+        .id = "",
+        .planningRepoId = "p1",
+        .iterationId = "it-1",
+        .iterationName = "Sprint 1",
+        .startDate = localTime(2024, 3, 4),
+        .endDate = localTime(2024, 3, 18),
+        .plannedPoints = 21,
+        .completedPoints = 13,
+        .velocity = 1.3,
     });
     async::waitFor(repository.upsertVelocitySnapshot(snapshot));
-    const VelocitySnapshotEntity changed = snapshot.copyWith({.id = "id-1", .iterationName = "Sprint One", .completedPoints = 20, .velocity = 2.0});
+    const VelocitySnapshotEntity changed =
+        snapshot.copyWith({.id = "id-1", .iterationName = "Sprint One", .completedPoints = 20, .velocity = 2.0});
     async::waitFor(repository.upsertVelocitySnapshot(changed));
     const QList<VelocitySnapshotEntity> snapshots = async::waitFor(repository.getVelocitySnapshots("p1"));
     EXPECT_EQ(snapshots, QList<VelocitySnapshotEntity>{changed});
@@ -494,14 +546,19 @@ TEST_F(PlanningDataRepositoryTest, BaselineIsCapturedFromTheCommitDayOnOnceAReso
         {"commit-day", localTime(2024, 3, 15, 18, 0), resolved, true},
         {"past", localTime(2024, 2, 1), resolved, true},
         {"day-before", localTime(2024, 3, 16), resolved, false},
-        {"unresolved", localTime(2024, 3, 1),
+        {"unresolved",
+         localTime(2024, 3, 1),
          {reference("", IssueReferenceSection::must, 1, std::nullopt, 3),
           reference("", IssueReferenceSection::stretch, 2, IssueState::open, 1)},
          false},
-        {"no-must", localTime(2024, 3, 1), {reference("", IssueReferenceSection::stretch, 2, IssueState::open, 1)}, false},
+        {"no-must",
+         localTime(2024, 3, 1),
+         {reference("", IssueReferenceSection::stretch, 2, IssueState::open, 1)},
+         false},
         {"no-commit", std::nullopt, resolved, false},
     };
-    const QList<ParseWarning> warnings = {parseWarning(ParseWarningSeverity::info, "Owner normalized: added @ prefix to \"x\"", 4, std::nullopt)};
+    const QList<ParseWarning> warnings = {
+        parseWarning(ParseWarningSeverity::info, "Owner normalized: added @ prefix to \"x\"", 4, std::nullopt)};
     for (const Case& c : cases) {
         upsert(c.id, c.commitDate, "Keep me", warnings);
         async::waitFor(repository.upsertIssueReferences(c.id, c.references));
@@ -551,8 +608,10 @@ TEST_F(PlanningDataRepositoryTest, PlanningRepositoryRowsAndTheirWorkspaceReads)
 {
     const PlanningRepositoryEntity created =
         async::waitFor(repository.createPlanningRepository("acme/planning", "acme", "planning", "w1"));
-    EXPECT_EQ(created, PlanningRepositoryEntity({.id = "id-1", .workspaceId = "w1", .owner = "acme",
-                                                 .name = "planning", .fullName = "acme/planning"}));
+    EXPECT_EQ(
+        created,
+        PlanningRepositoryEntity(
+            {.id = "id-1", .workspaceId = "w1", .owner = "acme", .name = "planning", .fullName = "acme/planning"}));
     EXPECT_EQ(stored("SELECT repository_id FROM planning_repositories WHERE id = ?", "id-1"), "");
     EXPECT_EQ(stored("SELECT project_id FROM planning_repositories WHERE id = ?", "id-1"), std::nullopt);
     EXPECT_EQ(stored("SELECT last_parsed_at FROM planning_repositories WHERE id = ?", "id-1"), std::nullopt);

@@ -14,7 +14,8 @@ using namespace kestrune;
 
 namespace {
 
-ParsedIssueReference ref(const char* owner, const char* repo, qint64 number, std::optional<qint64> points = std::nullopt)
+ParsedIssueReference ref(const char* owner, const char* repo, qint64 number,
+                         std::optional<qint64> points = std::nullopt)
 {
     return ParsedIssueReference({
         .owner = QString::fromUtf8(owner),
@@ -65,8 +66,8 @@ ParseWarning badDateValue(const QString& value, qint64 number)
     return warning(ParseWarningSeverity::error, "Invalid date value: \"" + value + "\"", number);
 }
 
-const ParseWarning noMust = warning(ParseWarningSeverity::warning, QStringLiteral("No issues in Must section"),
-                                    std::nullopt);
+const ParseWarning noMust =
+    warning(ParseWarningSeverity::warning, QStringLiteral("No issues in Must section"), std::nullopt);
 
 // Everything a parse gives but the title; absent and empty unless a case says otherwise.
 struct Expected {
@@ -133,52 +134,68 @@ const QList<Case>& cases()
         {"heading with colon", "## Must:\n- a/b#1", {.warnings = {noMust}}},
         {"Stretch and a further word", "## Stretch goals\n- a/b#1", {.warnings = {noMust}}},
         {"must  have with two blanks", "## must  have\n- a/b#1", {.warnings = {noMust}}},
-        {"other heading ends the section", "## Must\n- a/b#1\n## Notes\n- a/b#2\n## Stretch\n- c/d#3",
+        {"other heading ends the section",
+         "## Must\n- a/b#1\n## Notes\n- a/b#2\n## Stretch\n- c/d#3",
          {.must = one(ref("a", "b", 1)), .stretch = one(ref("c", "d", 3))}},
         {"lines before any heading", "- a/b#1\n* c/d#2\n## Must\n- a/b#3", {.must = one(ref("a", "b", 3))}},
 
         // Issue lines and their points.
-        {"example line", "## Must\n- zezida/raviridaz-api#42 (5 pts) - Breeding event API",
+        {"example line",
+         "## Must\n- zezida/raviridaz-api#42 (5 pts) - Breeding event API",
          {.must = one(ref("zezida", "raviridaz-api", 42, 5))}},
-        {"star marker, no blank", "## Must\n*zezida/raviridaz-api#42 (5 pts)",
+        {"star marker, no blank",
+         "## Must\n*zezida/raviridaz-api#42 (5 pts)",
          {.must = one(ref("zezida", "raviridaz-api", 42, 5))}},
         {"unit in capitals", "## Must\n- a/b#42 (5 PTS)", {.must = one(ref("a", "b", 42, 5))}},
         {"no unit", "## Must\n- a/b#42 (5)", {.must = one(ref("a", "b", 42, 5))}},
         {"pts after the digits", "## Must\n- a/b#42 (5pts)", {.must = one(ref("a", "b", 42, 5))}},
-        {"units pt, point, Points", "## Must\n- a/b#1 (1pt)\n- a/b#2(2 point)\n- a/b#3 (3 Points)",
+        {"units pt, point, Points",
+         "## Must\n- a/b#1 (1pt)\n- a/b#2(2 point)\n- a/b#3 (3 Points)",
          {.must = {ref("a", "b", 1, 1), ref("a", "b", 2, 2), ref("a", "b", 3, 3)}}},
         {"zero points", "## Must\n- a/b#1 (0 pts)", {.must = one(ref("a", "b", 1, 0))}},
         {"points that do not complete",
          "## Must\n- a/b#1 (5 stories)\n- a/b#2 (5 pts\n- a/b#3 ( 5 pts)\n- a/b#4 (-1)\n- a/b#5 (5 ptss)",
          {.must = {ref("a", "b", 1), ref("a", "b", 2), ref("a", "b", 3), ref("a", "b", 4), ref("a", "b", 5)}}},
         {"points beyond 64 bits", "## Must\n- a/b#1 (99999999999999999999 pts)", {.must = one(ref("a", "b", 1))}},
-        {"names keep their case and dots", "## Must\n- Acme.Inc/My_Repo.js#7", {.must = one(ref("Acme.Inc", "My_Repo.js", 7))}},
+        {"names keep their case and dots",
+         "## Must\n- Acme.Inc/My_Repo.js#7",
+         {.must = one(ref("Acme.Inc", "My_Repo.js", 7))}},
         {"digits then letters", "## Must\n- a/b#12abc", {.must = one(ref("a", "b", 12))}},
         {"second reference on the line", "## Must\n- a/b#1 c/d#2", {.must = one(ref("a", "b", 1))}},
-        {"largest issue number", "## Must\n- a/b#9223372036854775807", {.must = one(ref("a", "b", 9223372036854775807))}},
+        {"largest issue number",
+         "## Must\n- a/b#9223372036854775807",
+         {.must = one(ref("a", "b", 9223372036854775807))}},
         {"indented line", "## Must\n\t  - a/b#1\u00a0", {.must = one(ref("a", "b", 1))}},
-        {"missing owner", "## Must\n- repo#5 (3 pts)",
-         {.warnings = {missingOwner("- repo#5 (3 pts)", 2), noMust}}},
-        {"missing owner with a huge number", "## Stretch\n- repo#99999999999999999999",
+        {"missing owner", "## Must\n- repo#5 (3 pts)", {.warnings = {missingOwner("- repo#5 (3 pts)", 2), noMust}}},
+        {"missing owner with a huge number",
+         "## Stretch\n- repo#99999999999999999999",
          {.warnings = {missingOwner("- repo#99999999999999999999", 2), noMust}}},
         {"check box", "## Must\n- [ ] a/b#1", {.warnings = {invalidReference("- [ ] a/b#1", 2), noMust}}},
         {"no number", "## Must\n- a/b", {.warnings = {invalidReference("- a/b", 2), noMust}}},
         {"blank in the name", "## Must\n- a b#1", {.warnings = {invalidReference("- a b#1", 2), noMust}}},
-        {"issue number beyond 64 bits", "## Must\n- a/b#99999999999999999999",
+        {"issue number beyond 64 bits",
+         "## Must\n- a/b#99999999999999999999",
          {.warnings = {invalidReference("- a/b#99999999999999999999", 2), noMust}}},
-        {"issue number one past the largest", "## Must\n- a/b#9223372036854775808 (3)",
+        {"issue number one past the largest",
+         "## Must\n- a/b#9223372036854775808 (3)",
          {.warnings = {invalidReference("- a/b#9223372036854775808 (3)", 2), noMust}}},
-        {"non-ASCII digits", QString::fromUtf8("## Must\n- a/b#\u0661\u0662"),
+        {"non-ASCII digits",
+         QString::fromUtf8("## Must\n- a/b#\u0661\u0662"),
          {.warnings = {invalidReference(QString::fromUtf8("- a/b#\u0661\u0662"), 2), noMust}}},
-        {"Kelvin sign is not k", QString::fromUtf8("## Must\n- \u212a/b#1"),
+        {"Kelvin sign is not k",
+         QString::fromUtf8("## Must\n- \u212a/b#1"),
          {.warnings = {invalidReference(QString::fromUtf8("- \u212a/b#1"), 2), noMust}}},
-        {"long s is not s in the unit", QString::fromUtf8("## Must\n- a/b#1 (2 pt\u017f)"), {.must = one(ref("a", "b", 1))}},
-        {"blank lines count", "\n\n## Must\n\n- x#1\n- a/b#2",
+        {"long s is not s in the unit",
+         QString::fromUtf8("## Must\n- a/b#1 (2 pt\u017f)"),
+         {.must = one(ref("a", "b", 1))}},
+        {"blank lines count",
+         "\n\n## Must\n\n- x#1\n- a/b#2",
          {.must = one(ref("a", "b", 2)), .warnings = {missingOwner("- x#1", 5)}}},
 
         // Value lines, wherever they stand; the last of each kind wins, also when it fails.
         {"header lines",
-         "Description: Ship it \nStart: 2024-01-02\nCommit: 2024-02-03\nTarget: 2024-03-04\nOwner: @alice\n## Must\n- a/b#1",
+         "Description: Ship it \nStart: 2024-01-02\nCommit: 2024-02-03\nTarget: 2024-03-04\nOwner: @alice\n## Must\n- "
+         "a/b#1",
          {.description = "Ship it",
           .startDate = QDate(2024, 1, 2),
           .commitDate = QDate(2024, 2, 3),
@@ -189,19 +206,28 @@ const QList<Case>& cases()
          "## Must\n- a/b#1\nDescription: inside\nOwner: @bob\n- a/b#2",
          {.description = "inside", .owner = "bob", .must = {ref("a", "b", 1), ref("a", "b", 2)}}},
         {"empty description", "Description: first\nDescription:   ", {.warnings = {noMust}}},
-        {"second Commit wins", "Commit: 2024-01-01\nCommit: 2024-05-06", {.commitDate = QDate(2024, 5, 6), .warnings = {noMust}}},
-        {"bad second Commit", "Commit: 2024-01-01\nCommit: 2024/05/06",
+        {"second Commit wins",
+         "Commit: 2024-01-01\nCommit: 2024-05-06",
+         {.commitDate = QDate(2024, 5, 6), .warnings = {noMust}}},
+        {"bad second Commit",
+         "Commit: 2024-01-01\nCommit: 2024/05/06",
          {.warnings = {badDateFormat("2024/05/06", 2), noMust}}},
-        {"prefixes are case-sensitive", "commit: nonsense\nOWNER: x y\nDescription:x", {.description = "x", .warnings = {noMust}}},
+        {"prefixes are case-sensitive",
+         "commit: nonsense\nOWNER: x y\nDescription:x",
+         {.description = "x", .warnings = {noMust}}},
 
         // Owner rule.
         {"owner without @", "Owner: alice", {.owner = "alice", .warnings = {normalizedOwner("alice", 1), noMust}}},
-        {"owner with a dot", "Owner: @alice.smith",
+        {"owner with a dot",
+         "Owner: @alice.smith",
          {.owner = "@alice.smith", .warnings = {normalizedOwner("@alice.smith", 1), noMust}}},
-        {"owner with two @", "Owner: @@alice", {.owner = "@@alice", .warnings = {normalizedOwner("@@alice", 1), noMust}}},
+        {"owner with two @",
+         "Owner: @@alice",
+         {.owner = "@@alice", .warnings = {normalizedOwner("@@alice", 1), noMust}}},
         {"owner full name", "Owner: Alice Smith", {.warnings = {invalidOwner("Alice Smith", 1), noMust}}},
         {"owner empty", "Owner:", {.warnings = {invalidOwner("", 1), noMust}}},
-        {"bad owner clears a good one", "Owner: @alice\nOwner: @ alice",
+        {"bad owner clears a good one",
+         "Owner: @alice\nOwner: @ alice",
          {.warnings = {invalidOwner("@ alice", 2), noMust}}},
 
         // Date rule: normalised like a calendar that rolls over.
@@ -215,7 +241,8 @@ const QList<Case>& cases()
         {"year 0", "Commit: 0000-01-01", {.warnings = {badDateValue("0000-01-01", 1), noMust}}},
         {"day 0 of year 1", "Start: 0001-01-00", {.warnings = {badDateValue("0001-01-00", 1), noMust}}},
         {"year 0 rolling into year 1", "Commit: 0000-12-32", {.commitDate = QDate(1, 1, 1), .warnings = {noMust}}},
-        {"first and last writable days", "Start: 0001-01-01\nTarget: 9999-12-31",
+        {"first and last writable days",
+         "Start: 0001-01-01\nTarget: 9999-12-31",
          {.startDate = QDate(1, 1, 1), .targetDate = QDate(9999, 12, 31), .warnings = {noMust}}},
         {"rolling into year 10000", "Target: 9999-12-32", {.warnings = {badDateValue("9999-12-32", 1), noMust}}},
         {"month 13 of 9999", "Commit: 9999-13-01", {.warnings = {badDateValue("9999-13-01", 1), noMust}}},
@@ -224,21 +251,26 @@ const QList<Case>& cases()
         {"slashes", "Start: 2024/03/05", {.warnings = {badDateFormat("2024/03/05", 1), noMust}}},
         {"text after the date", "Target: 2024-03-05 noon", {.warnings = {badDateFormat("2024-03-05 noon", 1), noMust}}},
         {"empty date", "Commit:", {.warnings = {badDateFormat("", 1), noMust}}},
-        {"full-width digits", QString::fromUtf8("Commit: \uff12\uff10\uff12\uff14-03-05"),
+        {"full-width digits",
+         QString::fromUtf8("Commit: \uff12\uff10\uff12\uff14-03-05"),
          {.warnings = {badDateFormat(QString::fromUtf8("\uff12\uff10\uff12\uff14-03-05"), 1), noMust}}},
 
         // Markers: over the whole body, first of each kind, case-sensitive.
-        {"markers", "## Must\n- a/b#1 <!-- kestrune:pb_feature_id:f1 -->\n<!--kestrune:pb_parent_id:p1-->\n"
-                    "<!-- kestrune:pb_feature_id:f2 -->\n<!-- kestrune:pb_parent_id:p2 -->",
+        {"markers",
+         "## Must\n- a/b#1 <!-- kestrune:pb_feature_id:f1 -->\n<!--kestrune:pb_parent_id:p1-->\n"
+         "<!-- kestrune:pb_feature_id:f2 -->\n<!-- kestrune:pb_parent_id:p2 -->",
          {.must = one(ref("a", "b", 1)), .pbFeatureId = "f1", .pbParentId = "p1"}},
         {"marker id ends at -->", "<!-- kestrune:pb_feature_id:abc-->", {.warnings = {noMust}, .pbFeatureId = "abc"}},
-        {"marker in other case", "<!-- Kestrune:pb_feature_id:x -->\n<!-- kestrune:PB_PARENT_ID:y -->",
+        {"marker in other case",
+         "<!-- Kestrune:pb_feature_id:x -->\n<!-- kestrune:PB_PARENT_ID:y -->",
          {.warnings = {noMust}}},
-        {"later marker after a broken one", "<!-- kestrune:pb_feature_id: x -->\n<!-- kestrune:pb_feature_id:y -->",
+        {"later marker after a broken one",
+         "<!-- kestrune:pb_feature_id: x -->\n<!-- kestrune:pb_feature_id:y -->",
          {.warnings = {noMust}, .pbFeatureId = "y"}},
 
         // The Must warning comes last, after the line warnings, without a line number.
-        {"warnings in line order", "Owner: x\n## Stretch\n- y#1\nCommit: soon\n- a/b#2",
+        {"warnings in line order",
+         "Owner: x\n## Stretch\n- y#1\nCommit: soon\n- a/b#2",
          {.owner = "x",
           .stretch = one(ref("a", "b", 2)),
           .warnings = {normalizedOwner("x", 1), missingOwner("- y#1", 3), badDateFormat("soon", 4), noMust}}},
@@ -266,14 +298,15 @@ const QList<Case>& blankCases()
         for (const Blank& blank : blanks) {
             const QString b = QString::fromUtf8(blank.text);
             // After the marker, before "(" and before the unit.
-            rows.append({blank.issueLine, "## Must\n-" + b + "a/b#1" + b + "(3" + b + "pts)\n*" + b + b + "c/d#2 (5)",
+            rows.append({blank.issueLine,
+                         "## Must\n-" + b + "a/b#1" + b + "(3" + b + "pts)\n*" + b + b + "c/d#2 (5)",
                          {.must = {ref("a", "b", 1, 3), ref("c", "d", 2, 5)}}});
             rows.append({blank.unitless, "## Must\n- a/b#1 (3" + b + ")", {.must = one(ref("a", "b", 1, 3))}});
             // After "<!--" and before "-->".
-            rows.append({blank.markers,
-                         "<!--" + b + "kestrune:pb_feature_id:f1" + b + "-->\n<!--" + b + b
-                             + "kestrune:pb_parent_id:p1-->",
-                         {.warnings = {noMust}, .pbFeatureId = "f1", .pbParentId = "p1"}});
+            rows.append(
+                {blank.markers,
+                 "<!--" + b + "kestrune:pb_feature_id:f1" + b + "-->\n<!--" + b + b + "kestrune:pb_parent_id:p1-->",
+                 {.warnings = {noMust}, .pbFeatureId = "f1", .pbParentId = "p1"}});
             // The id is what comes before the blank; a word after it is no marker.
             rows.append({blank.markerId,
                          "<!-- kestrune:pb_feature_id:f1" + b + "x -->\n<!-- kestrune:pb_feature_id:f2" + b + "-->",
@@ -299,7 +332,8 @@ TEST(PlanningParser, ReadsEachCaseExactlyAndTheSameWithCrlfLineEnds)
 TEST(PlanningParser, KeepsTheTitleAsGivenAndCountsOnlyDateWarningsAsErrors)
 {
     const PlanningParser parser;
-    const ParsedMilestone parsed = parser.parseMilestone(QStringLiteral("  v1.0 Release "), QStringLiteral("Owner: x y"));
+    const ParsedMilestone parsed =
+        parser.parseMilestone(QStringLiteral("  v1.0 Release "), QStringLiteral("Owner: x y"));
     EXPECT_EQ(parsed.title(), QStringLiteral("  v1.0 Release "));
     EXPECT_FALSE(ParseWarningListExtension::hasErrors(parsed.warnings()));
 
@@ -322,7 +356,8 @@ struct DialogCase {
 TEST(PlanningParser, ReadsDialogBodiesBackWithoutWarnings)
 {
     const QString mustPlaceholder = QStringLiteral("<!-- Add must-have issues here in format: owner/repo#123 -->\n");
-    const QString stretchPlaceholder = QStringLiteral("<!-- Add stretch goal issues here in format: owner/repo#123 -->\n");
+    const QString stretchPlaceholder =
+        QStringLiteral("<!-- Add stretch goal issues here in format: owner/repo#123 -->\n");
     const DialogCase dialogCases[] = {
         {"create: dates, owner and both lists",
          "Commit: 2026-03-05\nTarget: 2026-03-20\nOwner: @alice\n\n## Must\n- acme/api#12 (3pts)\n- acme/web#7\n"
@@ -332,11 +367,14 @@ TEST(PlanningParser, ReadsDialogBodiesBackWithoutWarnings)
           .owner = "alice",
           .must = {ref("acme", "api", 12, 3), ref("acme", "web", 7), ref("Other-Org", "site.io", 1, 13)},
           .stretch = one(ref("acme", "api", 30, 1))}},
-        {"create: nothing but a Must issue", "\n## Must\n- acme/api#1\n\n## Stretch\n" + stretchPlaceholder,
+        {"create: nothing but a Must issue",
+         "\n## Must\n- acme/api#1\n\n## Stretch\n" + stretchPlaceholder,
          {.must = one(ref("acme", "api", 1))}},
-        {"create: only a commit date", "Commit: 2026-12-31\n\n## Must\n- a_b/c-d#99 (8pts)\n\n## Stretch\n" + stretchPlaceholder,
+        {"create: only a commit date",
+         "Commit: 2026-12-31\n\n## Must\n- a_b/c-d#99 (8pts)\n\n## Stretch\n" + stretchPlaceholder,
          {.commitDate = QDate(2026, 12, 31), .must = one(ref("a_b", "c-d", 99, 8))}},
-        {"create: both lists empty", "Owner: @bob_2-x\n\n## Must\n" + mustPlaceholder + "\n## Stretch\n" + stretchPlaceholder,
+        {"create: both lists empty",
+         "Owner: @bob_2-x\n\n## Must\n" + mustPlaceholder + "\n## Stretch\n" + stretchPlaceholder,
          {.owner = "bob_2-x", .warnings = {noMust}}},
         {"edit: every header line",
          "Description: Breeding events for the public API\nStart: 2026-02-02\nCommit: 2026-03-05\nTarget: 2026-04-01\n"
@@ -349,8 +387,8 @@ TEST(PlanningParser, ReadsDialogBodiesBackWithoutWarnings)
           .must = one(ref("zezida", "raviridaz-api", 42, 5)),
           .stretch = one(ref("zezida", "raviridaz-web", 3))}},
         {"edit: empty Must, then the markers a push adds",
-         "Description: Later\nStart: 2026-01-05\n\n## Must\n" + mustPlaceholder + "\n## Stretch\n- a/b#1 (2pts)\n" +
-             "<!-- kestrune:pb_feature_id:8c1f-22 -->\n<!-- kestrune:pb_parent_id:77aa -->\n",
+         "Description: Later\nStart: 2026-01-05\n\n## Must\n" + mustPlaceholder + "\n## Stretch\n- a/b#1 (2pts)\n"
+             + "<!-- kestrune:pb_feature_id:8c1f-22 -->\n<!-- kestrune:pb_parent_id:77aa -->\n",
          {.description = "Later",
           .startDate = QDate(2026, 1, 5),
           .stretch = one(ref("a", "b", 1, 2)),

@@ -27,21 +27,20 @@ namespace {
 
 const QString kEndToEndToken = QStringLiteral("ghp_PlanningSecretToken0123456789abcd");
 
-const char* const kMilestoneBody =
-    "Description: First public release\r\n"
-    "Start: 2024-05-01\r\n"
-    "Commit: 2024-06-14\r\n"
-    "Target: 2024-06-28\r\n"
-    "Owner: @alice\r\n"
-    "\r\n"
-    "## Must\r\n"
-    "- acme/api#1 (3 pts) - Login endpoint\r\n"
-    "- acme/api#2\r\n"
-    "\r\n"
-    "## Stretch\r\n"
-    "<!-- Add stretch goal issues here in format: owner/repo#123 -->\r\n"
-    "<!-- kestrune:pb_feature_id:pbf-77 -->\r\n"
-    "<!-- kestrune:pb_parent_id:pbp-1 -->\r\n";
+const char* const kMilestoneBody = "Description: First public release\r\n"
+                                   "Start: 2024-05-01\r\n"
+                                   "Commit: 2024-06-14\r\n"
+                                   "Target: 2024-06-28\r\n"
+                                   "Owner: @alice\r\n"
+                                   "\r\n"
+                                   "## Must\r\n"
+                                   "- acme/api#1 (3 pts) - Login endpoint\r\n"
+                                   "- acme/api#2\r\n"
+                                   "\r\n"
+                                   "## Stretch\r\n"
+                                   "<!-- Add stretch goal issues here in format: owner/repo#123 -->\r\n"
+                                   "<!-- kestrune:pb_feature_id:pbf-77 -->\r\n"
+                                   "<!-- kestrune:pb_parent_id:pbp-1 -->\r\n";
 
 Json milestoneIssues()
 {

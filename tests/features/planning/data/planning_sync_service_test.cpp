@@ -261,13 +261,11 @@ TEST_F(PlanningSyncTest, ResolvesReferencesGroupedByRepositoryWithLinePointsBefo
         if (request.startsWith("GET /repos/acme/api/issues/") || request.startsWith("GET /repos/acme/web/issues/"))
             lookups << request.mid(4);
     }
-    EXPECT_EQ(
-        lookups,
-        (QStringList{"/repos/acme/api/issues/1", "/repos/acme/api/issues/1/timeline",
-                     "/repos/acme/api/issues/3", "/repos/acme/api/issues/3/timeline",
-                     "/repos/acme/web/issues/2", "/repos/acme/web/issues/2/timeline",
-                     "/repos/acme/web/issues/4", "/repos/acme/web/issues/4/timeline",
-                     "/repos/acme/web/issues/5", "/repos/acme/web/issues/5/timeline"}));
+    EXPECT_EQ(lookups, (QStringList{"/repos/acme/api/issues/1", "/repos/acme/api/issues/1/timeline",
+                                    "/repos/acme/api/issues/3", "/repos/acme/api/issues/3/timeline",
+                                    "/repos/acme/web/issues/2", "/repos/acme/web/issues/2/timeline",
+                                    "/repos/acme/web/issues/4", "/repos/acme/web/issues/4/timeline",
+                                    "/repos/acme/web/issues/5", "/repos/acme/web/issues/5/timeline"}));
 }
 
 TEST_F(PlanningSyncTest, AnIssueNamedByManyReferencesIsAskedForOnceAndEveryReferenceGetsItsActivity)
@@ -277,19 +275,22 @@ TEST_F(PlanningSyncTest, AnIssueNamedByManyReferencesIsAskedForOnceAndEveryRefer
     serveIssues({issue(7, "Beta", body("2024-06-14", {"acme/api#1", "acme/api#2", "acme/api#3"}, {"acme/api#1"})),
                  issue(8, "Gamma", body("2024-06-14", {"acme/api#2", "acme/api#1", "acme/api#3"}))});
     serveIssue("api", 1, "closed");
-    github.answer("GET /repos/acme/api/issues/1/timeline",
-                  Json::array({Json{{"event", "commented"},
-                                    {"user", {{"login", "bob"}}},
-                                    {"created_at", "2024-05-02T10:00:00Z"}},
-                               Json{{"event", "labeled"}}}));
+    github.answer(
+        "GET /repos/acme/api/issues/1/timeline",
+        Json::array({Json{{"event", "commented"}, {"user", {{"login", "bob"}}}, {"created_at", "2024-05-02T10:00:00Z"}},
+                     Json{{"event", "labeled"}}}));
     github.answer("GET /repos/acme/api/issues/2",
-                  Json{{"number", 2}, {"state", "open"}, {"title", "A change"}, {"labels", Json::array()},
+                  Json{{"number", 2},
+                       {"state", "open"},
+                       {"title", "A change"},
+                       {"labels", Json::array()},
                        {"pull_request", {{"url", "https://api.github.com/repos/acme/api/pulls/2"}}}});
     github.answer("GET /repos/acme/api/pulls/2/commits", Json::array());
     github.answer("GET /repos/acme/api/issues/2/timeline", Json::array());
-    github.answer("GET /repos/acme/api/pulls/2/reviews",
-                  Json::array({Json{{"id", 11}, {"user", {{"login", "carol"}}}, {"state", "APPROVED"},
-                                    {"submitted_at", "2024-05-03T10:00:00Z"}}}));
+    github.answer("GET /repos/acme/api/pulls/2/reviews", Json::array({Json{{"id", 11},
+                                                                           {"user", {{"login", "carol"}}},
+                                                                           {"state", "APPROVED"},
+                                                                           {"submitted_at", "2024-05-03T10:00:00Z"}}}));
     github.answer("GET /repos/acme/api/issues/3", Json{{"message", "Server Error"}}, 500);
 
     sync();
@@ -333,17 +334,17 @@ TEST_F(PlanningSyncTest, AFailedLookupKeepsTheLastResolutionAndOnlyAGoneIssueEnd
                                                                              {"body", "On it"}}}));
     github.answer("GET /repos/acme/api/issues/2/timeline", Json::array());
     github.answer("GET /repos/acme/api/issues/5/timeline", Json::array());
-    github.answer("graphql points",
-                  Json{{"data",
-                        {{"node",
-                          {{"items",
-                            {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
-                             {"nodes", Json::array({Json{
-                                           {"content",
-                                            {{"number", 2},
-                                             {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}}},
-                                           {"fieldValues",
-                                            {{"nodes", Json::array({Json{{"number", 8}, {"field", {{"name", "Points"}}}}})}}}}})}}}}}}}});
+    github.answer(
+        "graphql points",
+        Json{{"data",
+              {{"node",
+                {{"items",
+                  {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
+                   {"nodes",
+                    Json::array({Json{
+                        {"content", {{"number", 2}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}}},
+                        {"fieldValues",
+                         {{"nodes", Json::array({Json{{"number", 8}, {"field", {{"name", "Points"}}}}})}}}}})}}}}}}}});
 
     // A first sync knows nothing before it: a failed lookup leaves the reference unresolved.
     sync(QStringLiteral("PVT_1"));
@@ -407,11 +408,12 @@ TEST_F(PlanningSyncTest, AFailedLookupKeepsTheLastResolutionAndOnlyAGoneIssueEnd
     // The Project answering again gives its points anew; a line's own points still come first.
     serveIssue("api", 1, "closed");
     serveIssue("api", 2, "open");
-    github.answer("graphql points", Json{{"data",
-                                          {{"node",
-                                            {{"items",
-                                              {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
-                                               {"nodes", Json::array()}}}}}}}});
+    github.answer(
+        "graphql points",
+        Json{{"data",
+              {{"node",
+                {{"items",
+                  {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}}, {"nodes", Json::array()}}}}}}}});
     sync(QStringLiteral("PVT_1"));
     EXPECT_EQ(unrefreshed, 0);
     refs = milestoneNumbered(7).issueReferences();
@@ -443,9 +445,9 @@ TEST_F(PlanningSyncTest, OnlyTheSameIssueInTheSameSectionOfTheSameMilestoneCarri
         }
     }
     carried.sort();
-    EXPECT_EQ(carried, (QStringList{"7 must acme/api#1 resolved", "7 must acme/api#3 unresolved",
-                                    "7 must acme/api#4 unresolved", "7 stretch acme/api#2 unresolved",
-                                    "8 must acme/api#1 unresolved"}));
+    EXPECT_EQ(carried,
+              (QStringList{"7 must acme/api#1 resolved", "7 must acme/api#3 unresolved", "7 must acme/api#4 unresolved",
+                           "7 stretch acme/api#2 unresolved", "8 must acme/api#1 unresolved"}));
 }
 
 TEST_F(PlanningSyncTest, AbsorbedFailuresOfTheProjectPointsAndTheActivitySyncAreLogged)
@@ -539,8 +541,10 @@ TEST_F(PlanningSyncTest, ASyncCutOffAfterTheReferencesAreWrittenKeepsEveryActivi
     storeMilestone("m-stored", 7);
     std::vector<IssueActivitiesCompanion> stored;
     for (int i = 0; i < 3; ++i)
-        stored.push_back({.id = QStringLiteral("a%1").arg(i), .issueReferenceId = QString("m-stored-ref"),
-                          .activityType = QString("comment"), .actorLogin = QString("ada"),
+        stored.push_back({.id = QStringLiteral("a%1").arg(i),
+                          .issueReferenceId = QString("m-stored-ref"),
+                          .activityType = QString("comment"),
+                          .actorLogin = QString("ada"),
                           .activityDate = qint64(1000 + i)});
     async::waitFor(database->upsertIssueActivities(std::move(stored)));
     // The stored line stays and a new one joins; the first lookup does not come back.
@@ -565,11 +569,10 @@ TEST_F(PlanningSyncTest, ASyncCutOffAfterTheReferencesAreWrittenKeepsEveryActivi
     EXPECT_EQ(count("issue_activities"), 3);
 
     // Once the issue can be read its fresh activities take the place of the old ones.
-    github.answer("GET /repos/acme/api/issues/99/timeline",
-                  Json::array({Json{{"event", "commented"},
-                                    {"user", {{"login", "bob"}}},
-                                    {"created_at", "2024-05-02T10:00:00Z"},
-                                    {"body", "Done"}}}));
+    github.answer("GET /repos/acme/api/issues/99/timeline", Json::array({Json{{"event", "commented"},
+                                                                              {"user", {{"login", "bob"}}},
+                                                                              {"created_at", "2024-05-02T10:00:00Z"},
+                                                                              {"body", "Done"}}}));
     github.answer("GET /repos/acme/api/issues/100/timeline", Json::array());
     github.release();
     ASSERT_TRUE(test::waitUntil([&] { return done; }));

@@ -71,9 +71,8 @@ MilestoneEntity milestone(QList<IssueReferenceEntity> references, std::optional<
 // The milestone with a scope baseline captured a week before the fixed day.
 MilestoneEntity withBaseline(const MilestoneEntity& m, qint64 count, qint64 points)
 {
-    return m.copyWith({.initialMustCount = count,
-                       .initialMustPoints = points,
-                       .baselineCapturedAt = localTime(2024, 2, 26, 9)});
+    return m.copyWith(
+        {.initialMustCount = count, .initialMustPoints = points, .baselineCapturedAt = localTime(2024, 2, 26, 9)});
 }
 
 VelocitySnapshotEntity snapshot(const QString& name, const QDateTime& start, double velocity)
@@ -100,8 +99,8 @@ QList<VelocitySnapshotEntity> oneSnapshot(double velocity)
 // assertion; evidence with details would show as "label=value!".
 std::string lineOf(const SlippageRiskEntity& risk)
 {
-    QString text = risk.riskType().name() + '|' + risk.severity().name() + '|' + risk.title() + '|'
-                   + risk.explanation();
+    QString text =
+        risk.riskType().name() + '|' + risk.severity().name() + '|' + risk.title() + '|' + risk.explanation();
     for (const Evidence& item : risk.evidence())
         text += '|' + item.label() + '=' + item.value() + (item.details() ? "!" : "");
     return text.toStdString();
@@ -200,10 +199,11 @@ TEST_F(SlippageEngineTest, EachCheckGivesItsExactTypeSeverityTextsAndEvidence)
           "|Weekdays Remaining=5|Current Velocity=2.0 pts/day|Predicted Completion=2024-03-19"}},
         {"blocked Must issues in stored order, one not looked up yet",
          kMonday,
-         withBaseline(milestone({issue(1, 2, IssueState::open, kMust, true), issue(3, 1, IssueState::open, kStretch, true),
-                                 issue(2, 3, std::nullopt, kMust, true), issue(4, 0)},
-                                std::nullopt),
-                      3, 5),
+         withBaseline(
+             milestone({issue(1, 2, IssueState::open, kMust, true), issue(3, 1, IssueState::open, kStretch, true),
+                        issue(2, 3, std::nullopt, kMust, true), issue(4, 0)},
+                       std::nullopt),
+             3, 5),
          oneSnapshot(1.0),
          1.0,
          {"blocked|warning|2 must-have issue(s) blocked|Blocked issues in the Must section may delay milestone "
@@ -430,9 +430,13 @@ TEST(SlippageEngineState, CompletedWinsOverAtRiskOverActive)
          {issue(1, 1, closed), issue(2, 2, closed), issue(3, 1, IssueState::open, kStretch)},
          {error},
          MilestoneState::completed},
-        {"all Must closed, open Stretch", {issue(1, 1, closed), issue(2, 1, IssueState::open, kStretch)}, {},
+        {"all Must closed, open Stretch",
+         {issue(1, 1, closed), issue(2, 1, IssueState::open, kStretch)},
+         {},
          MilestoneState::completed},
-        {"a Must issue not looked up yet", {issue(1, 1, closed), issue(2, 1, std::nullopt)}, {error},
+        {"a Must issue not looked up yet",
+         {issue(1, 1, closed), issue(2, 1, std::nullopt)},
+         {error},
          MilestoneState::atRisk},
         {"no Must issues", {issue(1, 1, closed, kStretch)}, {warning, error}, MilestoneState::atRisk},
         {"warnings only", {issue(1, 1)}, {warning}, MilestoneState::active},

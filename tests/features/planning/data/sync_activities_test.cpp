@@ -58,11 +58,11 @@ TEST_F(ActivityTest, APlainIssueGivesItsCommentsAndReadsNoReviews)
     answer("/repos/acme/api/issues/7/timeline",
            Json::array({comment("ada", "First", "2024-05-01T10:00:00Z"),
                         Json{{"event", "labeled"}, {"label", {{"name", "bug"}}}},
-                        comment("grace", "Second", "2024-05-02T08:15:30.250+02:00"),
-                        Json{{"no_event", true}}}));
+                        comment("grace", "Second", "2024-05-02T08:15:30.250+02:00"), Json{{"no_event", true}}}));
     auto service = makeService();
 
-    const QList<IssueActivityEntity> activities = async::waitFor(service->syncIssueActivities(7, "ref1", "acme", "api"));
+    const QList<IssueActivityEntity> activities =
+        async::waitFor(service->syncIssueActivities(7, "ref1", "acme", "api"));
 
     EXPECT_EQ(requestLines(), (Lines{"GET /repos/acme/api/issues/7", "GET /repos/acme/api/issues/7/timeline"}));
     ASSERT_EQ(activities.size(), 2);
@@ -77,7 +77,8 @@ TEST_F(ActivityTest, APlainIssueGivesItsCommentsAndReadsNoReviews)
     EXPECT_EQ(activities[1].activityDate().toMSecsSinceEpoch(),
               QDateTime(QDate(2024, 5, 2), QTime(6, 15, 30, 250), Qt::UTC).toMSecsSinceEpoch());
     // What is stored reads back as returned, newest first.
-    EXPECT_EQ(async::waitFor(service->getActivities("ref1")), (QList<IssueActivityEntity>{activities[1], activities[0]}));
+    EXPECT_EQ(async::waitFor(service->getActivities("ref1")),
+              (QList<IssueActivityEntity>{activities[1], activities[0]}));
 }
 
 TEST_F(ActivityTest, APullRequestMapsCommitsAndReviewsAndCountsAReviewInBothListsOnce)
@@ -94,11 +95,11 @@ TEST_F(ActivityTest, APullRequestMapsCommitsAndReviewsAndCountsAReviewInBothList
            Json::array({review(11, "linus", "APPROVED", "2024-05-02T09:00:00Z"),
                         review(12, "ken", "DISMISSED", "2024-05-03T09:00:00Z"),
                         review(13, "ken", "CHANGES_REQUESTED", "2024-05-03T10:00:00Z"),
-                        review(14, "ken", nullptr, "2024-05-03T11:00:00Z"),
-                        Json{{"id", 15}, {"state", "APPROVED"}}}));
+                        review(14, "ken", nullptr, "2024-05-03T11:00:00Z"), Json{{"id", 15}, {"state", "APPROVED"}}}));
     auto service = makeService();
 
-    const QList<IssueActivityEntity> activities = async::waitFor(service->syncIssueActivities(9, "ref9", "acme", "api"));
+    const QList<IssueActivityEntity> activities =
+        async::waitFor(service->syncIssueActivities(9, "ref9", "acme", "api"));
 
     // Every commit author came from the prefetch: no single-commit request.
     EXPECT_EQ(requestLines(), (Lines{"GET /repos/acme/api/issues/9", "GET /repos/acme/api/pulls/9/commits",
@@ -187,8 +188,8 @@ TEST_F(ActivityTest, CommentBodiesAreCutAfter100Characters)
     const std::string exact(100, 'x');
     const std::string over(101, 'y');
     answer("/repos/acme/api/issues/6", Json::object());
-    answer("/repos/acme/api/issues/6/timeline", Json::array({comment("ada", exact, "2024-05-01T10:00:00Z"),
-                                                             comment("ada", over, "2024-05-01T10:00:00Z")}));
+    answer("/repos/acme/api/issues/6/timeline",
+           Json::array({comment("ada", exact, "2024-05-01T10:00:00Z"), comment("ada", over, "2024-05-01T10:00:00Z")}));
     auto service = makeService();
 
     const auto activities = async::waitFor(service->syncIssueActivities(6, "ref6", "acme", "api"));
@@ -240,8 +241,9 @@ TEST_F(ActivityTest, AFailedRequestOrAWrongTypedMemberStoresNothing)
         int timelineStatus;
     };
     const Case cases[] = {
-        {"user is a text", Json::array({comment("ada", "ok", "2024-05-01T10:00:00Z"),
-                                        Json{{"event", "commented"}, {"user", "ada"}}}), 200},
+        {"user is a text",
+         Json::array({comment("ada", "ok", "2024-05-01T10:00:00Z"), Json{{"event", "commented"}, {"user", "ada"}}}),
+         200},
         {"login is a number", Json::array({Json{{"event", "commented"}, {"user", {{"login", 5}}}}}), 200},
         {"body is a list", Json::array({Json{{"event", "commented"}, {"user", user("a")}, {"body", Json::array()}}}),
          200},
@@ -278,8 +280,10 @@ TEST_F(ActivityTest, AReviewListThatFailsStoresNothing)
 
 TEST_F(ActivityTest, AStoredTypeThatIsNotKnownReadsAsAComment)
 {
-    IssueActivitiesCompanion row{.id = QString("x1"), .issueReferenceId = QString("r1"),
-                                 .activityType = QString("reaction"), .actorLogin = QString("ada"),
+    IssueActivitiesCompanion row{.id = QString("x1"),
+                                 .issueReferenceId = QString("r1"),
+                                 .activityType = QString("reaction"),
+                                 .actorLogin = QString("ada"),
                                  .activityDate = qint64(1'700'000'000'000)};
     async::waitFor(database->upsertIssueActivities({row}));
     const auto activities = async::waitFor(makeService()->getActivities("r1"));

@@ -164,10 +164,9 @@ TEST_F(VelocityServiceTest, ARerunLeavesOneSnapshotPerIterationWithTheNewFigures
                                                                iteration("it-2", "Sprint 2", "2024-05-27", 7)})));
     github.answer(kItems, itemsAnswer(Json::array({item("CLOSED", Json::array({kInSprint1, number("Points", 10)}))})));
     sync();
-    github.answer(
-        kItems,
-        itemsAnswer(Json::array({item("CLOSED", Json::array({kInSprint1, number("Points", 20)})),
-                                 item("OPEN", Json::array({Json{{"iterationId", "it-2"}}, number("Points", 4)}))})));
+    github.answer(kItems, itemsAnswer(Json::array(
+                              {item("CLOSED", Json::array({kInSprint1, number("Points", 20)})),
+                               item("OPEN", Json::array({Json{{"iterationId", "it-2"}}, number("Points", 4)}))})));
     sync();
 
     const QList<VelocitySnapshotEntity> stored = snapshots();

@@ -34,17 +34,39 @@ TEST_F(MilestoneTest, PointsAndProgressComeFromTheMustReferences)
     } cases[] = {
         {"no references", {}, 0, 0, 0, 0, 0, 0.0},
         {"an unestimated closed issue does not count",
-         {must(3, IssueState::closed), must(5), must(std::nullopt, IssueState::closed)}, 8, 3, 5, 0, 0, 0.375},
+         {must(3, IssueState::closed), must(5), must(std::nullopt, IssueState::closed)},
+         8,
+         3,
+         5,
+         0,
+         0,
+         0.375},
         {"without points progress is by count",
          {must(std::nullopt, IssueState::closed), must(std::nullopt), must(std::nullopt), must(std::nullopt)},
-         0, 0, 0, 0, 0, 0.25},
+         0,
+         0,
+         0,
+         0,
+         0,
+         0.25},
         {"only zero estimates count like none", {must(0, IssueState::closed), must(0)}, 0, 0, 0, 0, 0, 0.5},
-        {"an unknown state is not closed", {must(4, IssueState::closed), reference(IssueReferenceSection::must, 4, std::nullopt)},
-         8, 4, 4, 0, 0, 0.5},
+        {"an unknown state is not closed",
+         {must(4, IssueState::closed), reference(IssueReferenceSection::must, 4, std::nullopt)},
+         8,
+         4,
+         4,
+         0,
+         0,
+         0.5},
         {"stretch work adds to no Must figure but is blocked all the same",
          {must(2), reference(IssueReferenceSection::stretch, 13, IssueState::closed, true),
           reference(IssueReferenceSection::must, 1, IssueState::open, true)},
-         3, 0, 3, 13, 2, 0.0},
+         3,
+         0,
+         3,
+         13,
+         2,
+         0.0},
     };
     for (const auto& c : cases) {
         const MilestoneEntity m = milestone(c.references);
@@ -85,8 +107,8 @@ TEST_F(MilestoneTest, WholeDaysTruncateTowardZero)
         qint64 days;
         bool pastDue;
     } cases[] = {
-        {-23, 0, false}, {-25, -1, true}, {-48, -2, true}, {23, 0, false}, {25, 1, false}, {0, 0, false},
-        {24 * 30 + 5, 30, false},
+        {-23, 0, false}, {-25, -1, true}, {-48, -2, true},          {23, 0, false},
+        {25, 1, false},  {0, 0, false},   {24 * 30 + 5, 30, false},
     };
     for (const auto& c : cases) {
         const QDateTime when = now.addMSecs(c.offsetHours * kHour);
@@ -199,20 +221,16 @@ TEST_F(MilestoneTest, ScopeChangeAgainstABaselineOfTenPoints)
         double creep, reduction;
         bool hasCreep, hasMinorCreep, hasReduction;
     } cases[] = {
-        {14, 4, 4, 0.4, 0.0, true, false, false},
-        {13, 3, 3, 0.3, 0.0, false, true, false},
-        {12, 2, 2, 0.2, 0.0, false, true, false},
-        {11, 1, 1, 0.1, 0.0, false, false, false},
-        {10, 0, 0, 0.0, 0.0, false, false, false},
-        {8, -2, 0, 0.0, 0.2, false, false, false},
-        {7, -3, 0, 0.0, 0.3, false, false, true},
-        {0, -10, 0, 0.0, 1.0, false, false, true},
+        {14, 4, 4, 0.4, 0.0, true, false, false},  {13, 3, 3, 0.3, 0.0, false, true, false},
+        {12, 2, 2, 0.2, 0.0, false, true, false},  {11, 1, 1, 0.1, 0.0, false, false, false},
+        {10, 0, 0, 0.0, 0.0, false, false, false}, {8, -2, 0, 0.0, 0.2, false, false, false},
+        {7, -3, 0, 0.0, 0.3, false, false, true},  {0, -10, 0, 0.0, 1.0, false, false, true},
     };
     for (const auto& c : cases) {
-        const MilestoneEntity m = milestone({must(c.mustPoints)})
-                                      .copyWith({.initialMustCount = 1,
-                                                 .initialMustPoints = 10,
-                                                 .baselineCapturedAt = localTime(2024, 3, 1)});
+        const MilestoneEntity m =
+            milestone({must(c.mustPoints)})
+                .copyWith(
+                    {.initialMustCount = 1, .initialMustPoints = 10, .baselineCapturedAt = localTime(2024, 3, 1)});
         EXPECT_EQ(m.scopeChangePoints(), c.change) << c.mustPoints;
         EXPECT_EQ(m.scopeCreepPoints(), c.creepPoints) << c.mustPoints;
         EXPECT_DOUBLE_EQ(m.scopeCreepPercentage(), c.creep) << c.mustPoints;
@@ -255,8 +273,9 @@ TEST_F(MilestoneTest, IssueCountsUseThePointBaseline)
         QList<IssueReferenceEntity> references = test::mustReferences(c.mustCount);
         // Stretch references are not Must references.
         references.append(reference(IssueReferenceSection::stretch, 8, IssueState::open, false, 99));
-        const MilestoneEntity m = milestone(references).copyWith(
-            {.initialMustCount = 5, .initialMustPoints = 5, .baselineCapturedAt = localTime(2024, 3, 1)});
+        const MilestoneEntity m =
+            milestone(references)
+                .copyWith({.initialMustCount = 5, .initialMustPoints = 5, .baselineCapturedAt = localTime(2024, 3, 1)});
         EXPECT_EQ(m.scopeChangeIssueCount(), c.change) << c.mustCount;
         EXPECT_EQ(m.scopeCreepIssueCount(), c.creep) << c.mustCount;
         EXPECT_EQ(m.scopeReductionIssueCount(), c.reduction) << c.mustCount;
@@ -266,13 +285,13 @@ TEST_F(MilestoneTest, IssueCountsUseThePointBaseline)
 TEST_F(MilestoneTest, OddNumbersNeverFail)
 {
     const qint64 most = std::numeric_limits<qint64>::max();
-    const MilestoneEntity huge = milestone({must(most), must(most), must(most, IssueState::closed)},
-                                           localTime(2024, 3, 15))
-                                     .copyWith({.initialMustPoints = std::numeric_limits<qint64>::min() + 1,
-                                                .baselineCapturedAt = localTime(2024, 3, 1)});
+    const MilestoneEntity huge =
+        milestone({must(most), must(most), must(most, IssueState::closed)}, localTime(2024, 3, 15))
+            .copyWith({.initialMustPoints = std::numeric_limits<qint64>::min() + 1,
+                       .baselineCapturedAt = localTime(2024, 3, 1)});
     EXPECT_EQ(huge.mustPoints(), most);  // held at the limit
     EXPECT_EQ(huge.remainingMustPoints(), 0);
-    EXPECT_EQ(huge.scopeChangePoints(), 0);  // no baseline: initial points below 1
+    EXPECT_EQ(huge.scopeChangePoints(), 0);               // no baseline: initial points below 1
     EXPECT_EQ(huge.calculatedStartDate(), std::nullopt);  // further back than a date-time reaches
 
     const MilestoneEntity negative = milestone({must(-5)}, localTime(2024, 3, 15));
@@ -308,8 +327,8 @@ TEST_F(MilestoneTest, EqualCommitInstantsCompareEqual)
     // Same instant, one written in UTC: the target dates are not consulted, so no order is forced
     // and (our sort being stable) the input order stands either way round.
     const MilestoneEntity late = milestone({}, localTime(2024, 3, 20, 1), localTime(2024, 6, 1), QStringLiteral("X"));
-    const MilestoneEntity early = milestone({}, QDateTime(QDate(2024, 3, 20), QTime(0, 0), Qt::UTC),
-                                            localTime(2024, 4, 1), QStringLiteral("Y"));
+    const MilestoneEntity early =
+        milestone({}, QDateTime(QDate(2024, 3, 20), QTime(0, 0), Qt::UTC), localTime(2024, 4, 1), QStringLiteral("Y"));
     EXPECT_EQ(MilestoneListExtension::sortedByPriority({late, early}), (QList<MilestoneEntity>{late, early}));
     EXPECT_EQ(MilestoneListExtension::sortedByPriority({early, late}), (QList<MilestoneEntity>{early, late}));
 }

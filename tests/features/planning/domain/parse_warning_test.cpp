@@ -44,7 +44,7 @@ TEST(ParseWarning, ReadingFailsWithExactMessages)
     const std::string supported = "error, warning, info";
     const struct {
         const char* json;
-        bool argument;  // an ArgumentError rather than a TypeError
+        bool argument;        // an ArgumentError rather than a TypeError
         std::string message;  // exact when not empty
     } cases[] = {
         {R"({"message":"m"})", true, "A value must be provided. Supported values: " + supported},
@@ -104,7 +104,8 @@ TEST(ParseWarning, WritesEveryKey)
     EXPECT_EQ(warning(ParseWarningSeverity::error, "Bad date", 4, QStringLiteral("Commit: YYYY-MM-DD")).toJson().dump(),
               R"({"severity":"error","message":"Bad date","lineNumber":4,"context":"Commit: YYYY-MM-DD"})");
     EXPECT_EQ(warning(ParseWarningSeverity::warning, "m", 2).toString(),
-              QStringLiteral("ParseWarning(severity: ParseWarningSeverity.warning, message: m, lineNumber: 2, context: null)"));
+              QStringLiteral(
+                  "ParseWarning(severity: ParseWarningSeverity.warning, message: m, lineNumber: 2, context: null)"));
 }
 
 TEST(ParseWarningsJson, RoundTripsAndDropsWholeListsThatDoNotRead)
@@ -136,7 +137,8 @@ TEST(ParseWarningsJson, RoundTripsAndDropsWholeListsThatDoNotRead)
         QStringLiteral(R"([{"severity":"info","message":"m"},{"severity":"info"}])"),
     };
     for (const auto& column : unreadable)
-        EXPECT_TRUE(ParseWarningsJson::read(column).isEmpty()) << column.value_or(QStringLiteral("<null>")).toStdString();
+        EXPECT_TRUE(ParseWarningsJson::read(column).isEmpty())
+            << column.value_or(QStringLiteral("<null>")).toStdString();
 
     // A severity nested 12,000 deep in a stored text: the decoder refuses the text, so nothing
     // recursive ever sees it, and the list reads as empty. Nested within the limit, the refusal

@@ -30,8 +30,8 @@ TEST(EvidenceNumbers, IntegerKeepsOnlyAsciiDigits)
         {"99999999999999999999999", std::nullopt},
         {"", std::nullopt},
         {"none", std::nullopt},
-        {QString::fromUtf8("\u0663\u0664"), std::nullopt},        // Arabic-Indic digits are not ASCII
-        {QString::fromUtf8("\uFF11\uFF12 pts"), std::nullopt},    // nor are full-width ones
+        {QString::fromUtf8("\u0663\u0664"), std::nullopt},      // Arabic-Indic digits are not ASCII
+        {QString::fromUtf8("\uFF11\uFF12 pts"), std::nullopt},  // nor are full-width ones
     };
     for (const auto& c : cases)
         EXPECT_EQ(readInteger(c.text), c.expected) << c.text.toStdString();
@@ -133,10 +133,25 @@ TEST(PlanningNumbers, PercentRoundsHalvesAwayFromZero)
         double fraction;
         qint64 expected;
     } cases[] = {
-        {0.8, 80}, {0.85, 85}, {0.125, 13}, {0.285, 29}, {0.575, 58}, {0.29, 29}, {0.57, 57},
-        {1.0, 100}, {0.0, 0}, {0.004, 0}, {0.005, 1}, {0.0049, 0}, {-0.125, -13}, {-0.124, -12},
-        {2.5, 250}, {12345.678, 1234568}, {1e-300, 0},
-        {1e300, std::numeric_limits<qint64>::max()}, {-1e300, std::numeric_limits<qint64>::min()},
+        {0.8, 80},
+        {0.85, 85},
+        {0.125, 13},
+        {0.285, 29},
+        {0.575, 58},
+        {0.29, 29},
+        {0.57, 57},
+        {1.0, 100},
+        {0.0, 0},
+        {0.004, 0},
+        {0.005, 1},
+        {0.0049, 0},
+        {-0.125, -13},
+        {-0.124, -12},
+        {2.5, 250},
+        {12345.678, 1234568},
+        {1e-300, 0},
+        {1e300, std::numeric_limits<qint64>::max()},
+        {-1e300, std::numeric_limits<qint64>::min()},
         {std::numeric_limits<double>::infinity(), std::numeric_limits<qint64>::max()},
         {std::nan(""), 0},
     };

@@ -21,10 +21,11 @@ TEST(IssueReference, ReferenceUrlAndForms)
               R"({"id":"ref-42","milestoneId":"m1","section":"stretch","repoOwner":"acme","repoName":"api",)"
               R"("issueNumber":42,"state":null,"title":null,"storyPoints":3,"isBlocked":true})");
     EXPECT_EQ(r.copyWith({.state = IssueState::closed, .title = QStringLiteral("Fix it")}).toJson()["state"], "closed");
-    EXPECT_EQ(r.toString(),
-              QStringLiteral("IssueReferenceEntity(id: ref-42, milestoneId: m1, section: IssueReferenceSection.stretch, "
-                             "repoOwner: acme, repoName: api, issueNumber: 42, state: null, title: null, "
-                             "storyPoints: 3, isBlocked: true)"));
+    EXPECT_EQ(
+        r.toString(),
+        QStringLiteral("IssueReferenceEntity(id: ref-42, milestoneId: m1, section: IssueReferenceSection.stretch, "
+                       "repoOwner: acme, repoName: api, issueNumber: 42, state: null, title: null, "
+                       "storyPoints: 3, isBlocked: true)"));
 }
 
 TEST(Milestone, JsonNestsItsLists)
@@ -47,7 +48,8 @@ TEST(Milestone, JsonNestsItsLists)
               R"("severity":"warning","title":"Risk","explanation":"Why","evidence":[],)"
               R"("detectedAt":"2024-03-04T10:00:00.000"}],"initialMustCount":1,"initialMustPoints":5,)"
               R"("baselineCapturedAt":"2024-03-15T08:00:00.000Z"})");
-    EXPECT_TRUE(m.toString().startsWith(QStringLiteral("MilestoneEntity(id: m1, planningRepoId: p1, issueNumber: 7, ")));
+    EXPECT_TRUE(
+        m.toString().startsWith(QStringLiteral("MilestoneEntity(id: m1, planningRepoId: p1, issueNumber: 7, ")));
     EXPECT_EQ(MilestoneState(MilestoneState::atRisk).toString(), QStringLiteral("MilestoneState.atRisk"));
 }
 

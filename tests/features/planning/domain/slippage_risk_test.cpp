@@ -79,60 +79,72 @@ TEST(RiskRecommendations, CapacityRule)
           evidence("Average Velocity", "2.5 pts/day")},
          0,
          {cut(2), extend(1, 12)}},
-        {"21 points, 5 days at 2.0", SlippageRiskType::capacityExceeded,
+        {"21 points, 5 days at 2.0",
+         SlippageRiskType::capacityExceeded,
          {evidence("Remaining Points", "21"), evidence("Weekdays Remaining", "5"),
           evidence("Current Velocity", "2.0 pts/day")},
          8,
          {cut(11), extend(6, 21), deferStretch(8)}},
-        {"enough time: only the stretch item", SlippageRiskType::capacityExceeded,
+        {"enough time: only the stretch item",
+         SlippageRiskType::capacityExceeded,
          {evidence("Remaining Points", "8"), evidence("Weekdays Remaining", "10"),
           evidence("Current Velocity", "1.0 pts/day")},
          3,
          {deferStretch(3)}},
-        {"enough time and no stretch: nothing", SlippageRiskType::capacityExceeded,
+        {"enough time and no stretch: nothing",
+         SlippageRiskType::capacityExceeded,
          {evidence("Remaining Points", "8"), evidence("Weekdays Remaining", "10"),
           evidence("Current Velocity", "1.0 pts/day")},
          0,
          {}},
-        {"no weekdays: no cut, the extension is the days needed", SlippageRiskType::capacityExceeded,
+        {"no weekdays: no cut, the extension is the days needed",
+         SlippageRiskType::capacityExceeded,
          {evidence("Remaining Points", "10"), evidence("Current Velocity", "2.0 pts/day")},
          0,
          {extend(5, 10)}},
-        {"zero weekdays: no cut either", SlippageRiskType::pastDue,
+        {"zero weekdays: no cut either",
+         SlippageRiskType::pastDue,
          {evidence("Remaining Points", "9"), evidence("Weekdays Remaining", "0"),
           evidence("Current Velocity", "2 pts/day")},
          0,
          {extend(5, 9)}},
-        {"a later label wins", SlippageRiskType::capacityExceeded,
+        {"a later label wins",
+         SlippageRiskType::capacityExceeded,
          {evidence("Remaining Points", "5"), evidence("Weekdays Remaining", "2"),
           evidence("Current Velocity", "1.0 pts/day"), evidence("Remaining Points", "9")},
          0,
          {cut(7), extend(7, 9)}},
-        {"a current velocity that is no number falls back to the average", SlippageRiskType::capacityExceeded,
-         {evidence("Remaining Points", "6"), evidence("Weekdays Remaining", "1"),
-          evidence("Current Velocity", "n/a"), evidence("Average Velocity", "2 pts/day")},
+        {"a current velocity that is no number falls back to the average",
+         SlippageRiskType::capacityExceeded,
+         {evidence("Remaining Points", "6"), evidence("Weekdays Remaining", "1"), evidence("Current Velocity", "n/a"),
+          evidence("Average Velocity", "2 pts/day")},
          0,
          {cut(4), extend(2, 6)}},
-        {"decimal arithmetic: 100 days at 4.35 achieve 435", SlippageRiskType::capacityExceeded,
+        {"decimal arithmetic: 100 days at 4.35 achieve 435",
+         SlippageRiskType::capacityExceeded,
          {evidence("Remaining Points", "440"), evidence("Weekdays Remaining", "100"),
           evidence("Current Velocity", "4.35 pts/day")},
          0,
          {cut(5), extend(2, 440)}},
-        {"zero velocity", SlippageRiskType::capacityExceeded,
+        {"zero velocity",
+         SlippageRiskType::capacityExceeded,
          {evidence("Remaining Points", "32"), evidence("Weekdays Remaining", "10"),
           evidence("Current Velocity", "0.0 pts/day")},
          5,
          {}},
-        {"no velocity at all, only the required one", SlippageRiskType::capacityExceeded,
+        {"no velocity at all, only the required one",
+         SlippageRiskType::capacityExceeded,
          {evidence("Remaining Points", "32"), evidence("Weekdays Remaining", "10"),
           evidence("Required Velocity", "3.2 pts/day")},
          5,
          {}},
-        {"no remaining points", SlippageRiskType::capacityExceeded,
+        {"no remaining points",
+         SlippageRiskType::capacityExceeded,
          {evidence("Weekdays Remaining", "10"), evidence("Current Velocity", "1.8 pts/day")},
          5,
          {}},
-        {"past due evidence names no capacity", SlippageRiskType::pastDue,
+        {"past due evidence names no capacity",
+         SlippageRiskType::pastDue,
          {evidence("Commit Date", "2024-03-01"), evidence("Days Past Due", "3")},
          5,
          {}},
@@ -220,7 +232,8 @@ TEST(RiskEvidenceJson, WritesCompactArraysAndReadsAllOrNothing)
     EXPECT_EQ(RiskEvidenceJson::write({}), QStringLiteral("[]"));
     const QList<Evidence> items{
         evidence("Remaining Points", "32"),
-        Evidence({.label = QStringLiteral("Velocity"), .value = QString::fromUtf8("1.8 pts/day"),
+        Evidence({.label = QStringLiteral("Velocity"),
+                  .value = QString::fromUtf8("1.8 pts/day"),
                   .details = QString::fromUtf8("über \"3\" Sprints")}),
     };
     const QString text = RiskEvidenceJson::write(items);
@@ -245,17 +258,19 @@ TEST(RiskEvidenceJson, WritesCompactArraysAndReadsAllOrNothing)
         QStringLiteral(R"([{"label":"a","value":"b"}] trailing)"),
     };
     for (const auto& column : unreadable)
-        EXPECT_TRUE(RiskEvidenceJson::read(column).isEmpty()) << column.value_or(QStringLiteral("<null>")).toStdString();
+        EXPECT_TRUE(RiskEvidenceJson::read(column).isEmpty())
+            << column.value_or(QStringLiteral("<null>")).toStdString();
 
     // Such a risk still gets the fixed recommendation of its type.
-    const SlippageRiskEntity unreadableRisk = risk(SlippageRiskType::blocked, RiskEvidenceJson::read(QStringLiteral("{")));
+    const SlippageRiskEntity unreadableRisk =
+        risk(SlippageRiskType::blocked, RiskEvidenceJson::read(QStringLiteral("{")));
     EXPECT_EQ(SlippageRiskRecommendations::getRecommendations(unreadableRisk, 0).size(), 1);
 }
 
 TEST(SlippageRiskEntity, JsonAndTextForms)
 {
-    const SlippageRiskEntity r = risk(SlippageRiskType::capacityExceeded, {evidence("Remaining Points", "32")},
-                                      SlippageRiskSeverity::error);
+    const SlippageRiskEntity r =
+        risk(SlippageRiskType::capacityExceeded, {evidence("Remaining Points", "32")}, SlippageRiskSeverity::error);
     EXPECT_EQ(r.toJson().dump(),
               R"({"id":"r1","milestoneId":"m1","riskType":"capacityExceeded","severity":"error","title":"Risk",)"
               R"("explanation":"Why","evidence":[{"label":"Remaining Points","value":"32","details":null}],)"

@@ -79,8 +79,8 @@ TEST(Velocity, TrendAndDecline)
         // Stored newest first, to show that the start dates decide.
         QList<VelocitySnapshotEntity> snapshots;
         for (std::size_t i = 0; i < c.velocities.size(); ++i) {
-            snapshots.prepend(snapshot(QString::number(i), localTime(2024, 1, 1).addMSecs(qint64(i) * 14 * 86'400'000LL),
-                                       c.velocities[i]));
+            snapshots.prepend(snapshot(QString::number(i),
+                                       localTime(2024, 1, 1).addMSecs(qint64(i) * 14 * 86'400'000LL), c.velocities[i]));
         }
         EXPECT_EQ(VelocitySnapshotListExtension::isVelocityDeclining(snapshots), c.declining) << c.name;
         EXPECT_EQ(VelocitySnapshotListExtension::trendDirection(snapshots), c.trend) << c.name;
@@ -90,9 +90,9 @@ TEST(Velocity, TrendAndDecline)
 TEST(Velocity, Average)
 {
     EXPECT_EQ(VelocitySnapshotListExtension::averageVelocity({}), 0.0);
-    EXPECT_DOUBLE_EQ(VelocitySnapshotListExtension::averageVelocity(
-                         {snapshot("a", localTime(2024, 1, 1), 1.0), snapshot("b", localTime(2024, 2, 1), 2.5),
-                          snapshot("c", localTime(2024, 3, 1), 3.5)}),
+    EXPECT_DOUBLE_EQ(VelocitySnapshotListExtension::averageVelocity({snapshot("a", localTime(2024, 1, 1), 1.0),
+                                                                     snapshot("b", localTime(2024, 2, 1), 2.5),
+                                                                     snapshot("c", localTime(2024, 3, 1), 3.5)}),
                      7.0 / 3.0);
 }
 

@@ -138,7 +138,7 @@ TEST(WorkingDays, FarDatesStayExact)
 
     const QDateTime far = addWeekdays(start, expected);
     EXPECT_EQ(far.date(), QDate(9999, 12, 31));
-    EXPECT_EQ(far.time(), QTime(11, 0));  // the summer-time noon, stepped into winter time
+    EXPECT_EQ(far.time(), QTime(11, 0));             // the summer-time noon, stepped into winter time
     EXPECT_EQ(countWeekdays(start, far), expected);  // start itself counts, the landing day does not
     EXPECT_EQ(subtractWeekdays(far, expected), start);
 }

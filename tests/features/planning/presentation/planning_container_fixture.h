@@ -5,12 +5,12 @@
 #include "core/database/database_provider.h"
 #include "features/planning/data/planning_data_repository_provider.h"
 #include "features/workspace/presentation/workspace_providers.h"
-#include "support/wait_until.h"
 #include "platform/async/task.h"
 #include "platform/providers/providers.h"
 #include "support/fixed_clock.h"
 #include "support/log_capture.h"
 #include "support/temp_documents.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 

@@ -97,8 +97,8 @@ TEST_F(PlanningProvidersTest, ANewSelectionRederivesTheChain)
 
     select("w2");
 
-    ASSERT_TRUE(waitUntil(
-        [&] { return titlesOf(container->read(activeMilestonesProvider)) == QStringList{"Of two"}; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return titlesOf(container->read(activeMilestonesProvider)) == QStringList{"Of two"}; }));
     EXPECT_EQ(container->read(planningRepoFullNameProvider), "acme/other");
 }
 
@@ -183,11 +183,21 @@ TEST_F(PlanningProvidersTest, RepoInfoThroughTheRepositoryIdFallback)
 TEST(PlanningRepoInfoFromRepositories, NeedsAKnownIdAndAFullNameOfTwoParts)
 {
     const QList<RepositoryEntity> repositories{
-        RepositoryEntity({.id = "r1", .workspaceId = "w1", .githubId = 1, .name = "planning",
-                          .fullName = "octo/planning", .url = "https://github.com/octo/planning",
-                          .defaultBranch = "main", .syncStatus = SyncStatus::synced}),
-        RepositoryEntity({.id = "r2", .workspaceId = "w1", .githubId = 2, .name = "c", .fullName = "a/b/c",
-                          .url = "https://github.com/a/b/c", .defaultBranch = "main",
+        RepositoryEntity({.id = "r1",
+                          .workspaceId = "w1",
+                          .githubId = 1,
+                          .name = "planning",
+                          .fullName = "octo/planning",
+                          .url = "https://github.com/octo/planning",
+                          .defaultBranch = "main",
+                          .syncStatus = SyncStatus::synced}),
+        RepositoryEntity({.id = "r2",
+                          .workspaceId = "w1",
+                          .githubId = 2,
+                          .name = "c",
+                          .fullName = "a/b/c",
+                          .url = "https://github.com/a/b/c",
+                          .defaultBranch = "main",
                           .syncStatus = SyncStatus::synced}),
     };
     const struct {

@@ -43,11 +43,11 @@ Json projectPoints()
 {
     const Json item{{"content", {{"number", 2}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}}},
                     {"fieldValues", {{"nodes", Json::array({Json{{"number", 5}, {"field", {{"name", "Points"}}}}})}}}};
-    return Json{{"data",
-                 {{"node",
-                   {{"items",
-                     {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
-                      {"nodes", Json::array({item})}}}}}}}};
+    return Json{
+        {"data",
+         {{"node",
+           {{"items",
+             {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}}, {"nodes", Json::array({item})}}}}}}}};
 }
 
 // What a test compares of a milestone's references: everything a lookup resolves.

@@ -7,9 +7,9 @@
 #include "core/network/github_client.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "planning_container_fixture.h"
-#include "support/fake_github.h"
 #include "platform/base/app_exception.h"
 #include "platform/providers/gate.h"
+#include "support/fake_github.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +44,8 @@ public:
     QList<std::optional<QString>> errorsSeen;
 
 protected:
-    QCoro::Task<qint64> runMilestoneSync(PlanningSyncService::ProgressCallback onProgress, QString owner,
-                                         QString repo, QString planningRepoId,
-                                         std::optional<QString> projectId) override
+    QCoro::Task<qint64> runMilestoneSync(PlanningSyncService::ProgressCallback onProgress, QString owner, QString repo,
+                                         QString planningRepoId, std::optional<QString> projectId) override
     {
         record(QStringLiteral("milestones %1/%2 %3 %4").arg(owner, repo, planningRepoId, projectId.value_or("-")));
         for (const PlanningSyncProgress& progress : reports)

@@ -142,7 +142,8 @@ TEST_F(ProductboardConfigTest, TheListsNeedAConnectionAndUseTheWorkspacesToken)
     connect();
     productboard.enqueue("/feature-statuses",
                          FakeResponse::json(200, Json{{"data", Json::array({{{"id", "s1"}, {"name", "Planned"}}})}}));
-    productboard.enqueue("/features", FakeResponse::json(200, Json{{"data", Json::array({{{"id", "f1"}, {"name", "One"}}})}}));
+    productboard.enqueue("/features",
+                         FakeResponse::json(200, Json{{"data", Json::array({{{"id", "f1"}, {"name", "One"}}})}}));
     const QList<ProductboardStatus> statuses = async::waitFor(service()->getStatuses(QStringLiteral("w1")));
     const QList<ProductboardFeature> features = async::waitFor(service()->getFeatures(QStringLiteral("w1")));
     ASSERT_EQ(statuses.size(), 1);
@@ -156,9 +157,12 @@ TEST_F(ProductboardConfigTest, TheListsNeedAConnectionAndUseTheWorkspacesToken)
 TEST_F(ProductboardConfigTest, GetLinkReadsTheMilestonesLinkRow)
 {
     EXPECT_FALSE(async::waitFor(service()->getLink(QStringLiteral("m1"))).has_value());
-    ProductboardMilestoneLinksCompanion row{.id = QString("l1"), .milestoneId = QString("m1"),
-                                            .pbSubFeatureId = QString("sf1"), .pbFeatureId = QString("pf1"),
-                                            .lastSyncedAt = qint64(5), .syncStatus = QString("synced")};
+    ProductboardMilestoneLinksCompanion row{.id = QString("l1"),
+                                            .milestoneId = QString("m1"),
+                                            .pbSubFeatureId = QString("sf1"),
+                                            .pbFeatureId = QString("pf1"),
+                                            .lastSyncedAt = qint64(5),
+                                            .syncStatus = QString("synced")};
     async::waitFor(database->upsertProductboardLink(std::move(row)));
     EXPECT_EQ(async::waitFor(service()->getLink(QStringLiteral("m1")))->pbSubFeatureId, "sf1");
 }

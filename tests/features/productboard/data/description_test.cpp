@@ -42,8 +42,9 @@ TEST(ProductboardDescription, ProgressIsRoundedHalvesAwayFromZero)
         qint64 done, total;
         const char* text;
     };
-    for (const Case c : {Case{2, 8, "2/8 points (25%)"}, Case{1, 8, "1/8 points (13%)"}, Case{1, 3, "1/3 points (33%)"},
-                         Case{2, 3, "2/3 points (67%)"}, Case{0, 0, "0/0 points (0%)"}, Case{4, 4, "4/4 points (100%)"}}) {
+    for (const Case c :
+         {Case{2, 8, "2/8 points (25%)"}, Case{1, 8, "1/8 points (13%)"}, Case{1, 3, "1/3 points (33%)"},
+          Case{2, 3, "2/3 points (67%)"}, Case{0, 0, "0/0 points (0%)"}, Case{4, 4, "4/4 points (100%)"}}) {
         const QString html =
             SyncAccess::buildDescription(pbMilestone(mustWithPoints(c.done, c.total)), {}, std::nullopt);
         EXPECT_TRUE(html.contains(QStringLiteral("<p><b>Progress:</b> ") + c.text + "</p>")) << html.toStdString();
@@ -94,8 +95,9 @@ TEST(ProductboardDescription, EscapingFormattingAndTheIssueLine)
         QDateTime date;
         const char* text;
     };
-    for (const DateCase& c : {DateCase{localTime(2024, 1, 1), "Jan 1"}, DateCase{localTime(2024, 12, 31, 23, 59), "Dec 31"},
-                             DateCase{localTime(2024, 3, 31, 3), "Mar 31"}, DateCase{localTime(2025, 10, 9), "Oct 9"}})
+    for (const DateCase& c :
+         {DateCase{localTime(2024, 1, 1), "Jan 1"}, DateCase{localTime(2024, 12, 31, 23, 59), "Dec 31"},
+          DateCase{localTime(2024, 3, 31, 3), "Mar 31"}, DateCase{localTime(2025, 10, 9), "Oct 9"}})
         EXPECT_EQ(SyncAccess::formatDate(c.date), c.text);
 
     // An owner written into an issue body reaches the address: it is escaped there too.

@@ -2,9 +2,9 @@
 // how it pages, and the tree it arranges the features into.
 #include "productboard_test_support.h"
 
-#include "platform/records/errors.h"
 #include "platform/http/http_error.h"
 #include "platform/json/json_decode.h"
+#include "platform/records/errors.h"
 
 #include <QTcpServer>
 
@@ -142,17 +142,16 @@ TEST(ProductboardFeatures, ArrangesATreeOfRootsAndChildrenSortedByCodeUnits)
 TEST(ProductboardFeatures, LeavesOutFeaturesWhoseParentsNeverLeadToARoot)
 {
     ProductboardHarness pb;
-    pb.server.enqueue(FakeResponse::json(
-        200, page({
-                 featureJson("root", "Root"),
-                 featureJson("kid", "Kid", "root"),
-                 featureJson("orphan", "Orphan", "not-listed"),
-                 featureJson("orphan-kid", "Orphan kid", "orphan"),
-                 featureJson("loop-a", "Loop A", "loop-b"),
-                 featureJson("loop-b", "Loop B", "loop-a"),
-                 featureJson("loop-kid", "Loop kid", "loop-a"),
-                 featureJson("self", "Self", "self"),
-             })));
+    pb.server.enqueue(FakeResponse::json(200, page({
+                                                  featureJson("root", "Root"),
+                                                  featureJson("kid", "Kid", "root"),
+                                                  featureJson("orphan", "Orphan", "not-listed"),
+                                                  featureJson("orphan-kid", "Orphan kid", "orphan"),
+                                                  featureJson("loop-a", "Loop A", "loop-b"),
+                                                  featureJson("loop-b", "Loop B", "loop-a"),
+                                                  featureJson("loop-kid", "Loop kid", "loop-a"),
+                                                  featureJson("self", "Self", "self"),
+                                              })));
 
     const QList<ProductboardFeature> features = await(pb.client->getFeatures());
 
@@ -209,11 +208,12 @@ TEST(ProductboardFeatures, AnswersItCannotReadFailTheWholeListing)
 TEST(ProductboardStatuses, ListsTheStatusesInTheAnswersOrderFromOneRequest)
 {
     ProductboardHarness pb;
-    pb.server.enqueue("/feature-statuses",
-                      FakeResponse::json(200, {{"data",
-                                                {{{"id", "s2"}, {"name", "Planned"}, {"completed", false}},
-                                                 {{"id", "s1"}, {"name", "Released"}, {"completed", true}}}},
-                                               {"links", {{"next", "https://api.productboard.com/feature-statuses?pageCursor=x"}}}}));
+    pb.server.enqueue(
+        "/feature-statuses",
+        FakeResponse::json(200, {{"data",
+                                  {{{"id", "s2"}, {"name", "Planned"}, {"completed", false}},
+                                   {{"id", "s1"}, {"name", "Released"}, {"completed", true}}}},
+                                 {"links", {{"next", "https://api.productboard.com/feature-statuses?pageCursor=x"}}}}));
 
     const QList<ProductboardStatus> statuses = await(pb.client->getStatuses());
 
@@ -299,15 +299,15 @@ TEST(ProductboardConnection, AnEmptyTokenIsStillSentForProductboardToJudge)
 TEST(ProductboardClient, WithoutATokenNoOperationSendsARequest)
 {
     ProductboardHarness pb(std::nullopt);
-    pb.server.setHandler([](const RecordedRequest&) { return FakeResponse::json(200, {{"data", nlohmann::ordered_json::array()}}); });
+    pb.server.setHandler([](const RecordedRequest&) {
+        return FakeResponse::json(200, {{"data", nlohmann::ordered_json::array()}});
+    });
 
     EXPECT_EQ(apiFailure(pb.client->getFeatures()), "No API token set");
     EXPECT_EQ(apiFailure(pb.client->getStatuses()), "No API token set");
-    EXPECT_EQ(apiFailure(pb.client->createSubFeature(
-                  "M", "d", "p", kStart, std::nullopt, std::nullopt)),
+    EXPECT_EQ(apiFailure(pb.client->createSubFeature("M", "d", "p", kStart, std::nullopt, std::nullopt)),
               "No API token set");
-    EXPECT_EQ(apiFailure(pb.client->updateFeature(
-                  "f", "M", "d", kStart, std::nullopt, std::nullopt)),
+    EXPECT_EQ(apiFailure(pb.client->updateFeature("f", "M", "d", kStart, std::nullopt, std::nullopt)),
               "No API token set");
     EXPECT_TRUE(pb.server.requests().empty());
 }
@@ -332,7 +332,9 @@ TEST(ProductboardClient, FailuresOfTheRequestItselfReachTheCallerUnchanged)
 TEST(ProductboardClient, TheTokenSetLatestIsTheOneSent)
 {
     ProductboardHarness pb;
-    pb.server.setHandler([](const RecordedRequest&) { return FakeResponse::json(200, {{"data", nlohmann::ordered_json::array()}}); });
+    pb.server.setHandler([](const RecordedRequest&) {
+        return FakeResponse::json(200, {{"data", nlohmann::ordered_json::array()}});
+    });
     await(pb.client->getStatuses());
     pb.client->setApiToken(QStringLiteral("second-token"));
     await(pb.client->getStatuses());
@@ -382,8 +384,9 @@ TEST(ProductboardCreate, SendsTheBodyExactlyWithTheOptionalPartsOnlyWhenGiven)
         ProductboardHarness pb;
         pb.server.enqueue("/features", FakeResponse::json(201, createdAnswer("new-1")));
 
-        const ProductboardFeature created = await(pb.client->createSubFeature(QStringLiteral("Beta \"launch\""), QStringLiteral("<p>Ünïcode &amp; more</p>"),
-                                                     QStringLiteral("parent-1"), kStart, c.endDate, c.status));
+        const ProductboardFeature created = await(
+            pb.client->createSubFeature(QStringLiteral("Beta \"launch\""), QStringLiteral("<p>Ünïcode &amp; more</p>"),
+                                        QStringLiteral("parent-1"), kStart, c.endDate, c.status));
 
         EXPECT_EQ(created.id(), "new-1");
         ASSERT_EQ(pb.server.requests().size(), 1u);
@@ -405,8 +408,9 @@ TEST(ProductboardCreate, AcceptsTwoHundredAndTwoHundredOneOnly)
     for (const Case c : {Case{200, true}, Case{201, true}, Case{202, false}, Case{400, false}, Case{422, false}}) {
         SCOPED_TRACE(c.status);
         ProductboardHarness pb;
-        pb.server.enqueue(FakeResponse::bytes(c.status, c.accepted ? QByteArray(createdAnswer("f-9").dump().c_str())
-                                                                   : QByteArray(R"({"errors":[{"code":"parent.notFound"}]})"),
+        pb.server.enqueue(FakeResponse::bytes(c.status,
+                                              c.accepted ? QByteArray(createdAnswer("f-9").dump().c_str())
+                                                         : QByteArray(R"({"errors":[{"code":"parent.notFound"}]})"),
                                               "application/json"));
         auto call = pb.client->createSubFeature("M", "d", "p", kStart, std::nullopt, std::nullopt);
         if (c.accepted) {
@@ -434,15 +438,18 @@ TEST(ProductboardUpdate, SendsTheBodyExactlyToTheFeaturesOwnEncodedAddress)
          R"({"data":{"name":"Renamed","description":"<p>new</p>","status":{"id":"st-2"},)"
          R"("timeframe":{"startDate":"2024-03-05","endDate":"2024-11-29"}}})"},
         {"no status, no end date, an id that needs encoding", "a/b c?d", "/features/a%2Fb%20c%3Fd", std::nullopt,
-         std::nullopt, R"({"data":{"name":"Renamed","description":"<p>new</p>","timeframe":{"startDate":"2024-03-05"}}})"},
+         std::nullopt,
+         R"({"data":{"name":"Renamed","description":"<p>new</p>","timeframe":{"startDate":"2024-03-05"}}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProductboardHarness pb;
-        pb.server.setHandler([](const RecordedRequest&) { return FakeResponse::json(200, {{"data", featureJson("feat-7", "Renamed")}}); });
+        pb.server.setHandler([](const RecordedRequest&) {
+            return FakeResponse::json(200, {{"data", featureJson("feat-7", "Renamed")}});
+        });
 
-        const ProductboardFeature updated = await(pb.client->updateFeature(c.featureId, QStringLiteral("Renamed"), QStringLiteral("<p>new</p>"),
-                                                                  kStart, c.endDate, c.status));
+        const ProductboardFeature updated = await(pb.client->updateFeature(
+            c.featureId, QStringLiteral("Renamed"), QStringLiteral("<p>new</p>"), kStart, c.endDate, c.status));
 
         EXPECT_EQ(updated.id(), "feat-7");
         ASSERT_EQ(pb.server.requests().size(), 1u);
@@ -471,8 +478,9 @@ TEST(ProductboardUpdate, RefusesIdsThatWouldNameAnotherAddress)
     for (const char* id : {"", ".", ".."}) {
         SCOPED_TRACE(id);
         ProductboardHarness pb;
-        EXPECT_EQ(apiFailure(pb.client->updateFeature(QString::fromUtf8(id), "M", "d", kStart, std::nullopt, std::nullopt)),
-                  QStringLiteral("Invalid feature id: \"%1\"").arg(QString::fromUtf8(id)));
+        EXPECT_EQ(
+            apiFailure(pb.client->updateFeature(QString::fromUtf8(id), "M", "d", kStart, std::nullopt, std::nullopt)),
+            QStringLiteral("Invalid feature id: \"%1\"").arg(QString::fromUtf8(id)));
         EXPECT_TRUE(pb.server.requests().empty());
     }
 }

@@ -60,7 +60,8 @@ TEST_F(ProductboardContract, AListingWhoseNextLinkPagesByOffsetFollowsTheOffset)
 {
     ProductboardHarness pb;
     pb.server.enqueue("/features", answer(200, "features-list.json"));
-    pb.server.enqueue("/features", FakeResponse::json(200, nlohmann::ordered_json{{"data", nlohmann::ordered_json::array()}}));
+    pb.server.enqueue("/features",
+                      FakeResponse::json(200, nlohmann::ordered_json{{"data", nlohmann::ordered_json::array()}}));
 
     // The example feature names itself as its parent, so it never hangs from a root.
     const QList<ProductboardFeature> features = await(pb.client->getFeatures());
@@ -86,12 +87,12 @@ TEST_F(ProductboardContract, ReadsStatusesProductsAndTheAnswersToCreateAndUpdate
     EXPECT_TRUE(await(pb.client->testConnection()));
 
     const QDateTime start(QDate(2024, 3, 11), QTime(9, 0));
-    const ProductboardFeature created = await(pb.client->createSubFeature(
-        "M", "d", "p", start, std::nullopt, std::nullopt));
+    const ProductboardFeature created =
+        await(pb.client->createSubFeature("M", "d", "p", start, std::nullopt, std::nullopt));
     EXPECT_EQ(created.id(), "00000000-0000-0000-0000-000000000000");
 
-    const ProductboardFeature updated = await(pb.client->updateFeature(
-        created.id(), "M", "d", start, std::nullopt, std::nullopt));
+    const ProductboardFeature updated =
+        await(pb.client->updateFeature(created.id(), "M", "d", start, std::nullopt, std::nullopt));
     EXPECT_EQ(updated.id(), "00000000-0000-0000-0000-000000000000");
 }
 
@@ -102,11 +103,9 @@ TEST_F(ProductboardContract, ErrorBodiesAreCarriedWordForWord)
     pb.server.enqueue("/features/missing", answer(404, "error-404.json"));
     const QDateTime start(QDate(2024, 3, 11), QTime(9, 0));
 
-    EXPECT_EQ(apiFailure(pb.client->createSubFeature(
-                  "M", "d", "p", start, std::nullopt, std::nullopt)),
+    EXPECT_EQ(apiFailure(pb.client->createSubFeature("M", "d", "p", start, std::nullopt, std::nullopt)),
               "Failed to create sub-feature: 400 - " + QString::fromUtf8(fixture("error-400.json")));
-    EXPECT_EQ(apiFailure(pb.client->updateFeature(
-                  "missing", "M", "d", start, std::nullopt, std::nullopt)),
+    EXPECT_EQ(apiFailure(pb.client->updateFeature("missing", "M", "d", start, std::nullopt, std::nullopt)),
               "Failed to update feature: 404 - " + QString::fromUtf8(fixture("error-404.json")));
 }
 

@@ -42,7 +42,8 @@ inline nlohmann::ordered_json featureJson(const std::string& id, const std::stri
 }
 
 // A list answer: {"data": [...]} with "links" / "next" when `next` is given.
-inline nlohmann::ordered_json page(nlohmann::ordered_json data, std::optional<nlohmann::ordered_json> next = std::nullopt)
+inline nlohmann::ordered_json page(nlohmann::ordered_json data,
+                                   std::optional<nlohmann::ordered_json> next = std::nullopt)
 {
     nlohmann::ordered_json answer{{"data", std::move(data)}};
     if (next)
@@ -55,7 +56,10 @@ inline QStringList treeLines(const QList<ProductboardFeature>& features)
 {
     QStringList lines;
     for (const ProductboardFeature& f : features)
-        lines << QStringLiteral("%1@%2<%3").arg(f.name()).arg(f.depth()).arg(f.parentName().value_or(QStringLiteral("-")));
+        lines << QStringLiteral("%1@%2<%3")
+                     .arg(f.name())
+                     .arg(f.depth())
+                     .arg(f.parentName().value_or(QStringLiteral("-")));
     return lines;
 }
 

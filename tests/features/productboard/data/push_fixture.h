@@ -106,8 +106,8 @@ protected:
     void storePlanningRepository(std::optional<QString> owner = QStringLiteral("acme"),
                                  std::optional<QString> name = QStringLiteral("plan"))
     {
-        PlanningRepositoriesCompanion row{.id = QString("p1"), .workspaceId = QString("w1"), .owner = owner,
-                                          .name = name};
+        PlanningRepositoriesCompanion row{
+            .id = QString("p1"), .workspaceId = QString("w1"), .owner = owner, .name = name};
         async::waitFor(database->insertPlanningRepository(std::move(row)));
     }
     void storeActivity(const QString& id, const QString& referenceId, const char* type, const QString& login,

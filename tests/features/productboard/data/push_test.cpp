@@ -120,7 +120,8 @@ TEST_F(ProductboardPushTest, TheFirstPushCreatesTheSubFeatureLinksItAndWritesThe
     productboard.clearRequests();
     capture.clear();
     clock.advanceSecs(3600);
-    productboard.enqueue("/feature-statuses", FakeResponse::json(200, Json{{"data", Json::array({{{"id", "s3"}, {"name", "Done"}}})}}));
+    productboard.enqueue("/feature-statuses",
+                         FakeResponse::json(200, Json{{"data", Json::array({{{"id", "s3"}, {"name", "Done"}}})}}));
     productboard.enqueue("/features/sf1", FakeResponse::json(200, Json{{"data", {{"id", "sf1"}, {"name", "Launch"}}}}));
 
     const SyncResult second = push(richMilestone(), std::nullopt, std::nullopt);
@@ -160,10 +161,9 @@ TEST_F(ProductboardPushTest, AMilestoneWithoutReferencesOrDatesGetsTheEmptyTexts
     EXPECT_TRUE(push(pbMilestone()).success());
 
     const Json data = productboard.requests().at(0).json()["data"];
-    EXPECT_EQ(data["description"],
-              "<p><b>Progress:</b> 0/0 points (0%)</p><p><b>Dates</b></p><ul>"
-              "<li>Deadline: Not set (refinement phase)</li></ul><hr/>"
-              "<p><b>Must Have (0/0 pts)</b></p><p><i>No issues added yet</i></p>");
+    EXPECT_EQ(data["description"], "<p><b>Progress:</b> 0/0 points (0%)</p><p><b>Dates</b></p><ul>"
+                                   "<li>Deadline: Not set (refinement phase)</li></ul><hr/>"
+                                   "<p><b>Must Have (0/0 pts)</b></p><p><i>No issues added yet</i></p>");
     EXPECT_EQ(data["timeframe"], (Json{{"startDate", "2024-05-06"}}));
     EXPECT_TRUE(pushLog().contains("Timeframe: 2024-05-06 09:30:00.000 to null"));
     // A null body still gets the pair after two line breaks.
@@ -182,13 +182,26 @@ TEST_F(ProductboardPushTest, TheStatusOfANewSubFeatureComesFromTheDialogOrFromTh
         QString logged;
     };
     const Case cases[] = {
-        {"active: first in progress", MilestoneState::active, std::nullopt,
-         {pbStatus("p", "Planned"), pbStatus("b", "Building"), pbStatus("i", "In progress")}, "b", "Status: Building"},
-        {"at risk counts as in progress", MilestoneState::atRisk, std::nullopt, pbStatuses(), "s2", "Status: In progress"},
-        {"completed: first done", MilestoneState::completed, std::nullopt,
-         {pbStatus("i", "In progress"), pbStatus("r", "Released"), pbStatus("d", "Done")}, "r", "Status: Released"},
-        {"nothing qualifies, no planned fall-back", MilestoneState::completed, std::nullopt,
-         {pbStatus("p", "Planned"), pbStatus("i", "In progress")}, std::nullopt, "Status: none"},
+        {"active: first in progress",
+         MilestoneState::active,
+         std::nullopt,
+         {pbStatus("p", "Planned"), pbStatus("b", "Building"), pbStatus("i", "In progress")},
+         "b",
+         "Status: Building"},
+        {"at risk counts as in progress", MilestoneState::atRisk, std::nullopt, pbStatuses(), "s2",
+         "Status: In progress"},
+        {"completed: first done",
+         MilestoneState::completed,
+         std::nullopt,
+         {pbStatus("i", "In progress"), pbStatus("r", "Released"), pbStatus("d", "Done")},
+         "r",
+         "Status: Released"},
+        {"nothing qualifies, no planned fall-back",
+         MilestoneState::completed,
+         std::nullopt,
+         {pbStatus("p", "Planned"), pbStatus("i", "In progress")},
+         std::nullopt,
+         "Status: none"},
         {"the dialog's choice wins", MilestoneState::completed, pbStatus("p", "Planned"), pbStatuses(), "p",
          "Status: Planned"},
     };
@@ -230,7 +243,8 @@ TEST_F(ProductboardPushTest, AFailedUpdateMarksTheLinkAsErrorAndKeepsItsIds)
 
     const SyncResult result = push(pbMilestone());
 
-    const QString expected = QStringLiteral("ProductboardApiException: Failed to update feature: 404 - {\"message\":\"Not found\"}");
+    const QString expected =
+        QStringLiteral("ProductboardApiException: Failed to update feature: 404 - {\"message\":\"Not found\"}");
     EXPECT_FALSE(result.success());
     EXPECT_FALSE(result.created());
     EXPECT_EQ(result.error(), std::optional<QString>(expected));
@@ -258,15 +272,17 @@ TEST_F(ProductboardPushTest, AFailedFirstPushLinksNothingAndTheNextOneLooksBefor
     const SyncResult result = push(pbMilestone());
 
     EXPECT_FALSE(result.success());
-    EXPECT_EQ(result.error(),
-              std::optional<QString>("ProductboardApiException: Failed to create sub-feature: 500 - {\"message\":\"boom\"}"));
+    EXPECT_EQ(
+        result.error(),
+        std::optional<QString>("ProductboardApiException: Failed to create sub-feature: 500 - {\"message\":\"boom\"}"));
     // What is stored only says that a creation was asked for.
     EXPECT_FALSE(async::waitFor(service()->getLink("m1")).has_value());
     ASSERT_TRUE(link().has_value());
     EXPECT_EQ(link()->pbSubFeatureId, "");
 
     productboard.clearRequests();
-    productboard.enqueue("/features", FakeResponse::json(200, Json{{"data", Json::array()}, {"links", {{"next", nullptr}}}}));
+    productboard.enqueue("/features",
+                         FakeResponse::json(200, Json{{"data", Json::array()}, {"links", {{"next", nullptr}}}}));
     productboard.enqueue("/features", featureAnswer("sf1"));
     EXPECT_TRUE(push(pbMilestone()).success());
     ASSERT_EQ(productboard.requests().size(), 2u);
@@ -366,8 +382,10 @@ TEST_F(ProductboardPushTest, AMarkerWriteThatCannotBeDoneOnlyWarns)
     };
     connect();
     storePlanningRepository();
-    PlanningRepositoriesCompanion noOwner{.id = QString("p-no-owner"), .workspaceId = QString("w1"),
-                                          .owner = std::optional<QString>(), .name = std::optional<QString>("plan")};
+    PlanningRepositoriesCompanion noOwner{.id = QString("p-no-owner"),
+                                          .workspaceId = QString("w1"),
+                                          .owner = std::optional<QString>(),
+                                          .name = std::optional<QString>("plan")};
     async::waitFor(database->insertPlanningRepository(std::move(noOwner)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.milestoneId);

@@ -36,28 +36,27 @@ protected:
     }
     void TearDown() override { EXPECT_NO_SECRET_IN_LOG(app.capture, kDialogPbToken); }
 
-    std::shared_ptr<ProductboardSyncService> service()
-    {
-        return app.container().read(productboardSyncServiceProvider);
-    }
+    std::shared_ptr<ProductboardSyncService> service() { return app.container().read(productboardSyncServiceProvider); }
     void connect() { async::waitFor(service()->saveConfig(kDialogPbToken, workspace->id())); }
     // Two roots, one with a child, and the three kinds of status and one other.
     void serveLists()
     {
-        productboard.enqueue("/features",
-                             FakeResponse::json(200, Json{{"data", Json::array({
-                                                               {{"id", "f2"}, {"name", "Zeta"}},
-                                                               {{"id", "f1"}, {"name", "Alpha"}},
-                                                               {{"id", "f3"}, {"name", "Child"}, {"parent", {{"feature", {{"id", "f1"}}}}}},
-                                                               {{"id", "f9"}, {"name", "Orphan"}, {"parent", {{"feature", {{"id", "gone"}}}}}},
-                                                           })}}));
+        productboard.enqueue(
+            "/features",
+            FakeResponse::json(
+                200, Json{{"data", Json::array({
+                                       {{"id", "f2"}, {"name", "Zeta"}},
+                                       {{"id", "f1"}, {"name", "Alpha"}},
+                                       {{"id", "f3"}, {"name", "Child"}, {"parent", {{"feature", {{"id", "f1"}}}}}},
+                                       {{"id", "f9"}, {"name", "Orphan"}, {"parent", {{"feature", {{"id", "gone"}}}}}},
+                                   })}}));
         productboard.enqueue("/feature-statuses",
                              FakeResponse::json(200, Json{{"data", Json::array({
-                                                               {{"id", "s0"}, {"name", "New idea"}},
-                                                               {{"id", "s1"}, {"name", "Planned"}},
-                                                               {{"id", "s2"}, {"name", "In progress"}},
-                                                               {{"id", "s3"}, {"name", "Done"}},
-                                                           })}}));
+                                                                       {{"id", "s0"}, {"name", "New idea"}},
+                                                                       {{"id", "s1"}, {"name", "Planned"}},
+                                                                       {{"id", "s2"}, {"name", "In progress"}},
+                                                                       {{"id", "s3"}, {"name", "Done"}},
+                                                                   })}}));
     }
     void storeLink(const QString& milestoneId, const QString& featureId, const QString& featureName)
     {

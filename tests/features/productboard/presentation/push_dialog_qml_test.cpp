@@ -61,13 +61,15 @@ TEST_F(PushDialogTest, TheButtonsKeepTheirOrderWhenTheFormAppearsLate)
     serveLists();
     storeLink("m1", "f3", "Child");
     productboard.hold("/features");
-    auto vm = std::make_unique<PushToProductboardViewModel>(app.container(), QList<MilestoneEntity>{dialogMilestone("m1", "One")});
+    auto vm = std::make_unique<PushToProductboardViewModel>(app.container(),
+                                                            QList<MilestoneEntity>{dialogMilestone("m1", "One")});
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kDialog, vm.get(), QSize(900, 800)));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.loading"); }));
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
     productboard.release("/features");
-    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.form") && screen.isShown("pushToProductboard.push"); }));
+    ASSERT_TRUE(screen.waitUntil(
+        [&] { return screen.isShown("pushToProductboard.form") && screen.isShown("pushToProductboard.push"); }));
 
     const QQuickItem* row = screen.find("pushToProductboard.buttons");
     const QQuickItem* cancel = screen.find("pushToProductboard.close");

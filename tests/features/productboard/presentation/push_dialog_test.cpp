@@ -104,7 +104,8 @@ TEST_F(PushDialogTest, TheFeatureTreeTheStatusColoursAndTheFirstMilestonesDefaul
 
 TEST(PushDialogStatus, TheDefaultStatusFollowsTheMilestonesState)
 {
-    const QList<ProductboardStatus> all{status("s1", "Planned"), status("s2", "In development"), status("s3", "Shipped")};
+    const QList<ProductboardStatus> all{status("s1", "Planned"), status("s2", "In development"),
+                                        status("s3", "Shipped")};
     const QList<ProductboardStatus> plannedOnly{status("s1", "Candidate")};
     const QList<ProductboardStatus> none{status("s0", "Backlog")};
     struct Case {
@@ -113,15 +114,14 @@ TEST(PushDialogStatus, TheDefaultStatusFollowsTheMilestonesState)
         std::optional<QString> expected;
     };
     const Case cases[] = {
-        {MilestoneState::completed, all, QString("s3")},
-        {MilestoneState::completed, plannedOnly, std::nullopt},
-        {MilestoneState::active, all, QString("s2")},
-        {MilestoneState::atRisk, plannedOnly, QString("s1")},
+        {MilestoneState::completed, all, QString("s3")}, {MilestoneState::completed, plannedOnly, std::nullopt},
+        {MilestoneState::active, all, QString("s2")},    {MilestoneState::atRisk, plannedOnly, QString("s1")},
         {MilestoneState::active, none, std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<ProductboardStatus> chosen = PushAccess::defaultStatus(c.state, c.statuses);
-        EXPECT_EQ(chosen ? std::optional<QString>(chosen->id()) : std::nullopt, c.expected) << c.state.toString().toStdString();
+        EXPECT_EQ(chosen ? std::optional<QString>(chosen->id()) : std::nullopt, c.expected)
+            << c.state.toString().toStdString();
     }
 }
 

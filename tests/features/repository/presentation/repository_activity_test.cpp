@@ -69,8 +69,8 @@ TEST_F(RepositoryActivityTest, CountsTheCommitsOfTheLast30DaysByLocalDay)
 
     EXPECT_EQ(summary.commitCount(), 3);
     EXPECT_EQ(summary.authorCount(), 2);
-    EXPECT_EQ(summary.commitsByDay(), (OrderedMap<QDateTime, int>{{localTime(2024, 4, 10), 2},
-                                                                  {localTime(2024, 4, 9), 1}}));
+    EXPECT_EQ(summary.commitsByDay(),
+              (OrderedMap<QDateTime, int>{{localTime(2024, 4, 10), 2}, {localTime(2024, 4, 9), 1}}));
     EXPECT_EQ(summary.activeDays(), 2);
     EXPECT_EQ(summary.lastCommitAt(), newest);
 }
@@ -158,8 +158,8 @@ TEST_F(RepositoryActivityTest, BusFactorAndShares)
 
 TEST_F(RepositoryActivityTest, AFailedQueryFailsEveryProviderBuiltOnIt)
 {
-    ProviderContainer failing{{repositoryContributorsProvider.overrideWith(
-        [](Ref, QString) -> QCoro::Task<std::vector<Contributor>> {
+    ProviderContainer failing{
+        {repositoryContributorsProvider.overrideWith([](Ref, QString) -> QCoro::Task<std::vector<Contributor>> {
             throw std::runtime_error("no such table: contributors");
             co_return std::vector<Contributor>();
         })}};

@@ -48,11 +48,15 @@ DimensionScore score(double value, QList<ScoreEvidence> evidence = {})
 RepositoryHealthSummary summary(double overall, bool withStructure)
 {
     OrderedMap<HealthDimension, DimensionScore> scores;
-    scores.insert(HealthDimension::activity,
-                  score(0.9, {ScoreEvidence({.label = "Commits", .value = "12", .detail = std::nullopt,
-                                             .impact = EvidenceImpact::positive}),
-                              ScoreEvidence({.label = "Last commit", .value = "2d", .detail = QString("recent"),
-                                             .impact = EvidenceImpact::neutral})}));
+    scores.insert(
+        HealthDimension::activity,
+        score(0.9,
+              {ScoreEvidence(
+                   {.label = "Commits", .value = "12", .detail = std::nullopt, .impact = EvidenceImpact::positive}),
+               ScoreEvidence({.label = "Last commit",
+                              .value = "2d",
+                              .detail = QString("recent"),
+                              .impact = EvidenceImpact::neutral})}));
     scores.insert(HealthDimension::risk, score(0.5));
     if (withStructure)
         scores.insert(HealthDimension::structure, score(0.6));
@@ -128,8 +132,11 @@ TEST(ActivityTimeline, StripAndLastCommit)
     OrderedMap<QDateTime, int> byDay;
     byDay.insert(now.date().startOfDay(), 4);
     byDay.insert(now.date().addDays(-1).startOfDay(), 1);
-    const ActivitySummary s({.commitCount = 5, .authorCount = 2, .commitsByDay = byDay,
-                             .lastCommitAt = now.addSecs(-45 * 60), .activeDays = 2});
+    const ActivitySummary s({.commitCount = 5,
+                             .authorCount = 2,
+                             .commitsByDay = byDay,
+                             .lastCommitAt = now.addSecs(-45 * 60),
+                             .activeDays = 2});
     ActivityTimelineModel model;
     model.show(AsyncValue<ActivitySummary>::loading(), now);
     EXPECT_EQ(model.state(), ActivityTimelineModel::State::Loading);
@@ -148,8 +155,11 @@ TEST(ActivityTimeline, StripAndLastCommit)
     EXPECT_EQ(model.lastDay(), "Mar 20");
     EXPECT_EQ(model.lastCommitText(), "Last commit: 45m ago");
 
-    const ActivitySummary empty({.commitCount = 0, .authorCount = 0, .commitsByDay = OrderedMap<QDateTime, int>(),
-                                 .lastCommitAt = std::nullopt, .activeDays = 0});
+    const ActivitySummary empty({.commitCount = 0,
+                                 .authorCount = 0,
+                                 .commitsByDay = OrderedMap<QDateTime, int>(),
+                                 .lastCommitAt = std::nullopt,
+                                 .activeDays = 0});
     model.show(AsyncValue<ActivitySummary>::data(empty), now);
     EXPECT_EQ(model.commits(), "0");
     EXPECT_EQ(model.lastCommitText(), "");

@@ -6,9 +6,9 @@
 #include "core/database/database_provider.h"
 #include "core/theme/theme.h"
 #include "features/demo/data/demo_data_generator.h"
+#include "features/demo/data/demo_seeds.h"
 #include "features/repository/presentation/activity_timeline_model.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
-#include "features/demo/data/demo_seeds.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/sync/presentation/repository_sync_failures.h"
 #include "features/workspace/presentation/workspace_providers.h"
@@ -177,9 +177,10 @@ TEST_F(RepositoryScreenTest, TheActivityCardsFailureAndItsDayTip)
 
     OrderedMap<QDateTime, int> byDay;
     byDay.insert(clock.now().date().startOfDay(), 2);
-    model.show(AsyncValue<ActivitySummary>::data(ActivitySummary({.commitCount = 2, .authorCount = 1, .commitsByDay = byDay,
-                                                                  .lastCommitAt = clock.now(), .activeDays = 1})),
-               clock.now());
+    model.show(
+        AsyncValue<ActivitySummary>::data(ActivitySummary(
+            {.commitCount = 2, .authorCount = 1, .commitsByDay = byDay, .lastCommitAt = clock.now(), .activeDays = 1})),
+        clock.now());
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("activity.heatmap"); }));
     QQuickItem* strip = ui.find("activity.heatmap");
     const QObject* tip = strip->findChild<QObject*>("activity.cellTip");
@@ -188,9 +189,11 @@ TEST_F(RepositoryScreenTest, TheActivityCardsFailureAndItsDayTip)
     for (const int day : {2, 27}) {
         const QPointF over = strip->mapToScene(QPointF((day + 0.5) * cell, strip->height() / 2));
         QTest::mouseMove(ui.window(), over.toPoint());
-        ASSERT_TRUE(ui.waitUntil([&] { return tip->property("visible").toBool() && tip->property("width").toReal() > 0; }))
-            << day;
-        const qreal centre = strip->mapToScene(QPointF(tip->property("x").toReal() + tip->property("width").toReal() / 2, 0)).x();
+        ASSERT_TRUE(ui.waitUntil([&] {
+            return tip->property("visible").toBool() && tip->property("width").toReal() > 0;
+        })) << day;
+        const qreal centre =
+            strip->mapToScene(QPointF(tip->property("x").toReal() + tip->property("width").toReal() / 2, 0)).x();
         EXPECT_NEAR(centre, over.x(), 1.0) << day;
     }
 }
@@ -240,7 +243,10 @@ TEST_F(RepositoryScreenTest, ShowsTheNewScoresOnceTheSyncEnds)
     ScreenHarness ui;
     // Tall enough that the dimension cards are inside the window.
     ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(1000, 2000)));
-    ASSERT_TRUE(ui.waitUntil([&] { return vm.healthState() == RepositoryDetailViewModel::HealthState::None && vm.state() == RepositoryDetailViewModel::State::Data; }));
+    ASSERT_TRUE(ui.waitUntil([&] {
+        return vm.healthState() == RepositoryDetailViewModel::HealthState::None
+               && vm.state() == RepositoryDetailViewModel::State::Data;
+    }));
     // A card opened before the sync stays, open, when the new scores arrive.
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.dimension1.tile"); }));
     QQuickItem* card = ui.find("repository.dimension1");
@@ -299,7 +305,8 @@ TEST_F(RepositoryScreenTest, AFailedSyncSaysWhyUnderItsStatus)
     // A failure whose status write did not get through still shows, over the stored status.
     setStatus("synced");
     ASSERT_TRUE(listShows(ui, SyncStatus::synced));
-    container.notifier(repositorySyncFailuresProvider)->set({{repositoryId, "The disk is full: the database could not be written"}});
+    container.notifier(repositorySyncFailuresProvider)
+        ->set({{repositoryId, "The disk is full: the database could not be written"}});
     EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.syncError"); }));
     EXPECT_EQ(vm.syncStatusName(), "error");
     EXPECT_EQ(ui.text("repository.syncStatus.text"), "Error");

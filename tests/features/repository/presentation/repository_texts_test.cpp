@@ -19,8 +19,9 @@ TEST(RepositoryTexts, FormatDate)
         qint64 hoursAgo;
         const char* text;
     };
-    const Case cases[] = {{0, "today"}, {23, "today"}, {30, "yesterday"}, {72, "3 days ago"},
-                          {6 * 24 + 23, "6 days ago"}, {10 * 24, "3/10/2026"}};
+    const Case cases[] = {
+        {0, "today"},          {23, "today"}, {30, "yesterday"}, {72, "3 days ago"}, {6 * 24 + 23, "6 days ago"},
+        {10 * 24, "3/10/2026"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hoursAgo);
         EXPECT_EQ(formatDate(now.addSecs(-c.hoursAgo * 3600), now), c.text);
@@ -81,8 +82,11 @@ TEST(RepositoryTexts, StripCountsCalendarDaysAcrossAClockChange)
     byDay.insert(QDate(2024, 3, 30).startOfDay(), 1);
     byDay.insert(QDate(2024, 3, 31).startOfDay(), 4);
     byDay.insert(QDate(2024, 4, 1).startOfDay(), 2);
-    const ActivitySummary summary({.commitCount = 7, .authorCount = 1, .commitsByDay = byDay,
-                                   .lastCommitAt = QDate(2024, 4, 1).startOfDay(), .activeDays = 3});
+    const ActivitySummary summary({.commitCount = 7,
+                                   .authorCount = 1,
+                                   .commitsByDay = byDay,
+                                   .lastCommitAt = QDate(2024, 4, 1).startOfDay(),
+                                   .activeDays = 3});
     EXPECT_EQ(commitsOn(summary, QDate(2024, 3, 30)), 1);
     EXPECT_EQ(commitsOn(summary, QDate(2024, 3, 31)), 4);
     EXPECT_EQ(commitsOn(summary, QDate(2024, 4, 1)), 2);

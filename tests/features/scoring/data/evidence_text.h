@@ -13,9 +13,9 @@ inline std::vector<std::string> evidenceLines(const QList<ScoreEvidence>& items)
 {
     std::vector<std::string> lines;
     for (const ScoreEvidence& item : items)
-        lines.push_back((item.label() + '|' + item.value() + '|' + item.detail().value_or("null") + '|'
-                         + item.impact().name())
-                            .toStdString());
+        lines.push_back(
+            (item.label() + '|' + item.value() + '|' + item.detail().value_or("null") + '|' + item.impact().name())
+                .toStdString());
     return lines;
 }
 

@@ -168,7 +168,7 @@ TEST(ActivityScore, ActiveAuthorsAreDistinctTextsAndOnlyTheNewestCommitSetsRecen
     const DimensionScore score = scoring::scoreActivity(
         {commitAged(10 * kDayMs, "Ada"), commitAged(2 * kDayMs, "ada"), commitAged(3 * kDayMs, "Ada")}, now());
     EXPECT_EQ(evidenceLines(score), (Lines{"Last commit|10d ago|null|neutral", "Commits (30d)|3|null|negative",
-                                                 "Active authors (30d)|2|null|neutral"}));
+                                           "Active authors (30d)|2|null|neutral"}));
     EXPECT_DOUBLE_EQ(score.score(), 0.4 * 0.7 + 0.4 * 0.3 + 0.2 * 0.7);
 }
 
@@ -176,8 +176,8 @@ TEST(RiskScore, NothingStoredIsFullScoreWithThreePositiveItems)
 {
     const DimensionScore score = scoring::scoreRisk({}, {}, now());
     EXPECT_EQ(score.score(), 1.0);
-    EXPECT_EQ(evidenceLines(score), (Lines{"Open PRs|0|null|positive", "Stale PRs (>14d)|0|null|positive",
-                                                 "Branches|0|null|positive"}));
+    EXPECT_EQ(evidenceLines(score),
+              (Lines{"Open PRs|0|null|positive", "Stale PRs (>14d)|0|null|positive", "Branches|0|null|positive"}));
 }
 
 TEST(RiskScore, OpenStaleAndBranchBands)
@@ -190,20 +190,26 @@ TEST(RiskScore, OpenStaleAndBranchBands)
         double score;
     };
     const Case cases[] = {
-        {5, 0, 10,
-         {"Open PRs|5|null|positive", "Stale PRs (>14d)|0|null|positive", "Branches|10|null|positive"},
-         1.0},
-        {6, 0, 11,
+        {5, 0, 10, {"Open PRs|5|null|positive", "Stale PRs (>14d)|0|null|positive", "Branches|10|null|positive"}, 1.0},
+        {6,
+         0,
+         11,
          {"Open PRs|6|null|neutral", "Stale PRs (>14d)|0|null|positive", "Branches|11|null|neutral"},
          0.85 - 0.05},
-        {7, 3, 20,
+        {7,
+         3,
+         20,
          {"Open PRs|10|null|neutral", "Stale PRs (>14d)|3|null|neutral", "Branches|20|null|neutral"},
          (0.85 - 0.1) - 0.05},
-        {7, 4, 21,
+        {7,
+         4,
+         21,
          {"Open PRs|11|High PR backlog|negative", "Stale PRs (>14d)|4|PRs need attention|negative",
           "Branches|21|Consider cleanup|negative"},
          (0.7 - 0.25) - 0.15},
-        {0, 1, 0,
+        {0,
+         1,
+         0,
          {"Open PRs|1|null|positive", "Stale PRs (>14d)|1|null|neutral", "Branches|0|null|positive"},
          1.0 - 0.1},
     };
@@ -230,13 +236,12 @@ TEST(RiskScore, OnlyExactlyOpenPullRequestsCountAndStaleMeansStrictlyOlderThanFo
     std::vector<PullRequest> prs{
         pullRequest(1, 14 * kDayMs),      // exactly 14 days: not stale
         pullRequest(2, 14 * kDayMs + 1),  // stale
-        pullRequest(3, 40 * kDayMs, "closed"),
-        pullRequest(4, 40 * kDayMs, "Open"),
+        pullRequest(3, 40 * kDayMs, "closed"), pullRequest(4, 40 * kDayMs, "Open"),
         pullRequest(5, 40 * kDayMs, "merged"),
     };
     const DimensionScore score = scoring::scoreRisk(prs, {}, now());
-    EXPECT_EQ(evidenceLines(score), (Lines{"Open PRs|2|null|positive", "Stale PRs (>14d)|1|null|neutral",
-                                                 "Branches|0|null|positive"}));
+    EXPECT_EQ(evidenceLines(score),
+              (Lines{"Open PRs|2|null|positive", "Stale PRs (>14d)|1|null|neutral", "Branches|0|null|positive"}));
     EXPECT_EQ(score.score(), 1.0 - 0.1);
 }
 
@@ -261,7 +266,8 @@ TEST(OwnershipScore, BusFactorCountAndDistribution)
          0.26},
         // The running sum reaches 80% of 100 only with the third contributor.
         {{40, 30, 30},
-         {"Bus factor|3|null|positive", "Total contributors|3|null|neutral", "Distribution|Well distributed|null|positive"},
+         {"Bus factor|3|null|positive", "Total contributors|3|null|neutral",
+          "Distribution|Well distributed|null|positive"},
          0.5 * 1.0 + 0.3 * 0.7 + 0.2 * 1.0},
         // 79 of 100 is not yet 80%.
         {{50, 29, 21},
@@ -294,7 +300,8 @@ TEST(OwnershipScore, BusFactorCountAndDistribution)
         SCOPED_TRACE(c.evidence.empty() ? "" : c.evidence.front());
         std::vector<Contributor> rows;
         for (qint64 n : c.counts)
-            rows.push_back(Contributor{.login = QString("dev%1").arg(rows.size()), .repositoryId = "r1", .contributions = n});
+            rows.push_back(
+                Contributor{.login = QString("dev%1").arg(rows.size()), .repositoryId = "r1", .contributions = n});
         const DimensionScore score = scoring::scoreOwnership(rows, now());
         EXPECT_EQ(evidenceLines(score), c.evidence);
         EXPECT_DOUBLE_EQ(score.score(), c.score);
@@ -310,7 +317,9 @@ TEST(StructureScore, DefaultBranchAndStoredMetadata)
     };
     const Case cases[] = {
         {repositoryRow("main", std::nullopt), {"Default branch|main|null|positive"}, 0.6},
-        {repositoryRow("master", "{id: 7}"), {"Repository|Active|null|neutral", "Default branch|master|null|positive"}, 0.6},
+        {repositoryRow("master", "{id: 7}"),
+         {"Repository|Active|null|neutral", "Default branch|master|null|positive"},
+         0.6},
         {repositoryRow("develop", "{id: 7}"), {"Repository|Active|null|neutral"}, 0.5},
         {repositoryRow("Main", std::nullopt), {"Structure|Limited data|null|neutral"}, 0.5},
         // Only the presence of metadata counts, not what it says.

@@ -11,14 +11,17 @@ using kestrune::test::evidenceLines;
 TEST(ScoreEvidenceJson, WritesCompactObjectsWithFourKeysInOrder)
 {
     const QList<ScoreEvidence> items{
-        ScoreEvidence({.label = "Open PRs", .value = "11", .detail = "High PR backlog", .impact = EvidenceImpact::negative}),
+        ScoreEvidence(
+            {.label = "Open PRs", .value = "11", .detail = "High PR backlog", .impact = EvidenceImpact::negative}),
         ScoreEvidence({.label = "Stale PRs (>14d)", .value = "0", .impact = EvidenceImpact::positive}),
         ScoreEvidence({.label = "Default branch", .value = "ma\"in \u00e9", .impact = EvidenceImpact::neutral}),
     };
-    EXPECT_EQ(ScoreEvidenceJson::encode(items),
-              QString::fromUtf8(R"js([{"label":"Open PRs","value":"11","detail":"High PR backlog","impact":"negative"},)js"
-                                R"js({"label":"Stale PRs (>14d)","value":"0","detail":null,"impact":"positive"},)js"
-                                "{\"label\":\"Default branch\",\"value\":\"ma\\\"in \u00e9\",\"detail\":null,\"impact\":\"neutral\"}]"));
+    EXPECT_EQ(
+        ScoreEvidenceJson::encode(items),
+        QString::fromUtf8(
+            R"js([{"label":"Open PRs","value":"11","detail":"High PR backlog","impact":"negative"},)js"
+            R"js({"label":"Stale PRs (>14d)","value":"0","detail":null,"impact":"positive"},)js"
+            "{\"label\":\"Default branch\",\"value\":\"ma\\\"in \u00e9\",\"detail\":null,\"impact\":\"neutral\"}]"));
     EXPECT_EQ(ScoreEvidenceJson::encode({}), "[]");
 
     // What is written reads back item for item.
@@ -44,7 +47,8 @@ TEST(ScoreEvidenceJson, ReadsWellFormedTextsAndGivesAnEmptyListForAnythingElse)
         {R"({"label":"Bus factor","value":"1","detail":null,"impact":"negative"})", {}},
         {R"(["Bus factor"])", {}},
         // One bad element spoils the whole list.
-        {R"([{"label":"a","value":"1","detail":null,"impact":"neutral"},{"label":"b","value":"2","impact":"neutral"}])", {}},
+        {R"([{"label":"a","value":"1","detail":null,"impact":"neutral"},{"label":"b","value":"2","impact":"neutral"}])",
+         {}},
         {R"([{"label":"a","value":1,"detail":null,"impact":"neutral"}])", {}},
         {R"([{"label":"a","value":"1","detail":3,"impact":"neutral"}])", {}},
         {R"([{"label":"a","value":"1","detail":null,"impact":"bad"}])", {}},

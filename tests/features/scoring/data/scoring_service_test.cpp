@@ -164,7 +164,8 @@ TEST_F(ScoringServiceTest, ReadsOnlyTheRowsOfItsRepository)
     EXPECT_EQ(scores.find(HealthDimension::risk)->score(), (0.85 - 0.1) - 0.05);
     // Most contributions first: grace (50) and ada (30) reach 80 of 100.
     EXPECT_EQ(evidenceLines(*scores.find(HealthDimension::ownership)),
-              (Lines{"Bus factor|2|null|neutral", "Total contributors|3|null|neutral", "Distribution|Moderate|null|neutral"}));
+              (Lines{"Bus factor|2|null|neutral", "Total contributors|3|null|neutral",
+                     "Distribution|Moderate|null|neutral"}));
     EXPECT_EQ(evidenceLines(*scores.find(HealthDimension::structure)), Lines{"Repository|Active|null|neutral"});
     EXPECT_EQ(scores.find(HealthDimension::structure)->score(), 0.5);
 

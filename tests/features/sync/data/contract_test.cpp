@@ -3,9 +3,9 @@
 // folder is absent.
 #include "sync_fixture.h"
 
+#include "features/scoring/data/evidence_text.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/workspace/data/raw_metadata_text.h"
-#include "features/scoring/data/evidence_text.h"
 #include "support/published_examples.h"
 
 #include <QDir>
@@ -126,9 +126,10 @@ TEST_F(SyncContractTest, TheExampleAnswersAreStoredAsTheySay)
 
     const std::vector<Contributor> storedContributors = async::waitFor(database->getContributorsByRepository("r1"));
     ASSERT_EQ(storedContributors.size(), contributors.size());
-    EXPECT_EQ(storedContributors.front(), (Contributor{.login = text(contributors.at(0).at("login")),
-                                                       .repositoryId = "r1",
-                                                       .contributions = contributors.at(0).at("contributions").get<qint64>()}));
+    EXPECT_EQ(storedContributors.front(),
+              (Contributor{.login = text(contributors.at(0).at("login")),
+                           .repositoryId = "r1",
+                           .contributions = contributors.at(0).at("contributions").get<qint64>()}));
 
     // And what was stored scores: the example pull request dates from 2011, so it is stale.
     ScoringService scoring(database);

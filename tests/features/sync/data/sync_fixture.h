@@ -27,8 +27,8 @@ inline const QString syncToken = QStringLiteral("ghp_SyncSecretToken0123456789ab
 // The stage, id, name and error of one report, in one printable line.
 inline std::string reportLine(const SyncProgress& p)
 {
-    std::string line = p.stage().name().toStdString() + " " + p.repositoryId().toStdString() + " "
-        + p.repositoryName().toStdString();
+    std::string line =
+        p.stage().name().toStdString() + " " + p.repositoryId().toStdString() + " " + p.repositoryName().toStdString();
     if (p.current() != 0 || p.total() != 0)
         line += " counts " + std::to_string(p.current()) + "/" + std::to_string(p.total());
     if (p.error())
@@ -39,7 +39,6 @@ inline std::string reportLine(const SyncProgress& p)
 class SyncTest : public SignedInGitHubTest {
 protected:
     SyncTest() : SignedInGitHubTest(syncToken) {}
-
 
     // A stored repository row, as the workspace setup leaves it.
     void storeRepository(const QString& id, const QString& fullName, const QString& status = "pending",

@@ -60,7 +60,7 @@ std::vector<Row> sortedBy(std::vector<Row> rows, auto key)
     return rows;
 }
 
-const Lines kAllStages{"fetchingMetadata r1 API",  "fetchingCommits r1 API",      "fetchingBranches r1 API",
+const Lines kAllStages{"fetchingMetadata r1 API",     "fetchingCommits r1 API",      "fetchingBranches r1 API",
                        "fetchingPullRequests r1 API", "fetchingContributors r1 API", "completed r1 API"};
 
 }  // namespace
@@ -96,26 +96,48 @@ TEST_F(SyncTest, OneRepositoryMakesFiveRequestsReportsEachStageAndStoresTheMappe
                                                             "private: false, description: null, default_branch: trunk, "
                                                             "topics: [cli], score: 1.0}")}));
 
-    const auto commits = sortedBy(async::waitFor(database->getCommitsByRepository("r1")), [](const Commit& c) { return c.sha; });
-    EXPECT_EQ(commits, (std::vector<Commit>{
-                           {.sha = "c1", .repositoryId = "r1", .author = "Ada", .message = "Fix\n\nbody", .committedAt = utcMs(2024, 5, 1, 10)},
-                           {.sha = "c2", .repositoryId = "r1", .author = "Unknown", .message = "No author", .committedAt = now},
-                           {.sha = "c3", .repositoryId = "r1", .author = "Grace", .message = "", .committedAt = now},
-                           {.sha = "c4", .repositoryId = "r1", .author = "Unknown", .message = "", .committedAt = now},
-                       }));
+    const auto commits =
+        sortedBy(async::waitFor(database->getCommitsByRepository("r1")), [](const Commit& c) { return c.sha; });
+    EXPECT_EQ(commits,
+              (std::vector<Commit>{
+                  {.sha = "c1",
+                   .repositoryId = "r1",
+                   .author = "Ada",
+                   .message = "Fix\n\nbody",
+                   .committedAt = utcMs(2024, 5, 1, 10)},
+                  {.sha = "c2", .repositoryId = "r1", .author = "Unknown", .message = "No author", .committedAt = now},
+                  {.sha = "c3", .repositoryId = "r1", .author = "Grace", .message = "", .committedAt = now},
+                  {.sha = "c4", .repositoryId = "r1", .author = "Unknown", .message = "", .committedAt = now},
+              }));
 
-    const auto branches = sortedBy(async::waitFor(database->getBranchesByRepository("r1")), [](const Branche& b) { return b.name; });
+    const auto branches =
+        sortedBy(async::waitFor(database->getBranchesByRepository("r1")), [](const Branche& b) { return b.name; });
     EXPECT_EQ(branches, (std::vector<Branche>{
                             {.name = "feature", .repositoryId = "r1", .isDefault = false},
                             {.name = "main", .repositoryId = "r1", .isDefault = false, .lastCommitSha = QString("c1")},
                         }));
 
-    const auto pulls = sortedBy(async::waitFor(database->getPullRequestsByRepository("r1")), [](const PullRequest& p) { return p.number; });
+    const auto pulls = sortedBy(async::waitFor(database->getPullRequestsByRepository("r1")),
+                                [](const PullRequest& p) { return p.number; });
     EXPECT_EQ(pulls, (std::vector<PullRequest>{
-                         {.number = 5, .repositoryId = "r1", .title = "Add X", .state = "open", .author = "ada",
-                          .createdAt = utcMs(2024, 4, 1, 8), .updatedAt = utcMs(2024, 4, 2, 6), .additions = 10, .deletions = 2},
-                         {.number = 6, .repositoryId = "r1", .title = "", .state = "open", .author = "Unknown",
-                          .createdAt = now, .updatedAt = now, .additions = 0, .deletions = 0},
+                         {.number = 5,
+                          .repositoryId = "r1",
+                          .title = "Add X",
+                          .state = "open",
+                          .author = "ada",
+                          .createdAt = utcMs(2024, 4, 1, 8),
+                          .updatedAt = utcMs(2024, 4, 2, 6),
+                          .additions = 10,
+                          .deletions = 2},
+                         {.number = 6,
+                          .repositoryId = "r1",
+                          .title = "",
+                          .state = "open",
+                          .author = "Unknown",
+                          .createdAt = now,
+                          .updatedAt = now,
+                          .additions = 0,
+                          .deletions = 0},
                      }));
 
     EXPECT_EQ(async::waitFor(database->getContributorsByRepository("r1")),
@@ -160,15 +182,16 @@ TEST_F(SyncTest, AFailingStepLeavesTheRepositoryInErrorWithOneFailedReport)
          FakeResponse::json(200, Json{{"id", "1"}, {"name", "api"}, {"full_name", "acme/api"}, {"html_url", "u"}}), 1,
          "\"id\""},
         {"commits server error", "/repos/acme/api/commits", FakeResponse::json(500, Json::object()), 2, "500"},
-        {"commit without its commit object", "/repos/acme/api/commits", FakeResponse::json(200, Json::parse(R"([{"sha": "x"}])")), 2,
-         "commit"},
+        {"commit without its commit object", "/repos/acme/api/commits",
+         FakeResponse::json(200, Json::parse(R"([{"sha": "x"}])")), 2, "commit"},
         {"commit date that does not parse", "/repos/acme/api/commits",
          FakeResponse::json(200, Json::parse(R"([{"sha": "x", "commit": {"author": {"date": "yesterday"}}}])")), 2,
          "Invalid date format: yesterday"},
         {"commit hash as a number", "/repos/acme/api/commits",
          FakeResponse::json(200, Json::parse(R"([{"sha": 7, "commit": {}}])")), 2, "\"sha\""},
         {"branches server error", "/repos/acme/api/branches", FakeResponse::json(502, Json::object()), 3, "502"},
-        {"branch list that is an object", "/repos/acme/api/branches", FakeResponse::json(200, Json::object()), 3, "list"},
+        {"branch list that is an object", "/repos/acme/api/branches", FakeResponse::json(200, Json::object()), 3,
+         "list"},
         {"pull request number as text", "/repos/acme/api/pulls",
          FakeResponse::json(200, Json::parse(R"([{"number": 1}, {"number": "2"}])")), 4, "\"number\""},
         {"pull request number as a real", "/repos/acme/api/pulls",
@@ -240,8 +263,8 @@ TEST_F(SyncTest, AFailingContributorsStepIsOnlyLogged)
     const Case cases[] = {
         {"server error", FakeResponse::json(500, Json::object()), "500"},
         {"an object instead of a list", FakeResponse::json(200, Json{{"message", "x"}}), "list"},
-        {"a contributor without login", FakeResponse::json(200, Json::parse(R"([{"login": "ada"}, {"contributions": 3}])")),
-         "login"},
+        {"a contributor without login",
+         FakeResponse::json(200, Json::parse(R"([{"login": "ada"}, {"contributions": 3}])")), "login"},
         {"contributions as text", FakeResponse::json(200, Json::parse(R"([{"login": "ada", "contributions": "3"}])")),
          "contributions"},
     };
@@ -310,8 +333,9 @@ TEST_F(SyncTest, ADeeplyNestedAnswerFailsThatRepositoryClearlyAndTheNextOneSyncs
         QByteArray body;
     };
     const Case cases[] = {
-        {"repository metadata", "", R"({"id": 1, "name": "api", "full_name": "acme/api", "html_url": "u", "x": )"
-                                        + deeplyNested() + R"(, "default_branch": "main"})"},
+        {"repository metadata", "",
+         R"({"id": 1, "name": "api", "full_name": "acme/api", "html_url": "u", "x": )" + deeplyNested()
+             + R"(, "default_branch": "main"})"},
         {"a commit", "/commits", R"([{"sha": "c1", "commit": {"message": )" + deeplyNested() + "}}]"},
     };
     int serial = 0;
@@ -364,15 +388,23 @@ TEST_F(SyncTest, ASecondSyncStoresExactlyTheListedBranchesAndPullRequests)
     EXPECT_EQ(async::waitFor(database->getBranchesByRepository("r1")),
               (std::vector<Branche>{{.name = "main", .repositoryId = "r1", .lastCommitSha = QString("c9")}}));
     EXPECT_EQ(async::waitFor(database->getPullRequestsByRepository("r1")),
-              (std::vector<PullRequest>{{.number = 6, .repositoryId = "r1", .title = "Now titled", .state = "open",
-                                         .author = "grace", .createdAt = utcMs(2024, 4, 3, 8),
+              (std::vector<PullRequest>{{.number = 6,
+                                         .repositoryId = "r1",
+                                         .title = "Now titled",
+                                         .state = "open",
+                                         .author = "grace",
+                                         .createdAt = utcMs(2024, 4, 3, 8),
                                          .updatedAt = utcMs(2024, 4, 3, 9)}}));
 
     // Commits and contributors are upserted: one row per key, the second sync's values win, and
     // rows GitHub no longer lists stay.
-    const auto commits = sortedBy(async::waitFor(database->getCommitsByRepository("r1")), [](const Commit& c) { return c.sha; });
+    const auto commits =
+        sortedBy(async::waitFor(database->getCommitsByRepository("r1")), [](const Commit& c) { return c.sha; });
     ASSERT_EQ(commits.size(), 4u);
-    EXPECT_EQ(commits.front(), (Commit{.sha = "c1", .repositoryId = "r1", .author = "Ada L.", .message = "Reworded",
+    EXPECT_EQ(commits.front(), (Commit{.sha = "c1",
+                                       .repositoryId = "r1",
+                                       .author = "Ada L.",
+                                       .message = "Reworded",
                                        .committedAt = utcMs(2024, 5, 2, 10)}));
     EXPECT_EQ(async::waitFor(database->getContributorsByRepository("r1")),
               (std::vector<Contributor>{{.login = "ada", .repositoryId = "r1", .contributions = 31},

@@ -5,8 +5,8 @@
 #include "core/auth/token_storage.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/repository/presentation/repository_activity_providers.h"
-#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/scoring/presentation/health_provider.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/follows_repository_sync.h"
@@ -47,7 +47,8 @@ protected:
 
     void storeWorkspace(const QString& id, std::optional<qint64> lastSyncedAt = std::nullopt)
     {
-        WorkspacesCompanion row{.id = id, .name = QString("Acme"), .createdAt = qint64(1), .lastSyncedAt = lastSyncedAt};
+        WorkspacesCompanion row{
+            .id = id, .name = QString("Acme"), .createdAt = qint64(1), .lastSyncedAt = lastSyncedAt};
         async::waitFor(database->insertWorkspace(std::move(row)));
     }
 
@@ -64,7 +65,10 @@ protected:
         serveRepositorySync(answers, fullName, failing);
     }
 
-    void sync(const QString& workspaceId) { async::waitFor(container.notifier(syncProvider)->syncWorkspace(workspaceId)); }
+    void sync(const QString& workspaceId)
+    {
+        async::waitFor(container.notifier(syncProvider)->syncWorkspace(workspaceId));
+    }
     WorkspaceSyncState state() { return container.read(syncProvider); }
 
     // Each repository's stages in the order they were published, one entry per change.
@@ -181,7 +185,8 @@ TEST_F(SyncNotifierTest, TheStampIsWrittenEvenWhenEveryRepositoryFails)
     EXPECT_EQ(stages["r2"], (Lines{"queued", "failed"}));
     EXPECT_EQ(state().repositoryProgress().find("r2")->error(),
               std::optional<QString>("Exception: Invalid repository name: not-a-full-name"));
-    EXPECT_TRUE(capture.contains("Sync failed for not-a-full-name: Exception: Invalid repository name: not-a-full-name"));
+    EXPECT_TRUE(
+        capture.contains("Sync failed for not-a-full-name: Exception: Invalid repository name: not-a-full-name"));
     EXPECT_EQ(WorkspaceSyncStateExtension::completedCount(state()), 0);
     EXPECT_FALSE(state().isSyncing());
     EXPECT_EQ(lastSyncedAt("w1"), clock.now().toMSecsSinceEpoch());
@@ -404,8 +409,7 @@ TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreL
         }),
         countingBuilds(repositoryHealthProvider, "health", builds, std::optional<RepositoryHealthSummary>()),
         countingBuilds(repositoryCommitsProvider, "commits", builds, std::vector<Commit>()),
-        countingBuilds(repositoryActivitySummaryProvider, "activity", builds,
-                       activitySummaryOf({}, clock.now())),
+        countingBuilds(repositoryActivitySummaryProvider, "activity", builds, activitySummaryOf({}, clock.now())),
         countingBuilds(repositoryContributorsProvider, "contributors", builds, std::vector<Contributor>()),
         countingBuilds(contributorDistributionProvider, "distribution", builds, QList<ContributorDistribution>()),
         countingBuilds(busFunctionProvider, "bus factor", builds, 0),
@@ -414,9 +418,14 @@ TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreL
     WorkspacesCompanion workspace{.id = QString("w1"), .name = QString("Acme"), .createdAt = qint64(1)};
     async::waitFor(database->insertWorkspace(std::move(workspace)));
     for (const char* id : {"r1", "r2"}) {
-        RepositoriesCompanion row{.id = QString(id), .workspaceId = QString("w1"), .githubId = qint64(1),
-                                  .name = QString(id), .fullName = QString("acme/") + id, .url = QString("u"),
-                                  .defaultBranch = QString("main"), .syncStatus = QString("pending")};
+        RepositoriesCompanion row{.id = QString(id),
+                                  .workspaceId = QString("w1"),
+                                  .githubId = qint64(1),
+                                  .name = QString(id),
+                                  .fullName = QString("acme/") + id,
+                                  .url = QString("u"),
+                                  .defaultBranch = QString("main"),
+                                  .syncStatus = QString("pending")};
         async::waitFor(database->insertRepository(std::move(row)));
     }
     const char* const repositories[] = {"r1", "r2", "r3"};
@@ -465,9 +474,14 @@ TEST(SyncNotifierShutdown, ASyncStillRunningWhenTheContainerGoesEndsWithoutFaili
     });
     WorkspacesCompanion workspace{.id = QString("w1"), .name = QString("Acme"), .createdAt = qint64(1)};
     async::waitFor(database->insertWorkspace(std::move(workspace)));
-    RepositoriesCompanion row{.id = QString("r1"), .workspaceId = QString("w1"), .githubId = qint64(1),
-                              .name = QString("api"), .fullName = QString("acme/api"), .url = QString("u"),
-                              .defaultBranch = QString("main"), .syncStatus = QString("pending")};
+    RepositoriesCompanion row{.id = QString("r1"),
+                              .workspaceId = QString("w1"),
+                              .githubId = qint64(1),
+                              .name = QString("api"),
+                              .fullName = QString("acme/api"),
+                              .url = QString("u"),
+                              .defaultBranch = QString("main"),
+                              .syncStatus = QString("pending")};
     async::waitFor(database->insertRepository(std::move(row)));
 
     QCoro::Task<> running = container->notifier(syncProvider)->syncWorkspace("w1");

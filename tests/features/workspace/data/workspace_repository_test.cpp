@@ -5,10 +5,10 @@
 #include "features/workspace/presentation/workspace_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 
-#include "support/wait_until.h"
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
 #include "support/temp_documents.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,8 @@ TEST(RawMetadataText, WritesObjectsInTheOrderReceivedWithoutQuotes)
         {R"({"score": 1.0, "ratio": 0.25, "big": 12345678901234, "neg": -3})",
          "{score: 1.0, ratio: 0.25, big: 12345678901234, neg: -3}"},
         {R"({"private": true, "fork": false, "description": null})", "{private: true, fork: false, description: null}"},
-        {R"({"topics": ["cli", [1, {"k": "v"}]], "empty": {}, "none": []})", "{topics: [cli, [1, {k: v}]], empty: {}, none: []}"},
+        {R"({"topics": ["cli", [1, {"k": "v"}]], "empty": {}, "none": []})",
+         "{topics: [cli, [1, {k: v}]], empty: {}, none: []}"},
         {R"({"text": "a \"quoted\", {braced} line\nnext \u00e9"})", "{text: a \"quoted\", {braced} line\nnext \u00e9}"},
     };
     for (const Case& c : cases)
@@ -175,13 +176,11 @@ TEST_F(WorkspaceTest, UpdateWorkspaceLastSyncedStampsNowAndIgnoresMissingRows)
 TEST_F(WorkspaceTest, WatchedListsFollowWrites)
 {
     std::vector<QList<WorkspaceEntity>> workspaces;
-    Subscription w = repository.watchAllWorkspaces().listen([&](const QList<WorkspaceEntity>& list) {
-        workspaces.push_back(list);
-    });
+    Subscription w =
+        repository.watchAllWorkspaces().listen([&](const QList<WorkspaceEntity>& list) { workspaces.push_back(list); });
     std::vector<QList<RepositoryEntity>> repositories;
-    Subscription r = repository.watchRepositoriesByWorkspace("id-1").listen([&](const QList<RepositoryEntity>& list) {
-        repositories.push_back(list);
-    });
+    Subscription r = repository.watchRepositoriesByWorkspace("id-1").listen(
+        [&](const QList<RepositoryEntity>& list) { repositories.push_back(list); });
     ASSERT_TRUE(waitUntil([&] { return workspaces.size() == 1 && repositories.size() == 1; }));
     EXPECT_TRUE(workspaces.back().isEmpty());
 
@@ -244,8 +243,8 @@ TEST_F(WorkspaceTest, CreatingThroughTheControllerSelectsTheNewWorkspace)
 
     // A failed creation leaves the selection as it was.
     auto failing = std::make_shared<WorkspaceRepository>(database, [] { return QString("fixed"); });
-    ProviderContainer other({databaseProvider.overrideWithValue(database),
-                             workspaceRepositoryProvider.overrideWithValue(failing)});
+    ProviderContainer other(
+        {databaseProvider.overrideWithValue(database), workspaceRepositoryProvider.overrideWithValue(failing)});
     auto otherController = other.notifier(workspaceControllerProvider);
     async::waitFor(otherController->createWorkspace("First"));
     other.notifier(selectedWorkspaceIdProvider)->set(QString("chosen"));

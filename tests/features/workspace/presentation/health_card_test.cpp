@@ -1,9 +1,9 @@
 // The workspace health card: level texts and colours, the signed impacts, and unfolding the
 // evidence, in C++ and in QML (offscreen).
 #include "core/theme/theme.h"
+#include "features/cockpit/presentation/focus_fixture.h"
 #include "features/workspace/presentation/widgets/health_card_texts.h"
 #include "features/workspace/presentation/widgets/workspace_health_card_view_model.h"
-#include "features/cockpit/presentation/focus_fixture.h"
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +64,8 @@ TEST(HealthCardViewModel, UnfoldsOnlyWithEvidence)
     EXPECT_FALSE(bare.expanded());
     EXPECT_FALSE(bare.hasEvidence());
 
-    WorkspaceHealthCardViewModel card(test::healthWith(WorkspaceHealthLevel::warning, {test::healthEvidence("Blocked", "4", -0.1)}));
+    WorkspaceHealthCardViewModel card(
+        test::healthWith(WorkspaceHealthLevel::warning, {test::healthEvidence("Blocked", "4", -0.1)}));
     card.toggle();
     EXPECT_TRUE(card.expanded());
     card.toggle();
@@ -102,7 +103,8 @@ TEST_F(HealthCardQml, TapUnfoldsTheEvidenceRows)
 
 TEST_F(HealthCardQml, WithoutEvidenceATapDoesNothing)
 {
-    WorkspaceHealthCardViewModel vm(test::healthWith(WorkspaceHealthLevel::healthy, {}, QStringLiteral("All milestones on track")));
+    WorkspaceHealthCardViewModel vm(
+        test::healthWith(WorkspaceHealthLevel::healthy, {}, QStringLiteral("All milestones on track")));
     ASSERT_TRUE(screen_.loadScreen(kCard, &vm, QSize(600, 200)));
     ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("healthCard.summary"); }));
     EXPECT_EQ(screen_.text("healthCard.summary"), "All milestones on track");

@@ -17,9 +17,12 @@ TEST(WorkspaceSetupScreen, TickingNamingAndCreating)
     ScreenContainer app;
     app.signedInAs("ghp_SetupScreenToken");
     app.github.setHandler([](const RecordedRequest&) {
-        return FakeResponse::json(200, Json::array({Json{{"id", 7}, {"name", "api"}, {"full_name", "octo/api"},
+        return FakeResponse::json(200, Json::array({Json{{"id", 7},
+                                                         {"name", "api"},
+                                                         {"full_name", "octo/api"},
                                                          {"html_url", "https://github.com/octo/api"},
-                                                         {"description", "The API"}, {"private", true}}}));
+                                                         {"description", "The API"},
+                                                         {"private", true}}}));
     });
     app.router().push("/workspace/setup");
     WorkspaceSetupViewModel vm(app.container(), &app.router());

@@ -3,8 +3,8 @@
 // with and without a workspace, and an answer that comes after the page closed.
 #include "features/workspace/data/raw_metadata_text.h"
 #include "features/workspace/presentation/repository_choice_list_model.h"
-#include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "features/workspace/presentation/workspace_providers.h"
+#include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "support/model_changes.h"
 #include "support/screen/screen_container.h"
 
@@ -44,7 +44,8 @@ TEST(RepositoryChoiceRows, NamesOfEveryShapeShowOneLineOrTheirNeighbour)
     } cases[] = {
         {"", "octo/web", std::nullopt, "octo/web", "octo/web", "", false},
         {"", "", QString("  "), "7", "", "  ", false},
-        {"web\napp", "octo/web", QString("First line\nsecond line"), "web app", "octo/web", "First line second line", true},
+        {"web\napp", "octo/web", QString("First line\nsecond line"), "web app", "octo/web", "First line second line",
+         true},
         {arabic, "octo/" + arabic, arabic, arabic, "octo/" + arabic, arabic, true},
         {longText, "octo/x", longText, longText, "octo/x", longText, true},
     };
@@ -90,8 +91,10 @@ TEST(RepositoryChoiceRows, AReloadChangesTheRowsByGitHubId)
         RepositoryChoiceListModel::NameRole, start,
         {
             {"the same repositories", start, {"r1", "r2", "r3"}, {}},
-            {"a description and a private one", {choice(1, QString("About")), choice(2), choice(3, {}, true)},
-             {"r1", "r2", "r3"}, {"change 0 description,hasDescription", "change 2 isPrivate"}},
+            {"a description and a private one",
+             {choice(1, QString("About")), choice(2), choice(3, {}, true)},
+             {"r1", "r2", "r3"},
+             {"change 0 description,hasDescription", "change 2 isPrivate"}},
             {"one new", {choice(4), choice(1), choice(2), choice(3)}, {"r4", "r1", "r2", "r3"}, {"insert 0"}},
             {"one gone", {choice(1), choice(3)}, {"r1", "r3"}, {"remove 1"}},
             {"another order", {choice(2), choice(1), choice(3)}, {"r2", "r1", "r3"}, {"move 1 to 0"}},
@@ -225,9 +228,8 @@ TEST_F(WorkspaceSetupTest, ARefreshKeepsTicksAndATickNoLongerListedCountsButIsNo
 TEST_F(WorkspaceSetupTest, ARetryAfterAFailedRowReusesTheWorkspaceAndAddsOnlyTheRest)
 {
     serveRepositories(Json::array({repository(1, "a"), repository(2, "b")}));
-    async::waitFor(app.database->runRaw(
-        "CREATE TRIGGER refuse_b BEFORE INSERT ON repositories WHEN NEW.github_id = 2 "
-        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    async::waitFor(app.database->runRaw("CREATE TRIGGER refuse_b BEFORE INSERT ON repositories WHEN NEW.github_id = 2 "
+                                        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
     auto vm = loadedPage();
     vm->setName("Retry");
     vm->toggle(0);

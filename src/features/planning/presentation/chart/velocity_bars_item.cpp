@@ -57,8 +57,8 @@ void VelocityBarsItem::paint(QPainter* painter)
         path.arcTo(QRectF(rect.right() - 2 * r, rect.top(), 2 * r, 2 * r), 90, -90);
         path.lineTo(rect.bottomRight());
         path.closeSubpath();
-        painter->fillPath(
-            path, velocityBarColor(bar.value(QStringLiteral("completionRatio")).toDouble(), primaryColor_, errorColor_));
+        painter->fillPath(path, velocityBarColor(bar.value(QStringLiteral("completionRatio")).toDouble(), primaryColor_,
+                                                 errorColor_));
     }
 }
 

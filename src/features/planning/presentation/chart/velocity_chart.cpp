@@ -45,10 +45,9 @@ VelocityChartFigures velocityChartFigures(const QList<VelocitySnapshotEntity>& s
         VelocityBar bar;
         bar.velocity = snapshot.velocity();
         bar.height = scaled ? snapshot.velocity() / figures.maxVelocity * plotHeight : 0;
-        bar.completionRatio = snapshot.plannedPoints() == 0
-                                  ? 0
-                                  : static_cast<double>(snapshot.completedPoints())
-                                        / static_cast<double>(snapshot.plannedPoints());
+        bar.completionRatio = snapshot.plannedPoints() == 0 ? 0
+                                                            : static_cast<double>(snapshot.completedPoints())
+                                                                  / static_cast<double>(snapshot.plannedPoints());
         bar.label = formatIterationName(snapshot.iterationName());
         bar.tooltip = oneDecimal(bar.velocity) + QStringLiteral(" pts/day\n")
                       + QString::number(truncatedPercent(bar.completionRatio)) + QStringLiteral("% completed");

@@ -15,7 +15,6 @@ namespace kestrune {
 
 namespace contributors_card {
 
-
 Role roleOf(ContributorRole role)
 {
     switch (role) {
@@ -31,8 +30,7 @@ Role roleOf(ContributorRole role)
     case ContributorRole::observer:
         return {QStringLiteral("Observer"), QStringLiteral("visibility"), QString::fromLatin1(orange),
                 QStringLiteral("Comments only, no code")};
-    case ContributorRole::inactive:
-        break;
+    case ContributorRole::inactive: break;
     }
     return {QStringLiteral("Inactive"), QStringLiteral("removeCircleOutline"), QString::fromLatin1(grey),
             QStringLiteral("No activity")};
@@ -90,12 +88,15 @@ QVariantMap rowOf(const ContributorInfo& c)
         {QStringLiteral("blocker"), isBlocker(c)},
         {QStringLiteral("commitsText"), QString::number(c.commits()) + QStringLiteral(" commits")},
         {QStringLiteral("noCommits"), c.commits() == 0},
-        {QStringLiteral("discussionsText"), QStringLiteral(" · ") + QString::number(discussions) + QStringLiteral(" discussions")},
-        {QStringLiteral("issuesText"), QStringLiteral(" · ") + QString::number(c.issueCount()) + QStringLiteral(" issues")},
+        {QStringLiteral("discussionsText"),
+         QStringLiteral(" · ") + QString::number(discussions) + QStringLiteral(" discussions")},
+        {QStringLiteral("issuesText"),
+         QStringLiteral(" · ") + QString::number(c.issueCount()) + QStringLiteral(" issues")},
         {QStringLiteral("ratio"), std::isfinite(ratio) ? std::clamp(ratio, 0.0, 1.0) : 0.0},
         {QStringLiteral("percentText"), percent},
         {QStringLiteral("ratioColor"), ratioColor(ratio)},
-        {QStringLiteral("ratioTooltip"), QStringLiteral("Code ratio: ") + percent + QStringLiteral(" of activity is commits")},
+        {QStringLiteral("ratioTooltip"),
+         QStringLiteral("Code ratio: ") + percent + QStringLiteral(" of activity is commits")},
     };
 }
 
@@ -137,7 +138,8 @@ MilestoneContributorsCardViewModel::MilestoneContributorsCardViewModel(ProviderC
     : QObject(parent)
 {
     const auto provider = milestoneContributorsProvider(milestoneId);
-    subscription_ = container.listen(provider, [this](const AsyncValue<QList<ContributorInfo>>& value) { take(value); });
+    subscription_ =
+        container.listen(provider, [this](const AsyncValue<QList<ContributorInfo>>& value) { take(value); });
     take(container.read(provider));
 }
 

@@ -65,8 +65,7 @@ Chip stateChip(MilestoneState state)
         return {true, QStringLiteral("Completed"), QStringLiteral("checkCircle"), QStringLiteral("green"), {}};
     case MilestoneState::atRisk:
         return {true, QStringLiteral("At Risk"), QStringLiteral("warning"), QStringLiteral("orange"), {}};
-    case MilestoneState::active:
-        break;
+    case MilestoneState::active: break;
     }
     return {true, QStringLiteral("Active"), QStringLiteral("playArrow"), QStringLiteral("blue"), {}};
 }

@@ -12,7 +12,6 @@ namespace kestrune {
 
 namespace {
 
-
 QVariantMap chipMap(const milestone_detail::Chip& chip)
 {
     return QVariantMap{{QStringLiteral("label"), chip.label},
@@ -80,12 +79,12 @@ MilestoneDetailViewModel::MilestoneDetailViewModel(ProviderContainer& container,
         provider, [this](const AsyncValue<std::optional<MilestoneEntity>>& value) { takeMilestone(value); }));
     // Until the planning repository is known the milestones read as an empty list: that is not yet
     // a missing milestone.
-    subscriptions_.push_back(container_.listen(
-        planningRepositoryEntityProvider,
-        [this, provider](const AsyncValue<std::optional<PlanningRepositoryEntity>>& repository) {
-            repositoryLoading_ = repository.isLoading() && !repository.hasValue();
-            takeMilestone(container_.read(provider));
-        }));
+    subscriptions_.push_back(
+        container_.listen(planningRepositoryEntityProvider,
+                          [this, provider](const AsyncValue<std::optional<PlanningRepositoryEntity>>& repository) {
+                              repositoryLoading_ = repository.isLoading() && !repository.hasValue();
+                              takeMilestone(container_.read(provider));
+                          }));
     subscriptions_.push_back(
         container_.listen(planningRepoInfoProvider, [this](const std::optional<PlanningRepoInfo>& info) {
             repoInfo_ = info;
@@ -95,7 +94,8 @@ MilestoneDetailViewModel::MilestoneDetailViewModel(ProviderContainer& container,
         velocity_ = velocity;
         notifier_.publish();
     }));
-    const AsyncValue<std::optional<PlanningRepositoryEntity>> repository = container_.read(planningRepositoryEntityProvider);
+    const AsyncValue<std::optional<PlanningRepositoryEntity>> repository =
+        container_.read(planningRepositoryEntityProvider);
     repositoryLoading_ = repository.isLoading() && !repository.hasValue();
     repoInfo_ = container_.read(planningRepoInfoProvider);
     velocity_ = container_.read(averageVelocityProvider);
@@ -242,12 +242,11 @@ QVariantList MilestoneDetailViewModel::counters() const
 {
     if (!milestone_)
         return {};
-    QVariantList list{
-        counterMap(QStringLiteral("Must"), mustCount(), false),
-        counterMap(QStringLiteral("Points"),
-                   QString::number(milestone_->completedMustPoints()) + QLatin1Char('/')
-                       + QString::number(milestone_->mustPoints()),
-                   false)};
+    QVariantList list{counterMap(QStringLiteral("Must"), mustCount(), false),
+                      counterMap(QStringLiteral("Points"),
+                                 QString::number(milestone_->completedMustPoints()) + QLatin1Char('/')
+                                     + QString::number(milestone_->mustPoints()),
+                                 false)};
     if (milestone_->blockedCount() > 0)
         list.append(counterMap(QStringLiteral("Blocked"), QString::number(milestone_->blockedCount()), true));
     return list;

@@ -6,7 +6,6 @@
 
 namespace kestrune::risk_card {
 
-
 Style styleOf(SlippageRiskSeverity severity)
 {
     switch (severity) {
@@ -17,8 +16,7 @@ Style styleOf(SlippageRiskSeverity severity)
         // Orange 100 and 900, the same in both themes.
         return {QStringLiteral("#FFFFE0B2"), QStringLiteral("#FFE65100"), QStringLiteral("Warning"),
                 QStringLiteral("#FFFF9800"), QStringLiteral("#FFFFFFFF")};
-    case SlippageRiskSeverity::info:
-        break;
+    case SlippageRiskSeverity::info: break;
     }
     return {QStringLiteral("surfaceContainerHighest"), QStringLiteral("onSurface"), QStringLiteral("Info"),
             QStringLiteral("secondary"), QStringLiteral("onSecondary")};
@@ -27,22 +25,14 @@ Style styleOf(SlippageRiskSeverity severity)
 QString iconOf(SlippageRiskType type)
 {
     switch (type) {
-    case SlippageRiskType::pastDue:
-        return QStringLiteral("eventBusy");
-    case SlippageRiskType::capacityExceeded:
-        return QStringLiteral("speed");
-    case SlippageRiskType::blocked:
-        return QStringLiteral("block");
-    case SlippageRiskType::velocityDecline:
-        return QStringLiteral("trendingDown");
-    case SlippageRiskType::scopeCreep:
-        return QStringLiteral("addCircleOutline");
-    case SlippageRiskType::missingEstimates:
-        return QStringLiteral("helpOutline");
-    case SlippageRiskType::noVelocityBaseline:
-        return QStringLiteral("showChart");
-    case SlippageRiskType::noIssues:
-        return QStringLiteral("playlistRemove");
+    case SlippageRiskType::pastDue: return QStringLiteral("eventBusy");
+    case SlippageRiskType::capacityExceeded: return QStringLiteral("speed");
+    case SlippageRiskType::blocked: return QStringLiteral("block");
+    case SlippageRiskType::velocityDecline: return QStringLiteral("trendingDown");
+    case SlippageRiskType::scopeCreep: return QStringLiteral("addCircleOutline");
+    case SlippageRiskType::missingEstimates: return QStringLiteral("helpOutline");
+    case SlippageRiskType::noVelocityBaseline: return QStringLiteral("showChart");
+    case SlippageRiskType::noIssues: return QStringLiteral("playlistRemove");
     }
     return QStringLiteral("warning");
 }
@@ -50,16 +40,11 @@ QString iconOf(SlippageRiskType type)
 QString iconOf(RiskRecommendationType type)
 {
     switch (type) {
-    case RiskRecommendationType::cutScope:
-        return QStringLiteral("contentCut");
-    case RiskRecommendationType::extendDeadline:
-        return QStringLiteral("calendarEvent");
-    case RiskRecommendationType::unblockIssue:
-        return QStringLiteral("lockOpen");
-    case RiskRecommendationType::addEstimates:
-        return QStringLiteral("calculate");
-    case RiskRecommendationType::investigateVelocity:
-        return QStringLiteral("search");
+    case RiskRecommendationType::cutScope: return QStringLiteral("contentCut");
+    case RiskRecommendationType::extendDeadline: return QStringLiteral("calendarEvent");
+    case RiskRecommendationType::unblockIssue: return QStringLiteral("lockOpen");
+    case RiskRecommendationType::addEstimates: return QStringLiteral("calculate");
+    case RiskRecommendationType::investigateVelocity: return QStringLiteral("search");
     }
     return QStringLiteral("lightbulbOutline");
 }

@@ -65,8 +65,7 @@ EditMilestoneViewModel::EditMilestoneViewModel(ProviderContainer& container, Mil
     setStretchIssues(selectedIssues(milestone_.stretch()));
 }
 
-EditMilestoneViewModel::EditMilestoneViewModel(ProviderContainer& container, MilestoneEntity milestone,
-                                               QObject* parent)
+EditMilestoneViewModel::EditMilestoneViewModel(ProviderContainer& container, MilestoneEntity milestone, QObject* parent)
     : EditMilestoneViewModel(container, std::move(milestone), planningSyncStarter(container), parent)
 {
 }
@@ -188,8 +187,8 @@ QCoro::Task<> EditMilestoneViewModel::updateMilestone()
         const nlohmann::ordered_json current = co_await github->getIssue(info->owner(), info->repo(), number);
         const auto bodyIt = current.find("body");
         const QString currentBody = bodyIt != current.end() && bodyIt->is_string()
-            ? QString::fromStdString(bodyIt->get<std::string>())
-            : QString();
+                                        ? QString::fromStdString(bodyIt->get<std::string>())
+                                        : QString();
         const ParsedMilestone markers = PlanningParser().parseMilestone(QString(), currentBody);
         fields.pbFeatureId = markers.pbFeatureId();
         fields.pbParentId = markers.pbParentId();
@@ -197,11 +196,11 @@ QCoro::Task<> EditMilestoneViewModel::updateMilestone()
 
         co_await github->updateIssue(info->owner(), info->repo(), number, body, title);
         std::shared_ptr<PlanningDataRepository> planning = container.read(planningDataRepositoryProvider);
-        co_await planning->upsertMilestone(
-            milestone.id(), milestone.planningRepoId(), milestone.issueNumber(), title, description,
-            localMidnightOf(start), localMidnightOf(commit), localMidnightOf(target), owner, milestone.state(),
-            milestone.parseWarnings(), milestone.initialMustCount(), milestone.initialMustPoints(),
-            milestone.baselineCapturedAt());
+        co_await planning->upsertMilestone(milestone.id(), milestone.planningRepoId(), milestone.issueNumber(), title,
+                                           description, localMidnightOf(start), localMidnightOf(commit),
+                                           localMidnightOf(target), owner, milestone.state(), milestone.parseWarnings(),
+                                           milestone.initialMustCount(), milestone.initialMustPoints(),
+                                           milestone.baselineCapturedAt());
         if (startSync)
             startSync();
     } catch (...) {

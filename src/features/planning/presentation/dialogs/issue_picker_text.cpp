@@ -65,8 +65,8 @@ qint64 issueNumberOf(const nlohmann::ordered_json& issue)
     const auto it = issue.find("number");
     if (it == issue.end() || !it->is_number_integer())
         return 0;
-    if (it->is_number_unsigned() && it->get<unsigned long long>() > static_cast<unsigned long long>(
-                                        std::numeric_limits<qint64>::max()))
+    if (it->is_number_unsigned()
+        && it->get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<qint64>::max()))
         return 0;
     return it->get<qint64>();
 }

@@ -87,11 +87,11 @@ IssueSelectorViewModel::IssueSelectorViewModel(ProviderContainer& container, QSt
               leaveDemoToSignIn(container);
       })
 {
-    repositoriesSubscription_ = container_.listen(workspaceRepositoriesProvider,
-                                                 [this](const AsyncValue<QList<RepositoryEntity>>& value) {
-                                                     repositories_ = value;
-                                                     emit repositoriesChanged();
-                                                 });
+    repositoriesSubscription_ =
+        container_.listen(workspaceRepositoriesProvider, [this](const AsyncValue<QList<RepositoryEntity>>& value) {
+            repositories_ = value;
+            emit repositoriesChanged();
+        });
     repositories_ = container_.read(workspaceRepositoriesProvider);
     async::startDetached(_loadProjectPoints(), QStringLiteral("[Issue Picker] project points"));
 }

@@ -4,8 +4,8 @@
 // repository's GitHub Project as chips. Picking an issue hands a SelectedIssue to whoever opened
 // the selector; issues already in either list of the milestone cannot be picked.
 
-#include "core/network/github_sign_in.h"
 #include "core/network/github_operation_types.h"
+#include "core/network/github_sign_in.h"
 #include "features/planning/presentation/dialogs/selected_issue.h"
 #include "features/workspace/domain/workspace.h"
 #include "platform/providers/async_value.h"

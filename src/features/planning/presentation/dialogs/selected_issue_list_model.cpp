@@ -60,7 +60,9 @@ void SelectedIssueListModel::setIssues(const QList<SelectedIssue>& issues)
     updateRows(
         rows_, issues, [](const Row& row) { return row.issue.reference(); },
         [](const SelectedIssue& issue) { return issue.reference(); },
-        [](const SelectedIssue& issue) { return Row{issue, startText(issue)}; },
+        [](const SelectedIssue& issue) {
+            return Row{issue, startText(issue)};
+        },
         [](Row& row, const SelectedIssue& issue) {
             QList<int> roles;
             if (titleOf(row.issue) != titleOf(issue))

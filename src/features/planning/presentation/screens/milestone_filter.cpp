@@ -7,14 +7,10 @@ namespace {
 bool keeps(MilestoneFilter filter, const MilestoneEntity& milestone)
 {
     switch (filter) {
-    case MilestoneFilter::All:
-        return true;
-    case MilestoneFilter::Active:
-        return milestone.state() == MilestoneState::active;
-    case MilestoneFilter::AtRisk:
-        return milestone.state() == MilestoneState::atRisk;
-    case MilestoneFilter::Completed:
-        return milestone.state() == MilestoneState::completed;
+    case MilestoneFilter::All: return true;
+    case MilestoneFilter::Active: return milestone.state() == MilestoneState::active;
+    case MilestoneFilter::AtRisk: return milestone.state() == MilestoneState::atRisk;
+    case MilestoneFilter::Completed: return milestone.state() == MilestoneState::completed;
     }
     return false;
 }
@@ -24,14 +20,10 @@ bool keeps(MilestoneFilter filter, const MilestoneEntity& milestone)
 QString toString(MilestoneFilter filter)
 {
     switch (filter) {
-    case MilestoneFilter::All:
-        return QStringLiteral("MilestoneFilter.all");
-    case MilestoneFilter::Active:
-        return QStringLiteral("MilestoneFilter.active");
-    case MilestoneFilter::AtRisk:
-        return QStringLiteral("MilestoneFilter.atRisk");
-    case MilestoneFilter::Completed:
-        return QStringLiteral("MilestoneFilter.completed");
+    case MilestoneFilter::All: return QStringLiteral("MilestoneFilter.all");
+    case MilestoneFilter::Active: return QStringLiteral("MilestoneFilter.active");
+    case MilestoneFilter::AtRisk: return QStringLiteral("MilestoneFilter.atRisk");
+    case MilestoneFilter::Completed: return QStringLiteral("MilestoneFilter.completed");
     }
     return {};
 }
@@ -61,12 +53,9 @@ QString milestoneFilterEmptyText(MilestoneFilter filter)
     switch (filter) {
     case MilestoneFilter::All:
         return QStringLiteral("No milestones found. Create milestones in your planning repository.");
-    case MilestoneFilter::Active:
-        return QStringLiteral("No active milestones");
-    case MilestoneFilter::AtRisk:
-        return QStringLiteral("No at-risk milestones");
-    case MilestoneFilter::Completed:
-        return QStringLiteral("No completed milestones");
+    case MilestoneFilter::Active: return QStringLiteral("No active milestones");
+    case MilestoneFilter::AtRisk: return QStringLiteral("No at-risk milestones");
+    case MilestoneFilter::Completed: return QStringLiteral("No completed milestones");
     }
     return {};
 }

@@ -24,7 +24,10 @@ QVariant MilestoneFilterChipModel::valueOf(const QVariantMap& chip, int role) co
 
 QHash<int, QByteArray> MilestoneFilterChipModel::roleNames() const
 {
-    return {{LabelRole, "label"}, {CountRole, "count"}, {SelectedRole, "selected"}, {WarningRole, "warning"},
+    return {{LabelRole, "label"},
+            {CountRole, "count"},
+            {SelectedRole, "selected"},
+            {WarningRole, "warning"},
             {FilterRole, "filter"}};
 }
 

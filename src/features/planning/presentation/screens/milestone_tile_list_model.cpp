@@ -4,8 +4,8 @@
 
 namespace kestrune {
 
-MilestoneTileListModel::MilestoneTileListModel(ProviderContainer* container,
-                                               std::function<void(const QString&)> open, QObject* parent)
+MilestoneTileListModel::MilestoneTileListModel(ProviderContainer* container, std::function<void(const QString&)> open,
+                                               QObject* parent)
     : ui::KeyedListModel(parent), container_(container), open_(std::move(open))
 {
 }
@@ -21,12 +21,9 @@ QVariant MilestoneTileListModel::data(const QModelIndex& index, int role) const
         return {};
     MilestoneProgressTileViewModel* tile = tiles_.at(index.row()).get();
     switch (role) {
-    case TileRole:
-        return QVariant::fromValue(static_cast<QObject*>(tile));
-    case MilestoneIdRole:
-        return tile->milestoneId();
-    default:
-        return {};
+    case TileRole: return QVariant::fromValue(static_cast<QObject*>(tile));
+    case MilestoneIdRole: return tile->milestoneId();
+    default: return {};
     }
 }
 

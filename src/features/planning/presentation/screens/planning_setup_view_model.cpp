@@ -67,10 +67,11 @@ PlanningSetupViewModel::PlanningSetupViewModel(ProviderContainer& container, rou
             repository_ = value.valueOrPrevious().value_or(std::nullopt);
             notifier_.publish();
         }));
-    subscriptions_.push_back(container_.listen(planningRepoFullNameProvider, [this](const std::optional<QString>& name) {
-        repoFullName_ = name;
-        notifier_.publish();
-    }));
+    subscriptions_.push_back(
+        container_.listen(planningRepoFullNameProvider, [this](const std::optional<QString>& name) {
+            repoFullName_ = name;
+            notifier_.publish();
+        }));
     repository_ = container_.read(planningRepositoryEntityProvider).valueOrPrevious().value_or(std::nullopt);
     repoFullName_ = container_.read(planningRepoFullNameProvider);
     async::startDetached(loadGitHubRepos(), QStringLiteral("[PlanningSetup] repositories"));
@@ -400,7 +401,8 @@ QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
     if (!self || !endSaving(std::move(failure)))
         co_return;
     container_.read(ui::messageBarProvider)
-        ->show(project ? QStringLiteral("Project set to ") + textOf(*project, "title") : QStringLiteral("Project removed"));
+        ->show(project ? QStringLiteral("Project set to ") + textOf(*project, "title")
+                       : QStringLiteral("Project removed"));
 }
 
 }  // namespace kestrune

@@ -3,8 +3,8 @@
 // filters the repositories by the search text, and stores the chosen (or newly created) planning
 // repository and project for the selected workspace, then starts a planning sync.
 
-#include "core/network/github_sign_in.h"
 #include "core/network/github_operation_types.h"
+#include "core/network/github_sign_in.h"
 #include "features/planning/domain/planning_repository_entity.h"
 #include "platform/providers/providers.h"
 #include "platform/routing/router.h"

@@ -84,8 +84,8 @@ CapacityFigures capacityFigures(const CapacitySummary& summary, const CapacityIn
 
     f.form = inputs.compact ? CapacityForm::compact : CapacityForm::full;
     f.availableCapacity = summary.totalFte() * static_cast<double>(inputs.weekdaysRemaining) * kFocusFactor;
-    f.loadRatio = f.availableCapacity > 0 ? f.remainingCost / f.availableCapacity
-                                          : std::numeric_limits<double>::infinity();
+    f.loadRatio =
+        f.availableCapacity > 0 ? f.remainingCost / f.availableCapacity : std::numeric_limits<double>::infinity();
     if (inputs.totalPoints == inputs.completedPoints) {
         f.status = CapacityStatus::complete;
         f.statusText = QStringLiteral("Complete");
@@ -117,14 +117,15 @@ CapacityFigures capacityFigures(const CapacitySummary& summary, const CapacityIn
 
     f.showShortfall = f.loadRatio > 1.0;
     if (f.showShortfall) {
-        f.shortfallText = QStringLiteral("Need ") + fteDays(f.remainingCost - f.availableCapacity)
-                          + QStringLiteral(" more FTE-days");
+        f.shortfallText =
+            QStringLiteral("Need ") + fteDays(f.remainingCost - f.availableCapacity) + QStringLiteral(" more FTE-days");
         // Without a rate the points the capacity covers have no value; the scope part is left out.
         const double uncovered = static_cast<double>(f.remainingPoints) - f.availableCapacity * rate;
         if (rate > 0 && std::isfinite(uncovered)) {
             const qint64 points = roundedWithin(uncovered, std::numeric_limits<qint64>::min() / 2,
                                                 std::numeric_limits<qint64>::max() / 2);
-            f.shortfallText += QStringLiteral(", or reduce scope by ") + QString::number(points) + QStringLiteral(" pts");
+            f.shortfallText +=
+                QStringLiteral(", or reduce scope by ") + QString::number(points) + QStringLiteral(" pts");
         }
     }
     f.bar = costBar(f.completedCost, f.remainingCost, f.availableCapacity);

@@ -54,9 +54,9 @@ struct CapacityFigures {
 
     // Texts as shown.
     QString statusText;
-    QString costText;       // "10.0"
-    QString compactText;    // "71% · 10.0 FTE-d" or, completed, "10.0 FTE-d"
-    QString tooltip;        // compact form
+    QString costText;           // "10.0"
+    QString compactText;        // "71% · 10.0 FTE-d" or, completed, "10.0 FTE-d"
+    QString tooltip;            // compact form
     QString completedCostText;  // full completed view: "Actual cost: ..."
     QString completedValue, completedSub, remainingValue, remainingSub, availableValue, availableSub;
     QString shortfallText;

@@ -21,16 +21,11 @@ void MilestoneCapacityViewModel::show(const CapacitySummary& summary)
 MilestoneCapacityViewModel::Form MilestoneCapacityViewModel::form() const
 {
     switch (figures_.form) {
-    case CapacityForm::nothing:
-        return Form::Nothing;
-    case CapacityForm::hint:
-        return Form::Hint;
-    case CapacityForm::completed:
-        return Form::Completed;
-    case CapacityForm::compact:
-        return Form::Compact;
-    case CapacityForm::full:
-        break;
+    case CapacityForm::nothing: return Form::Nothing;
+    case CapacityForm::hint: return Form::Hint;
+    case CapacityForm::completed: return Form::Completed;
+    case CapacityForm::compact: return Form::Compact;
+    case CapacityForm::full: break;
     }
     return Form::Full;
 }
@@ -39,12 +34,9 @@ QString MilestoneCapacityViewModel::statusColor() const
 {
     switch (figures_.status) {
     case CapacityStatus::complete:
-    case CapacityStatus::onTrack:
-        return QString::fromLatin1(green);
-    case CapacityStatus::tight:
-        return QString::fromLatin1(orange);
-    case CapacityStatus::overCapacity:
-        break;
+    case CapacityStatus::onTrack: return QString::fromLatin1(green);
+    case CapacityStatus::tight: return QString::fromLatin1(orange);
+    case CapacityStatus::overCapacity: break;
     }
     return QStringLiteral("error");
 }
@@ -53,14 +45,10 @@ QString MilestoneCapacityViewModel::statusColor() const
 QString MilestoneCapacityViewModel::statusIcon() const
 {
     switch (figures_.status) {
-    case CapacityStatus::complete:
-        return QStringLiteral("checkCircle");
-    case CapacityStatus::onTrack:
-        return QStringLiteral("checkCircleOutline");
-    case CapacityStatus::tight:
-        return QStringLiteral("schedule");
-    case CapacityStatus::overCapacity:
-        break;
+    case CapacityStatus::complete: return QStringLiteral("checkCircle");
+    case CapacityStatus::onTrack: return QStringLiteral("checkCircleOutline");
+    case CapacityStatus::tight: return QStringLiteral("schedule");
+    case CapacityStatus::overCapacity: break;
     }
     return QStringLiteral("warningAmber");
 }

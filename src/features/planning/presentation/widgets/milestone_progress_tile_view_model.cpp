@@ -20,9 +20,7 @@ MilestoneProgressTileViewModel::MilestoneProgressTileViewModel(const MilestoneEn
         alert_ = Alert::Warning;
         bannerText_ = milestone_tile::riskSummary(milestone);
         break;
-    case milestone_tile::Alert::none:
-        alert_ = Alert::None;
-        break;
+    case milestone_tile::Alert::none: alert_ = Alert::None; break;
     }
     const milestone_tile::DateInfo date = milestone_tile::dateInfo(milestone);
     dateText_ = date.text;
@@ -41,8 +39,8 @@ MilestoneProgressTileViewModel::MilestoneProgressTileViewModel(const MilestoneEn
     const std::optional<qint64> weekdays = milestone.weekdaysUntilCommit();
     if (container && weekdays) {
         capacity_ = new MilestoneCapacityViewModel(*container,
-                                                   CapacityInputs{milestone.mustPoints(), milestone.completedMustPoints(),
-                                                                  *weekdays,
+                                                   CapacityInputs{milestone.mustPoints(),
+                                                                  milestone.completedMustPoints(), *weekdays,
                                                                   milestone.state() == MilestoneState::completed, true},
                                                    this);
     }

@@ -46,12 +46,9 @@ QString ringLabel(double progress)
 QString ringColor(MilestoneState state)
 {
     switch (state) {
-    case MilestoneState::completed:
-        return QString::fromLatin1(green);
-    case MilestoneState::atRisk:
-        return QStringLiteral("error");
-    case MilestoneState::active:
-        break;
+    case MilestoneState::completed: return QString::fromLatin1(green);
+    case MilestoneState::atRisk: return QStringLiteral("error");
+    case MilestoneState::active: break;
     }
     return QStringLiteral("primary");
 }
@@ -94,8 +91,9 @@ DateInfo dateInfo(const MilestoneEntity& milestone)
     if (!days) {
         info.color = QString::fromLatin1(muted);
         const std::optional<qint64> target = milestone.daysUntilTarget();
-        info.text = target && *target >= 0 ? QStringLiteral("Target: ") + QString::number(*target) + QStringLiteral(" days")
-                                           : QStringLiteral("Refinement phase");
+        info.text = target && *target >= 0
+                        ? QStringLiteral("Target: ") + QString::number(*target) + QStringLiteral(" days")
+                        : QStringLiteral("Refinement phase");
         return info;
     }
     const qint64 n = *days;

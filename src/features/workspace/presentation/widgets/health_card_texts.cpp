@@ -21,8 +21,7 @@ HealthColors healthColors(WorkspaceHealthLevel level, bool dark)
         // Orange 50 / orange 900 at 30 %, orange 700 / orange 300.
         return {dark ? QStringLiteral("#4DE65100") : QStringLiteral("#FFFFF3E0"),
                 dark ? QStringLiteral("#FFFFB74D") : QStringLiteral("#FFF57C00"), QStringLiteral("warning")};
-    case WorkspaceHealthLevel::critical:
-        break;
+    case WorkspaceHealthLevel::critical: break;
     }
     return {QStringLiteral("errorContainer"), QStringLiteral("onErrorContainer"), QStringLiteral("error")};
 }
@@ -30,12 +29,9 @@ HealthColors healthColors(WorkspaceHealthLevel level, bool dark)
 QString levelText(WorkspaceHealthLevel level)
 {
     switch (level) {
-    case WorkspaceHealthLevel::healthy:
-        return QStringLiteral("All OK");
-    case WorkspaceHealthLevel::warning:
-        return QStringLiteral("Needs Attention");
-    case WorkspaceHealthLevel::critical:
-        break;
+    case WorkspaceHealthLevel::healthy: return QStringLiteral("All OK");
+    case WorkspaceHealthLevel::warning: return QStringLiteral("Needs Attention");
+    case WorkspaceHealthLevel::critical: break;
     }
     return QStringLiteral("Critical Issues");
 }

@@ -27,12 +27,9 @@ void WorkspaceHealthCardViewModel::setScore(const WorkspaceHealthScore& score)
 QString WorkspaceHealthCardViewModel::level() const
 {
     switch (score_.level()) {
-    case WorkspaceHealthLevel::healthy:
-        return QStringLiteral("healthy");
-    case WorkspaceHealthLevel::warning:
-        return QStringLiteral("warning");
-    case WorkspaceHealthLevel::critical:
-        break;
+    case WorkspaceHealthLevel::healthy: return QStringLiteral("healthy");
+    case WorkspaceHealthLevel::warning: return QStringLiteral("warning");
+    case WorkspaceHealthLevel::critical: break;
     }
     return QStringLiteral("critical");
 }

@@ -9,8 +9,7 @@ namespace {
 
 using test::localTime;
 
-VelocitySnapshotEntity snapshot(int n, double velocity, qint64 planned = 10, qint64 completed = 10,
-                                QString name = {})
+VelocitySnapshotEntity snapshot(int n, double velocity, qint64 planned = 10, qint64 completed = 10, QString name = {})
 {
     const QDateTime start = localTime(2024, 1, 1, 9, 0).addSecs(qint64(n) * 14 * 86'400);
     return VelocitySnapshotEntity({
@@ -120,19 +119,21 @@ TEST(VelocityBarColor, ThresholdsAtNinetySeventyAndFiftyPercent)
     struct Case {
         double ratio;
         QColor expected;
-    } cases[] = {{1.2, green},    {0.9, green},    {0.8999, primary}, {0.7, primary},
-                 {0.6999, orange}, {0.5, orange}, {0.4999, error},    {0.0, error}};
+    } cases[] = {{1.2, green},     {0.9, green},  {0.8999, primary}, {0.7, primary},
+                 {0.6999, orange}, {0.5, orange}, {0.4999, error},   {0.0, error}};
     for (const Case& c : cases)
         EXPECT_EQ(velocityBarColor(c.ratio, primary, error), c.expected) << c.ratio;
 }
 
 TEST(FormatIterationName, ShortLabels)
 {
-    const std::pair<QString, QString> cases[] = {
-        {"sprint 3", "S3"}, {"ITERATION 4", "I4"}, {"Q1", "Q1"},     {"Release 2", "Rele"},
-        {"Sprint 12", "S12"}, {"Week 42", "Week"}, {"Sprint", "Spri"}, {"", ""},
-        {"abc\U0001F600", "abc"},  // four units would split the emoji's surrogate pair
-    };
+    const std::pair<QString, QString>
+        cases[] =
+            {
+                {"sprint 3", "S3"},       {"ITERATION 4", "I4"}, {"Q1", "Q1"},       {"Release 2", "Rele"},
+                {"Sprint 12", "S12"},     {"Week 42", "Week"},   {"Sprint", "Spri"}, {"", ""},
+                {"abc\U0001F600", "abc"},  // four units would split the emoji's surrogate pair
+            };
     for (const auto& [name, label] : cases)
         EXPECT_EQ(formatIterationName(name), label) << name.toStdString();
 }

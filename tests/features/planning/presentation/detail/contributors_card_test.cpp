@@ -51,7 +51,8 @@ TEST(ContributorRows, RoleCountsAndCodeRatio)
     EXPECT_EQ(observer["ratioColor"], red);
 
     // Words stay plural for one.
-    const QVariantMap one = rowOf(contributor("uno", 1, 0, 0, 0, 0).copyWith({.issueReferenceIds = ReferenceIdSet{"r1"}}));
+    const QVariantMap one =
+        rowOf(contributor("uno", 1, 0, 0, 0, 0).copyWith({.issueReferenceIds = ReferenceIdSet{"r1"}}));
     EXPECT_EQ(one["commitsText"], "1 commits");
     EXPECT_EQ(one["issuesText"], " · 1 issues");
 
@@ -108,8 +109,8 @@ class ContributorsCardTest : public PlanningContainerTest {
 protected:
     ContributorsCardTest()
     {
-        container = makeContainer({milestoneContributorsProvider.overrideWith(
-            [this](Ref, QString) -> QCoro::Task<QList<ContributorInfo>> {
+        container = makeContainer(
+            {milestoneContributorsProvider.overrideWith([this](Ref, QString) -> QCoro::Task<QList<ContributorInfo>> {
                 if (failure)
                     throw std::runtime_error(failure);
                 co_return answer;

@@ -16,8 +16,12 @@ TEST(DetailDayCount, ByTheSignAndSizeOfTheDays)
         const char* text;
         const char* color;
     } const cases[] = {
-        {std::nullopt, "", "onSurfaceVariant"}, {-3, "(3d)", "error"},   {0, "(today)", "#FFFF9800"},
-        {1, "(1d)", "#FFFF9800"},               {7, "(7d)", "#FFFF9800"}, {8, "(8d)", "onSurfaceVariant"},
+        {std::nullopt, "", "onSurfaceVariant"},
+        {-3, "(3d)", "error"},
+        {0, "(today)", "#FFFF9800"},
+        {1, "(1d)", "#FFFF9800"},
+        {7, "(7d)", "#FFFF9800"},
+        {8, "(8d)", "onSurfaceVariant"},
     };
     for (const Case& c : cases) {
         const DayCount count = dayCount(c.days);
@@ -76,7 +80,8 @@ MilestoneEntity withScope(qint64 points, qint64 issues = 1, qint64 baselineCount
     for (qint64 i = 0; i < issues; ++i)
         references << mustIssue(i == 0 ? points : 0, IssueState::open, i + 1);
     return milestoneOf("m1", "M", MilestoneState::active, std::nullopt, references)
-        .copyWith({.initialMustCount = baselineCount, .initialMustPoints = 10, .baselineCapturedAt = localTime(2024, 1, 1)});
+        .copyWith(
+            {.initialMustCount = baselineCount, .initialMustPoints = 10, .baselineCapturedAt = localTime(2024, 1, 1)});
 }
 
 TEST(DetailScopeChips, CreepAndReductionThresholds)
@@ -106,8 +111,7 @@ TEST(DetailScopeChips, CreepAndReductionThresholds)
         EXPECT_EQ(reduction.label, c.reductionLabel) << c.points;
     }
     // 31 %: over 100 baseline points, 131 now.
-    const MilestoneEntity m31 =
-        withScope(131).copyWith({.initialMustPoints = 100});
+    const MilestoneEntity m31 = withScope(131).copyWith({.initialMustPoints = 100});
     EXPECT_EQ(scopeCreepChip(m31).palette, "orange");
     EXPECT_EQ(scopeCreepChip(m31).label, "+31%");
 }

@@ -69,16 +69,18 @@ TEST_F(DetailTest, AMilestoneWithoutReferences)
 TEST_F(DetailTest, HeaderDatesCountersAndIssueTiles)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
-    storeMilestoneWith(
-        "m1", MilestoneState::atRisk, clock.now().addSecs(-3 * 86'400),
-        {reference(1, IssueReferenceSection::must, 5, IssueState::closed, true, QString("Login page")),
-         reference(2, IssueReferenceSection::must, 0),
-         reference(3, IssueReferenceSection::must, std::nullopt),
-         reference(4, IssueReferenceSection::stretch, 3, IssueState::closed),
-         reference(5, IssueReferenceSection::stretch, std::nullopt, IssueState::open, true)},
-        {}, {ParseWarning({.severity = ParseWarningSeverity::warning, .message = "Unknown line", .lineNumber = 3,
-                           .context = std::nullopt})},
-        std::nullopt, QString("mira"));
+    storeMilestoneWith("m1", MilestoneState::atRisk, clock.now().addSecs(-3 * 86'400),
+                       {reference(1, IssueReferenceSection::must, 5, IssueState::closed, true, QString("Login page")),
+                        reference(2, IssueReferenceSection::must, 0),
+                        reference(3, IssueReferenceSection::must, std::nullopt),
+                        reference(4, IssueReferenceSection::stretch, 3, IssueState::closed),
+                        reference(5, IssueReferenceSection::stretch, std::nullopt, IssueState::open, true)},
+                       {},
+                       {ParseWarning({.severity = ParseWarningSeverity::warning,
+                                      .message = "Unknown line",
+                                      .lineNumber = 3,
+                                      .context = std::nullopt})},
+                       std::nullopt, QString("mira"));
     auto page = open("m1");
     ASSERT_EQ(page->state(), MilestoneDetailViewModel::State::Data);
     const QVariantMap commit = find(page->dateRows(), "key", "commit");

@@ -100,21 +100,21 @@ TEST(SlippageRiskCard, ShowsTheFirstThreeEvidenceItemsInStoredOrder)
 
 TEST(SlippageRiskCard, APastDueRiskHasNoActions)
 {
-    const risk_card::Card card = risk_card::cardOf(
-        riskWith(SlippageRiskSeverity::error, "Past due", SlippageRiskType::pastDue,
-                 {evidence("Commit Date", "2025-03-07"), evidence("Days Past Due", "4")}),
-        8);
+    const risk_card::Card card =
+        risk_card::cardOf(riskWith(SlippageRiskSeverity::error, "Past due", SlippageRiskType::pastDue,
+                                   {evidence("Commit Date", "2025-03-07"), evidence("Days Past Due", "4")}),
+                          8);
     EXPECT_TRUE(card.actions.isEmpty());
     EXPECT_EQ(card.icon, "eventBusy");
 }
 
 TEST(SlippageRiskCard, CapacityActionsInTheirOrder)
 {
-    const risk_card::Card card = risk_card::cardOf(
-        riskWith(SlippageRiskSeverity::error, "Over capacity", SlippageRiskType::capacityExceeded,
-                 {evidence("Remaining Points", "21"), evidence("Weekdays Remaining", "5"),
-                  evidence("Current Velocity", "2.0 pts/day")}),
-        8);
+    const risk_card::Card card =
+        risk_card::cardOf(riskWith(SlippageRiskSeverity::error, "Over capacity", SlippageRiskType::capacityExceeded,
+                                   {evidence("Remaining Points", "21"), evidence("Weekdays Remaining", "5"),
+                                    evidence("Current Velocity", "2.0 pts/day")}),
+                          8);
     ASSERT_EQ(card.actions.size(), 3);
     EXPECT_EQ(card.actions[0].title, "Cut 11 points from scope");
     EXPECT_EQ(card.actions[0].icon, "contentCut");

@@ -73,9 +73,8 @@ TEST_F(CreateMilestoneTest, SuccessSendsTheIssueStartsTheSyncClosesAndTellsTheUs
     const Json sent = github.bodyOf(kCreate).value();
     EXPECT_EQ(sent["title"], "v1.0 Release");
     EXPECT_EQ(sent["labels"], Json::array({"pm:milestone"}));
-    EXPECT_EQ(sent["body"],
-              "Commit: 2026-04-01\nOwner: @alice\n\n## Must\n- acme/api#12 (3pts)\n- acme/api#13\n\n"
-              "## Stretch\n- acme/web#4 (2pts)\n");
+    EXPECT_EQ(sent["body"], "Commit: 2026-04-01\nOwner: @alice\n\n## Must\n- acme/api#12 (3pts)\n- acme/api#13\n\n"
+                            "## Stretch\n- acme/web#4 (2pts)\n");
     EXPECT_EQ(syncs, 1);
     EXPECT_EQ(container().read(ui::messageBarProvider)->text(), "Milestone created successfully");
 }

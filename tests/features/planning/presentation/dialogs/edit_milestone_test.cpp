@@ -31,10 +31,10 @@ protected:
             .lineNumber = 2,
             .context = std::nullopt,
         })};
-        async::waitFor(planning()->upsertMilestone(
-            QStringLiteral("m1"), "p1", 7, "Launch", QStringLiteral("Old text"), localTime(2026, 2, 1),
-            localTime(2026, 4, 1), std::nullopt, QStringLiteral("@bob"), MilestoneState::atRisk, warnings, 2, 8,
-            localTime(2026, 3, 1, 12)));
+        async::waitFor(planning()->upsertMilestone(QStringLiteral("m1"), "p1", 7, "Launch", QStringLiteral("Old text"),
+                                                   localTime(2026, 2, 1), localTime(2026, 4, 1), std::nullopt,
+                                                   QStringLiteral("@bob"), MilestoneState::atRisk, warnings, 2, 8,
+                                                   localTime(2026, 3, 1, 12)));
         const auto reference = [](const char* id, IssueReferenceSection section, const char* repo, qint64 number,
                                   std::optional<QString> title, std::optional<qint64> points) {
             return issueReferenceWith({
@@ -96,8 +96,8 @@ TEST_F(EditMilestoneTest, SaveRewritesTheIssueKeepsTheMarkersAndWritesTheRow)
     QSignalSpy finished(vm.get(), &EditMilestoneViewModel::finished);
     // A sync meanwhile must not leak into the row the save writes.
     async::waitFor(planning()->upsertMilestone(QStringLiteral("m1"), "p1", 7, "Launch", std::nullopt, std::nullopt,
-                                               std::nullopt, std::nullopt, std::nullopt, MilestoneState::completed,
-                                               {}, 5, 20, localTime(2026, 3, 5)));
+                                               std::nullopt, std::nullopt, std::nullopt, MilestoneState::completed, {},
+                                               5, 20, localTime(2026, 3, 5)));
     vm->setTitle("  Launch 2 ");
     vm->setDescription("Ship it\nto everyone");
     vm->setOwner("");
@@ -113,10 +113,9 @@ TEST_F(EditMilestoneTest, SaveRewritesTheIssueKeepsTheMarkersAndWritesTheRow)
     EXPECT_TRUE(finished.at(0).at(0).toBool());
     const Json sent = github.bodyOf(kPatch).value();
     EXPECT_EQ(sent["title"], "Launch 2");
-    EXPECT_EQ(sent["body"],
-              "Description: Ship it to everyone\nCommit: 2026-04-01\nTarget: 2026-05-02\n\n## Must\n"
-              "- acme/api#12 (3pts)\n- acme/api#13\n\n## Stretch\n- acme/web#4 (2pts)\n\n"
-              "<!-- kestrune:pb_feature_id:f-1 -->\n<!-- kestrune:pb_parent_id:p-9 -->\n");
+    EXPECT_EQ(sent["body"], "Description: Ship it to everyone\nCommit: 2026-04-01\nTarget: 2026-05-02\n\n## Must\n"
+                            "- acme/api#12 (3pts)\n- acme/api#13\n\n## Stretch\n- acme/web#4 (2pts)\n\n"
+                            "<!-- kestrune:pb_feature_id:f-1 -->\n<!-- kestrune:pb_parent_id:p-9 -->\n");
 
     const MilestoneEntity row = stored();
     EXPECT_EQ(row.title(), "Launch 2");

@@ -55,11 +55,11 @@ TEST(IssuePickerTextTest, PointsFieldFollowsItsIssue)
         std::optional<qint64> after;
         const char* shown;
     } cases[] = {
-        {"05", 5, 5, "05"},       // unchanged points keep what is typed
+        {"05", 5, 5, "05"},            // unchanged points keep what is typed
         {"abc", 5, std::nullopt, ""},  // no integer over a number empties the field
         {"abc", std::nullopt, std::nullopt, "abc"},
         {"7", 5, 7, "7"},
-        {"", 5, 8, "8"},          // changed from outside
+        {"", 5, 8, "8"},  // changed from outside
         {" 6", 5, 6, "6"},
     };
     for (const auto& c : cases)
@@ -73,8 +73,8 @@ TEST(IssuePickerTextTest, CountsAndSearch)
     EXPECT_EQ(issueCountText(2), "2 issues");
 
     const std::vector<Json> issues{
-        Json{{"number", 112}, {"title", "Login"}},  Json{{"number", 5}, {"title", "Fix R12 crash"}},
-        Json{{"number", 7}, {"title", "Other"}},    Json{{"number", 12}, {"title", "Twelve"}},
+        Json{{"number", 112}, {"title", "Login"}},   Json{{"number", 5}, {"title", "Fix R12 crash"}},
+        Json{{"number", 7}, {"title", "Other"}},     Json{{"number", 12}, {"title", "Twelve"}},
         Json{{"number", 8}, {"title", "Dark Mode"}}, Json{{"title", "no number"}},
     };
     const auto numbers = [](const std::vector<Json>& found) {
@@ -129,13 +129,19 @@ TEST(SelectedIssueListModel, ANewListChangesTheRowsByReference)
         SelectedIssueListModel::ReferenceRole, start,
         {
             {"the same issues", start, {"acme/api#1", "acme/api#2", "acme/api#3"}, {}},
-            {"one picked", {issue(1, "One", 3), issue(2, "Two"), issue(3, "Three"), issue(9, "Nine")},
-             {"acme/api#1", "acme/api#2", "acme/api#3", "acme/api#9"}, {"insert 3"}},
+            {"one picked",
+             {issue(1, "One", 3), issue(2, "Two"), issue(3, "Three"), issue(9, "Nine")},
+             {"acme/api#1", "acme/api#2", "acme/api#3", "acme/api#9"},
+             {"insert 3"}},
             {"one removed", {issue(1, "One", 3), issue(3, "Three")}, {"acme/api#1", "acme/api#3"}, {"remove 1"}},
-            {"new points and a new title", {issue(1, "One", 5), issue(2, "Deux"), issue(3, "Three")},
-             {"acme/api#1", "acme/api#2", "acme/api#3"}, {"change 0 pointsText", "change 1 title"}},
-            {"another order", {issue(3, "Three"), issue(1, "One", 3), issue(2, "Two")},
-             {"acme/api#3", "acme/api#1", "acme/api#2"}, {"move 2 to 0"}},
+            {"new points and a new title",
+             {issue(1, "One", 5), issue(2, "Deux"), issue(3, "Three")},
+             {"acme/api#1", "acme/api#2", "acme/api#3"},
+             {"change 0 pointsText", "change 1 title"}},
+            {"another order",
+             {issue(3, "Three"), issue(1, "One", 3), issue(2, "Two")},
+             {"acme/api#3", "acme/api#1", "acme/api#2"},
+             {"move 2 to 0"}},
         });
 
     SelectedIssueListModel model;
@@ -179,7 +185,10 @@ protected:
         return selector;
     }
 
-    static bool listShown(IssueSelectorViewModel* selector) { return selector->issuesState() == IssueSelectorViewModel::IssuesState::List; }
+    static bool listShown(IssueSelectorViewModel* selector)
+    {
+        return selector->issuesState() == IssueSelectorViewModel::IssuesState::List;
+    }
 
     QList<SelectedIssue> must{SelectedIssue("acme", "api", 12, "Login", 3)};
     QList<SelectedIssue> stretch;
@@ -191,7 +200,8 @@ TEST_F(IssuePickerTest, PickedIssueIsAppendedAndDisabledInBothSections)
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Stretch);
     EXPECT_EQ(selector->title(), "Add Stretch Goal Issue");
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     EXPECT_EQ(selector->repositoryNames(), (QStringList{"acme/api", "acme/web"}));
     EXPECT_EQ(selector->issuesState(), IssueSelectorViewModel::IssuesState::None);
     selector->chooseRepository("acme/api");
@@ -212,7 +222,8 @@ TEST_F(IssuePickerTest, PickedIssueIsAppendedAndDisabledInBothSections)
     // The Must section's selector knows the Stretch pick too.
     IssueSelectorViewModel* mustSelector = open(IssuePickerViewModel::Must);
     EXPECT_EQ(mustSelector->title(), "Add Must Have Issue");
-    ASSERT_TRUE(waitUntil([&] { return mustSelector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return mustSelector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     mustSelector->chooseRepository("acme/api");
     ASSERT_TRUE(waitUntil([&] { return listShown(mustSelector); }));
     EXPECT_TRUE(mustSelector->isAlreadySelected(112));
@@ -225,8 +236,9 @@ TEST_F(IssuePickerTest, PickedIssueIsAppendedAndDisabledInBothSections)
 TEST_F(IssuePickerTest, ProjectPointsGiveChipsAndPickedPoints)
 {
     planningRepository = planningRepository->copyWith({.projectId = QStringLiteral("PVT_1")});
-    const Json item{{"content", {{"number", 3}, {"repository", {{"name", "api"}, {"owner", {{"login", "acme"}}}}}}},
-                    {"fieldValues", {{"nodes", Json::array({Json{{"number", 5}, {"field", {{"name", "Story Points"}}}}})}}}};
+    const Json item{
+        {"content", {{"number", 3}, {"repository", {{"name", "api"}, {"owner", {{"login", "acme"}}}}}}},
+        {"fieldValues", {{"nodes", Json::array({Json{{"number", 5}, {"field", {{"name", "Story Points"}}}}})}}}};
     github.answer("POST https://github.invalid/graphql",
                   Json{{"data",
                         {{"node",
@@ -237,7 +249,8 @@ TEST_F(IssuePickerTest, ProjectPointsGiveChipsAndPickedPoints)
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
     EXPECT_TRUE(selector->pointsLoading());
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     ModelChanges changes(selector->model());
     selector->chooseRepository("acme/api");
     ASSERT_TRUE(waitUntil([&] { return listShown(selector); }));
@@ -261,7 +274,8 @@ TEST_F(IssuePickerTest, TheSearchChangesTheIssueRowsByNumber)
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
     ModelChanges changes(selector->model());
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     selector->chooseRepository("acme/api");
     ASSERT_TRUE(waitUntil([&] { return listShown(selector); }));
     EXPECT_EQ(changes.take(), QStringList{"insert 0-2"});
@@ -288,7 +302,8 @@ TEST_F(IssuePickerTest, ClosedSelectorIgnoresLateAnswers)
 {
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     github.hold("GET /repos/acme/api/issues");
     selector->chooseRepository("acme/api");
     selector->cancel();
@@ -302,7 +317,8 @@ TEST_F(IssuePickerTest, SupersededLoadIsDroppedAndTheSearchStays)
 {
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     selector->setSearch("12");
     github.hold("GET /repos/acme/api/issues");
     selector->chooseRepository("acme/api");
@@ -325,7 +341,8 @@ TEST_F(IssuePickerTest, FailedLoadOffersRetryAndRepositoryStates)
 {
     makePicker();
     IssueSelectorViewModel* selector = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     selector->chooseRepository("acme/none");
     ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == IssueSelectorViewModel::IssuesState::Error; }));
     github.answer("GET /repos/acme/none/issues", Json::array());
@@ -342,7 +359,8 @@ TEST_F(IssuePickerTest, RepositoryListEmptyOrFailed)
     repositories.clear();
     makePicker();
     IssueSelectorViewModel* empty = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(waitUntil([&] { return empty->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Empty; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return empty->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Empty; }));
     empty->cancel();
 }
 
@@ -351,7 +369,8 @@ TEST_F(IssuePickerTest, RepositoryListFailure)
     repositoriesError = true;
     makePicker();
     IssueSelectorViewModel* failed = open(IssuePickerViewModel::Must);
-    ASSERT_TRUE(waitUntil([&] { return failed->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Error; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return failed->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Error; }));
     EXPECT_EQ(failed->repositoriesErrorText(), "Error loading repos: disk gone");
     failed->cancel();
 }

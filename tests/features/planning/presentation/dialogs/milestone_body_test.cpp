@@ -51,27 +51,38 @@ const QList<SelectedIssue> kMust{
 
 const BodyCase kCases[] = {
     {"nothing_set", {}, "\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n" + kStretchPlaceholder + "\n"},
-    {"blank_owner", {.owner = "   \t "}, "\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n" + kStretchPlaceholder + "\n"},
+    {"blank_owner",
+     {.owner = "   \t "},
+     "\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n" + kStretchPlaceholder + "\n"},
     {"create_fields",
-     {.commitDate = QDate(2026, 3, 5), .targetDate = QDate(2026, 4, 1), .owner = "  alice  ",
-      .must = kMust, .stretch = {SelectedIssue("acme", "api", 112, "Later", 2)}},
+     {.commitDate = QDate(2026, 3, 5),
+      .targetDate = QDate(2026, 4, 1),
+      .owner = "  alice  ",
+      .must = kMust,
+      .stretch = {SelectedIssue("acme", "api", 112, "Later", 2)}},
      "Commit: 2026-03-05\nTarget: 2026-04-01\nOwner: @alice\n\n## Must\n- acme/api#12 (3pts)\n- acme/web#7\n"
      "- acme/api#5\n- Acme/api.v2#9\n\n## Stretch\n- acme/api#112 (2pts)\n"},
     {"edit_fields",
-     {.description = "  Ship the login  ", .startDate = QDate(2026, 1, 2), .commitDate = QDate(2026, 3, 5),
-      .owner = "bob", .stretch = {SelectedIssue("acme", "api", 1)}},
+     {.description = "  Ship the login  ",
+      .startDate = QDate(2026, 1, 2),
+      .commitDate = QDate(2026, 3, 5),
+      .owner = "bob",
+      .stretch = {SelectedIssue("acme", "api", 1)}},
      "Description: Ship the login\nStart: 2026-01-02\nCommit: 2026-03-05\nOwner: @bob\n\n## Must\n" + kMustPlaceholder
          + "\n\n## Stretch\n- acme/api#1\n"},
-    {"owner_with_at_signs", {.owner = " @@carol "},
+    {"owner_with_at_signs",
+     {.owner = " @@carol "},
      "Owner: @carol\n\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n" + kStretchPlaceholder + "\n"},
     {"description_lines_joined",
      {.description = "First line\r\nCommit: 2020-01-01\n\n## Stretch\n- acme/api#66\r  last  "},
      "Description: First line Commit: 2020-01-01 ## Stretch - acme/api#66 last\n\n## Must\n" + kMustPlaceholder
          + "\n\n## Stretch\n" + kStretchPlaceholder + "\n"},
-    {"owner_lines_joined", {.owner = "dave\n## Must\n- acme/api#1"},
+    {"owner_lines_joined",
+     {.owner = "dave\n## Must\n- acme/api#1"},
      "Owner: @dave ## Must - acme/api#1\n\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n" + kStretchPlaceholder
          + "\n"},
-    {"markers_kept", {.pbFeatureId = QStringLiteral("sub-1"), .pbParentId = QStringLiteral("parent-9")},
+    {"markers_kept",
+     {.pbFeatureId = QStringLiteral("sub-1"), .pbParentId = QStringLiteral("parent-9")},
      "\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n" + kStretchPlaceholder
          + "\n\n<!-- kestrune:pb_feature_id:sub-1 -->\n<!-- kestrune:pb_parent_id:parent-9 -->\n"},
     {"first_and_last_writable_years",
@@ -83,7 +94,8 @@ const BodyCase kCases[] = {
      {.startDate = QDate(-1, 12, 31), .commitDate = QDate(10000, 1, 1), .targetDate = QDate(2026, 4, 1)},
      "Target: 2026-04-01\n\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n" + kStretchPlaceholder + "\n",
      MilestoneBodyFields{.targetDate = QDate(2026, 4, 1)}},
-    {"typed_marker_is_no_marker", {.description = "see <!-- kestrune:pb_feature_id:evil -->"},
+    {"typed_marker_is_no_marker",
+     {.description = "see <!-- kestrune:pb_feature_id:evil -->"},
      "Description: see <! -- kestrune:pb_feature_id:evil -->\n\n## Must\n" + kMustPlaceholder + "\n\n## Stretch\n"
          + kStretchPlaceholder + "\n"},
 };

@@ -17,7 +17,8 @@
 namespace kestrune::test {
 namespace {
 
-const QUrl kCreateSource(QStringLiteral("qrc:/Kestrune/features/planning/presentation/dialogs/CreateMilestoneDialog.qml"));
+const QUrl
+    kCreateSource(QStringLiteral("qrc:/Kestrune/features/planning/presentation/dialogs/CreateMilestoneDialog.qml"));
 const QUrl kEditSource(QStringLiteral("qrc:/Kestrune/features/planning/presentation/dialogs/EditMilestoneDialog.qml"));
 const QString kCreateRequest = QStringLiteral("POST /repos/acme/plan/issues");
 
@@ -25,8 +26,8 @@ class MilestoneDialogsQmlTest : public DialogTest {
 protected:
     MilestoneDialogsQmlTest()
     {
-        github.answer("GET /repos/acme/api/issues",
-                      Json::array({Json{{"number", 12}, {"title", "Login"}}, Json{{"number", 112}, {"title", "Search"}}}));
+        github.answer("GET /repos/acme/api/issues", Json::array({Json{{"number", 12}, {"title", "Login"}},
+                                                                 Json{{"number", 112}, {"title", "Search"}}}));
     }
 
     std::unique_ptr<CreateMilestoneViewModel> makeCreate()
@@ -37,7 +38,8 @@ protected:
     // The milestone "Launch" (issue 7 of the planning repository), stored and read back.
     MilestoneEntity storedLaunch()
     {
-        async::waitFor(container().read(planningDataRepositoryProvider)
+        async::waitFor(container()
+                           .read(planningDataRepositoryProvider)
                            ->upsertMilestone(QStringLiteral("m1"), "p1", 7, "Launch", QStringLiteral("Ship"),
                                              std::nullopt, localTime(2026, 4, 1), std::nullopt, QStringLiteral("bob"),
                                              MilestoneState::active, {}));
@@ -120,8 +122,8 @@ TEST_F(MilestoneDialogsQmlTest, CreateThroughTheForm)
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(github.bodyOf(kCreateRequest).value()["body"], "Commit: 2026-04-30\n\n## Must\n- acme/api#112 (3pts)\n\n"
-                                                      "## Stretch\n<!-- Add stretch goal issues here in format: "
-                                                      "owner/repo#123 -->\n");
+                                                             "## Stretch\n<!-- Add stretch goal issues here in format: "
+                                                             "owner/repo#123 -->\n");
 }
 
 TEST_F(MilestoneDialogsQmlTest, CreateFailureAndNotConfigured)

@@ -1,17 +1,17 @@
 #include "app.h"
 #include "core/routing/screen_registry.h"
+#include "features/planning/presentation/planning_container_fixture.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
-#include "features/planning/presentation/planning_container_fixture.h"
-#include "support/wait_until.h"
 #include "support/screen/screen_harness.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <QQmlContext>
-#include <QQuickItem>
 #include <QQmlEngine>
+#include <QQuickItem>
 
 namespace kestrune::test {
 namespace {
@@ -62,7 +62,8 @@ protected:
         storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
         for (int i = 0; i < count; ++i)
             storeMilestone(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), "p1",
-                           QStringLiteral("Milestone %1").arg(i), MilestoneState::active, localTime(2024, 6, 1).addDays(i));
+                           QStringLiteral("Milestone %1").arg(i), MilestoneState::active,
+                           localTime(2024, 6, 1).addDays(i));
     }
 
     std::shared_ptr<SettableSyncNotifier> syncNotifier = std::make_shared<SettableSyncNotifier>();
@@ -148,8 +149,8 @@ TEST_F(MilestoneListQmlTest, APlanningSyncKeepsTheRowsAndTheScrollPosition)
     select("w1");
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     for (int i = 0; i < 20; ++i)
-        storeMilestone(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), "p1", QStringLiteral("Milestone %1").arg(i),
-                       MilestoneState::active, localTime(2024, 6, 1).addDays(i));
+        storeMilestone(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')), "p1",
+                       QStringLiteral("Milestone %1").arg(i), MilestoneState::active, localTime(2024, 6, 1).addDays(i));
     MilestoneListViewModel viewModel(*container, nullptr);
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel, QSize(900, 700)));

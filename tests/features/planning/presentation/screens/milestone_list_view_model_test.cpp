@@ -1,11 +1,11 @@
+#include "features/planning/presentation/planning_container_fixture.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
-#include "features/planning/presentation/planning_container_fixture.h"
+#include "platform/ui/message_bar.h"
 #include "support/milestone_builders.h"
 #include "support/model_changes.h"
 #include "support/wait_until.h"
-#include "platform/ui/message_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +83,10 @@ TEST_F(MilestoneListTest, CountsAreOverTheWholeListAndEachFilterHasItsEmptyText)
 
     storeMilestone("m1", "p1", "Risky B", MilestoneState::atRisk, localTime(2024, 7, 1));
     storeMilestone("m2", "p1", "Risky A", MilestoneState::atRisk, localTime(2024, 6, 1));
-    ASSERT_TRUE(waitUntil([&] { return list->shownMilestones().size() == 0 && list->chips().size() == 4
-                                       && list->chips()[2].toMap()["count"].toInt() == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return list->shownMilestones().size() == 0 && list->chips().size() == 4
+               && list->chips()[2].toMap()["count"].toInt() == 2;
+    }));
     list->selectFilter(MilestoneFilter::Active);  // Active: at-risk milestones are not active
     const QVariantList chips = list->chips();
     EXPECT_EQ(chips[0].toMap()["count"].toInt(), 2);
@@ -270,11 +272,10 @@ TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndCreateGetsTheWindow)
     QQuickWindow* createdOver = nullptr;
     QQuickWindow window;
     auto list = std::make_unique<MilestoneListViewModel>(
-        *container, &router,
-        MilestoneListDialogs{.pushToProductboard = {}, .createMilestone = [&](QQuickWindow* w) {
-                                 ++created;
-                                 createdOver = w;
-                             }});
+        *container, &router, MilestoneListDialogs{.pushToProductboard = {}, .createMilestone = [&](QQuickWindow* w) {
+                                                      ++created;
+                                                      createdOver = w;
+                                                  }});
     ASSERT_TRUE(waitUntil([&] { return list->milestoneModel()->count() == 1; }));
     list->milestoneModel()->tileAt(0)->tap();
     EXPECT_EQ(router.location(), "/planning/milestone/m1");
@@ -325,11 +326,14 @@ TEST(MilestoneFilterChipModel, NewChipValuesChangeOnlyTheRolesThatDiffer)
         MilestoneFilterChipModel::LabelRole, start,
         {
             {"the same chips", start, labels, {}},
-            {"another chip selected", {chip("All", 3), chip("Active", 2, true), chip("At Risk", 0), chip("Completed", 1)},
-             labels, {"change 0 selected", "change 1 selected"}},
-            {"a milestone at risk", {chip("All", 3, true), chip("Active", 2), chip("At Risk", 1, false, true),
-                                     chip("Completed", 1)},
-             labels, {"change 2 count,warning"}},
+            {"another chip selected",
+             {chip("All", 3), chip("Active", 2, true), chip("At Risk", 0), chip("Completed", 1)},
+             labels,
+             {"change 0 selected", "change 1 selected"}},
+            {"a milestone at risk",
+             {chip("All", 3, true), chip("Active", 2), chip("At Risk", 1, false, true), chip("Completed", 1)},
+             labels,
+             {"change 2 count,warning"}},
             {"no chips", {}, {}, {"remove 0-3"}},
         });
 }

@@ -1,10 +1,10 @@
+#include "features/planning/presentation/planning_container_fixture.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
-#include "features/planning/presentation/planning_container_fixture.h"
-#include "support/wait_until.h"
 #include "platform/ui/message_bar.h"
 #include "support/fake_github.h"
 #include "support/screen/screen_harness.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 

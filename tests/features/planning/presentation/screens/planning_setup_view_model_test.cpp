@@ -1,10 +1,10 @@
+#include "features/planning/presentation/planning_container_fixture.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
-#include "features/planning/presentation/planning_container_fixture.h"
-#include "support/wait_until.h"
 #include "platform/ui/message_bar.h"
 #include "support/fake_github.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +140,10 @@ TEST_F(PlanningSetupTest, ChangeRepositoryLeavesExactlyOneAndTheSyncReadsTheNewO
     EXPECT_EQ(stored->projectId(), "PV_1");  // the stored project carries over
     EXPECT_TRUE(async::waitFor(planning->getMilestonesByPlanningRepo("p-old")).isEmpty());
 
-    ASSERT_TRUE(waitUntil([&] { return github.requests().contains("GET /repos/acme/planning/issues")
-                                       && !container->notifier(planningSyncProvider)->state().isSyncing(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return github.requests().contains("GET /repos/acme/planning/issues")
+               && !container->notifier(planningSyncProvider)->state().isSyncing();
+    }));
     EXPECT_FALSE(github.requests().contains("GET /repos/acme/old/issues"));
 }
 

@@ -11,8 +11,10 @@ namespace {
 
 CapacitySummary summary(double totalFte, double rate, qint64 members = 2, qint64 snapshots = 3)
 {
-    return CapacitySummary(
-        {.activeMemberCount = members, .totalFte = totalFte, .pointsPerFteDay = rate, .completedSnapshotCount = snapshots});
+    return CapacitySummary({.activeMemberCount = members,
+                            .totalFte = totalFte,
+                            .pointsPerFteDay = rate,
+                            .completedSnapshotCount = snapshots});
 }
 
 CapacityInputs inputs(qint64 total, qint64 completed, qint64 weekdays, bool isCompleted = false, bool compact = false)
@@ -31,7 +33,8 @@ TEST(CapacityFigures, TightWithinTheWeek)
     EXPECT_EQ(f.status, CapacityStatus::tight);
     EXPECT_EQ(f.statusText, "Tight");
     EXPECT_EQ(f.compactText, QString::fromUtf8("71% · 10.0 FTE-d"));
-    EXPECT_EQ(f.tooltip, "Total cost: 10.0 FTE-days\nRemaining: 6.0 FTE-days\nAvailable: 8.5 FTE-days (with 85% focus)");
+    EXPECT_EQ(f.tooltip,
+              "Total cost: 10.0 FTE-days\nRemaining: 6.0 FTE-days\nAvailable: 8.5 FTE-days (with 85% focus)");
     EXPECT_FALSE(f.remainingHighlighted);
     EXPECT_FALSE(f.showShortfall);
     EXPECT_EQ(f.completedSub, "8 pts done");
@@ -68,12 +71,12 @@ TEST(CapacityFigures, StatusThresholds)
         qint64 weekdays;
         const char* status;
     } cases[] = {
-        {0, 0, 1.0, 5, "Complete"},            // no Must points at all
-        {10, 10, 1.0, 0, "Complete"},          // everything done, even past the commit date
-        {7, 0, 2.0, 5, "On track"},            // 3.5 of 8.5: 0.41
-        {12, 0, 2.0, 4, "Tight"},              // 6.0 of 6.8: 0.88
-        {17, 0, 2.0, 5, "Tight"},              // 8.5 of 8.5: exactly 1.0
-        {18, 0, 2.0, 5, "Over capacity"},      // 9.0 of 8.5
+        {0, 0, 1.0, 5, "Complete"},        // no Must points at all
+        {10, 10, 1.0, 0, "Complete"},      // everything done, even past the commit date
+        {7, 0, 2.0, 5, "On track"},        // 3.5 of 8.5: 0.41
+        {12, 0, 2.0, 4, "Tight"},          // 6.0 of 6.8: 0.88
+        {17, 0, 2.0, 5, "Tight"},          // 8.5 of 8.5: exactly 1.0
+        {18, 0, 2.0, 5, "Over capacity"},  // 9.0 of 8.5
     };
     for (const auto& c : cases) {
         const CapacityFigures f = capacityFigures(summary(c.fte, 2.0), inputs(c.total, c.completed, c.weekdays));
@@ -121,8 +124,8 @@ TEST(CapacityFigures, ZerosAndInfinitiesNeverReachAnInteger)
         {"nothing at all", 0.0, 0.0, 0, 0, 0, "Complete", 999, "999% · 0.0 FTE-d", "Need 0.0 more FTE-days"},
         {"no FTE", 0.0, 2.0, 20, 8, 5, "Over capacity", 999, "999% · 10.0 FTE-d",
          "Need 6.0 more FTE-days, or reduce scope by 12 pts"},
-        {"a rate so small its inverse overflows", 2.0, 1e-320, 20, 8, 5, "Over capacity", 999,
-         "999% · inf FTE-d", "Need inf more FTE-days, or reduce scope by 12 pts"},
+        {"a rate so small its inverse overflows", 2.0, 1e-320, 20, 8, 5, "Over capacity", 999, "999% · inf FTE-d",
+         "Need inf more FTE-days, or reduce scope by 12 pts"},
         {"infinite FTE", inf, 2.0, 20, 8, 5, "On track", 0, "0% · 10.0 FTE-d", ""},
         // No capacity that compares above 0 counts as none.
         {"FTE not a number", nan, 2.0, 20, 8, 5, "Over capacity", 999, "999% · 10.0 FTE-d", "Need nan more FTE-days"},
@@ -149,8 +152,8 @@ TEST(CapacityFigures, RoundedWithinHoldsEveryValue)
     const struct {
         double value;
         qint64 expected;
-    } cases[] = {{0.5, 1}, {1.49, 1}, {70.588, 71}, {-3, 0}, {1e300, 999}, {inf, 999}, {-inf, 0},
-                 {std::numeric_limits<double>::quiet_NaN(), 0}};
+    } cases[] = {{0.5, 1},     {1.49, 1},  {70.588, 71}, {-3, 0},
+                 {1e300, 999}, {inf, 999}, {-inf, 0},    {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(roundedWithin(c.value, 0, 999), c.expected) << c.value;
 }

@@ -27,11 +27,13 @@ using test::mustIssue;
 using test::riskOf;
 
 const QUrl kTile(QStringLiteral("qrc:/Kestrune/features/planning/presentation/widgets/MilestoneProgressTile.qml"));
-const QUrl kIndicator(QStringLiteral("qrc:/Kestrune/features/planning/presentation/widgets/MilestoneCapacityIndicator.qml"));
+const QUrl
+    kIndicator(QStringLiteral("qrc:/Kestrune/features/planning/presentation/widgets/MilestoneCapacityIndicator.qml"));
 
 bool near(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 && std::abs(a.blue() - b.blue()) <= 24;
+    return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24
+           && std::abs(a.blue() - b.blue()) <= 24;
 }
 
 class MilestoneTileQml : public ::testing::Test {
@@ -67,10 +69,10 @@ TEST_F(MilestoneTileQml, TheRingIsPaintedClockwiseFromTwelve)
     EXPECT_DOUBLE_EQ(w, 60);
     const QColor primary = role("primary");
     const QColor track = role("surfaceContainerHighest");
-    EXPECT_TRUE(near(pixelAt("milestoneTile.ring.arc", {w - 3, w / 2}), primary));   // three o'clock
-    EXPECT_TRUE(near(pixelAt("milestoneTile.ring.arc", {w / 2 + 8, 3}), primary));   // just after twelve
-    EXPECT_TRUE(near(pixelAt("milestoneTile.ring.arc", {3, w / 2}), track));         // nine o'clock
-    EXPECT_TRUE(near(pixelAt("milestoneTile.ring.arc", {w / 2 - 8, 3}), track));     // just before twelve
+    EXPECT_TRUE(near(pixelAt("milestoneTile.ring.arc", {w - 3, w / 2}), primary));  // three o'clock
+    EXPECT_TRUE(near(pixelAt("milestoneTile.ring.arc", {w / 2 + 8, 3}), primary));  // just after twelve
+    EXPECT_TRUE(near(pixelAt("milestoneTile.ring.arc", {3, w / 2}), track));        // nine o'clock
+    EXPECT_TRUE(near(pixelAt("milestoneTile.ring.arc", {w / 2 - 8, 3}), track));    // just before twelve
     // The centre is not painted by either circle.
     EXPECT_FALSE(near(pixelAt("milestoneTile.ring.arc", {w / 2 - 20, w / 2 - 20}), primary));
 }
@@ -84,8 +86,9 @@ TEST_F(MilestoneTileQml, CriticalAndWarningTilesCarryABorderAndABanner)
     ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.banner"); }));
     EXPECT_EQ(screen_.text("milestoneTile.bannerText"), "Over capacity by 12 points");
     EXPECT_TRUE(screen_.isShown("milestoneTile.border"));
-    EXPECT_EQ(screen_.find("milestoneTile.border")->property("border").value<QObject*>()->property("color").value<QColor>(),
-              role("error"));
+    EXPECT_EQ(
+        screen_.find("milestoneTile.border")->property("border").value<QObject*>()->property("color").value<QColor>(),
+        role("error"));
 
     const MilestoneEntity warned = milestoneOf("m2", "Warned", MilestoneState::active, {}, {},
                                                {riskOf(SlippageRiskSeverity::warning, "Velocity dropping")});
@@ -108,7 +111,8 @@ TEST_F(MilestoneTileQml, ATileKnowsItsHeightWhenItIsMade)
 {
     for (const QList<SlippageRiskEntity>& risks :
          {QList<SlippageRiskEntity>{}, QList{riskOf(SlippageRiskSeverity::error, "Over capacity by 12 points")}}) {
-        MilestoneProgressTileViewModel vm(milestoneOf("m1", "Tile", MilestoneState::active, {}, {}, risks), nullptr, {});
+        MilestoneProgressTileViewModel vm(milestoneOf("m1", "Tile", MilestoneState::active, {}, {}, risks), nullptr,
+                                          {});
         ASSERT_TRUE(screen_.loadScreen(kTile, &vm, QSize(480, 200)));
         QQuickItem* shown = screen_.find("milestoneTile");
         ASSERT_TRUE(shown);
@@ -148,7 +152,8 @@ TEST_F(MilestoneTileQml, TheCapacityChipNeedsACommitDateAndCapacityHistory)
     };
     QList<IssueReferenceEntity> refs{mustIssue(8, IssueState::closed, 1), mustIssue(12, IssueState::open, 2)};
     // Monday 10:00 to the next Monday 10:00: five weekdays.
-    const MilestoneEntity dated = milestoneOf("m1", "Dated", MilestoneState::active, clock_.now().addMSecs(7 * kDayMs), refs);
+    const MilestoneEntity dated =
+        milestoneOf("m1", "Dated", MilestoneState::active, clock_.now().addMSecs(7 * kDayMs), refs);
 
     ProviderContainer demo(withSummary(3));
     MilestoneProgressTileViewModel vm(dated, &demo, {});
@@ -190,7 +195,8 @@ TEST_F(MilestoneTileQml, TheChipsToolTipIsMadeAtTheFirstHover)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const MilestoneEntity dated = milestoneOf("m1", "Dated", c.state, clock_.now().addMSecs(7 * kDayMs), c.references);
+        const MilestoneEntity dated =
+            milestoneOf("m1", "Dated", c.state, clock_.now().addMSecs(7 * kDayMs), c.references);
         MilestoneProgressTileViewModel vm(dated, &container, {});
         ASSERT_TRUE(screen_.loadScreen(kTile, &vm, QSize(480, 200)));
         ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.capacity.chipText"); }));

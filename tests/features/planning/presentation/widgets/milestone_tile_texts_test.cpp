@@ -23,7 +23,10 @@ protected:
     // A Monday morning.
     test::FixedClock clock_{localTime(2026, 3, 2, 10)};
 
-    MilestoneEntity dueIn(qint64 ms) const { return milestoneOf("m1", "M", MilestoneState::active, clock_.now().addMSecs(ms)); }
+    MilestoneEntity dueIn(qint64 ms) const
+    {
+        return milestoneOf("m1", "M", MilestoneState::active, clock_.now().addMSecs(ms));
+    }
 };
 
 TEST_F(MilestoneTileTexts, DateLineByDaysToTheCommitDate)
@@ -55,8 +58,9 @@ TEST_F(MilestoneTileTexts, DateLineWithoutACommitDate)
     MilestoneEntity undated = milestoneOf("m1", "M");
     EXPECT_EQ(milestone_tile::dateInfo(undated).text, "Refinement phase");
     EXPECT_EQ(milestone_tile::dateInfo(undated).commitDate, "");
-    EXPECT_EQ(milestone_tile::dateInfo(undated.copyWith({.targetDate = clock_.now().addMSecs(12 * kDayMs + kHourMs)})).text,
-              "Target: 12 days");
+    EXPECT_EQ(
+        milestone_tile::dateInfo(undated.copyWith({.targetDate = clock_.now().addMSecs(12 * kDayMs + kHourMs)})).text,
+        "Target: 12 days");
     EXPECT_EQ(milestone_tile::dateInfo(undated.copyWith({.targetDate = clock_.now().addMSecs(-2 * kDayMs)})).text,
               "Refinement phase");
     EXPECT_EQ(milestone_tile::dateInfo(undated).color, "onSurfaceVariant");
@@ -68,7 +72,8 @@ TEST_F(MilestoneTileTexts, RingPercentIsTruncated)
     const struct {
         double progress;
         const char* label;
-    } cases[] = {{0.999, "99%"}, {1.0, "100%"}, {0.0, "0%"}, {0.29, "29%"}, {std::numeric_limits<double>::quiet_NaN(), "0%"}};
+    } cases[] = {
+        {0.999, "99%"}, {1.0, "100%"}, {0.0, "0%"}, {0.29, "29%"}, {std::numeric_limits<double>::quiet_NaN(), "0%"}};
     for (const auto& c : cases)
         EXPECT_EQ(milestone_tile::ringLabel(c.progress), c.label) << c.progress;
     EXPECT_EQ(milestone_tile::ringColor(MilestoneState::active), "primary");
@@ -87,20 +92,22 @@ TEST_F(MilestoneTileTexts, AlertsAndBanners)
         MilestoneProgressTileViewModel::Alert alert;
         const char* banner;
     } cases[] = {
-        {"completed with an error risk", milestoneOf("m1", "M", MilestoneState::completed, {}, {},
-                                                     {riskOf(S::warning, "Slow"), riskOf(S::error, "Late")}),
+        {"completed with an error risk",
+         milestoneOf("m1", "M", MilestoneState::completed, {}, {},
+                     {riskOf(S::warning, "Slow"), riskOf(S::error, "Late")}),
          A::Critical, "Late"},
-        {"completed with only a warning", milestoneOf("m1", "M", MilestoneState::completed, {}, {}, {riskOf(S::warning, "Slow")}),
-         A::None, ""},
-        {"active with a warning", milestoneOf("m1", "M", MilestoneState::active, {}, {},
-                                              {riskOf(S::info, "Note"), riskOf(S::warning, "Slow")}),
+        {"completed with only a warning",
+         milestoneOf("m1", "M", MilestoneState::completed, {}, {}, {riskOf(S::warning, "Slow")}), A::None, ""},
+        {"active with a warning",
+         milestoneOf("m1", "M", MilestoneState::active, {}, {}, {riskOf(S::info, "Note"), riskOf(S::warning, "Slow")}),
          A::Warning, "Slow"},
         {"at risk without risks", milestoneOf("m1", "M", MilestoneState::atRisk), A::Critical, "At risk"},
         {"at risk, commit date five days back", milestoneOf("m1", "M", MilestoneState::atRisk, fivePast), A::Critical,
          "5 days past commit date"},
         {"at risk with a warning", milestoneOf("m1", "M", MilestoneState::atRisk, {}, {}, {riskOf(S::warning, "Slow")}),
          A::Critical, "Slow"},
-        {"active with only info", milestoneOf("m1", "M", MilestoneState::active, {}, {}, {riskOf(S::info, "Note")}), A::None, ""},
+        {"active with only info", milestoneOf("m1", "M", MilestoneState::active, {}, {}, {riskOf(S::info, "Note")}),
+         A::None, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,17 +142,15 @@ TEST_F(MilestoneTileTexts, ScopeBadgesByChangeAgainstTheBaseline)
         bool reduction;
         const char* reductionText;
     } cases[] = {
-        {130, true, "+30%", "amber", false, ""},
-        {131, true, "+31%", "orange", false, ""},
-        {120, true, "+20%", "amber", false, ""},
-        {110, false, "", "", false, ""},
-        {80, false, "", "", false, ""},
-        {75, false, "", "", true, "-25%"},
+        {130, true, "+30%", "amber", false, ""}, {131, true, "+31%", "orange", false, ""},
+        {120, true, "+20%", "amber", false, ""}, {110, false, "", "", false, ""},
+        {80, false, "", "", false, ""},          {75, false, "", "", true, "-25%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points);
-        const MilestoneEntity m = milestoneOf("m1", "M", MilestoneState::active, {}, {mustIssue(c.points)})
-                                      .copyWith({.initialMustPoints = 100, .baselineCapturedAt = localTime(2026, 2, 1)});
+        const MilestoneEntity m =
+            milestoneOf("m1", "M", MilestoneState::active, {}, {mustIssue(c.points)})
+                .copyWith({.initialMustPoints = 100, .baselineCapturedAt = localTime(2026, 2, 1)});
         const milestone_tile::ScopeBadge creep = milestone_tile::creepBadge(m);
         const milestone_tile::ScopeBadge reduction = milestone_tile::reductionBadge(m);
         EXPECT_EQ(creep.shown, c.creep);
