@@ -1317,8 +1317,8 @@ void longNamedPlanningSettings(AppRuntime& runtime)
 
 }  // namespace
 
-// Keyboard focus: Tab through the window, as a user would, until `name` has the focus; from the
-// first Tab once `name` is there and the window has stopped changing.
+// Keyboard focus on `name`, with its ring, once `name` is there and the window has stopped
+// changing.
 void tabTo(AppRuntime& runtime, const QString& name)
 {
     // Only an active window has a focused item (Xvfb has no window manager to activate it). A
@@ -1327,17 +1327,11 @@ void tabTo(AppRuntime& runtime, const QString& name)
     until([&] { return runtime.window()->isActive(); }, 15000);
     until([&] { return findItem(runtime.window()->contentItem(), name) != nullptr; }, 15000);
     untilStill(runtime.window());
-    for (int i = 0; i < 80; ++i) {
-        const QQuickItem* focused = runtime.window()->activeFocusItem();
-        if (focused && focused->objectName() == name)
-            break;
-        QKeyEvent down(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(runtime.window(), &down);
-        QCoreApplication::sendEvent(runtime.window(), &up);
-        // The next Tab once this one has moved the focus.
-        until([&] { return runtime.window()->activeFocusItem() != focused; }, 1000);
-    }
+    // The focus as a Tab gives it (the ring shows for that reason), given at once: a walk of Tab
+    // presses scrolls each list it passes, so where the picture stops would depend on the
+    // machine's pace. The walk itself is the keyboard walk test's.
+    if (QQuickItem* item = findItem(runtime.window()->contentItem(), name))
+        item->forceActiveFocus(Qt::TabFocusReason);
     // The list scrolls to the focused item and its ring fades in.
     untilStill(runtime.window());
     settle(400);
