@@ -47,7 +47,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -1319,7 +1318,7 @@ void longNamedPlanningSettings(AppRuntime& runtime)
 
 // Keyboard focus on `name`, with its ring, once `name` is there and the window has stopped
 // changing.
-void tabTo(AppRuntime& runtime, const QString& name)
+void focusByKeyboard(AppRuntime& runtime, const QString& name)
 {
     // Only an active window has a focused item (Xvfb has no window manager to activate it). A
     // loaded machine can take seconds for each of these.
@@ -1341,13 +1340,13 @@ void focusOnboarding(AppRuntime& runtime, const QString& name)
 {
     untilAt(runtime, QStringLiteral("/onboarding"));
     settle(300);
-    tabTo(runtime, name);
+    focusByKeyboard(runtime, name);
 }
 
 void focusRepositoryTile(AppRuntime& runtime)
 {
     demoWorkspace(runtime);
-    tabTo(runtime, QStringLiteral("tile.tap"));
+    focusByKeyboard(runtime, QStringLiteral("tile.tap"));
 }
 
 const std::vector<State>& states()
@@ -1507,7 +1506,7 @@ const std::vector<State>& states()
         {QStringLiteral("focus-create-milestone"), signedIn,
          [](AppRuntime& r) {
              demoMilestones(r);
-             tabTo(r, QStringLiteral("milestoneList.create"));
+             focusByKeyboard(r, QStringLiteral("milestoneList.create"));
          }},
         {QStringLiteral("milestones-after-setup"), signedIn, milestonesAfterSetup},
 
