@@ -247,7 +247,7 @@ TEST_F(MilestoneDialogsQmlTest, TheDatePickerFromTheKeyboard)
     // Across the month's end and back: End to Saturday, Down into April, Page Down into May.
     ui.press(Qt::Key_End);
     EXPECT_EQ(ui.text("datePicker.chosen"), "Sat, Mar 28");
-    EXPECT_TRUE(ui.isShown("datePicker.day28.focusRing"));
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("datePicker.day28.focusRing"); }));
     ui.press(Qt::Key_Down);
     EXPECT_EQ(ui.text("datePicker.chosen"), "Sat, Apr 4");
     EXPECT_EQ(ui.text("datePicker.month"), "April 2026");
