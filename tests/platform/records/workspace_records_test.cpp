@@ -2,6 +2,7 @@
 #include "features/workspace/domain/workspace.h"
 
 #include "support/fixed_clock.h"
+#include "support/workspace_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,12 @@ using nlohmann::ordered_json;
 
 namespace {
 
+// The plain repository with a GitHub id beyond 32 bits and a parse time with milliseconds, so that
+// the text forms show both in full.
 RepositoryEntity repository(std::optional<JsonMap> rawMetadata)
 {
-    return RepositoryEntity({
-        .id = "r1",
-        .workspaceId = "w1",
+    return test::repositoryWith({
         .githubId = 123456789012LL,
-        .name = "api",
-        .fullName = "acme/api",
-        .url = "https://github.com/acme/api",
-        .defaultBranch = "main",
-        .syncStatus = SyncStatus::synced,
         .lastParsedAt = localTime(2024, 3, 15, 10, 0, 0, 250),
         .rawMetadata = std::move(rawMetadata),
     });
