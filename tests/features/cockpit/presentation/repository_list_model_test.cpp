@@ -7,6 +7,8 @@
 #include "features/cockpit/presentation/repository_list_model.h"
 #include "features/scoring/presentation/health_provider.h"
 
+#include "support/workspace_builders.h"
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
@@ -35,20 +37,17 @@ protected:
         async::waitFor(env.database->upsertRepositoryScore(std::move(row)));
     }
 
+    // Repository acme/<id>, named by its id.
     static RepositoryEntity repository(const QString& id, SyncStatus status = SyncStatus::synced,
                                        std::optional<QDateTime> lastParsedAt = std::nullopt)
     {
-        return RepositoryEntity({
+        return repositoryWith({
             .id = id,
-            .workspaceId = "w1",
-            .githubId = 1,
             .name = id,
             .fullName = "acme/" + id,
             .url = "https://github.com/acme/" + id,
-            .defaultBranch = "main",
             .syncStatus = status,
-            .lastParsedAt = lastParsedAt,
-            .rawMetadata = std::nullopt,
+            .lastParsedAt = std::move(lastParsedAt),
         });
     }
 

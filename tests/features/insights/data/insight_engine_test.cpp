@@ -11,6 +11,7 @@
 #include "support/milestone_builders.h"
 #include "support/statement_log.h"
 #include "support/temp_documents.h"
+#include "support/workspace_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,14 @@ ScoreEvidence scoreItem(const QString& label, const QString& value, std::optiona
         {.label = label, .value = value, .detail = std::move(detail), .impact = EvidenceImpact::neutral});
 }
 
+// Repository acme/<name> of workspace w1.
 RepositoryEntity repositoryNamed(const QString& id, const QString& name)
 {
-    return RepositoryEntity({
+    return test::repositoryWith({
         .id = id,
-        .workspaceId = QStringLiteral("w1"),
-        .githubId = 7,
         .name = name,
         .fullName = QStringLiteral("acme/") + name,
         .url = QStringLiteral("https://github.com/acme/") + name,
-        .defaultBranch = QStringLiteral("main"),
-        .syncStatus = SyncStatus::synced,
     });
 }
 

@@ -8,6 +8,7 @@
 #include "features/repository/presentation/stacked_bar_item.h"
 
 #include "support/fixed_clock.h"
+#include "support/workspace_builders.h"
 
 #include <QImage>
 #include <QPainter>
@@ -26,18 +27,15 @@ using HealthValue = AsyncValue<std::optional<RepositoryHealthSummary>>;
 
 const QDateTime now = localTime(2026, 3, 20, 12);
 
+// Repository acme/web, whose name is the title.
 RepositoryEntity repository(std::optional<QDateTime> lastParsedAt)
 {
-    return RepositoryEntity({.id = "r1",
-                             .workspaceId = "w1",
-                             .githubId = 7,
-                             .name = "web",
-                             .fullName = "acme/web",
-                             .url = "https://github.com/acme/web",
-                             .defaultBranch = "main",
-                             .syncStatus = SyncStatus::synced,
-                             .lastParsedAt = lastParsedAt,
-                             .rawMetadata = std::nullopt});
+    return test::repositoryWith({
+        .name = "web",
+        .fullName = "acme/web",
+        .url = "https://github.com/acme/web",
+        .lastParsedAt = std::move(lastParsedAt),
+    });
 }
 
 DimensionScore score(double value, QList<ScoreEvidence> evidence = {})
