@@ -9,6 +9,7 @@
 #include "platform/async/task.h"
 #include "support/log_capture.h"
 #include "support/signed_in_github_test.h"
+#include "support/workspace_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +58,16 @@ protected:
         async::waitFor(database->insertRepository(std::move(row)));
     }
 
+    // A repository to sync, not yet synced.
     static RepositoryEntity entity(const QString& id, const QString& name, const QString& fullName)
     {
-        return RepositoryEntity({.id = id,
-                                 .workspaceId = "w1",
-                                 .githubId = 1,
-                                 .name = name,
-                                 .fullName = fullName,
-                                 .url = "https://github.com/" + fullName,
-                                 .defaultBranch = "main",
-                                 .syncStatus = SyncStatus::pending});
+        return repositoryWith({
+            .id = id,
+            .name = name,
+            .fullName = fullName,
+            .url = "https://github.com/" + fullName,
+            .syncStatus = SyncStatus::pending,
+        });
     }
 
     // Answers for the five requests of one repository; each request of a path gets the answer set
