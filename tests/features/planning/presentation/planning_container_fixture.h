@@ -10,6 +10,7 @@
 #include "support/fixed_clock.h"
 #include "support/log_capture.h"
 #include "support/temp_documents.h"
+#include "support/velocity_builders.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ protected:
 
     void storeSnapshot(const QString& id, const QString& planningRepoId, double velocity, const QDateTime& start)
     {
-        async::waitFor(planning->upsertVelocitySnapshot(VelocitySnapshotEntity({
+        async::waitFor(planning->upsertVelocitySnapshot(velocitySnapshotWith({
             .id = id,
             .planningRepoId = planningRepoId,
             .iterationId = "it-" + id,
@@ -86,7 +87,6 @@ protected:
             .startDate = start,
             .endDate = start.addSecs(14 * 86'400),
             .plannedPoints = 20,
-            .completedPoints = 10,
             .velocity = velocity,
         })));
     }

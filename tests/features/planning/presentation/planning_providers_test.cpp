@@ -4,6 +4,7 @@
 #include "features/planning/presentation/planning_providers.h"
 
 #include "planning_container_fixture.h"
+#include "support/workspace_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -183,22 +184,9 @@ TEST_F(PlanningProvidersTest, RepoInfoThroughTheRepositoryIdFallback)
 TEST(PlanningRepoInfoFromRepositories, NeedsAKnownIdAndAFullNameOfTwoParts)
 {
     const QList<RepositoryEntity> repositories{
-        RepositoryEntity({.id = "r1",
-                          .workspaceId = "w1",
-                          .githubId = 1,
-                          .name = "planning",
-                          .fullName = "octo/planning",
-                          .url = "https://github.com/octo/planning",
-                          .defaultBranch = "main",
-                          .syncStatus = SyncStatus::synced}),
-        RepositoryEntity({.id = "r2",
-                          .workspaceId = "w1",
-                          .githubId = 2,
-                          .name = "c",
-                          .fullName = "a/b/c",
-                          .url = "https://github.com/a/b/c",
-                          .defaultBranch = "main",
-                          .syncStatus = SyncStatus::synced}),
+        repositoryWith({.name = "planning", .fullName = "octo/planning", .url = "https://github.com/octo/planning"}),
+        repositoryWith(
+            {.id = "r2", .githubId = 2, .name = "c", .fullName = "a/b/c", .url = "https://github.com/a/b/c"}),
     };
     const struct {
         std::optional<QString> repositoryId;

@@ -2,6 +2,7 @@
 #include "features/planning/presentation/chart/velocity_chart_view_model.h"
 #include "support/fixed_clock.h"
 #include "support/screen/screen_harness.h"
+#include "support/velocity_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,21 @@ namespace {
 
 const QUrl kChart("qrc:/Kestrune/features/planning/presentation/chart/VelocityChart.qml");
 
+// "Iteration <n>" of planning repository "plan", starting n fortnights after Monday 4 March 2024
+// and lasting two weeks, 10 points planned.
 VelocitySnapshotEntity iteration(int n, double velocity, qint64 completed)
 {
     const QDateTime start = test::localTime(2024, 3, 4, 9, 0).addSecs(qint64(n) * 14 * 86'400);
-    return VelocitySnapshotEntity({.id = QString::number(n),
-                                   .planningRepoId = "plan",
-                                   .iterationId = "it",
-                                   .iterationName = "Iteration " + QString::number(n),
-                                   .startDate = start,
-                                   .endDate = start.addSecs(14 * 86'400),
-                                   .plannedPoints = 10,
-                                   .completedPoints = completed,
-                                   .velocity = velocity});
+    return test::velocitySnapshotWith({
+        .id = QString::number(n),
+        .planningRepoId = "plan",
+        .iterationId = "it",
+        .iterationName = "Iteration " + QString::number(n),
+        .startDate = start,
+        .endDate = start.addSecs(14 * 86'400),
+        .completedPoints = completed,
+        .velocity = velocity,
+    });
 }
 
 // The colour a little above the bottom of the bar in slot `index` of `count`.

@@ -1,6 +1,7 @@
 #include "features/planning/presentation/chart/velocity_chart.h"
 #include "features/planning/presentation/chart/velocity_chart_view_model.h"
 #include "support/fixed_clock.h"
+#include "support/velocity_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,12 @@ namespace {
 
 using test::localTime;
 
+// Iteration n of planning repository "plan", "Sprint <n>" unless named, starting n fortnights after
+// Monday 1 January 2024 and lasting two weeks.
 VelocitySnapshotEntity snapshot(int n, double velocity, qint64 planned = 10, qint64 completed = 10, QString name = {})
 {
     const QDateTime start = localTime(2024, 1, 1, 9, 0).addSecs(qint64(n) * 14 * 86'400);
-    return VelocitySnapshotEntity({
+    return test::velocitySnapshotWith({
         .id = QString::number(n),
         .planningRepoId = "plan",
         .iterationId = "it-" + QString::number(n),

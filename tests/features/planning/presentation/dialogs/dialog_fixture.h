@@ -14,6 +14,7 @@
 #include "support/fixed_clock.h"
 #include "support/temp_documents.h"
 #include "support/wait_until.h"
+#include "support/workspace_builders.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -59,19 +60,14 @@ protected:
         return *container_;
     }
 
+    // A repository of the workspace whose id is its full name.
     static RepositoryEntity repository(const QString& fullName)
     {
-        return RepositoryEntity({
+        return repositoryWith({
             .id = fullName,
-            .workspaceId = "w1",
-            .githubId = 1,
             .name = fullName.section('/', 1),
             .fullName = fullName,
             .url = "https://github.com/" + fullName,
-            .defaultBranch = "main",
-            .syncStatus = SyncStatus::synced,
-            .lastParsedAt = std::nullopt,
-            .rawMetadata = std::nullopt,
         });
     }
 
