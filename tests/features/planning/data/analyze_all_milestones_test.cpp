@@ -9,6 +9,7 @@
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
 #include "support/temp_documents.h"
+#include "support/velocity_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +42,11 @@ protected:
     void SetUp() override
     {
         planningRepoId = async::waitFor(repository->createPlanningRepository("acme/plan", "acme", "plan", "w1")).id();
-        const VelocitySnapshotEntity snapshot({
-            .id = "v1",
+        const VelocitySnapshotEntity snapshot = test::velocitySnapshotWith({
             .planningRepoId = planningRepoId,
             .iterationId = "it1",
-            .iterationName = "Sprint 1",
             .startDate = localTime(2024, 2, 12),
             .endDate = localTime(2024, 2, 26),
-            .plannedPoints = 10,
-            .completedPoints = 10,
-            .velocity = 1.0,
         });
         async::waitFor(repository->upsertVelocitySnapshot(snapshot));
     }

@@ -10,6 +10,7 @@
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
 #include "support/temp_documents.h"
+#include "support/velocity_builders.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -363,14 +364,12 @@ TEST_F(PlanningDataRepositoryTest, ListsComeInTheirOrdersAndTheLiveListFollowsMi
     EXPECT_EQ(values.back()[1].issueReferences().size(), 1);
 
     for (const auto& [start, id] : {std::pair{3, "s3"}, std::pair{1, "s1"}, std::pair{2, "s2"}}) {
-        async::waitFor(repository.upsertVelocitySnapshot(VelocitySnapshotEntity({
+        async::waitFor(repository.upsertVelocitySnapshot(test::velocitySnapshotWith({
             .id = id,
-            .planningRepoId = "p1",
             .iterationId = QString("it-") + id,
             .iterationName = "Sprint",
             .startDate = localTime(2024, 1, start),
             .endDate = localTime(2024, 1, start + 14),
-            .plannedPoints = 10,
             .completedPoints = 8,
             .velocity = 0.8,
         })));
@@ -501,11 +500,8 @@ TEST_F(PlanningDataRepositoryTest, AListReadsTheSameMilestonesAsSingleReadsInAFe
 
 TEST_F(PlanningDataRepositoryTest, VelocitySnapshotUpsertWritesEveryColumn)
 {
-    const VelocitySnapshotEntity snapshot({
+    const VelocitySnapshotEntity snapshot = test::velocitySnapshotWith({
         .id = "",
-        .planningRepoId = "p1",
-        .iterationId = "it-1",
-        .iterationName = "Sprint 1",
         .startDate = localTime(2024, 3, 4),
         .endDate = localTime(2024, 3, 18),
         .plannedPoints = 21,

@@ -8,6 +8,7 @@
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
 #include "support/temp_documents.h"
+#include "support/velocity_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -75,17 +76,15 @@ MilestoneEntity withBaseline(const MilestoneEntity& m, qint64 count, qint64 poin
         {.initialMustCount = count, .initialMustPoints = points, .baselineCapturedAt = localTime(2024, 2, 26, 9)});
 }
 
+// Iteration `name` of p1, two weeks from `start`.
 VelocitySnapshotEntity snapshot(const QString& name, const QDateTime& start, double velocity)
 {
-    return VelocitySnapshotEntity({
+    return test::velocitySnapshotWith({
         .id = QStringLiteral("v-") + name,
-        .planningRepoId = QStringLiteral("p1"),
         .iterationId = name,
         .iterationName = name,
         .startDate = start,
         .endDate = start.addDays(14),
-        .plannedPoints = 10,
-        .completedPoints = 10,
         .velocity = velocity,
     });
 }

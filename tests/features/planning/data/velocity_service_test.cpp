@@ -11,6 +11,7 @@
 #include "support/fixed_clock.h"
 #include "support/log_capture.h"
 #include "support/temp_documents.h"
+#include "support/velocity_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -148,13 +149,10 @@ TEST_F(VelocityServiceTest, OnlyFinishedIterationsGetASnapshotAndAnEmptyOneHasVe
 
 TEST_F(VelocityServiceTest, ARerunLeavesOneSnapshotPerIterationWithTheNewFigures)
 {
-    async::waitFor(planning->upsertVelocitySnapshot(VelocitySnapshotEntity({
+    async::waitFor(planning->upsertVelocitySnapshot(test::velocitySnapshotWith({
         .id = "stored-1",
-        .planningRepoId = "p1",
         .iterationId = "it-1",
         .iterationName = "Old name",
-        .startDate = localTime(2024, 1, 1),
-        .endDate = localTime(2024, 1, 15),
         .plannedPoints = 1,
         .completedPoints = 1,
         .velocity = 0.1,

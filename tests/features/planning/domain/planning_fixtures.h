@@ -6,6 +6,7 @@
 #include "features/planning/domain/velocity.h"
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
+#include "support/velocity_builders.h"
 
 #include <QList>
 #include <QString>
@@ -76,11 +77,12 @@ inline SlippageRiskEntity risk(SlippageRiskType type, QList<Evidence> items = {}
     });
 }
 
+// Snapshot `id` of p1, iteration "it" named "Sprint", 24-hour days for two weeks from `start`, with
+// 18 of 20 points completed.
 inline VelocitySnapshotEntity snapshot(QString id, QDateTime start, double velocity)
 {
-    return VelocitySnapshotEntity({
+    return velocitySnapshotWith({
         .id = std::move(id),
-        .planningRepoId = QStringLiteral("p1"),
         .iterationId = QStringLiteral("it"),
         .iterationName = QStringLiteral("Sprint"),
         .startDate = start,

@@ -4,6 +4,7 @@
 
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
+#include "support/velocity_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +66,13 @@ QList<VelocitySnapshotEntity> velocities(std::initializer_list<double> oldestFir
     int week = 0;
     for (double velocity : oldestFirst) {
         const QDateTime start = localTime(2024, 1, 1).addDays(14 * week++);
-        list.prepend(VelocitySnapshotEntity({
+        list.prepend(test::velocitySnapshotWith({
             .id = QStringLiteral("v-%1").arg(week),
             .planningRepoId = QStringLiteral("repo"),
             .iterationId = QStringLiteral("it-%1").arg(week),
             .iterationName = QStringLiteral("Sprint %1").arg(week),
             .startDate = start,
             .endDate = start.addDays(14),
-            .plannedPoints = 10,
             .completedPoints = 8,
             .velocity = velocity,
         }));
