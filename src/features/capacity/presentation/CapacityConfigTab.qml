@@ -69,7 +69,12 @@ Item {
                             onMoved: tab.viewModel.setFocusFactor(value)
                             SliderValueLabel { slider: focusFactor; text: tab.viewModel.focusFactorLabel }
                         }
-                        Label { objectName: "capacity.config.focusFactorText"; textFormat: Text.PlainText; text: tab.viewModel.focusFactorText; color: Theme.onSurface }
+                        Label {
+                            objectName: "capacity.config.focusFactorText"
+                            textFormat: Text.PlainText
+                            text: tab.viewModel.focusFactorText
+                            color: Theme.onSurface
+                        }
                     }
                     RowLayout {
                         Layout.fillWidth: true

@@ -36,7 +36,14 @@ ItemDelegate {
                 color: Theme.onPrimaryContainer
             }
             // Decoded at the size drawn: a full-size avatar costs far more than the 40-pixel circle shows.
-            Image { id: avatar; anchors.fill: parent; sourceSize.width: width; sourceSize.height: height; source: tile.avatarUrl; visible: status === Image.Ready }
+            Image {
+                id: avatar
+                anchors.fill: parent
+                sourceSize.width: width
+                sourceSize.height: height
+                source: tile.avatarUrl
+                visible: status === Image.Ready
+            }
         }
         Column {
             anchors.left: avatarCircle.right
@@ -46,8 +53,25 @@ ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             // Names come from outside in either direction: each line starts at the avatar.
-            Label { objectName: tile.objectName + ".title"; width: parent.width; horizontalAlignment: Text.AlignLeft; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.title; color: Theme.onSurface; font.pixelSize: 15 }
-            Label { objectName: tile.objectName + ".subtitle"; width: parent.width; horizontalAlignment: Text.AlignLeft; elide: Text.ElideRight; textFormat: Text.PlainText; text: tile.subtitle; color: Theme.onSurfaceVariant }
+            Label {
+                objectName: tile.objectName + ".title"
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: tile.title
+                color: Theme.onSurface
+                font.pixelSize: 15
+            }
+            Label {
+                objectName: tile.objectName + ".subtitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: tile.subtitle
+                color: Theme.onSurfaceVariant
+            }
         }
         Row {
             id: actions

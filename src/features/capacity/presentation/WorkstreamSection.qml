@@ -48,7 +48,13 @@ Card {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: 6
-                        Label { objectName: card.objectName + ".chip" + index + ".label"; textFormat: Text.PlainText; text: modelData.fullName; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
+                        Label {
+                            objectName: card.objectName + ".chip" + index + ".label"
+                            textFormat: Text.PlainText
+                            text: modelData.fullName
+                            color: Theme.onSurface
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
                         IconButton {
                             objectName: card.objectName + ".chip" + index + ".remove"
                             width: 24; height: 24; padding: 0

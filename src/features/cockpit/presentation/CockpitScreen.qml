@@ -140,7 +140,13 @@ Page {
                         Layout.margins: 16
                         spacing: 8
                         MaterialIcon { icon: Icons.update; size: 16 }
-                        Label { objectName: "cockpit.lastSync"; textFormat: Text.PlainText; text: screen.viewModel.lastSyncText ?? ""; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                        Label {
+                            objectName: "cockpit.lastSync"
+                            textFormat: Text.PlainText
+                            text: screen.viewModel.lastSyncText ?? ""
+                            font.pixelSize: 12
+                            color: Theme.onSurfaceVariant
+                        }
                         TextButton {
                             objectName: "cockpit.syncNow"
                             visible: screen.viewModel.showSyncNow
@@ -178,7 +184,15 @@ Page {
                             color: Theme.surfaceContainerHighest
                             implicitWidth: countLabel.implicitWidth + 16
                             implicitHeight: countLabel.implicitHeight + 4
-                            Label { id: countLabel; objectName: "cockpit.repositoryCount"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel.repositoryCount; font.pixelSize: 11; color: Theme.onSurfaceVariant }
+                            Label {
+                                id: countLabel
+                                objectName: "cockpit.repositoryCount"
+                                anchors.centerIn: parent
+                                textFormat: Text.PlainText
+                                text: screen.viewModel.repositoryCount
+                                font.pixelSize: 11
+                                color: Theme.onSurfaceVariant
+                            }
                         }
                     }
                     Item { implicitHeight: 8 }

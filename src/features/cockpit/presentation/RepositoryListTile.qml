@@ -36,8 +36,25 @@ Card {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
-            Label { objectName: "tile.name"; Layout.fillWidth: true; textFormat: Text.PlainText; text: tile.name; elide: Text.ElideRight; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
-            Label { Layout.topMargin: 2; Layout.fillWidth: true; textFormat: Text.PlainText; text: tile.fullName; elide: Text.ElideRight; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+            Label {
+                objectName: "tile.name"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: tile.name
+                elide: Text.ElideRight
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: Theme.onSurface
+            }
+            Label {
+                Layout.topMargin: 2
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: tile.fullName
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: Theme.onSurfaceVariant
+            }
             RowLayout {
                 Layout.topMargin: 8
                 spacing: 8

@@ -25,7 +25,14 @@ Card {
         // The dismiss button sits in the top right corner: the texts stop short of it.
         width: card.width - 2 * card.padding - dismissSpace
         spacing: 16
-        Rectangle { objectName: card.objectName + ".bar"; Layout.alignment: Qt.AlignTop; Layout.preferredWidth: 4; Layout.preferredHeight: 48; radius: 2; color: card.tint }
+        Rectangle {
+            objectName: card.objectName + ".bar"
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: 4
+            Layout.preferredHeight: 48
+            radius: 2
+            color: card.tint
+        }
         ColumnLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
@@ -34,7 +41,16 @@ Card {
                 Layout.fillWidth: true
                 spacing: 8
                 MaterialIcon { objectName: card.objectName + ".icon"; iconName: card.severityIcon; size: 18; color: card.tint }
-                Label { objectName: card.objectName + ".title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: card.title; elide: Text.ElideRight; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
+                Label {
+                    objectName: card.objectName + ".title"
+                    Layout.fillWidth: true
+                    textFormat: Text.PlainText
+                    text: card.title
+                    elide: Text.ElideRight
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Theme.onSurface
+                }
             }
             // At most two lines, cut with an ellipsis; the text can be selected and copied, all of
             // it with Ctrl+A.

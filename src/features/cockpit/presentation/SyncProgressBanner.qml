@@ -24,7 +24,16 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 0
             Label { text: "Syncing repositories..."; font.pixelSize: 14; font.weight: Font.Medium; color: Theme.onPrimaryContainer }
-            Label { objectName: "cockpit.syncStep"; visible: text !== ""; textFormat: Text.PlainText; text: banner.stepText; font.pixelSize: 12; color: Theme.onPrimaryContainer; elide: Text.ElideRight; Layout.fillWidth: true }
+            Label {
+                objectName: "cockpit.syncStep"
+                visible: text !== ""
+                textFormat: Text.PlainText
+                text: banner.stepText
+                font.pixelSize: 12
+                color: Theme.onPrimaryContainer
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
         }
         Label { objectName: "cockpit.syncCount"; textFormat: Text.PlainText; text: banner.countText; font.pixelSize: 12; color: Theme.onPrimaryContainer }
     }

@@ -33,7 +33,13 @@ Item {
             contentItem: Row {
                 spacing: 8
                 MaterialIcon { anchors.verticalCenter: parent.verticalCenter; icon: Icons.flag; size: 18; color: Theme.onPrimary }
-                Text { anchors.verticalCenter: parent.verticalCenter; textFormat: Text.PlainText; text: "Set Up Planning"; font: setUp.font; color: Theme.onPrimary }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: "Set Up Planning"
+                    font: setUp.font
+                    color: Theme.onPrimary
+                }
             }
             onClicked: welcome.viewModel.setUpPlanning()
         }

@@ -60,7 +60,14 @@ Card {
                             MaterialIcon { size: 14; icon: modelData.icon; color: Theme.onSurfaceVariant }
                             Label { textFormat: Text.PlainText; text: modelData.label; font.pixelSize: 11; color: Theme.onSurfaceVariant }
                         }
-                        Label { objectName: "activity." + modelData.key; textFormat: Text.PlainText; text: modelData.value; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
+                        Label {
+                            objectName: "activity." + modelData.key
+                            textFormat: Text.PlainText
+                            text: modelData.value
+                            font.pixelSize: 16
+                            font.weight: Font.Bold
+                            color: Theme.onSurface
+                        }
                     }
                 }
             }
