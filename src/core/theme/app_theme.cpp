@@ -19,6 +19,7 @@ ThemeData build(bool dark)
     ThemeData theme;
     theme.dark = dark;
     theme.colors = dark ? generated::darkScheme : generated::lightScheme;
+    theme.palette = PaletteColors::of(dark);
     theme.cardBorderColor = dark ? grey800 : grey200;
     theme.extensions.push_back(std::make_shared<AppColors>(AppColors::standard()));
     return theme;

@@ -1,8 +1,10 @@
 #pragma once
 // The application's two themes: Material 3 colour roles from the seed 0xFF2563EB with the error
-// colour 0xFFDC2626, flat app bars and cards, filled inputs, rounded buttons, and AppColors.
+// colour 0xFFDC2626, flat app bars and cards, filled inputs, rounded buttons, AppColors and the
+// named palette colours.
 
 #include "core/theme/app_colors.h"
+#include "core/theme/palette_colors.h"
 #include "platform/ui/material_scheme.h"
 
 #include <memory>
@@ -13,6 +15,7 @@ namespace kestrune {
 struct ThemeData {
     bool dark = false;
     ui::MaterialScheme colors;
+    PaletteColors palette;
     double appBarElevation = 0;
     bool appBarTitleCentered = false;
     double cardElevation = 0;

@@ -119,6 +119,10 @@ void Theme::show(const ThemeData& from, const ThemeData& to, double t)
     healthGood_ = color(colors.healthGood);
     healthFair_ = color(colors.healthFair);
     healthPoor_ = color(colors.healthPoor);
+#define KESTRUNE_THEME_PALETTE_ROLE(name, light, dark)                                                                 \
+    name##_ = color(lerpColor(from.palette.name, to.palette.name, t));
+    KESTRUNE_PALETTE_ROLES(KESTRUNE_THEME_PALETTE_ROLE)
+#undef KESTRUNE_THEME_PALETTE_ROLE
     cardBorder_ = color(lerpColor(from.cardBorderColor, to.cardBorderColor, t));
     cardRadius_ = to.cardRadius;
     cardBorderWidth_ = to.cardBorderWidth;

@@ -1,8 +1,14 @@
 #pragma once
 // The theme as QML sees it (the singleton Theme): every colour role of the current
 // theme by its name (Theme.primary, Theme.onSurfaceVariant, ...), the AppColors (Theme.healthGood,
-// ...), the card border colour and the shape sizes, and `dark`. It follows the system's light or
-// dark appearance and blends between the two themes over 200 ms when that changes.
+// ...), the named palette colours, the card border colour and the shape sizes, and `dark`. It
+// follows the system's light or dark appearance and blends between the two themes over 200 ms
+// when that changes.
+//
+// The palette colours are named in one of two ways (their values are in palette_colors.h):
+// "<hue><shade>" is a Material shade with one value in both themes (Theme.orange500,
+// Theme.amber700, Theme.white); "<hue><Use>" is a hue at the tone and opacity one use needs, with
+// a light and a dark value (Theme.orangeText for text on a tint, Theme.blueChip for a chip's fill).
 
 #include "core/theme/app_theme.h"
 #include "platform/ui/engine_singleton.h"
@@ -82,6 +88,32 @@ class Theme : public QObject {
     Q_PROPERTY(QColor healthFair MEMBER healthFair_ NOTIFY changed)
     Q_PROPERTY(QColor healthPoor MEMBER healthPoor_ NOTIFY changed)
     Q_PROPERTY(QColor cardBorder MEMBER cardBorder_ NOTIFY changed)
+    // The named palette colours (palette_colors.h).
+    Q_PROPERTY(QColor white MEMBER white_ NOTIFY changed)
+    Q_PROPERTY(QColor green500 MEMBER green500_ NOTIFY changed)
+    Q_PROPERTY(QColor green700 MEMBER green700_ NOTIFY changed)
+    Q_PROPERTY(QColor orange100 MEMBER orange100_ NOTIFY changed)
+    Q_PROPERTY(QColor orange500 MEMBER orange500_ NOTIFY changed)
+    Q_PROPERTY(QColor orange900 MEMBER orange900_ NOTIFY changed)
+    Q_PROPERTY(QColor amber700 MEMBER amber700_ NOTIFY changed)
+    Q_PROPERTY(QColor blue500 MEMBER blue500_ NOTIFY changed)
+    Q_PROPERTY(QColor purple500 MEMBER purple500_ NOTIFY changed)
+    Q_PROPERTY(QColor grey500 MEMBER grey500_ NOTIFY changed)
+    Q_PROPERTY(QColor red500 MEMBER red500_ NOTIFY changed)
+    Q_PROPERTY(QColor blueText MEMBER blueText_ NOTIFY changed)
+    Q_PROPERTY(QColor greenText MEMBER greenText_ NOTIFY changed)
+    Q_PROPERTY(QColor orangeText MEMBER orangeText_ NOTIFY changed)
+    Q_PROPERTY(QColor amberText MEMBER amberText_ NOTIFY changed)
+    Q_PROPERTY(QColor blueChip MEMBER blueChip_ NOTIFY changed)
+    Q_PROPERTY(QColor greenChip MEMBER greenChip_ NOTIFY changed)
+    Q_PROPERTY(QColor orangeChip MEMBER orangeChip_ NOTIFY changed)
+    Q_PROPERTY(QColor amberChip MEMBER amberChip_ NOTIFY changed)
+    Q_PROPERTY(QColor blueBadge MEMBER blueBadge_ NOTIFY changed)
+    Q_PROPERTY(QColor orangeBadge MEMBER orangeBadge_ NOTIFY changed)
+    Q_PROPERTY(QColor amberBadge MEMBER amberBadge_ NOTIFY changed)
+    Q_PROPERTY(QColor greenPanel MEMBER greenPanel_ NOTIFY changed)
+    Q_PROPERTY(QColor orangePanel MEMBER orangePanel_ NOTIFY changed)
+    Q_PROPERTY(QColor greenPill MEMBER greenPill_ NOTIFY changed)
     Q_PROPERTY(double cardRadius MEMBER cardRadius_ NOTIFY changed)
     Q_PROPERTY(double cardBorderWidth MEMBER cardBorderWidth_ NOTIFY changed)
     Q_PROPERTY(double inputRadius MEMBER inputRadius_ NOTIFY changed)
@@ -127,6 +159,9 @@ private:
     KESTRUNE_MATERIAL_ROLES(KESTRUNE_THEME_ROLE)
 #undef KESTRUNE_THEME_ROLE
     QColor warning_, success_, healthGood_, healthFair_, healthPoor_, cardBorder_;
+#define KESTRUNE_THEME_PALETTE_ROLE(name, light, dark) QColor name##_;
+    KESTRUNE_PALETTE_ROLES(KESTRUNE_THEME_PALETTE_ROLE)
+#undef KESTRUNE_THEME_PALETTE_ROLE
     double cardRadius_ = 0, cardBorderWidth_ = 0, inputRadius_ = 0, buttonRadius_ = 0;
     bool shownDark_ = false;
     bool dark_ = false;

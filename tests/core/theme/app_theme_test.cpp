@@ -8,8 +8,10 @@
 #include <QColor>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 using namespace kestrune;
@@ -91,6 +93,48 @@ TEST(Theme, ShowsTheRolesOfTheThemeItIsSetTo)
     EXPECT_EQ(theme.value("surface").value<QColor>(), QColor::fromRgba(AppTheme::dark().colors.surface));
     EXPECT_EQ(theme.value("cardBorder").value<QColor>(), QColor::fromRgba(0xFF424242));
     EXPECT_EQ(theme.value("healthGood").value<QColor>(), QColor::fromRgba(0xFF10B981));
+}
+
+TEST(Theme, EveryPaletteRoleHasItsLightAndDarkValue)
+{
+    struct Case {
+        const char* role;
+        QRgb light;
+        QRgb dark;
+    };
+    const Case cases[] = {
+        {"white", 0xFFFFFFFF, 0xFFFFFFFF},       {"green500", 0xFF4CAF50, 0xFF4CAF50},
+        {"green700", 0xFF388E3C, 0xFF388E3C},    {"orange100", 0xFFFFE0B2, 0xFFFFE0B2},
+        {"orange500", 0xFFFF9800, 0xFFFF9800},   {"orange900", 0xFFE65100, 0xFFE65100},
+        {"amber700", 0xFFFFA000, 0xFFFFA000},    {"blue500", 0xFF2196F3, 0xFF2196F3},
+        {"purple500", 0xFF9C27B0, 0xFF9C27B0},   {"grey500", 0xFF9E9E9E, 0xFF9E9E9E},
+        {"red500", 0xFFF44336, 0xFFF44336},      {"blueText", 0xFF1976D2, 0xFF64B5F6},
+        {"greenText", 0xFF388E3C, 0xFF81C784},   {"orangeText", 0xFFF57C00, 0xFFFFB74D},
+        {"amberText", 0xFFFFA000, 0xFFFFD54F},   {"blueChip", 0xFFBBDEFB, 0x660D47A1},
+        {"greenChip", 0xFFC8E6C9, 0x661B5E20},   {"orangeChip", 0xFFFFE0B2, 0x66E65100},
+        {"amberChip", 0xFFFFECB3, 0x66FF6F00},   {"blueBadge", 0xFFE3F2FD, 0x660D47A1},
+        {"orangeBadge", 0xFFFFF3E0, 0x66E65100}, {"amberBadge", 0xFFFFF8E1, 0x66FF6F00},
+        {"greenPanel", 0xFFE8F5E9, 0x4D1B5E20},  {"orangePanel", 0xFFFFF3E0, 0x4DE65100},
+        {"greenPill", 0xFFC8E6C9, 0x801B5E20},
+    };
+    // The table names every palette role: one added to the theme must be added here too.
+#define KESTRUNE_COUNT_ROLE(name, light, dark) +1
+    constexpr std::size_t roles = 0 KESTRUNE_PALETTE_ROLES(KESTRUNE_COUNT_ROLE);
+#undef KESTRUNE_COUNT_ROLE
+    EXPECT_EQ(std::size(cases), roles);
+
+    Theme theme;
+    for (const bool dark : {false, true}) {
+        theme.setDark(dark, false);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.role) + (dark ? " dark" : " light"));
+            const QVariant value = theme.value(QString::fromLatin1(c.role));
+            ASSERT_EQ(value.metaType(), QMetaType::fromType<QColor>());
+            // rgba() holds all four channels, alpha included.
+            EXPECT_EQ(value.value<QColor>().rgba(), dark ? c.dark : c.light);
+            EXPECT_EQ(theme.tone().of(QString::fromLatin1(c.role)), value.value<QColor>());
+        }
+    }
 }
 
 TEST(ThemeTone, AHexTextIsItsColourARoleItsValueAnythingElseTheFallback)

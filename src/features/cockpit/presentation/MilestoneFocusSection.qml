@@ -10,7 +10,6 @@ ColumnLayout {
 
     required property MilestoneFocusViewModel viewModel
     readonly property int block: viewModel.block
-    readonly property color orange: "#FFFF9800"
 
     objectName: "focus"
     spacing: 0
@@ -134,7 +133,7 @@ ColumnLayout {
                 Layout.bottomMargin: 8
                 implicitHeight: atRiskRow.implicitHeight + 24
                 padding: 0
-                color: Qt.rgba(section.orange.r, section.orange.g, section.orange.b, 0.15)
+                color: Qt.rgba(Theme.orange500.r, Theme.orange500.g, Theme.orange500.b, 0.15)
                 TapArea {
                     ringRadius: 12
                     anchors.fill: parent
@@ -150,7 +149,7 @@ ColumnLayout {
                     MaterialIcon {
                         size: 24
                         icon: Icons.warning
-                        color: section.orange
+                        color: Theme.orange500
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

@@ -39,7 +39,7 @@ Page {
         width: parent.width - 64
         visible: screen.empty
         spacing: 0
-        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.checkCircleOutline; size: 64; color: "#FF4CAF50" }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.checkCircleOutline; size: 64; color: Theme.green500 }
         Label { Layout.topMargin: 16; Layout.alignment: Qt.AlignHCenter; text: "No Active Risks"; font.pixelSize: 24; color: Theme.onSurface }
         Label { Layout.topMargin: 8; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; text: "All milestones and repositories are healthy."; font.pixelSize: 16; color: Theme.onSurfaceVariant }
     }

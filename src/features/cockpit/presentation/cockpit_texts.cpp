@@ -32,7 +32,7 @@ QString syncStatusDot(SyncStatus status)
     if (status == SyncStatus::syncing)
         return QStringLiteral("primary");
     if (status == SyncStatus::synced)
-        return QStringLiteral("#FF4CAF50");
+        return QStringLiteral("green500");
     if (status == SyncStatus::error)
         return QStringLiteral("error");
     return QStringLiteral("outline");

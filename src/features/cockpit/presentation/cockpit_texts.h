@@ -15,8 +15,7 @@ QString _formatRelativeTime(const QDateTime& time, const QDateTime& now);
 
 // "Pending sync", "Syncing...", "Synced" or "Sync error".
 QString syncStatusText(SyncStatus status);
-// The colour of the status dot: a theme role name ("outline", "primary", "error") or, for
-// Material green, "#FF4CAF50".
+// The theme role of the status dot's colour: "outline", "primary", "green500" or "error".
 QString syncStatusDot(SyncStatus status);
 
 // The first repository in an active step, "<name>: <step>", or empty when none is.

@@ -17,9 +17,9 @@ QString colorOf(InsightSeverity severity)
     if (severity == InsightSeverity::critical)
         return QStringLiteral("error");
     if (severity == InsightSeverity::high)
-        return QStringLiteral("#FFFF9800");
+        return QStringLiteral("orange500");
     if (severity == InsightSeverity::medium)
-        return QStringLiteral("#FFFFA000");
+        return QStringLiteral("amber700");
     return QStringLiteral("outline");
 }
 

@@ -19,8 +19,7 @@ namespace kestrune {
 
 namespace risk_card {
 
-// A theme role name ("error", "outline") or a fixed colour ("#FFFF9800" Material orange,
-// "#FFFFA000" amber 700).
+// A theme role name: "error", "orange500", "amber700" or "outline".
 QString colorOf(InsightSeverity severity);
 // The glyph's name in the QML singleton Icons: error, warning, info or lightbulbOutline.
 QString iconOf(InsightSeverity severity);

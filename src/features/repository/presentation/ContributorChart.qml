@@ -11,8 +11,8 @@ Card {
     readonly property color verdictColour: {
         switch (card.model?.busFactorColour ?? "outline") {
         case "error": return Theme.error
-        case "orange": return "#FF9800"
-        case "green": return "#4CAF50"
+        case "orange": return Theme.orange500
+        case "green": return Theme.green500
         default: return Theme.outline
         }
     }

@@ -80,7 +80,7 @@ Page {
                             readonly property color tint: {
                                 switch (screen.viewModel.syncStatusName) {
                                 case "syncing": return Theme.primary
-                                case "synced": return "#4CAF50"
+                                case "synced": return Theme.green500
                                 case "error": return Theme.error
                                 default: return Theme.outline
                                 }

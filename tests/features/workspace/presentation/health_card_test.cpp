@@ -33,11 +33,12 @@ TEST(HealthCardTexts, ImpactBadges)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(health_card::impactText(c.impact), c.text) << c.impact;
-        EXPECT_EQ(health_card::impactColors(c.impact, false).text == "error", c.error) << c.impact;
+        EXPECT_EQ(health_card::impactColors(c.impact).text == "error", c.error) << c.impact;
     }
-    EXPECT_EQ(health_card::impactColors(0.2, false).background, "#FFC8E6C9");
-    EXPECT_EQ(health_card::impactColors(0.2, true).text, "#FF81C784");
-    EXPECT_EQ(health_card::impactColors(-0.05, true).background, "errorContainer");
+    EXPECT_EQ(health_card::impactColors(0.2).background, "greenPill");
+    EXPECT_EQ(health_card::impactColors(0.2).text, "greenText");
+    EXPECT_EQ(health_card::impactColors(0.0).background, "greenPill");
+    EXPECT_EQ(health_card::impactColors(-0.05).background, "errorContainer");
 }
 
 TEST(HealthCardTexts, LevelColours)
@@ -46,15 +47,23 @@ TEST(HealthCardTexts, LevelColours)
     EXPECT_EQ(health_card::levelText(L::healthy), "All OK");
     EXPECT_EQ(health_card::levelText(L::warning), "Needs Attention");
     EXPECT_EQ(health_card::levelText(L::critical), "Critical Issues");
-    // Warning in the dark: translucent dark orange under light orange, with the warning icon.
-    const health_card::HealthColors warningDark = health_card::healthColors(L::warning, true);
-    EXPECT_EQ(warningDark.background, "#4DE65100");
-    EXPECT_EQ(warningDark.foreground, "#FFFFB74D");
-    EXPECT_EQ(warningDark.icon, "warning");
-    EXPECT_EQ(health_card::healthColors(L::healthy, false).background, "#FFE8F5E9");
-    EXPECT_EQ(health_card::healthColors(L::healthy, false).foreground, "#FF388E3C");
-    EXPECT_EQ(health_card::healthColors(L::critical, true).background, "errorContainer");
-    EXPECT_EQ(health_card::healthColors(L::critical, false).foreground, "onErrorContainer");
+    struct Case {
+        L level;
+        const char* background;
+        const char* foreground;
+        const char* icon;
+    } const cases[] = {
+        {L::healthy, "greenPanel", "greenText", "checkCircle"},
+        {L::warning, "orangePanel", "orangeText", "warning"},
+        {L::critical, "errorContainer", "onErrorContainer", "error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        const health_card::HealthColors colors = health_card::healthColors(c.level);
+        EXPECT_EQ(colors.background, c.background);
+        EXPECT_EQ(colors.foreground, c.foreground);
+        EXPECT_EQ(colors.icon, c.icon);
+    }
 }
 
 TEST(HealthCardViewModel, UnfoldsOnlyWithEvidence)

@@ -11,11 +11,10 @@ Item {
     property var row: ({})
     property string namePrefix: "contributorRow"
     // The card that holds the row, for its chip colours: typed as the card, the two files would
-    // depend on each other, which QML refuses.
+    // depend on each other, which QML refuses. The colours are theme role names.
     property Item cardView
-    readonly property color red: "#FFF44336"
 
-    function fg(c) { return cardView ? cardView.fg(c) : c } // qmllint disable type
+    function fg(c) { return cardView ? cardView.fg(c) : Theme.tone.of(c) } // qmllint disable type
     function bg(c) { return cardView ? cardView.bg(c) : "transparent" } // qmllint disable type
 
     objectName: namePrefix
@@ -77,20 +76,20 @@ Item {
                 Rectangle {
                     objectName: item.namePrefix + ".role"
                     radius: 8
-                    color: item.bg(item.row.roleColor ?? "#FF9E9E9E")
+                    color: item.bg(item.row.roleColor ?? "grey500")
                     implicitWidth: roleRow.implicitWidth + 10
                     implicitHeight: roleRow.implicitHeight + 4
                     Row {
                         id: roleRow
                         anchors.centerIn: parent
                         spacing: 3
-                        MaterialIcon { iconName: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "#FF9E9E9E") }
+                        MaterialIcon { iconName: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "grey500") }
                         Label {
                             objectName: item.namePrefix + ".role.text"
                             textFormat: Text.PlainText
                             text: item.row.roleLabel ?? ""
                             font.pixelSize: 10; font.weight: Font.DemiBold
-                            color: item.fg(item.row.roleColor ?? "#FF9E9E9E")
+                            color: item.fg(item.row.roleColor ?? "grey500")
                         }
                     }
                     HoverHandler { id: roleHover }
@@ -100,10 +99,10 @@ Item {
                     objectName: item.namePrefix + ".blocker"
                     visible: item.row.blocker ?? false
                     radius: 8
-                    color: item.bg(item.red)
+                    color: item.bg("red500")
                     implicitWidth: 22
                     implicitHeight: 18
-                    MaterialIcon { anchors.centerIn: parent; icon: Icons.panTool; size: 12; color: item.fg(item.red) }
+                    MaterialIcon { anchors.centerIn: parent; icon: Icons.panTool; size: 12; color: item.fg("red500") }
                     HoverHandler { id: blockerHover }
                     PlainToolTip { visible: blockerHover.hovered; text: "Frequently requests changes" }
                 }
@@ -132,7 +131,7 @@ Item {
             objectName: item.namePrefix + ".ratio"
             implicitWidth: 44
             implicitHeight: ratioColumn.implicitHeight
-            readonly property color tint: item.fg(item.row.ratioColor ?? "#FFF44336")
+            readonly property color tint: item.fg(item.row.ratioColor ?? "red500")
             Column {
                 id: ratioColumn
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -11,7 +11,6 @@ Card {
     property var issue: ({})
     property string namePrefix: "issueTile"
     readonly property bool closed: issue.closed ?? false
-    readonly property color orange: "#FFFF9800"
     signal open(string url)
 
     objectName: namePrefix
@@ -24,7 +23,7 @@ Card {
             objectName: tile.namePrefix + ".state"
             icon: tile.closed ? Icons.checkCircle : Icons.radioButtonUnchecked
             size: 22
-            color: tile.closed ? "#FF4CAF50" : Theme.onSurfaceVariant
+            color: tile.closed ? Theme.green500 : Theme.onSurfaceVariant
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -69,8 +68,8 @@ Card {
                     objectName: tile.namePrefix + ".blocked"
                     visible: tile.issue.blocked ?? false
                     spacing: 2
-                    MaterialIcon { icon: Icons.block; size: 14; color: tile.orange }
-                    Label { text: "Bloc"; font.pixelSize: 11; color: tile.orange }
+                    MaterialIcon { icon: Icons.block; size: 14; color: Theme.orange500 }
+                    Label { text: "Bloc"; font.pixelSize: 11; color: Theme.orange500 }
                 }
                 Item { Layout.fillWidth: true }
             }

@@ -13,8 +13,8 @@ Card {
     readonly property bool expanded: viewModel.expanded
 
     // The chip's colour at a tone that reads on its tinted chip (on this card).
-    function fg(c) { return Theme.textOn(viewModel.chipForeground(c, Theme.dark) ?? "transparent", bg(c), Theme.surfaceContainerLow) }
-    function bg(c) { return viewModel.chipBackground(c, Theme.dark) ?? "transparent" }
+    function fg(c) { return Theme.textOn(viewModel.chipForeground(Theme.tone.of(c), Theme.dark), bg(c), Theme.surfaceContainerLow) }
+    function bg(c) { return viewModel.chipBackground(Theme.tone.of(c), Theme.dark) }
 
     objectName: "contributors"
     padding: 0
@@ -66,9 +66,9 @@ Card {
                     spacing: 8
                     Repeater {
                         model: [
-                            { key: "builders", icon: Icons.code, text: card.viewModel.buildersText ?? "", color: "#FF4CAF50", bordered: false },
+                            { key: "builders", icon: Icons.code, text: card.viewModel.buildersText ?? "", color: "green500", bordered: false },
                             { key: "shadow", icon: Icons[card.viewModel.shadowIcon] ?? "", text: card.viewModel.shadowText ?? "",
-                              color: card.viewModel.shadowColor ?? "#FF4CAF50", bordered: card.viewModel.shadowBordered ?? false }
+                              color: card.viewModel.shadowColor ?? "green500", bordered: card.viewModel.shadowBordered ?? false }
                         ]
                         delegate: Rectangle {
                             id: chip

@@ -12,7 +12,6 @@ Page {
     required property MilestoneDetailViewModel viewModel
     readonly property int state: viewModel.state
     readonly property bool shown: state === MilestoneDetailViewModel.Data
-    readonly property color orange: "#FFFF9800"
 
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
@@ -128,10 +127,11 @@ Page {
                                         required property var modelData
                                         required property int index
                                         // The palette's shade at a tone that reads on the chip (on the header card).
-                                        readonly property color fg: Theme.textOn(screen.viewModel.chipForeground(modelData.palette, Theme.dark) ?? "transparent", color, Theme.surfaceContainerLow)
+                                        readonly property color fg: Theme.textOn(Theme.tone.of(screen.viewModel.chipForeground(modelData.palette)), color,
+                                                                                 Theme.surfaceContainerLow)
                                         objectName: "milestoneDetail.chip." + index
                                         radius: 12
-                                        color: screen.viewModel.chipBackground(modelData.palette, Theme.dark) ?? "transparent"
+                                        color: Theme.tone.of(screen.viewModel.chipBackground(modelData.palette))
                                         implicitWidth: chipRow.implicitWidth + 16
                                         implicitHeight: chipRow.implicitHeight + 6
                                         Row {
@@ -261,7 +261,7 @@ Page {
                                     textFormat: Text.PlainText
                                     text: counter.modelData.value
                                     font.pixelSize: 16; font.weight: Font.Bold
-                                    color: counter.modelData.highlighted ? Theme.textOn(screen.orange, Theme.surfaceContainerLow) : Theme.onSurface
+                                    color: counter.modelData.highlighted ? Theme.textOn(Theme.orange500, Theme.surfaceContainerLow) : Theme.onSurface
                                 }
                                 Label {
                                     Layout.fillWidth: true

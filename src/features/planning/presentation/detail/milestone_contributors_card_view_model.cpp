@@ -112,21 +112,21 @@ QString shadowText(qsizetype shadows)
 
 namespace {
 
-QString withOpacity(const QString& color, double opacity)
+QColor withOpacity(QColor color, double opacity)
 {
-    QColor c = QColor::fromString(color);
-    c.setAlphaF(static_cast<float>(c.alphaF() * opacity));
-    return c.name(QColor::HexArgb).toUpper();
+    color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
+    // Whole 8-bit channels, as an "#AARRGGBB" text of the colour would give.
+    return QColor::fromRgba(color.rgba());
 }
 
 }  // namespace
 
-QString foregroundOf(const QString& color, bool dark)
+QColor foregroundOf(const QColor& color, bool dark)
 {
     return withOpacity(color, dark ? 0.9 : 0.8);
 }
 
-QString backgroundOf(const QString& color, bool dark)
+QColor backgroundOf(const QColor& color, bool dark)
 {
     return withOpacity(color, dark ? 0.2 : 0.1);
 }
@@ -216,12 +216,12 @@ void MilestoneContributorsCardViewModel::toggle()
     notifier_.publish();
 }
 
-QString MilestoneContributorsCardViewModel::chipForeground(const QString& color, bool dark) const
+QColor MilestoneContributorsCardViewModel::chipForeground(const QColor& color, bool dark) const
 {
     return contributors_card::foregroundOf(color, dark);
 }
 
-QString MilestoneContributorsCardViewModel::chipBackground(const QString& color, bool dark) const
+QColor MilestoneContributorsCardViewModel::chipBackground(const QColor& color, bool dark) const
 {
     return contributors_card::backgroundOf(color, dark);
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The view model of MilestoneContributorsCard: who worked on the milestone's issues (the card's
 // loading, error, empty and content forms), the builder and shadow counts, one row per
-// contributor, and the open state of the contributor list. Colours are fixed "#AARRGGBB" values
-// or theme role names; the chips' opacities by the dark flag come from chipForeground and
-// chipBackground.
+// contributor, and the open state of the contributor list. Colours are theme role names; the
+// chips' opacities by the dark flag come from chipForeground and chipBackground.
 
 #include "features/planning/domain/contributor_info.h"
 #include "platform/providers/container.h"
 #include "platform/ui/property_notifier.h"
 
+#include <QColor>
 #include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
@@ -18,12 +18,12 @@ namespace kestrune {
 
 namespace contributors_card {
 
-inline constexpr const char* green = "#FF4CAF50";
-inline constexpr const char* orange = "#FFFF9800";
-inline constexpr const char* blue = "#FF2196F3";
-inline constexpr const char* purple = "#FF9C27B0";
-inline constexpr const char* grey = "#FF9E9E9E";
-inline constexpr const char* red = "#FFF44336";
+inline constexpr const char* green = "green500";
+inline constexpr const char* orange = "orange500";
+inline constexpr const char* blue = "blue500";
+inline constexpr const char* purple = "purple500";
+inline constexpr const char* grey = "grey500";
+inline constexpr const char* red = "red500";
 
 struct Role {
     QString label;
@@ -51,9 +51,9 @@ QString buildersText(qsizetype builders);
 // "No shadow" or "2 shadow".
 QString shadowText(qsizetype shadows);
 
-// `color` ("#AARRGGBB") at 90 % (dark) or 80 % opacity, and at 20 % or 10 %.
-QString foregroundOf(const QString& color, bool dark);
-QString backgroundOf(const QString& color, bool dark);
+// `color` at 90 % (dark) or 80 % opacity, and at 20 % or 10 %, the alpha rounded to 8 bits.
+QColor foregroundOf(const QColor& color, bool dark);
+QColor backgroundOf(const QColor& color, bool dark);
 
 }  // namespace contributors_card
 
@@ -91,8 +91,8 @@ public:
     QVariantList rows() const;
 
     Q_INVOKABLE void toggle();
-    Q_INVOKABLE QString chipForeground(const QString& color, bool dark) const;
-    Q_INVOKABLE QString chipBackground(const QString& color, bool dark) const;
+    Q_INVOKABLE QColor chipForeground(const QColor& color, bool dark) const;
+    Q_INVOKABLE QColor chipBackground(const QColor& color, bool dark) const;
 
 signals:
     void formChanged();

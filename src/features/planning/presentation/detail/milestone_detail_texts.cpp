@@ -7,28 +7,14 @@ namespace kestrune::milestone_detail {
 
 namespace {
 
-struct Family {
-    const char* palette;
-    const char* s100;
-    const char* s300;
-    const char* s700;
-    // Shade 900 at 40 % opacity (alpha 0x66).
-    const char* s900At40;
-};
+constexpr const char* kChipFamilies[] = {"blue", "green", "orange", "amber"};
 
-constexpr Family kFamilies[] = {
-    {"blue", "#FFBBDEFB", "#FF64B5F6", "#FF1976D2", "#660D47A1"},
-    {"green", "#FFC8E6C9", "#FF81C784", "#FF388E3C", "#661B5E20"},
-    {"orange", "#FFFFE0B2", "#FFFFB74D", "#FFF57C00", "#66E65100"},
-    {"amber", "#FFFFECB3", "#FFFFD54F", "#FFFFA000", "#66FF6F00"},
-};
-
-const Family& familyOf(const QString& palette)
+QString familyOf(const QString& palette)
 {
-    for (const Family& f : kFamilies)
-        if (palette == QLatin1String(f.palette))
-            return f;
-    return kFamilies[0];
+    for (const char* known : kChipFamilies)
+        if (palette == QLatin1String(known))
+            return palette;
+    return QString::fromLatin1(kChipFamilies[0]);
 }
 
 }  // namespace
@@ -91,16 +77,14 @@ Chip scopeReductionChip(const MilestoneEntity& milestone)
                 + QString::number(milestone.initialMustCount()) + QStringLiteral(" original)")};
 }
 
-QString chipForeground(const QString& palette, bool dark)
+QString chipForeground(const QString& palette)
 {
-    const Family& f = familyOf(palette);
-    return QString::fromLatin1(dark ? f.s300 : f.s700);
+    return familyOf(palette) + QStringLiteral("Text");
 }
 
-QString chipBackground(const QString& palette, bool dark)
+QString chipBackground(const QString& palette)
 {
-    const Family& f = familyOf(palette);
-    return QString::fromLatin1(dark ? f.s900At40 : f.s100);
+    return familyOf(palette) + QStringLiteral("Chip");
 }
 
 QString closedOfTotal(const QList<IssueReferenceEntity>& references)

@@ -1,7 +1,7 @@
 #pragma once
 // The texts and colour choices of the milestone detail screen's header, issue tiles and parse
 // warnings, worked out from a milestone at the current time. Colours are theme role names
-// ("error", "onSurfaceVariant") or fixed "#AARRGGBB" values, as for the milestone tile.
+// ("error", "onSurfaceVariant", "amber700"), as for the milestone tile.
 
 #include "features/planning/domain/milestone.h"
 
@@ -12,7 +12,7 @@
 
 namespace kestrune::milestone_detail {
 
-inline constexpr const char* amber700 = "#FFFFA000";
+inline constexpr const char* amber700 = "amber700";
 
 // A date row's day count and the colour of its icon, label and count: "(3d)" in error below 0,
 // "(today)" in orange at 0, orange up to 7, muted above; no count and muted without days.
@@ -44,10 +44,10 @@ struct Chip {
 Chip stateChip(MilestoneState state);
 Chip scopeCreepChip(const MilestoneEntity& milestone);
 Chip scopeReductionChip(const MilestoneEntity& milestone);
-// A chip family's colours: light background shade 100 and foreground 700; dark background shade
-// 900 at 40 % opacity and foreground 300.
-QString chipForeground(const QString& palette, bool dark);
-QString chipBackground(const QString& palette, bool dark);
+// The theme roles of a chip family's text and fill ("blueText", "blueChip"); a family other than
+// the four reads as blue.
+QString chipForeground(const QString& palette);
+QString chipBackground(const QString& palette);
 
 // "3/8": closed over all of the list.
 QString closedOfTotal(const QList<IssueReferenceEntity>& references);

@@ -350,14 +350,14 @@ void MilestoneDetailViewModel::toggleWarnings()
     notifier_.publish();
 }
 
-QString MilestoneDetailViewModel::chipForeground(const QString& palette, bool dark) const
+QString MilestoneDetailViewModel::chipForeground(const QString& palette) const
 {
-    return milestone_detail::chipForeground(palette, dark);
+    return milestone_detail::chipForeground(palette);
 }
 
-QString MilestoneDetailViewModel::chipBackground(const QString& palette, bool dark) const
+QString MilestoneDetailViewModel::chipBackground(const QString& palette) const
 {
-    return milestone_detail::chipBackground(palette, dark);
+    return milestone_detail::chipBackground(palette);
 }
 
 }  // namespace kestrune

@@ -127,9 +127,9 @@ public:
     // says it can.
     Q_INVOKABLE void openIssue(const QString& url);
     Q_INVOKABLE void toggleWarnings();
-    // The header chips' colours in the light or dark theme.
-    Q_INVOKABLE QString chipForeground(const QString& palette, bool dark) const;
-    Q_INVOKABLE QString chipBackground(const QString& palette, bool dark) const;
+    // The theme roles of a header chip's text and fill.
+    Q_INVOKABLE QString chipForeground(const QString& palette) const;
+    Q_INVOKABLE QString chipBackground(const QString& palette) const;
 
 signals:
     void stateChanged();

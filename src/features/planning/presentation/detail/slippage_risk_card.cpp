@@ -14,8 +14,8 @@ Style styleOf(SlippageRiskSeverity severity)
                 QStringLiteral("error"), QStringLiteral("onError")};
     case SlippageRiskSeverity::warning:
         // Orange 100 and 900, the same in both themes.
-        return {QStringLiteral("#FFFFE0B2"), QStringLiteral("#FFE65100"), QStringLiteral("Warning"),
-                QStringLiteral("#FFFF9800"), QStringLiteral("#FFFFFFFF")};
+        return {QStringLiteral("orange100"), QStringLiteral("orange900"), QStringLiteral("Warning"),
+                QStringLiteral("orange500"), QStringLiteral("white")};
     case SlippageRiskSeverity::info: break;
     }
     return {QStringLiteral("surfaceContainerHighest"), QStringLiteral("onSurface"), QStringLiteral("Info"),

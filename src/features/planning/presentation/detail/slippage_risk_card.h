@@ -1,7 +1,6 @@
 #pragma once
 // What a slippage risk card shows of one risk: its style by severity, its icon by type, the first
-// three evidence items and the recommended actions. Colours are theme role names or fixed
-// "#AARRGGBB" values.
+// three evidence items and the recommended actions. Colours are theme role names.
 
 #include "features/planning/domain/slippage_risk.h"
 

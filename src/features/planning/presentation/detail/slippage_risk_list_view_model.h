@@ -21,7 +21,7 @@ class SlippageRiskListViewModel : public QObject {
     Q_PROPERTY(bool hasErrors READ hasErrors NOTIFY hasErrorsChanged)
     Q_PROPERTY(QString heading READ heading NOTIFY headingChanged)
     Q_PROPERTY(QString headingIcon READ headingIcon NOTIFY headingIconChanged)
-    // A theme role name or "#AARRGGBB".
+    // A theme role name.
     Q_PROPERTY(QString headingColor READ headingColor NOTIFY headingColorChanged)
     // One map per card (risk_card::toMap), in severity order.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)

@@ -12,7 +12,6 @@ AbstractButton {
     property bool warning
     signal tapped()
 
-    readonly property color orange: "#FF9800"
 
     implicitHeight: 32
     implicitWidth: row.implicitWidth + 24
@@ -58,7 +57,7 @@ AbstractButton {
                     text: chip.count
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: chip.warning ? Theme.textOn(chip.orange, parent.color, chip.selected ? Theme.primary : Theme.surface)
+                    color: chip.warning ? Theme.textOn(Theme.orange500, parent.color, chip.selected ? Theme.primary : Theme.surface)
                          : chip.selected ? Theme.onPrimary : Theme.onSurfaceVariant
                 }
             }

@@ -9,9 +9,7 @@ ColumnLayout {
     id: bar
 
     property MilestoneCapacityViewModel viewModel
-    readonly property color green: "#FF4CAF50"
-    readonly property color orange: "#FFFF9800"
-    readonly property color remainingBase: (viewModel?.barOver ?? false) ? Theme.error : orange
+    readonly property color remainingBase: (viewModel?.barOver ?? false) ? Theme.error : Theme.orange500
     readonly property color remainingColor: Qt.rgba(remainingBase.r, remainingBase.g, remainingBase.b, 0.7)
     readonly property int doneWeight: viewModel?.doneWeight ?? 0
     readonly property int remainingWeight: viewModel?.remainingWeight ?? 0
@@ -45,7 +43,7 @@ ColumnLayout {
                 width: parent.width * bar.doneWeight / bar.totalWeight
                 height: parent.height
                 radius: 6
-                color: bar.green
+                color: Theme.green500
                 // Square on the right where the remaining segment follows.
                 Rectangle {
                     visible: bar.remainingWeight > 0
@@ -83,7 +81,7 @@ ColumnLayout {
     }
     Row {
         spacing: 12
-        LegendItem { swatch: bar.green; label: "Done" }
+        LegendItem { swatch: Theme.green500; label: "Done" }
         LegendItem { swatch: bar.remainingColor; label: "Remaining" }
         LegendItem { swatch: Theme.primary; label: "Capacity"; line: true }
     }

@@ -15,12 +15,10 @@ Item {
     property bool pointerNear: true
     readonly property int form: viewModel?.form ?? MilestoneCapacityViewModel.Nothing
     readonly property color statusColor: Theme.tone.of(viewModel?.statusColor ?? "primary")
-    readonly property color green: "#FF4CAF50"
-    readonly property color green700: "#FF388E3C"
     // The texts' colours at tones that read on their tinted boxes (on a card).
     readonly property color statusInk: Theme.textOn(statusColor, alpha(statusColor, 0.15), Theme.surfaceContainerLow)
-    readonly property color greenInk: Theme.textOn(green, alpha(green, 0.15), Theme.surfaceContainerLow)
-    readonly property color green700Ink: Theme.textOn(green700, alpha(green, 0.1), Theme.surfaceContainerLow)
+    readonly property color greenInk: Theme.textOn(Theme.green500, alpha(Theme.green500, 0.15), Theme.surfaceContainerLow)
+    readonly property color green700Ink: Theme.textOn(Theme.green700, alpha(Theme.green500, 0.1), Theme.surfaceContainerLow)
     readonly property color outlineInk: Theme.textOn(Theme.outline, Theme.surfaceContainerHighest)
 
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -134,8 +132,8 @@ Item {
             implicitWidth: doneRow.implicitWidth + 16
             implicitHeight: doneRow.implicitHeight + 6
             radius: 12
-            color: indicator.alpha(indicator.green, 0.15)
-            border.color: indicator.alpha(indicator.green, 0.3)
+            color: indicator.alpha(Theme.green500, 0.15)
+            border.color: indicator.alpha(Theme.green500, 0.3)
             Row {
                 id: doneRow
                 anchors.centerIn: parent
@@ -187,8 +185,8 @@ Item {
             implicitWidth: boxRow.implicitWidth + 24
             implicitHeight: boxRow.implicitHeight + 24
             radius: 8
-            color: indicator.alpha(indicator.green, 0.1)
-            border.color: indicator.alpha(indicator.green, 0.3)
+            color: indicator.alpha(Theme.green500, 0.1)
+            border.color: indicator.alpha(Theme.green500, 0.3)
             RowLayout {
                 id: boxRow
                 anchors.fill: parent

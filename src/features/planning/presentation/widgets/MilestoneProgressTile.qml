@@ -14,7 +14,6 @@ Item {
     property string namePrefix: "milestoneTile"
 
     readonly property int alert: viewModel?.alert ?? MilestoneProgressTileViewModel.None
-    readonly property color orange: "#FFFF9800"
 
 
     objectName: namePrefix
@@ -40,7 +39,7 @@ Item {
                 objectName: tile.namePrefix + ".banner"
                 height: bannerRow.implicitHeight + 20
                 radius: 12
-                color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange
+                color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.orange500
                 // Square lower corners: only the card's top is rounded.
                 Rectangle {
                     anchors.bottom: parent.bottom
@@ -57,7 +56,7 @@ Item {
                     MaterialIcon {
                         size: 18
                         icon: tile.alert === MilestoneProgressTileViewModel.Critical ? Icons.warning : Icons.infoOutline
-                        color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
+                        color: Theme.textOn(Theme.white, tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.orange500)
                     }
                     Label {
                         objectName: tile.namePrefix + ".bannerText"
@@ -66,7 +65,7 @@ Item {
                         text: tile.viewModel?.bannerText ?? ""
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: Theme.textOn("#FFFFFFFF", tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange)
+                        color: Theme.textOn(Theme.white, tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.orange500)
                         elide: Text.ElideRight
                     }
                 }
@@ -178,13 +177,13 @@ Item {
                                 MaterialIcon {
                                     size: 14
                                     icon: Icons.block
-                                    color: tile.orange
+                                    color: Theme.orange500
                                 }
                                 Label {
                                     textFormat: Text.PlainText
                                     text: String(tile.viewModel?.blockedCount ?? 0)
                                     font.pixelSize: 12
-                                    color: Theme.textOn(tile.orange, Theme.surfaceContainerLow)
+                                    color: Theme.textOn(Theme.orange500, Theme.surfaceContainerLow)
                                 }
                             }
                         }
@@ -194,8 +193,8 @@ Item {
                             sourceComponent: ScopeBadge {
                                 objectName: tile.namePrefix + ".creep"
                                 text: tile.viewModel?.creepText ?? ""
-                                foreground: tile.viewModel?.badgeForeground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
-                                background: tile.viewModel?.badgeBackground(tile.viewModel.creepPalette, Theme.dark) ?? "transparent"
+                                foreground: Theme.tone.of(tile.viewModel?.badgeForeground(tile.viewModel.creepPalette) ?? "")
+                                background: Theme.tone.of(tile.viewModel?.badgeBackground(tile.viewModel.creepPalette) ?? "")
                             }
                         }
                         Loader {
@@ -205,8 +204,8 @@ Item {
                                 objectName: tile.namePrefix + ".reduction"
                                 reduction: true
                                 text: tile.viewModel?.reductionText ?? ""
-                                foreground: tile.viewModel?.badgeForeground("blue", Theme.dark) ?? "transparent"
-                                background: tile.viewModel?.badgeBackground("blue", Theme.dark) ?? "transparent"
+                                foreground: Theme.tone.of(tile.viewModel?.badgeForeground("blue") ?? "")
+                                background: Theme.tone.of(tile.viewModel?.badgeBackground("blue") ?? "")
                             }
                         }
                     }
@@ -240,7 +239,7 @@ Item {
             radius: 12
             color: "transparent"
             border.width: 2
-            border.color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : tile.orange
+            border.color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.orange500
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The view model of MilestoneCapacityIndicator: the capacity figures of one milestone, recomputed
-// whenever the team's capacity summary changes. Colours are theme role names ("error") or fixed
-// "#AARRGGBB" values.
+// whenever the team's capacity summary changes. Colours are theme role names ("error",
+// "green500").
 
 #include "features/planning/presentation/widgets/capacity_figures.h"
 #include "platform/providers/container.h"
@@ -47,9 +47,9 @@ public:
     enum class Form { Nothing, Hint, Completed, Compact, Full };
     Q_ENUM(Form)
 
-    static constexpr const char* green = "#FF4CAF50";
-    static constexpr const char* green700 = "#FF388E3C";
-    static constexpr const char* orange = "#FFFF9800";
+    static constexpr const char* green = "green500";
+    static constexpr const char* green700 = "green700";
+    static constexpr const char* orange = "orange500";
 
     MilestoneCapacityViewModel(ProviderContainer& container, CapacityInputs inputs, QObject* parent = nullptr);
 

@@ -56,14 +56,14 @@ QString MilestoneProgressTileViewModel::ringColor() const
     return milestone_tile::ringColor(milestone_.state());
 }
 
-QString MilestoneProgressTileViewModel::badgeForeground(const QString& palette, bool dark) const
+QString MilestoneProgressTileViewModel::badgeForeground(const QString& palette) const
 {
-    return milestone_tile::badgeForeground(palette, dark);
+    return milestone_tile::badgeForeground(palette);
 }
 
-QString MilestoneProgressTileViewModel::badgeBackground(const QString& palette, bool dark) const
+QString MilestoneProgressTileViewModel::badgeBackground(const QString& palette) const
 {
-    return milestone_tile::badgeBackground(palette, dark);
+    return milestone_tile::badgeBackground(palette);
 }
 
 void MilestoneProgressTileViewModel::tap()

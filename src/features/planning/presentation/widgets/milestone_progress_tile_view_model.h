@@ -69,9 +69,9 @@ public:
     QString reductionText() const { return reductionText_; }
     MilestoneCapacityViewModel* capacity() const { return capacity_; }
 
-    // The scope badges' colours in the light or dark scheme.
-    Q_INVOKABLE QString badgeForeground(const QString& palette, bool dark) const;
-    Q_INVOKABLE QString badgeBackground(const QString& palette, bool dark) const;
+    // The theme roles of a scope badge's text and fill.
+    Q_INVOKABLE QString badgeForeground(const QString& palette) const;
+    Q_INVOKABLE QString badgeBackground(const QString& palette) const;
     Q_INVOKABLE void tap();
 
 private:

@@ -8,27 +8,14 @@ namespace kestrune::milestone_tile {
 
 namespace {
 
-struct Shades {
-    const char* palette;
-    const char* s50;
-    const char* s300;
-    const char* s700;
-    // Shade 900 at 40 % opacity (alpha 0x66).
-    const char* s900At40;
-};
+constexpr const char* kBadgePalettes[] = {"orange", "amber", "blue"};
 
-constexpr Shades kShades[] = {
-    {"orange", "#FFFFF3E0", "#FFFFB74D", "#FFF57C00", "#66E65100"},
-    {"amber", "#FFFFF8E1", "#FFFFD54F", "#FFFFA000", "#66FF6F00"},
-    {"blue", "#FFE3F2FD", "#FF64B5F6", "#FF1976D2", "#660D47A1"},
-};
-
-const Shades& shadesOf(const QString& palette)
+QString badgePalette(const QString& palette)
 {
-    for (const Shades& s : kShades)
-        if (palette == QLatin1String(s.palette))
-            return s;
-    return kShades[0];
+    for (const char* known : kBadgePalettes)
+        if (palette == QLatin1String(known))
+            return palette;
+    return QString::fromLatin1(kBadgePalettes[0]);
 }
 
 QString percentText(double fraction)
@@ -143,16 +130,14 @@ ScopeBadge reductionBadge(const MilestoneEntity& milestone)
             QStringLiteral("blue")};
 }
 
-QString badgeForeground(const QString& palette, bool dark)
+QString badgeForeground(const QString& palette)
 {
-    const Shades& s = shadesOf(palette);
-    return QString::fromLatin1(dark ? s.s300 : s.s700);
+    return badgePalette(palette) + QStringLiteral("Text");
 }
 
-QString badgeBackground(const QString& palette, bool dark)
+QString badgeBackground(const QString& palette)
 {
-    const Shades& s = shadesOf(palette);
-    return QString::fromLatin1(dark ? s.s900At40 : s.s50);
+    return badgePalette(palette) + QStringLiteral("Badge");
 }
 
 }  // namespace kestrune::milestone_tile

@@ -1,7 +1,7 @@
 #pragma once
 // The texts and colour choices of the milestone progress tile and ring, worked out from a
-// milestone at the current time. Colours are theme role names ("error", "onSurfaceVariant") or
-// fixed "#AARRGGBB" values.
+// milestone at the current time. Colours are theme role names ("error", "onSurfaceVariant",
+// "orange500").
 
 #include "features/planning/domain/milestone.h"
 
@@ -9,8 +9,8 @@
 
 namespace kestrune::milestone_tile {
 
-inline constexpr const char* orange = "#FFFF9800";
-inline constexpr const char* green = "#FF4CAF50";
+inline constexpr const char* orange = "orange500";
+inline constexpr const char* green = "green500";
 inline constexpr const char* muted = "onSurfaceVariant";
 
 // The integer part of progress x 100 and "%": 0.999 -> "99%". Not-a-number reads "0%".
@@ -48,8 +48,9 @@ struct ScopeBadge {
 };
 ScopeBadge creepBadge(const MilestoneEntity& milestone);
 ScopeBadge reductionBadge(const MilestoneEntity& milestone);
-// Foreground and background of a badge palette in the light or dark scheme.
-QString badgeForeground(const QString& palette, bool dark);
-QString badgeBackground(const QString& palette, bool dark);
+// The theme roles of a badge palette's text and fill ("orangeText", "orangeBadge"); a palette
+// other than the three reads as orange.
+QString badgeForeground(const QString& palette);
+QString badgeBackground(const QString& palette);
 
 }  // namespace kestrune::milestone_tile

@@ -13,10 +13,9 @@ Item {
 
     readonly property bool hasEvidence: viewModel.hasEvidence ?? false
     readonly property bool expanded: viewModel.expanded ?? false
-    readonly property color background: Theme.tone.of((Theme.dark ? viewModel.darkBackground : viewModel.lightBackground) ?? "surface")
+    readonly property color background: Theme.tone.of(viewModel.background ?? "surface")
     // The level's colour at a tone that reads on the card.
-    readonly property color foreground: Theme.textOn(Theme.tone.of((Theme.dark ? viewModel.darkForeground : viewModel.lightForeground)
-                                                                   ?? "onSurface"), background)
+    readonly property color foreground: Theme.textOn(Theme.tone.of(viewModel.foreground ?? "onSurface"), background)
 
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
@@ -130,9 +129,8 @@ Item {
                             detail: modelData.detail
                             value: modelData.value
                             impactText: modelData.impactText
-                            impactForeground: Theme.textOn(Theme.tone.of(card.viewModel.impactForeground(modelData.impact, Theme.dark)
-                                                                         ?? "onSurface"), impactBackground)
-                            impactBackground: Theme.tone.of(card.viewModel.impactBackground(modelData.impact, Theme.dark) ?? "surface")
+                            impactForeground: Theme.textOn(Theme.tone.of(card.viewModel.impactForeground(modelData.impact) ?? "onSurface"), impactBackground)
+                            impactBackground: Theme.tone.of(card.viewModel.impactBackground(modelData.impact) ?? "surface")
                         }
                     }
                 }

@@ -10,17 +10,13 @@ constexpr double kMostPercent = 1e12;
 
 }  // namespace
 
-HealthColors healthColors(WorkspaceHealthLevel level, bool dark)
+HealthColors healthColors(WorkspaceHealthLevel level)
 {
     switch (level) {
     case WorkspaceHealthLevel::healthy:
-        // Green 50 / green 900 at 30 %, green 700 / green 300.
-        return {dark ? QStringLiteral("#4D1B5E20") : QStringLiteral("#FFE8F5E9"),
-                dark ? QStringLiteral("#FF81C784") : QStringLiteral("#FF388E3C"), QStringLiteral("checkCircle")};
+        return {QStringLiteral("greenPanel"), QStringLiteral("greenText"), QStringLiteral("checkCircle")};
     case WorkspaceHealthLevel::warning:
-        // Orange 50 / orange 900 at 30 %, orange 700 / orange 300.
-        return {dark ? QStringLiteral("#4DE65100") : QStringLiteral("#FFFFF3E0"),
-                dark ? QStringLiteral("#FFFFB74D") : QStringLiteral("#FFF57C00"), QStringLiteral("warning")};
+        return {QStringLiteral("orangePanel"), QStringLiteral("orangeText"), QStringLiteral("warning")};
     case WorkspaceHealthLevel::critical: break;
     }
     return {QStringLiteral("errorContainer"), QStringLiteral("onErrorContainer"), QStringLiteral("error")};
@@ -47,13 +43,11 @@ QString impactText(double impact)
            + QLatin1Char('%');
 }
 
-ImpactColors impactColors(double impact, bool dark)
+ImpactColors impactColors(double impact)
 {
     if (impact < 0)
         return {QStringLiteral("errorContainer"), QStringLiteral("error")};
-    // Green 100 / green 900 at 50 %, text green 700 / green 300.
-    return {dark ? QStringLiteral("#801B5E20") : QStringLiteral("#FFC8E6C9"),
-            dark ? QStringLiteral("#FF81C784") : QStringLiteral("#FF388E3C")};
+    return {QStringLiteral("greenPill"), QStringLiteral("greenText")};
 }
 
 }  // namespace kestrune::health_card

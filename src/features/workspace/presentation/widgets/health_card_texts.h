@@ -1,7 +1,7 @@
 #pragma once
 // What the workspace health card shows that is worked out: the level's colours, icon and text, and
-// the signed impact of one piece of evidence. Colours are theme role names ("errorContainer") or
-// fixed "#AARRGGBB" values.
+// the signed impact of one piece of evidence. Colours are theme role names ("errorContainer",
+// "greenPanel").
 
 #include "features/workspace/domain/workspace_health.h"
 
@@ -15,7 +15,7 @@ struct HealthColors {
     // The glyph's name in the QML singleton Icons.
     QString icon;
 };
-HealthColors healthColors(WorkspaceHealthLevel level, bool dark);
+HealthColors healthColors(WorkspaceHealthLevel level);
 
 // "All OK", "Needs Attention" or "Critical Issues".
 QString levelText(WorkspaceHealthLevel level);
@@ -28,6 +28,6 @@ struct ImpactColors {
     QString background;
     QString text;
 };
-ImpactColors impactColors(double impact, bool dark);
+ImpactColors impactColors(double impact);
 
 }  // namespace kestrune::health_card

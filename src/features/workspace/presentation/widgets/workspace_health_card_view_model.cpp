@@ -41,7 +41,7 @@ QString WorkspaceHealthCardViewModel::levelText() const
 
 QString WorkspaceHealthCardViewModel::icon() const
 {
-    return health_card::healthColors(score_.level(), false).icon;
+    return health_card::healthColors(score_.level()).icon;
 }
 
 QVariantList WorkspaceHealthCardViewModel::evidence() const
@@ -59,24 +59,24 @@ QVariantList WorkspaceHealthCardViewModel::evidence() const
     return rows;
 }
 
-QString WorkspaceHealthCardViewModel::background(bool dark) const
+QString WorkspaceHealthCardViewModel::background() const
 {
-    return health_card::healthColors(score_.level(), dark).background;
+    return health_card::healthColors(score_.level()).background;
 }
 
-QString WorkspaceHealthCardViewModel::foreground(bool dark) const
+QString WorkspaceHealthCardViewModel::foreground() const
 {
-    return health_card::healthColors(score_.level(), dark).foreground;
+    return health_card::healthColors(score_.level()).foreground;
 }
 
-QString WorkspaceHealthCardViewModel::impactBackground(double impact, bool dark) const
+QString WorkspaceHealthCardViewModel::impactBackground(double impact) const
 {
-    return health_card::impactColors(impact, dark).background;
+    return health_card::impactColors(impact).background;
 }
 
-QString WorkspaceHealthCardViewModel::impactForeground(double impact, bool dark) const
+QString WorkspaceHealthCardViewModel::impactForeground(double impact) const
 {
-    return health_card::impactColors(impact, dark).text;
+    return health_card::impactColors(impact).text;
 }
 
 void WorkspaceHealthCardViewModel::toggle()

@@ -24,11 +24,9 @@ class WorkspaceHealthCardViewModel : public QObject {
     // One map per evidence item: label, value, detail, impactText, impact.
     Q_PROPERTY(QVariantList evidence READ evidence NOTIFY scoreChanged)
     Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
-    // The card's colours in the light and the dark scheme.
-    Q_PROPERTY(QString lightBackground READ lightBackground NOTIFY scoreChanged)
-    Q_PROPERTY(QString darkBackground READ darkBackground NOTIFY scoreChanged)
-    Q_PROPERTY(QString lightForeground READ lightForeground NOTIFY scoreChanged)
-    Q_PROPERTY(QString darkForeground READ darkForeground NOTIFY scoreChanged)
+    // The theme roles of the card's fill and text.
+    Q_PROPERTY(QString background READ background NOTIFY scoreChanged)
+    Q_PROPERTY(QString foreground READ foreground NOTIFY scoreChanged)
 
 public:
     explicit WorkspaceHealthCardViewModel(WorkspaceHealthScore score, QObject* parent = nullptr);
@@ -45,15 +43,11 @@ public:
     // Shown unfolded: only while there is evidence to show.
     bool expanded() const { return expanded_ && hasEvidence(); }
 
-    QString lightBackground() const { return background(false); }
-    QString darkBackground() const { return background(true); }
-    QString lightForeground() const { return foreground(false); }
-    QString darkForeground() const { return foreground(true); }
-    QString background(bool dark) const;
-    QString foreground(bool dark) const;
-    // An impact badge's colours in the light or dark scheme.
-    Q_INVOKABLE QString impactBackground(double impact, bool dark) const;
-    Q_INVOKABLE QString impactForeground(double impact, bool dark) const;
+    QString background() const;
+    QString foreground() const;
+    // The theme roles of an impact badge's fill and text.
+    Q_INVOKABLE QString impactBackground(double impact) const;
+    Q_INVOKABLE QString impactForeground(double impact) const;
     // Unfolds or folds the evidence; nothing without evidence.
     Q_INVOKABLE void toggle();
     // Folded, as a card shown anew starts.

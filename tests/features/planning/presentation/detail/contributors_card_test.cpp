@@ -35,20 +35,20 @@ TEST(ContributorRows, RoleCountsAndCodeRatio)
     const QVariantMap half = rowOf(contributor("ana", 1, 0, 1));
     EXPECT_EQ(half["roleLabel"], "Builder");
     EXPECT_EQ(half["percentText"], "50%");
-    EXPECT_EQ(half["ratioColor"], green);
+    EXPECT_EQ(half["ratioColor"], "green500");
     EXPECT_EQ(half["ratioTooltip"], "Code ratio: 50% of activity is commits");
 
     // Comments only: an observer, no commits in the error colour, 0 % in red.
     const QVariantMap observer = rowOf(contributor("obi", 0, 3));
     EXPECT_EQ(observer["roleLabel"], "Observer");
-    EXPECT_EQ(observer["roleColor"], orange);
+    EXPECT_EQ(observer["roleColor"], "orange500");
     EXPECT_EQ(observer["roleTooltip"], "Comments only, no code");
     EXPECT_EQ(observer["commitsText"], "0 commits");
     EXPECT_TRUE(observer["noCommits"].toBool());
     EXPECT_EQ(observer["discussionsText"], " · 3 discussions");
     EXPECT_EQ(observer["issuesText"], " · 2 issues");
     EXPECT_EQ(observer["percentText"], "0%");
-    EXPECT_EQ(observer["ratioColor"], red);
+    EXPECT_EQ(observer["ratioColor"], "red500");
 
     // Words stay plural for one.
     const QVariantMap one =
@@ -59,7 +59,8 @@ TEST(ContributorRows, RoleCountsAndCodeRatio)
     struct RatioCase {
         double ratio;
         const char* color;
-    } const ratios[] = {{0.5, green}, {0.49, blue}, {0.2, blue}, {0.19, orange}, {0.01, orange}, {0.0, red}};
+    } const ratios[] = {{0.5, "green500"},   {0.49, "blue500"},   {0.2, "blue500"},
+                        {0.19, "orange500"}, {0.01, "orange500"}, {0.0, "red500"}};
     for (const RatioCase& c : ratios)
         EXPECT_EQ(ratioColor(c.ratio), c.color) << c.ratio;
     EXPECT_EQ(codePercent(2.0 / 3), 67);
@@ -98,10 +99,12 @@ TEST(ContributorChips, SummaryTextsAndOpacities)
     EXPECT_EQ(buildersText(2), "2 builders");
     EXPECT_EQ(shadowText(0), "No shadow");
     EXPECT_EQ(shadowText(1), "1 shadow");
-    EXPECT_EQ(foregroundOf(green, false), "#CC4CAF50");
-    EXPECT_EQ(foregroundOf(green, true), "#E64CAF50");
-    EXPECT_EQ(backgroundOf(green, false), "#1A4CAF50");
-    EXPECT_EQ(backgroundOf(green, true), "#334CAF50");
+    // The alpha lands on whole 8-bit steps (0x1A, not the 16-bit 0.1), as the drawn colour has it.
+    const QColor greenShade = QColor::fromRgba(0xFF4CAF50);
+    EXPECT_EQ(foregroundOf(greenShade, false), QColor::fromRgba(0xCC4CAF50));
+    EXPECT_EQ(foregroundOf(greenShade, true), QColor::fromRgba(0xE64CAF50));
+    EXPECT_EQ(backgroundOf(greenShade, false), QColor::fromRgba(0x1A4CAF50));
+    EXPECT_EQ(backgroundOf(greenShade, true), QColor::fromRgba(0x334CAF50));
 }
 
 // The card over a provider whose answer the test decides.
@@ -129,7 +132,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
     EXPECT_EQ(card.buildersText(), "1 builder");
     EXPECT_EQ(card.shadowText(), "1 shadow");
     EXPECT_TRUE(card.shadowBordered());
-    EXPECT_EQ(card.shadowColor(), orange);
+    EXPECT_EQ(card.shadowColor(), "orange500");
     EXPECT_EQ(card.rows().size(), 2);
     EXPECT_TRUE(card.expanded());
     // The heading folds the list and opens it again; the chips stay.
@@ -147,7 +150,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
     EXPECT_FALSE(card.expanded());
     EXPECT_EQ(card.shadowText(), "No shadow");
     EXPECT_FALSE(card.shadowBordered());
-    EXPECT_EQ(card.shadowColor(), green);
+    EXPECT_EQ(card.shadowColor(), "green500");
 
     answer = {};
     container->invalidate(milestoneContributorsProvider("m1"));

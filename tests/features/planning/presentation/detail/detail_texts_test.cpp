@@ -18,9 +18,9 @@ TEST(DetailDayCount, ByTheSignAndSizeOfTheDays)
     } const cases[] = {
         {std::nullopt, "", "onSurfaceVariant"},
         {-3, "(3d)", "error"},
-        {0, "(today)", "#FFFF9800"},
-        {1, "(1d)", "#FFFF9800"},
-        {7, "(7d)", "#FFFF9800"},
+        {0, "(today)", "orange500"},
+        {1, "(1d)", "orange500"},
+        {7, "(7d)", "orange500"},
         {8, "(8d)", "onSurfaceVariant"},
     };
     for (const Case& c : cases) {
@@ -40,9 +40,9 @@ TEST(DetailDayCount, FromTheCommitDateAtTheFixedNow)
         const char* color;
     } const cases[] = {
         {-3 * 86'400, "(3d)", "error"},
-        {30 * 3600, "(1d)", "#FFFF9800"},
-        {20 * 3600, "(today)", "#FFFF9800"},
-        {-20 * 3600, "(today)", "#FFFF9800"},
+        {30 * 3600, "(1d)", "orange500"},
+        {20 * 3600, "(today)", "orange500"},
+        {-20 * 3600, "(today)", "orange500"},
     };
     for (const Case& c : cases) {
         const MilestoneEntity m = milestoneOf("m1", "M", MilestoneState::active, clock.now().addSecs(c.offsetSecs));
@@ -62,7 +62,7 @@ TEST(DetailPredictedRow, OnlyWithADelayAndColouredByIt)
     struct Case {
         qint64 delay;
         const char* color;
-    } const cases[] = {{1, "#FFFFA000"}, {7, "#FFFFA000"}, {8, "#FFFF9800"}, {14, "#FFFF9800"}, {15, "error"}};
+    } const cases[] = {{1, "amber700"}, {7, "amber700"}, {8, "orange500"}, {14, "orange500"}, {15, "error"}};
     for (const Case& c : cases) {
         const PredictedRow row = predictedRow(when, c.delay);
         ASSERT_TRUE(row.shown);
@@ -132,10 +132,17 @@ TEST(DetailChips, StatesAndTheirColourFamilies)
     EXPECT_EQ(stateChip(MilestoneState::completed).palette, "green");
     EXPECT_EQ(stateChip(MilestoneState::atRisk).label, "At Risk");
     EXPECT_EQ(stateChip(MilestoneState::atRisk).palette, "orange");
-    EXPECT_EQ(chipBackground("blue", false), "#FFBBDEFB");
-    EXPECT_EQ(chipForeground("blue", false), "#FF1976D2");
-    EXPECT_EQ(chipBackground("green", true), "#661B5E20");
-    EXPECT_EQ(chipForeground("green", true), "#FF81C784");
+    // Each family's text and fill roles; a name that is no family reads as blue.
+    const std::pair<const char*, std::pair<const char*, const char*>> families[] = {
+        {"blue", {"blueText", "blueChip"}},       {"green", {"greenText", "greenChip"}},
+        {"orange", {"orangeText", "orangeChip"}}, {"amber", {"amberText", "amberChip"}},
+        {"purple", {"blueText", "blueChip"}},     {"", {"blueText", "blueChip"}},
+    };
+    for (const auto& [palette, roles] : families) {
+        SCOPED_TRACE(palette);
+        EXPECT_EQ(chipForeground(palette), roles.first);
+        EXPECT_EQ(chipBackground(palette), roles.second);
+    }
 }
 
 TEST(DetailTexts, CountsAndHeadings)

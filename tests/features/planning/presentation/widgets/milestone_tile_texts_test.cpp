@@ -40,8 +40,8 @@ TEST_F(MilestoneTileTexts, DateLineByDaysToTheCommitDate)
         {"ten hours ahead", 10 * kHourMs, "Due today", "error"},
         {"ten hours past", -10 * kHourMs, "Due today", "error"},
         {"just under a day ahead", kDayMs - 1, "Due today", "error"},
-        {"one day ahead", kDayMs, "1 days left", milestone_tile::orange},
-        {"seven days and an hour", 7 * kDayMs + kHourMs, "7 days left", milestone_tile::orange},
+        {"one day ahead", kDayMs, "1 days left", "orange500"},
+        {"seven days and an hour", 7 * kDayMs + kHourMs, "7 days left", "orange500"},
         {"eight days and an hour", 8 * kDayMs + kHourMs, "8 days left", "onSurfaceVariant"},
         {"three days past", -3 * kDayMs - kHourMs, "3 days past due", "error"},
     };
@@ -77,7 +77,7 @@ TEST_F(MilestoneTileTexts, RingPercentIsTruncated)
     for (const auto& c : cases)
         EXPECT_EQ(milestone_tile::ringLabel(c.progress), c.label) << c.progress;
     EXPECT_EQ(milestone_tile::ringColor(MilestoneState::active), "primary");
-    EXPECT_EQ(milestone_tile::ringColor(MilestoneState::completed), milestone_tile::green);
+    EXPECT_EQ(milestone_tile::ringColor(MilestoneState::completed), "green500");
     EXPECT_EQ(milestone_tile::ringColor(MilestoneState::atRisk), "error");
 }
 
@@ -159,10 +159,18 @@ TEST_F(MilestoneTileTexts, ScopeBadgesByChangeAgainstTheBaseline)
         EXPECT_EQ(reduction.shown, c.reduction);
         EXPECT_EQ(reduction.text, c.reductionText);
     }
-    EXPECT_EQ(milestone_tile::badgeForeground("orange", false), "#FFF57C00");
-    EXPECT_EQ(milestone_tile::badgeForeground("amber", true), "#FFFFD54F");
-    EXPECT_EQ(milestone_tile::badgeBackground("blue", false), "#FFE3F2FD");
-    EXPECT_EQ(milestone_tile::badgeBackground("blue", true), "#660D47A1");
+    // Each badge palette's text and fill roles; a name that is no badge palette reads as orange.
+    const std::pair<const char*, std::pair<const char*, const char*>> palettes[] = {
+        {"orange", {"orangeText", "orangeBadge"}},
+        {"amber", {"amberText", "amberBadge"}},
+        {"blue", {"blueText", "blueBadge"}},
+        {"green", {"orangeText", "orangeBadge"}},
+    };
+    for (const auto& [palette, roles] : palettes) {
+        SCOPED_TRACE(palette);
+        EXPECT_EQ(milestone_tile::badgeForeground(palette), roles.first);
+        EXPECT_EQ(milestone_tile::badgeBackground(palette), roles.second);
+    }
 }
 
 }  // namespace
