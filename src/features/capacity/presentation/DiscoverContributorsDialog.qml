@@ -49,13 +49,34 @@ ModalDialog {
                         Layout.preferredWidth: 36; Layout.preferredHeight: 36; radius: 18
                         color: Theme.primaryContainer
                         clip: true
-                        Label { anchors.centerIn: parent; visible: img.status !== Image.Ready; textFormat: Text.PlainText; text: modelData.initial; color: Theme.onPrimaryContainer }
-                        Image { id: img; anchors.fill: parent; sourceSize.width: width; sourceSize.height: height; source: modelData.avatarUrl; visible: status === Image.Ready }
+                        Label {
+                            anchors.centerIn: parent
+                            visible: img.status !== Image.Ready
+                            textFormat: Text.PlainText
+                            text: modelData.initial
+                            color: Theme.onPrimaryContainer
+                        }
+                        Image {
+                            id: img
+                            anchors.fill: parent
+                            sourceSize.width: width
+                            sourceSize.height: height
+                            source: modelData.avatarUrl
+                            visible: status === Image.Ready
+                        }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { objectName: "discovery.login" + index; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: modelData.title; color: Theme.onSurface; font.pixelSize: 15 }
+                        Label {
+                            objectName: "discovery.login" + index
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            text: modelData.title
+                            color: Theme.onSurface
+                            font.pixelSize: 15
+                        }
                         Label { textFormat: Text.PlainText; text: modelData.activity; color: Theme.onSurfaceVariant }
                         RowLayout {
                             Label { textFormat: Text.PlainText; text: modelData.fte; color: Theme.onSurfaceVariant }

@@ -28,7 +28,15 @@ Page {
                 color: Theme.surfaceContainerHighest
                 implicitWidth: count.implicitWidth + 16
                 implicitHeight: count.implicitHeight + 4
-                Label { id: count; objectName: "risks.count"; anchors.centerIn: parent; textFormat: Text.PlainText; text: screen.viewModel.count; font.pixelSize: 11; color: Theme.onSurfaceVariant }
+                Label {
+                    id: count
+                    objectName: "risks.count"
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    text: screen.viewModel.count
+                    font.pixelSize: 11
+                    color: Theme.onSurfaceVariant
+                }
             }
         }
     }
@@ -41,7 +49,15 @@ Page {
         spacing: 0
         MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.checkCircleOutline; size: 64; color: Theme.green500 }
         Label { Layout.topMargin: 16; Layout.alignment: Qt.AlignHCenter; text: "No Active Risks"; font.pixelSize: 24; color: Theme.onSurface }
-        Label { Layout.topMargin: 8; Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.WordWrap; text: "All milestones and repositories are healthy."; font.pixelSize: 16; color: Theme.onSurfaceVariant }
+        Label {
+            Layout.topMargin: 8
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "All milestones and repositories are healthy."
+            font.pixelSize: 16
+            color: Theme.onSurfaceVariant
+        }
     }
 
     ListView {

@@ -31,7 +31,9 @@ Card {
             MaterialIcon {
                 size: 20
                 icon: card.model?.state === ContributorChartModel.Error ? Icons.errorOutline : Icons.people
-                color: card.model?.state === ContributorChartModel.Error ? Theme.error : (card.model?.state === ContributorChartModel.Loading ? Theme.outline : Theme.primary)
+                color: card.model?.state === ContributorChartModel.Error
+                       ? Theme.error
+                       : (card.model?.state === ContributorChartModel.Loading ? Theme.outline : Theme.primary)
             }
             Label {
                 objectName: "contributors.heading"
@@ -58,7 +60,14 @@ Card {
                     anchors.centerIn: parent
                     spacing: 4
                     MaterialIcon { size: 14; iconName: card.model?.busFactorIcon ?? "group"; color: card.verdictColour }
-                    Label { objectName: "contributors.busFactor.text"; textFormat: Text.PlainText; text: card.model?.busFactorText ?? ""; font.pixelSize: 11; font.weight: Font.Bold; color: Theme.textOn(card.verdictColour, badge.color, Theme.surfaceContainerLow) }
+                    Label {
+                        objectName: "contributors.busFactor.text"
+                        textFormat: Text.PlainText
+                        text: card.model?.busFactorText ?? ""
+                        font.pixelSize: 11
+                        font.weight: Font.Bold
+                        color: Theme.textOn(card.verdictColour, badge.color, Theme.surfaceContainerLow)
+                    }
                 }
             }
         }
@@ -87,7 +96,10 @@ Card {
             colors: card.model?.colors ?? []
             trackColor: Theme.surfaceContainerHighest
             HoverHandler { id: barHover }
-            PlainToolTip { visible: barHover.hovered && bar.segmentAt(barHover.point.position.x) >= 0; text: (card.model?.tooltips ?? [])[bar.segmentAt(barHover.point.position.x)] ?? "" }
+            PlainToolTip {
+                visible: barHover.hovered && bar.segmentAt(barHover.point.position.x) >= 0
+                text: (card.model?.tooltips ?? [])[bar.segmentAt(barHover.point.position.x)] ?? ""
+            }
         }
         Repeater {
             model: card.model?.state === ContributorChartModel.Data ? card.model.rows : []
@@ -100,9 +112,25 @@ Card {
                 Layout.bottomMargin: 4
                 spacing: 8
                 Rectangle { width: 12; height: 12; radius: 2; color: modelData.color }
-                Label { objectName: "contributors.row" + index + ".name"; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; text: modelData.name; font.pixelSize: 12; color: Theme.onSurface }
+                Label {
+                    objectName: "contributors.row" + index + ".name"
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    text: modelData.name
+                    font.pixelSize: 12
+                    color: Theme.onSurface
+                }
                 Label { textFormat: Text.PlainText; text: modelData.contributions; font.pixelSize: 12; color: Theme.onSurfaceVariant }
-                Label { Layout.preferredWidth: 48; horizontalAlignment: Text.AlignRight; textFormat: Text.PlainText; text: modelData.percentage; font.pixelSize: 12; font.weight: Font.Bold; color: Theme.onSurface }
+                Label {
+                    Layout.preferredWidth: 48
+                    horizontalAlignment: Text.AlignRight
+                    textFormat: Text.PlainText
+                    text: modelData.percentage
+                    font.pixelSize: 12
+                    font.weight: Font.Bold
+                    color: Theme.onSurface
+                }
             }
         }
     }

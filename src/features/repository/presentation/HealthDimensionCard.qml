@@ -40,8 +40,21 @@ Card {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.modelData.name; font.pixelSize: 14; font.weight: Font.DemiBold; color: Theme.onSurface }
-                    Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.modelData.description; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                    Label {
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: card.modelData.name
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: Theme.onSurface
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        text: card.modelData.description
+                        font.pixelSize: 12
+                        color: Theme.onSurfaceVariant
+                    }
                 }
                 BusyIndicator { visible: card.modelData.loading; running: visible; implicitWidth: 24; implicitHeight: 24 }
                 Label {
@@ -53,7 +66,13 @@ Card {
                     leftPadding: 12; rightPadding: 12; topPadding: 6; bottomPadding: 6
                     background: Rectangle { radius: 8; color: Theme.surfaceContainerHighest }
                 }
-                HealthIndicator { objectName: card.objectName + ".gauge"; visible: card.modelData.hasScore; size: 40; score: card.modelData.score; showLabel: false }
+                HealthIndicator {
+                    objectName: card.objectName + ".gauge"
+                    visible: card.modelData.hasScore
+                    size: 40
+                    score: card.modelData.score
+                    showLabel: false
+                }
             }
         }
         ColumnLayout {

@@ -21,7 +21,15 @@ Page {
             anchors.leftMargin: 4
             anchors.rightMargin: 8
             IconButton { objectName: "repository.back"; font.pixelSize: 24; text: Icons.arrowBack; onClicked: screen.viewModel.back() }
-            Label { objectName: "repository.title"; Layout.fillWidth: true; textFormat: Text.PlainText; text: screen.viewModel.title ?? ""; font.pixelSize: 22; color: Theme.onSurface; elide: Text.ElideRight }
+            Label {
+                objectName: "repository.title"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: screen.viewModel.title ?? ""
+                font.pixelSize: 22
+                color: Theme.onSurface
+                elide: Text.ElideRight
+            }
             IconButton {
                 objectName: "repository.openOnGitHub"
                 visible: screen.viewModel.canOpenOnGitHub ?? false
@@ -70,8 +78,22 @@ Page {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 4
-                            SelectableText { objectName: "repository.fullName"; Layout.fillWidth: true; wrapMode: TextEdit.Wrap; text: screen.viewModel.fullName; font.pixelSize: 22; font.weight: Font.Bold }
-                            SelectableText { objectName: "repository.url"; Layout.fillWidth: true; wrapMode: TextEdit.WrapAnywhere; text: screen.viewModel.url; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                            SelectableText {
+                                objectName: "repository.fullName"
+                                Layout.fillWidth: true
+                                wrapMode: TextEdit.Wrap
+                                text: screen.viewModel.fullName
+                                font.pixelSize: 22
+                                font.weight: Font.Bold
+                            }
+                            SelectableText {
+                                objectName: "repository.url"
+                                Layout.fillWidth: true
+                                wrapMode: TextEdit.WrapAnywhere
+                                text: screen.viewModel.url
+                                font.pixelSize: 12
+                                color: Theme.onSurfaceVariant
+                            }
                         }
                         Rectangle {
                             id: badge
@@ -100,7 +122,14 @@ Page {
                                     icon: ({ pending: Icons.schedule, syncing: Icons.sync, synced: Icons.checkCircle, error: Icons.error })
                                           [screen.viewModel.syncStatusName ?? "pending"] ?? ""
                                 }
-                                Label { objectName: "repository.syncStatus.text"; textFormat: Text.PlainText; text: screen.viewModel.syncStatusText; font.pixelSize: 12; font.weight: Font.Medium; color: badge.ink }
+                                Label {
+                                    objectName: "repository.syncStatus.text"
+                                    textFormat: Text.PlainText
+                                    text: screen.viewModel.syncStatusText
+                                    font.pixelSize: 12
+                                    font.weight: Font.Medium
+                                    color: badge.ink
+                                }
                             }
                         }
                     }
@@ -135,7 +164,13 @@ Page {
                                     anchors.centerIn: parent
                                     spacing: 6
                                     MaterialIcon { size: 14; icon: modelData.icon; color: Theme.onSurfaceVariant }
-                                    Label { objectName: "repository.chip." + modelData.key + ".text"; textFormat: Text.PlainText; text: modelData.text; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                                    Label {
+                                        objectName: "repository.chip." + modelData.key + ".text"
+                                        textFormat: Text.PlainText
+                                        text: modelData.text
+                                        font.pixelSize: 12
+                                        color: Theme.onSurfaceVariant
+                                    }
                                 }
                             }
                         }
@@ -152,7 +187,9 @@ Page {
                 readonly property int hs: screen.viewModel.healthState
                 implicitHeight: (hs === RepositoryDetailViewModel.HealthState.Data ? overall.implicitHeight + 40 : placeholder.implicitHeight + 48)
                 radius: Theme.cardRadius
-                color: hs === RepositoryDetailViewModel.HealthState.Data ? Qt.rgba(Theme.primaryContainer.r, Theme.primaryContainer.g, Theme.primaryContainer.b, 75 / 255) : Theme.surfaceContainerLow
+                color: hs === RepositoryDetailViewModel.HealthState.Data
+                       ? Qt.rgba(Theme.primaryContainer.r, Theme.primaryContainer.g, Theme.primaryContainer.b, 75 / 255)
+                       : Theme.surfaceContainerLow
                 border.color: Theme.cardBorder
                 border.width: Theme.cardBorderWidth
                 RowLayout {
@@ -166,8 +203,22 @@ Page {
                         Layout.fillWidth: true
                         spacing: 4
                         Label { text: "Overall Health"; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
-                        Label { objectName: "repository.levelMessage"; Layout.fillWidth: true; wrapMode: Text.Wrap; textFormat: Text.PlainText; text: screen.viewModel.levelMessage; font.pixelSize: 14; color: Theme.onSurfaceVariant }
-                        Label { Layout.topMargin: 4; textFormat: Text.PlainText; text: screen.viewModel.lastCalculatedText; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                        Label {
+                            objectName: "repository.levelMessage"
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                            text: screen.viewModel.levelMessage
+                            font.pixelSize: 14
+                            color: Theme.onSurfaceVariant
+                        }
+                        Label {
+                            Layout.topMargin: 4
+                            textFormat: Text.PlainText
+                            text: screen.viewModel.lastCalculatedText
+                            font.pixelSize: 12
+                            color: Theme.onSurfaceVariant
+                        }
                     }
                 }
                 ColumnLayout {
@@ -176,7 +227,12 @@ Page {
                     anchors.centerIn: parent
                     spacing: 4
                     // 16 below the spinner and 12 below the icon, 4 between the texts.
-                    BusyIndicator { Layout.alignment: Qt.AlignHCenter; Layout.bottomMargin: 12; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading; running: visible }
+                    BusyIndicator {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.bottomMargin: 12
+                        visible: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading
+                        running: visible
+                    }
                     MaterialIcon {
                         objectName: "repository.health.icon"
                         Layout.alignment: Qt.AlignHCenter
@@ -194,7 +250,12 @@ Page {
                         font.pixelSize: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading ? 14 : 16
                         color: healthCard.hs === RepositoryDetailViewModel.HealthState.Loading ? Theme.onSurfaceVariant : Theme.onSurface
                     }
-                    Label { Layout.alignment: Qt.AlignHCenter; visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None; text: "Sync this repository to calculate health scores"; color: Theme.onSurfaceVariant }
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: healthCard.hs === RepositoryDetailViewModel.HealthState.None
+                        text: "Sync this repository to calculate health scores"
+                        color: Theme.onSurfaceVariant
+                    }
                 }
             }
 
@@ -206,7 +267,8 @@ Page {
             Repeater {
                 model: 4
                 delegate: HealthDimensionCard {
-                    modelData: screen.viewModel.dimensions[index] ?? ({ name: "", description: "", icon: "", loading: true, hasScore: false, score: 0, evidence: [] })
+                    modelData: screen.viewModel.dimensions[index]
+                               ?? ({ name: "", description: "", icon: "", loading: true, hasScore: false, score: 0, evidence: [] })
                     Layout.fillWidth: true
                     Layout.topMargin: index === 0 ? 12 : 0
                     Layout.bottomMargin: 8

@@ -60,7 +60,12 @@ Page {
         }
     }
 
-    BusyIndicator { objectName: "milestoneDetail.loading"; anchors.centerIn: parent; visible: screen.state === MilestoneDetailViewModel.Loading; running: visible }
+    BusyIndicator {
+        objectName: "milestoneDetail.loading"
+        anchors.centerIn: parent
+        visible: screen.state === MilestoneDetailViewModel.Loading
+        running: visible
+    }
     SelectableText {
         objectName: "milestoneDetail.error"
         anchors.centerIn: parent
