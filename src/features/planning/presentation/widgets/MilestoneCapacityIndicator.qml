@@ -9,12 +9,13 @@ import Kestrune
 Item {
     id: indicator
 
-    property MilestoneCapacityViewModel viewModel
+    // Kept alive by the indicator as long as it shows it: its maker may replace it first.
+    required property MilestoneCapacityViewModel viewModel
     property string namePrefix: "capacity"
     // Whether the pointer is over what holds the indicator: a chip watches hover only then.
     property bool pointerNear: true
-    readonly property int form: viewModel?.form ?? MilestoneCapacityViewModel.Nothing
-    readonly property color statusColor: Theme.tone.of(viewModel?.statusColor ?? "primary")
+    readonly property int form: viewModel.form
+    readonly property color statusColor: Theme.tone.of(viewModel.statusColor)
     readonly property color green: "#FF4CAF50"
     readonly property color green700: "#FF388E3C"
     // The texts' colours at tones that read on their tinted boxes (on a card).
@@ -24,6 +25,9 @@ Item {
     readonly property color outlineInk: Theme.textOn(Theme.outline, Theme.surfaceContainerHighest)
 
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    onViewModelChanged: ViewModelLifetime.keepFor(viewModel, indicator)
+    Component.onCompleted: ViewModelLifetime.keepFor(viewModel, indicator)
 
     objectName: namePrefix
     implicitWidth: loader.implicitWidth
@@ -44,7 +48,7 @@ Item {
             return null
         }
     }
-    readonly property bool compactForm: viewModel?.compact ?? true
+    readonly property bool compactForm: viewModel.compact
 
     Component {
         id: hint
@@ -89,13 +93,13 @@ Item {
                 spacing: 4
                 MaterialIcon {
                     size: 12
-                    iconName: indicator.viewModel?.statusIcon ?? ""
+                    iconName: indicator.viewModel.statusIcon
                     color: indicator.statusInk
                 }
                 Label {
                     objectName: indicator.namePrefix + ".chipText"
                     textFormat: Text.PlainText
-                    text: indicator.viewModel?.compactText ?? ""
+                    text: indicator.viewModel.compactText
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: indicator.statusInk
@@ -120,7 +124,7 @@ Item {
                     PlainToolTip {
                         objectName: indicator.namePrefix + ".tip"
                         visible: chipHover.item?.hovered ?? false
-                        text: indicator.viewModel?.tooltip ?? ""
+                        text: indicator.viewModel.tooltip
                     }
                 }
             }
@@ -148,7 +152,7 @@ Item {
                 Label {
                     objectName: indicator.namePrefix + ".chipText"
                     textFormat: Text.PlainText
-                    text: indicator.viewModel?.compactText ?? ""
+                    text: indicator.viewModel.compactText
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: indicator.greenInk
@@ -173,7 +177,7 @@ Item {
                     PlainToolTip {
                         objectName: indicator.namePrefix + ".tip"
                         visible: doneHover.item?.hovered ?? false
-                        text: indicator.viewModel?.tooltip ?? ""
+                        text: indicator.viewModel.tooltip
                     }
                 }
             }
@@ -216,7 +220,7 @@ Item {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
-                        text: indicator.viewModel?.completedCostText ?? ""
+                        text: indicator.viewModel.completedCostText
                         font.pixelSize: 14
                         font.weight: Font.Bold
                         color: Theme.onSurface
@@ -253,8 +257,8 @@ Item {
                         Layout.fillWidth: true
                         textFormat: Text.StyledText
                         // Our own figures only: the rich text carries no outside data.
-                        text: "Estimated Cost: <b>" + (indicator.viewModel?.costText ?? "") + " FTE-days</b>"
-                              + "<font size=\"1\" color=\"" + indicator.outlineInk + "\"> (" + (indicator.viewModel?.totalPoints ?? 0) + " pts)</font>"
+                        text: "Estimated Cost: <b>" + indicator.viewModel.costText + " FTE-days</b>"
+                              + "<font size=\"1\" color=\"" + indicator.outlineInk + "\"> (" + indicator.viewModel.totalPoints + " pts)</font>"
                         font.pixelSize: 12
                         color: Theme.onSurface
                         elide: Text.ElideRight
@@ -271,13 +275,13 @@ Item {
                             spacing: 4
                             MaterialIcon {
                                 size: 12
-                                iconName: indicator.viewModel?.statusIcon ?? ""
+                                iconName: indicator.viewModel.statusIcon
                                 color: indicator.statusInk
                             }
                             Label {
                                 objectName: indicator.namePrefix + ".statusText"
                                 textFormat: Text.PlainText
-                                text: indicator.viewModel?.statusText ?? ""
+                                text: indicator.viewModel.statusText
                                 font.pixelSize: 11
                                 font.weight: Font.Medium
                                 color: indicator.statusInk
@@ -298,8 +302,8 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         label: "Completed"
-                        value: indicator.viewModel?.completedValue ?? ""
-                        subValue: indicator.viewModel?.completedSub ?? ""
+                        value: indicator.viewModel.completedValue
+                        subValue: indicator.viewModel.completedSub
                         alignment: Qt.AlignLeft
                     }
                     FteMetric {
@@ -307,24 +311,24 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         label: "Remaining"
-                        value: indicator.viewModel?.remainingValue ?? ""
-                        subValue: indicator.viewModel?.remainingSub ?? ""
+                        value: indicator.viewModel.remainingValue
+                        subValue: indicator.viewModel.remainingSub
                         alignment: Qt.AlignHCenter
-                        highlighted: indicator.viewModel?.remainingHighlighted ?? false
+                        highlighted: indicator.viewModel.remainingHighlighted
                     }
                     FteMetric {
                         objectName: indicator.namePrefix + ".availableMetric"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         label: "Available"
-                        value: indicator.viewModel?.availableValue ?? ""
-                        subValue: indicator.viewModel?.availableSub ?? ""
+                        value: indicator.viewModel.availableValue
+                        subValue: indicator.viewModel.availableSub
                         alignment: Qt.AlignRight
                     }
                 }
                 Rectangle {
                     objectName: indicator.namePrefix + ".shortfall"
-                    visible: indicator.viewModel?.showShortfall ?? false
+                    visible: indicator.viewModel.showShortfall
                     Layout.fillWidth: true
                     implicitHeight: shortfallRow.implicitHeight + 12
                     radius: 6
@@ -343,7 +347,7 @@ Item {
                             objectName: indicator.namePrefix + ".shortfallText"
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
-                            text: indicator.viewModel?.shortfallText ?? ""
+                            text: indicator.viewModel.shortfallText
                             font.pixelSize: 12
                             color: Theme.error
                             wrapMode: Text.WordWrap
