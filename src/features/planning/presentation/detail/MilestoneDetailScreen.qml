@@ -61,7 +61,12 @@ Page {
         }
     }
 
-    BusyIndicator { objectName: "milestoneDetail.loading"; anchors.centerIn: parent; visible: screen.state === MilestoneDetailViewModel.Loading; running: visible }
+    BusyIndicator {
+        objectName: "milestoneDetail.loading"
+        anchors.centerIn: parent
+        visible: screen.state === MilestoneDetailViewModel.Loading
+        running: visible
+    }
     SelectableText {
         objectName: "milestoneDetail.error"
         anchors.centerIn: parent
@@ -128,7 +133,9 @@ Page {
                                         required property var modelData
                                         required property int index
                                         // The palette's shade at a tone that reads on the chip (on the header card).
-                                        readonly property color fg: Theme.textOn(screen.viewModel.chipForeground(modelData.palette, Theme.dark) ?? "transparent", color, Theme.surfaceContainerLow)
+                                        readonly property color fg: Theme.textOn(
+                                            screen.viewModel.chipForeground(modelData.palette, Theme.dark) ?? "transparent",
+                                            color, Theme.surfaceContainerLow)
                                         objectName: "milestoneDetail.chip." + index
                                         radius: 12
                                         color: screen.viewModel.chipBackground(modelData.palette, Theme.dark) ?? "transparent"
