@@ -1,41 +1,15 @@
 #include "platform/routing/page.h"
 
-#include <QQmlEngine>
+#include "platform/qml/view_model_share.h"
 
 #include <utility>
 
 namespace kestrune::routing {
 
-namespace {
-
-// A share of a view model, held by an item as its child: it lets go when the item is deleted,
-// after the item's own children (made before it) are gone.
-class ViewModelShare : public QObject {
-public:
-    ViewModelShare(std::shared_ptr<QObject> viewModel, QObject* item) : QObject(item), viewModel_(std::move(viewModel))
-    {
-    }
-
-private:
-    std::shared_ptr<QObject> viewModel_;
-};
-
-std::shared_ptr<QObject> shared(QObject* viewModel)
-{
-    if (!viewModel)
-        return {};
-    // Owned by its shares alone: no parent, and never the JavaScript engine's.
-    viewModel->setParent(nullptr);
-    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::CppOwnership);
-    return std::shared_ptr<QObject>(viewModel);
-}
-
-}  // namespace
-
 Page::Page(QString key, QUrl source, QObject* viewModel, QString location, PageTransition transition)
     : key_(std::move(key)),
       source_(std::move(source)),
-      viewModel_(shared(viewModel)),
+      viewModel_(qml::share(viewModel)),
       location_(std::move(location)),
       transition_(transition)
 {
@@ -44,13 +18,12 @@ Page::Page(QString key, QUrl source, QObject* viewModel, QString location, PageT
 void Page::setViewModel(QObject* viewModel)
 {
     if (viewModel != viewModel_.get())
-        viewModel_ = shared(viewModel);
+        viewModel_ = qml::share(viewModel);
 }
 
 void Page::keepViewModelFor(QObject* item)
 {
-    if (item && viewModel_)
-        new ViewModelShare(viewModel_, item);
+    qml::keepFor(viewModel_, item);
 }
 
 void Page::setChild(Page* child)

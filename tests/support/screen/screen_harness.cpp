@@ -44,7 +44,12 @@ void collect(QQuickItem* item, const QString& objectName, QList<QQuickItem*>& fo
 
 ScreenHarness::ScreenHarness() : theme_(std::make_unique<Theme>()) {}
 
-ScreenHarness::~ScreenHarness() = default;
+ScreenHarness::~ScreenHarness()
+{
+    // Out of view_ first: deleting the screen can delete a view model that its items kept.
+    window_ = nullptr;
+    const std::unique_ptr<QQuickView> view = std::move(view_);
+}
 
 bool ScreenHarness::loadScreen(const QUrl& source, QObject* viewModel, QSize size)
 {
@@ -58,7 +63,10 @@ bool ScreenHarness::loadScreen(const QUrl& source, QObject* viewModel, QSize siz
     // As a page's item goes before its view model, the screen goes when a test's view model does
     // (the screen binds it without guards).
     if (viewModel) {
-        QObject::connect(viewModel, &QObject::destroyed, view_.get(), [this] {
+        QObject::connect(viewModel, &QObject::destroyed, view_.get(), [this, view = view_.get()] {
+            // A view model that the screen's items kept goes with an outgoing screen.
+            if (view_.get() != view)
+                return;
             window_ = nullptr;
             view_.reset();
         });

@@ -1,6 +1,7 @@
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 
 #include "features/planning/presentation/planning_providers.h"
+#include "platform/qml/view_model_share.h"
 
 #include <utility>
 
@@ -72,22 +73,21 @@ void MilestoneFocusViewModel::rebuild()
     // A tile is worked out once from its milestone: an unchanged milestone keeps its tile (and the
     // item showing it), a changed one gets a new tile.
     const qsizetype count = std::min(active_.size(), milestone_focus::kTileCount);
-    QList<MilestoneProgressTileViewModel*> tiles;
+    QList<std::shared_ptr<MilestoneProgressTileViewModel>> tiles;
     for (qsizetype i = 0; i < count; ++i) {
         if (i < tiles_.size() && tiles_[i]->milestone() == active_[i]) {
-            tiles.append(std::exchange(tiles_[i], nullptr));
+            tiles.append(tiles_[i]);
             continue;
         }
-        const QString id = active_[i].id();
-        tiles.append(new MilestoneProgressTileViewModel(
-            active_[i], &container_, [this, id] { push(kMilestonePath + id); }, this));
+        // A tile tapped after the section has gone opens nothing.
+        auto open = [section = QPointer(this), id = active_[i].id()] {
+            if (section)
+                section->push(kMilestonePath + id);
+        };
+        tiles.append(qml::share(new MilestoneProgressTileViewModel(active_[i], &container_, std::move(open))));
     }
-    for (MilestoneProgressTileViewModel* gone : std::as_const(tiles_)) {
-        // A delegate may still hold it until the view has caught up.
-        if (gone)
-            gone->deleteLater();
-    }
-    tiles_ = tiles;
+    // The tiles that went are let go once the change is told: an item still showing one keeps it.
+    const QList<std::shared_ptr<MilestoneProgressTileViewModel>> gone = std::exchange(tiles_, tiles);
     // Tells the tiles only when one came or went.
     notifier_.publish();
 }
@@ -133,8 +133,8 @@ QString MilestoneFocusViewModel::atRiskText() const
 QList<QObject*> MilestoneFocusViewModel::tiles() const
 {
     QList<QObject*> objects;
-    for (MilestoneProgressTileViewModel* tile : tiles_)
-        objects.append(tile);
+    for (const std::shared_ptr<MilestoneProgressTileViewModel>& tile : tiles_)
+        objects.append(tile.get());
     return objects;
 }
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -105,7 +106,8 @@ private:
     qsizetype atRiskCount_ = 0;
     QList<milestone_focus::RiskPair> critical_;
     WorkspaceHealthCardViewModel* healthCard_;
-    QList<MilestoneProgressTileViewModel*> tiles_;
+    // Shared with the items that show them, which may outlast a rebuild.
+    QList<std::shared_ptr<MilestoneProgressTileViewModel>> tiles_;
     std::vector<Subscription> subscriptions_;
     ui::PropertyNotifier notifier_{this};
 };

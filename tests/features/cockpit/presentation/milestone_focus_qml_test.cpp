@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <memory>
 #include <stdexcept>
 
 namespace kestrune {
@@ -16,6 +20,7 @@ using test::milestoneOf;
 using test::riskOf;
 
 const QUrl kSection(QStringLiteral("qrc:/Kestrune/features/cockpit/presentation/MilestoneFocusSection.qml"));
+const QUrl kTile(QStringLiteral("qrc:/Kestrune/features/planning/presentation/widgets/MilestoneProgressTile.qml"));
 
 class MilestoneFocusQml : public ::testing::Test {
 protected:
@@ -80,6 +85,51 @@ TEST_F(MilestoneFocusQml, CriticalCardTilesAndMore)
     screen_.click("focus.critical");
     EXPECT_EQ(f_.router.location(), "/planning/milestone/m1");
     screen_.click("focus.more");
+    EXPECT_EQ(f_.router.location(), "/planning");
+}
+
+// A new list of active milestones replaces the tiles while the items of the old ones are still
+// there: the old items go with the last share of their tiles, and the new tiles open their own.
+TEST_F(MilestoneFocusQml, NewTilesReplaceOldOnesThatAreStillShown)
+{
+    f_.repositories->add(test::planningRepository());
+    f_.setActive(
+        {milestoneOf("m1", "Beta launch"), milestoneOf("m2", "Milestone 2"), milestoneOf("m3", "Milestone 3")});
+    MilestoneFocusViewModel vm(f_.container, &f_.router);
+    ASSERT_TRUE(screen_.loadScreen(kSection, &vm, QSize(700, 1000)));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("focus.tile.2.title"); }));
+    const QPointer<QObject> replaced = vm.tiles().value(0);
+
+    f_.setActive({milestoneOf("m1", "Beta launch, renamed"), milestoneOf("m3", "Milestone 3")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.text("focus.tile.0.title") == "Beta launch, renamed"; }));
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(screen_.text("focus.tile.1.title"), "Milestone 3");
+    EXPECT_EQ(screen_.find("focus.tile.2"), nullptr);
+    screen_.click("focus.tile.1.title");
+    EXPECT_EQ(f_.router.location(), "/planning/milestone/m3");
+}
+
+// A tile shown after the section that made it has gone keeps its milestone, and a tap on it goes
+// nowhere.
+TEST_F(MilestoneFocusQml, AShownTileOutlivesTheSectionThatMadeIt)
+{
+    f_.repositories->add(test::planningRepository());
+    f_.setActive({milestoneOf("m1", "Beta launch")});
+    auto vm = std::make_unique<MilestoneFocusViewModel>(f_.container, &f_.router);
+    const QPointer<QObject> tile = vm->tiles().value(0);
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(screen_.loadScreen(kTile, tile, QSize(480, 200)));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.title"); }));
+    screen_.click("milestoneTile.title");
+    EXPECT_EQ(f_.router.location(), "/planning/milestone/m1");
+
+    f_.router.go("/planning");
+    vm.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(screen_.text("milestoneTile.title"), "Beta launch");
+    screen_.click("milestoneTile.title");
     EXPECT_EQ(f_.router.location(), "/planning");
 }
 

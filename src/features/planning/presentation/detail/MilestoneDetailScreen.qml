@@ -280,13 +280,15 @@ Page {
                         }
                     }
                     // Made only while there is a capacity to show: a milestone without a due date has none.
-                    Loader {
-                        Layout.fillWidth: true
-                        active: screen.viewModel.capacity !== null
-                        visible: item !== null && (item as MilestoneCapacityIndicator).form !== MilestoneCapacityViewModel.Nothing
-                        sourceComponent: MilestoneCapacityIndicator {
+                    // A new capacity gets a new indicator, so none is ever left without one.
+                    Repeater {
+                        model: screen.viewModel.capacity !== null ? [screen.viewModel.capacity] : []
+                        MilestoneCapacityIndicator {
+                            required property MilestoneCapacityViewModel modelData
+                            Layout.fillWidth: true
+                            visible: form !== MilestoneCapacityViewModel.Nothing
                             namePrefix: "milestoneDetail.capacity"
-                            viewModel: screen.viewModel.capacity
+                            viewModel: modelData
                         }
                     }
                 }

@@ -3,10 +3,13 @@
 #include "features/planning/presentation/detail/milestone_detail_texts.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/widgets/milestone_tile_texts.h"
+#include "platform/qml/view_model_share.h"
 #include "platform/ui/external_links.h"
 #include "platform/ui/url_opener.h"
 
 #include <QVariantMap>
+
+#include <utility>
 
 namespace kestrune {
 
@@ -109,28 +112,21 @@ void MilestoneDetailViewModel::takeMilestone(const AsyncValue<std::optional<Mile
     milestone_ = value.hasError() ? std::nullopt : value.valueOrPrevious().value_or(std::nullopt);
     riskList_->setRisks(milestone_ ? milestone_->slippageRisks() : QList<SlippageRiskEntity>(),
                         milestone_ ? milestone_->stretchPoints() : 0);
-    rebuildCapacity();
+    const std::shared_ptr<MilestoneCapacityViewModel> former = rebuildCapacity();
     notifier_.publish();
 }
 
-void MilestoneDetailViewModel::rebuildCapacity()
+std::shared_ptr<MilestoneCapacityViewModel> MilestoneDetailViewModel::rebuildCapacity()
 {
     const std::optional<qint64> weekdays = milestone_ ? milestone_->weekdaysUntilCommit() : std::nullopt;
-    if (!weekdays) {
-        if (capacity_) {
-            capacity_->deleteLater();
-            capacity_ = nullptr;
-        }
-        return;
-    }
+    if (!weekdays)
+        return std::exchange(capacity_, nullptr);
     const CapacityInputs inputs{milestone_->mustPoints(), milestone_->completedMustPoints(), *weekdays,
                                 milestone_->state() == MilestoneState::completed, false};
     // Kept while its inputs stay, so a new milestone row does not send the indicator back to loading.
     if (capacity_ && sameInputs(capacity_->inputs(), inputs))
-        return;
-    if (capacity_)
-        capacity_->deleteLater();
-    capacity_ = new MilestoneCapacityViewModel(container_, inputs, this);
+        return {};
+    return std::exchange(capacity_, qml::share(new MilestoneCapacityViewModel(container_, inputs)));
 }
 
 MilestoneDetailViewModel::State MilestoneDetailViewModel::state() const

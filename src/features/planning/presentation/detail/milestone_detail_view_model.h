@@ -21,6 +21,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kestrune {
@@ -100,8 +101,8 @@ public:
     QString predictedColor() const;
     QString ownerText() const;
     QVariantList counters() const;
-    QObject* capacity() const { return capacity_; }
-    MilestoneCapacityViewModel* capacityViewModel() const { return capacity_; }
+    QObject* capacity() const { return capacity_.get(); }
+    MilestoneCapacityViewModel* capacityViewModel() const { return capacity_.get(); }
 
     QObject* riskList() const { return riskList_; }
     SlippageRiskListViewModel* riskListViewModel() const { return riskList_; }
@@ -162,7 +163,8 @@ signals:
 
 private:
     void takeMilestone(const AsyncValue<std::optional<MilestoneEntity>>& value);
-    void rebuildCapacity();
+    // Returns the indicator's view model it replaced, to let go once the change is told.
+    [[nodiscard]] std::shared_ptr<MilestoneCapacityViewModel> rebuildCapacity();
     std::optional<QUrl> issuePageUrl() const;
 
     ProviderContainer& container_;
@@ -177,7 +179,8 @@ private:
     bool warningsExpanded_ = false;
     SlippageRiskListViewModel* riskList_;
     MilestoneContributorsCardViewModel* contributors_;
-    MilestoneCapacityViewModel* capacity_ = nullptr;
+    // Shared with the indicator's item, which may outlast a replacement.
+    std::shared_ptr<MilestoneCapacityViewModel> capacity_;
     std::vector<Subscription> subscriptions_;
     ui::PropertyNotifier notifier_{this};
 };

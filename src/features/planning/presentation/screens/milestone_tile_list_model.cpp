@@ -1,5 +1,9 @@
 #include "features/planning/presentation/screens/milestone_tile_list_model.h"
 
+#include "platform/qml/view_model_share.h"
+
+#include <QPointer>
+
 #include <utility>
 
 namespace kestrune {
@@ -43,15 +47,12 @@ QList<MilestoneEntity> MilestoneTileListModel::milestones() const
 
 MilestoneTileListModel::Tile MilestoneTileListModel::makeTile(const MilestoneEntity& milestone)
 {
-    const QString id = milestone.id();
-    auto* tile = new MilestoneProgressTileViewModel(
-        milestone, container_,
-        [this, id] {
-            if (open_)
-                open_(id);
-        },
-        this);
-    return Tile(tile, [](MilestoneProgressTileViewModel* gone) { gone->deleteLater(); });
+    // A tile tapped after the list has gone opens nothing.
+    return qml::share(
+        new MilestoneProgressTileViewModel(milestone, container_, [list = QPointer(this), id = milestone.id()] {
+            if (list && list->open_)
+                list->open_(id);
+        }));
 }
 
 void MilestoneTileListModel::setMilestones(const QList<MilestoneEntity>& milestones)

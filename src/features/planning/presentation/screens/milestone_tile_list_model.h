@@ -43,8 +43,7 @@ signals:
     void countChanged();
 
 private:
-    // A tile that leaves the list is deleted once the view has caught up: a delegate may still
-    // hold it until then.
+    // Shared with the delegate items that show the tile: one may outlast its row, or the list.
     using Tile = std::shared_ptr<MilestoneProgressTileViewModel>;
 
     Tile makeTile(const MilestoneEntity& milestone);

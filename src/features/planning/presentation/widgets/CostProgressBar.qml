@@ -8,12 +8,12 @@ import Kestrune
 ColumnLayout {
     id: bar
 
-    property MilestoneCapacityViewModel viewModel
-    readonly property color remainingBase: (viewModel?.barOver ?? false) ? Theme.error : Theme.orange500
+    required property MilestoneCapacityViewModel viewModel
+    readonly property color remainingBase: viewModel.barOver ? Theme.error : Theme.orange500
     readonly property color remainingColor: Qt.rgba(remainingBase.r, remainingBase.g, remainingBase.b, 0.7)
-    readonly property int doneWeight: viewModel?.doneWeight ?? 0
-    readonly property int remainingWeight: viewModel?.remainingWeight ?? 0
-    readonly property int emptyWeight: viewModel?.emptyWeight ?? 0
+    readonly property int doneWeight: viewModel.doneWeight
+    readonly property int remainingWeight: viewModel.remainingWeight
+    readonly property int emptyWeight: viewModel.emptyWeight
     readonly property int totalWeight: Math.max(1, doneWeight + remainingWeight + emptyWeight)
 
     spacing: 6
@@ -29,8 +29,8 @@ ColumnLayout {
             color: Theme.surfaceContainerHighest
         }
         Rectangle {
-            visible: !(bar.viewModel?.barOver ?? false)
-            width: parent.width * (bar.viewModel?.capacityFraction ?? 0)
+            visible: !bar.viewModel.barOver
+            width: parent.width * bar.viewModel.capacityFraction
             height: parent.height
             radius: 6
             color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.2)
@@ -71,7 +71,7 @@ ColumnLayout {
         }
         Rectangle {
             objectName: bar.objectName + ".marker"
-            x: Math.max(0, Math.min(parent.width - width, parent.width * (bar.viewModel?.capacityFraction ?? 0) - 1))
+            x: Math.max(0, Math.min(parent.width - width, parent.width * bar.viewModel.capacityFraction - 1))
             y: -2
             width: 2
             height: 16

@@ -9,12 +9,13 @@ import Kestrune
 Item {
     id: indicator
 
-    property MilestoneCapacityViewModel viewModel
+    // Kept alive by the indicator as long as it shows it: its maker may replace it first.
+    required property MilestoneCapacityViewModel viewModel
     property string namePrefix: "capacity"
     // Whether the pointer is over what holds the indicator: a chip watches hover only then.
     property bool pointerNear: true
-    readonly property int form: viewModel?.form ?? MilestoneCapacityViewModel.Nothing
-    readonly property color statusColor: Theme.tone.of(viewModel?.statusColor ?? "primary")
+    readonly property int form: viewModel.form
+    readonly property color statusColor: Theme.tone.of(viewModel.statusColor)
     // The texts' colours at tones that read on their tinted boxes (on a card).
     readonly property color statusInk: Theme.textOn(statusColor, alpha(statusColor, 0.15), Theme.surfaceContainerLow)
     readonly property color greenInk: Theme.textOn(Theme.green500, alpha(Theme.green500, 0.15), Theme.surfaceContainerLow)
@@ -22,6 +23,9 @@ Item {
     readonly property color outlineInk: Theme.textOn(Theme.outline, Theme.surfaceContainerHighest)
 
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    onViewModelChanged: ViewModelLifetime.keepFor(viewModel, indicator)
+    Component.onCompleted: ViewModelLifetime.keepFor(viewModel, indicator)
 
     objectName: namePrefix
     implicitWidth: loader.implicitWidth
@@ -42,7 +46,7 @@ Item {
             return null
         }
     }
-    readonly property bool compactForm: viewModel?.compact ?? true
+    readonly property bool compactForm: viewModel.compact
 
     Component {
         id: hint
@@ -87,13 +91,13 @@ Item {
                 spacing: 4
                 MaterialIcon {
                     size: 12
-                    iconName: indicator.viewModel?.statusIcon ?? ""
+                    iconName: indicator.viewModel.statusIcon
                     color: indicator.statusInk
                 }
                 Label {
                     objectName: indicator.namePrefix + ".chipText"
                     textFormat: Text.PlainText
-                    text: indicator.viewModel?.compactText ?? ""
+                    text: indicator.viewModel.compactText
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: indicator.statusInk
@@ -118,7 +122,7 @@ Item {
                     PlainToolTip {
                         objectName: indicator.namePrefix + ".tip"
                         visible: chipHover.item?.hovered ?? false
-                        text: indicator.viewModel?.tooltip ?? ""
+                        text: indicator.viewModel.tooltip
                     }
                 }
             }
@@ -146,7 +150,7 @@ Item {
                 Label {
                     objectName: indicator.namePrefix + ".chipText"
                     textFormat: Text.PlainText
-                    text: indicator.viewModel?.compactText ?? ""
+                    text: indicator.viewModel.compactText
                     font.pixelSize: 11
                     font.weight: Font.Medium
                     color: indicator.greenInk
@@ -171,7 +175,7 @@ Item {
                     PlainToolTip {
                         objectName: indicator.namePrefix + ".tip"
                         visible: doneHover.item?.hovered ?? false
-                        text: indicator.viewModel?.tooltip ?? ""
+                        text: indicator.viewModel.tooltip
                     }
                 }
             }
@@ -214,7 +218,7 @@ Item {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
-                        text: indicator.viewModel?.completedCostText ?? ""
+                        text: indicator.viewModel.completedCostText
                         font.pixelSize: 14
                         font.weight: Font.Bold
                         color: Theme.onSurface
@@ -251,8 +255,8 @@ Item {
                         Layout.fillWidth: true
                         textFormat: Text.StyledText
                         // Our own figures only: the rich text carries no outside data.
-                        text: "Estimated Cost: <b>" + (indicator.viewModel?.costText ?? "") + " FTE-days</b>"
-                              + "<font size=\"1\" color=\"" + indicator.outlineInk + "\"> (" + (indicator.viewModel?.totalPoints ?? 0) + " pts)</font>"
+                        text: "Estimated Cost: <b>" + indicator.viewModel.costText + " FTE-days</b>"
+                              + "<font size=\"1\" color=\"" + indicator.outlineInk + "\"> (" + indicator.viewModel.totalPoints + " pts)</font>"
                         font.pixelSize: 12
                         color: Theme.onSurface
                         elide: Text.ElideRight
@@ -269,13 +273,13 @@ Item {
                             spacing: 4
                             MaterialIcon {
                                 size: 12
-                                iconName: indicator.viewModel?.statusIcon ?? ""
+                                iconName: indicator.viewModel.statusIcon
                                 color: indicator.statusInk
                             }
                             Label {
                                 objectName: indicator.namePrefix + ".statusText"
                                 textFormat: Text.PlainText
-                                text: indicator.viewModel?.statusText ?? ""
+                                text: indicator.viewModel.statusText
                                 font.pixelSize: 11
                                 font.weight: Font.Medium
                                 color: indicator.statusInk
@@ -296,8 +300,8 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         label: "Completed"
-                        value: indicator.viewModel?.completedValue ?? ""
-                        subValue: indicator.viewModel?.completedSub ?? ""
+                        value: indicator.viewModel.completedValue
+                        subValue: indicator.viewModel.completedSub
                         alignment: Qt.AlignLeft
                     }
                     FteMetric {
@@ -305,24 +309,24 @@ Item {
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         label: "Remaining"
-                        value: indicator.viewModel?.remainingValue ?? ""
-                        subValue: indicator.viewModel?.remainingSub ?? ""
+                        value: indicator.viewModel.remainingValue
+                        subValue: indicator.viewModel.remainingSub
                         alignment: Qt.AlignHCenter
-                        highlighted: indicator.viewModel?.remainingHighlighted ?? false
+                        highlighted: indicator.viewModel.remainingHighlighted
                     }
                     FteMetric {
                         objectName: indicator.namePrefix + ".availableMetric"
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         label: "Available"
-                        value: indicator.viewModel?.availableValue ?? ""
-                        subValue: indicator.viewModel?.availableSub ?? ""
+                        value: indicator.viewModel.availableValue
+                        subValue: indicator.viewModel.availableSub
                         alignment: Qt.AlignRight
                     }
                 }
                 Rectangle {
                     objectName: indicator.namePrefix + ".shortfall"
-                    visible: indicator.viewModel?.showShortfall ?? false
+                    visible: indicator.viewModel.showShortfall
                     Layout.fillWidth: true
                     implicitHeight: shortfallRow.implicitHeight + 12
                     radius: 6
@@ -341,7 +345,7 @@ Item {
                             objectName: indicator.namePrefix + ".shortfallText"
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
-                            text: indicator.viewModel?.shortfallText ?? ""
+                            text: indicator.viewModel.shortfallText
                             font.pixelSize: 12
                             color: Theme.error
                             wrapMode: Text.WordWrap

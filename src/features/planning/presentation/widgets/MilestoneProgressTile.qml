@@ -10,11 +10,14 @@ import Kestrune
 Item {
     id: tile
 
-    property MilestoneProgressTileViewModel viewModel
+    // Kept alive by the tile as long as it shows it: a list may let a tile go before its item.
+    required property MilestoneProgressTileViewModel viewModel
     property string namePrefix: "milestoneTile"
 
-    readonly property int alert: viewModel?.alert ?? MilestoneProgressTileViewModel.None
+    readonly property int alert: viewModel.alert
 
+    onViewModelChanged: ViewModelLifetime.keepFor(viewModel, tile)
+    Component.onCompleted: ViewModelLifetime.keepFor(viewModel, tile)
 
     objectName: namePrefix
     implicitWidth: 400
@@ -62,7 +65,7 @@ Item {
                         objectName: tile.namePrefix + ".bannerText"
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: tile.viewModel?.bannerText ?? ""
+                        text: tile.viewModel.bannerText
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
                         color: Theme.textOn(Theme.white, tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.orange500)
@@ -85,7 +88,7 @@ Item {
                 objectName: tile.namePrefix + ".tap"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: tile.viewModel?.tap()
+                onClicked: tile.viewModel.tap()
             }
             RowLayout {
                 id: mainRow
@@ -98,9 +101,9 @@ Item {
                     Layout.alignment: Qt.AlignTop
                     size: 60
                     strokeWidth: 6
-                    progress: tile.viewModel?.progress ?? 0
-                    label: tile.viewModel?.progressLabel ?? "0%"
-                    ringColor: Theme.tone.of(tile.viewModel?.ringColor ?? "primary")
+                    progress: tile.viewModel.progress
+                    label: tile.viewModel.progressLabel
+                    ringColor: Theme.tone.of(tile.viewModel.ringColor)
                 }
                 ColumnLayout {
                     Layout.leftMargin: 16
@@ -111,7 +114,7 @@ Item {
                         objectName: tile.namePrefix + ".title"
                         Layout.fillWidth: true
                         textFormat: Text.PlainText
-                        text: tile.viewModel?.title ?? ""
+                        text: tile.viewModel.title
                         font.pixelSize: 16
                         font.weight: Font.DemiBold
                         color: Theme.onSurface
@@ -132,9 +135,9 @@ Item {
                             objectName: tile.namePrefix + ".date"
                             Layout.fillWidth: commitText.text === ""
                             textFormat: Text.PlainText
-                            text: tile.viewModel?.dateText ?? ""
+                            text: tile.viewModel.dateText
                             font.pixelSize: 12
-                            color: Theme.textOn(Theme.tone.of(tile.viewModel?.dateColor ?? "onSurfaceVariant"), Theme.surfaceContainerLow)
+                            color: Theme.textOn(Theme.tone.of(tile.viewModel.dateColor), Theme.surfaceContainerLow)
                             elide: Text.ElideRight
                         }
                         Label {
@@ -144,7 +147,7 @@ Item {
                             Layout.leftMargin: 8
                             Layout.fillWidth: true
                             textFormat: Text.PlainText
-                            text: tile.viewModel?.commitDateText ?? ""
+                            text: tile.viewModel.commitDateText
                             font.pixelSize: 12
                             color: Theme.onSurfaceVariant
                         }
@@ -156,7 +159,7 @@ Item {
                         Label {
                             objectName: tile.namePrefix + ".must"
                             textFormat: Text.PlainText
-                            text: tile.viewModel?.mustText ?? ""
+                            text: tile.viewModel.mustText
                             font.pixelSize: 12
                             color: Theme.onSurfaceVariant
                         }
@@ -164,12 +167,12 @@ Item {
                             objectName: tile.namePrefix + ".points"
                             visible: text !== ""
                             textFormat: Text.PlainText
-                            text: tile.viewModel?.pointsText ?? ""
+                            text: tile.viewModel.pointsText
                             font.pixelSize: 12
                             color: Theme.onSurfaceVariant
                         }
                         Loader {
-                            active: (tile.viewModel?.blockedCount ?? 0) > 0
+                            active: tile.viewModel.showBlocked
                             visible: active
                             sourceComponent: Row {
                                 objectName: tile.namePrefix + ".blocked"
@@ -181,43 +184,44 @@ Item {
                                 }
                                 Label {
                                     textFormat: Text.PlainText
-                                    text: String(tile.viewModel?.blockedCount ?? 0)
+                                    text: String(tile.viewModel.blockedCount)
                                     font.pixelSize: 12
                                     color: Theme.textOn(Theme.orange500, Theme.surfaceContainerLow)
                                 }
                             }
                         }
                         Loader {
-                            active: tile.viewModel?.showCreep ?? false
+                            active: tile.viewModel.showCreep
                             visible: active
                             sourceComponent: ScopeBadge {
                                 objectName: tile.namePrefix + ".creep"
-                                text: tile.viewModel?.creepText ?? ""
-                                foreground: Theme.tone.of(tile.viewModel?.badgeForeground(tile.viewModel.creepPalette) ?? "")
-                                background: Theme.tone.of(tile.viewModel?.badgeBackground(tile.viewModel.creepPalette) ?? "")
+                                text: tile.viewModel.creepText
+                                foreground: Theme.tone.of(tile.viewModel.badgeForeground(tile.viewModel.creepPalette))
+                                background: Theme.tone.of(tile.viewModel.badgeBackground(tile.viewModel.creepPalette))
                             }
                         }
                         Loader {
-                            active: tile.viewModel?.showReduction ?? false
+                            active: tile.viewModel.showReduction
                             visible: active
                             sourceComponent: ScopeBadge {
                                 objectName: tile.namePrefix + ".reduction"
                                 reduction: true
-                                text: tile.viewModel?.reductionText ?? ""
-                                foreground: Theme.tone.of(tile.viewModel?.badgeForeground("blue") ?? "")
-                                background: Theme.tone.of(tile.viewModel?.badgeBackground("blue") ?? "")
+                                text: tile.viewModel.reductionText
+                                foreground: Theme.tone.of(tile.viewModel.badgeForeground("blue"))
+                                background: Theme.tone.of(tile.viewModel.badgeBackground("blue"))
                             }
                         }
                     }
                     Loader {
                         id: capacity
                         Layout.topMargin: 6
-                        active: tile.viewModel?.capacity != null
-                        visible: active && item !== null && (tile.viewModel?.capacity?.form ?? MilestoneCapacityViewModel.Nothing) !== MilestoneCapacityViewModel.Nothing
+                        // Made only for a tile with an indicator; the tile's indicator stays for its life.
+                        active: tile.viewModel.capacity !== null
+                        visible: item !== null && (item as MilestoneCapacityIndicator).form !== MilestoneCapacityViewModel.Nothing
                         sourceComponent: MilestoneCapacityIndicator {
                             namePrefix: tile.namePrefix + ".capacity"
                             pointerNear: pointer.hovered
-                            viewModel: tile.viewModel?.capacity ?? null
+                            viewModel: tile.viewModel.capacity
                         }
                     }
                 }

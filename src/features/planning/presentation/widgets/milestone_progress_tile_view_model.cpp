@@ -1,6 +1,7 @@
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
 
 #include "features/planning/presentation/widgets/milestone_tile_texts.h"
+#include "platform/qml/view_model_share.h"
 
 #include <utility>
 
@@ -38,11 +39,9 @@ MilestoneProgressTileViewModel::MilestoneProgressTileViewModel(const MilestoneEn
 
     const std::optional<qint64> weekdays = milestone.weekdaysUntilCommit();
     if (container && weekdays) {
-        capacity_ = new MilestoneCapacityViewModel(*container,
-                                                   CapacityInputs{milestone.mustPoints(),
-                                                                  milestone.completedMustPoints(), *weekdays,
-                                                                  milestone.state() == MilestoneState::completed, true},
-                                                   this);
+        capacity_ = qml::share(new MilestoneCapacityViewModel(
+            *container, CapacityInputs{milestone.mustPoints(), milestone.completedMustPoints(), *weekdays,
+                                       milestone.state() == MilestoneState::completed, true}));
     }
 }
 

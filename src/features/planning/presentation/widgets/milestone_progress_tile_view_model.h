@@ -1,7 +1,8 @@
 #pragma once
 // The view model of MilestoneProgressTile (and of the MilestoneProgressRing inside it): everything
 // the tile shows of one milestone, worked out when it is made, and the tap action. Its compact
-// capacity indicator is a child view model, present only when the milestone has a commit date.
+// capacity indicator has a view model of its own (shared with the indicator's item), present only
+// when the milestone has a commit date.
 
 #include "features/planning/domain/milestone.h"
 #include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
@@ -12,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 
 namespace kestrune {
 
@@ -33,6 +35,7 @@ class MilestoneProgressTileViewModel : public QObject {
     Q_PROPERTY(QString mustText READ mustText CONSTANT)
     Q_PROPERTY(QString pointsText READ pointsText CONSTANT)
     Q_PROPERTY(qint64 blockedCount READ blockedCount CONSTANT)
+    Q_PROPERTY(bool showBlocked READ showBlocked CONSTANT)
     Q_PROPERTY(bool showCreep READ showCreep CONSTANT)
     Q_PROPERTY(QString creepText READ creepText CONSTANT)
     Q_PROPERTY(QString creepPalette READ creepPalette CONSTANT)
@@ -62,12 +65,13 @@ public:
     QString mustText() const { return mustText_; }
     QString pointsText() const { return pointsText_; }
     qint64 blockedCount() const { return milestone_.blockedCount(); }
+    bool showBlocked() const { return blockedCount() > 0; }
     bool showCreep() const { return creepShown_; }
     QString creepText() const { return creepText_; }
     QString creepPalette() const { return creepPalette_; }
     bool showReduction() const { return reductionShown_; }
     QString reductionText() const { return reductionText_; }
-    MilestoneCapacityViewModel* capacity() const { return capacity_; }
+    MilestoneCapacityViewModel* capacity() const { return capacity_.get(); }
 
     // The theme roles of a scope badge's text and fill.
     Q_INVOKABLE QString badgeForeground(const QString& palette) const;
@@ -82,7 +86,7 @@ private:
     QString bannerText_, dateText_, dateColor_, commitDateText_, mustText_, pointsText_;
     bool creepShown_ = false, reductionShown_ = false;
     QString creepText_, creepPalette_, reductionText_;
-    MilestoneCapacityViewModel* capacity_ = nullptr;
+    std::shared_ptr<MilestoneCapacityViewModel> capacity_;
 };
 
 }  // namespace kestrune

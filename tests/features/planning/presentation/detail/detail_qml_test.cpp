@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QQuickItem>
+
 namespace kestrune::test {
 namespace {
 
@@ -117,6 +120,32 @@ TEST_F(DetailQmlTest, LongAndMultiLineNamesStayOnOneLineInsideTheCard)
     // Only the name that does not fit is cut.
     EXPECT_TRUE(screen.find("contributors.row.0.login")->property("truncated").toBool());
     EXPECT_FALSE(screen.find("contributors.row.1.login")->property("truncated").toBool());
+}
+
+// The capacity indicator comes and goes with the commit date, and a new capacity gets a new
+// indicator: none is left showing a capacity that went.
+TEST_F(DetailQmlTest, TheCapacityIndicatorFollowsTheCommitDate)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    const QList<IssueReferenceEntity> references{reference(1, IssueReferenceSection::must, 5)};
+    storeMilestoneWith("m1", MilestoneState::active, clock.now().addSecs(7 * 24 * 3600), references);
+    MilestoneDetailViewModel viewModel(*container, "m1", nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneDetail.capacity"); }));
+    const QPointer<QObject> first = viewModel.capacity();
+    const QPointer<QQuickItem> firstItem = screen.find("milestoneDetail.capacity");
+
+    storeMilestoneWith("m1", MilestoneState::active, std::nullopt, references);
+    ASSERT_TRUE(screen.waitUntil([&] { return !first && !firstItem; }));
+    EXPECT_EQ(screen.find("milestoneDetail.capacity"), nullptr);
+
+    storeMilestoneWith("m1", MilestoneState::active, clock.now().addSecs(14 * 24 * 3600), references);
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneDetail.capacity"); }));
+    const QPointer<QObject> second = viewModel.capacity();
+    storeMilestoneWith("m1", MilestoneState::active, clock.now().addSecs(7 * 24 * 3600), references);
+    ASSERT_TRUE(screen.waitUntil(
+        [&] { return !second && viewModel.capacity() && screen.isShown("milestoneDetail.capacity"); }));
 }
 
 TEST_F(DetailQmlTest, NotFoundHasNoTitleAndNoActions)

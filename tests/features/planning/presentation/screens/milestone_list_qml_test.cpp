@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -140,6 +142,31 @@ TEST_F(MilestoneListQmlTest, TilesShowEachMilestoneAndATapOpensIt)
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.empty"); }));
     EXPECT_EQ(screen.text("milestoneList.empty"), "No completed milestones");
     EXPECT_FALSE(screen.isShown("milestoneList.milestone.0"));
+}
+
+// The list lets a row's tile go as the row goes, while the view still has the row's item until it
+// lays out again: the item keeps showing its milestone meanwhile, and then goes with its tile.
+TEST_F(MilestoneListQmlTest, ARowThatGoesKeepsItsTileUntilItsItemGoes)
+{
+    storeActiveMilestones(3);
+    MilestoneListViewModel viewModel(*container, nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel, QSize(900, 700)));
+    MilestoneTileListModel* rows = viewModel.milestoneModel();
+    ASSERT_TRUE(screen.waitUntil([&] { return rows->count() == 3 && screen.isShown("milestoneList.milestone.2"); }));
+    const QList<MilestoneEntity> shown = rows->milestones();
+    const QPointer<QQuickItem> leaving = screen.find("milestoneList.milestone.1.title");
+    const QPointer<MilestoneProgressTileViewModel> gone = rows->tileAt(1);
+    ASSERT_TRUE(leaving);
+    const QString title = leaving->property("text").toString();
+
+    rows->setMilestones({shown.at(0), shown.at(2)});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(leaving);
+    EXPECT_EQ(leaving->property("text").toString(), title);
+
+    ASSERT_TRUE(screen.waitUntil([&] { return !leaving && !gone; }));
+    EXPECT_EQ(screen.text("milestoneList.milestone.1.title"), shown.at(2).title());
 }
 
 TEST_F(MilestoneListQmlTest, APlanningSyncKeepsTheRowsAndTheScrollPosition)

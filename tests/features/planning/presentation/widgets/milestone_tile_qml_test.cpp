@@ -2,6 +2,7 @@
 // the tap target, and the capacity chip or hint from the team's capacity summary.
 #include "core/theme/theme.h"
 #include "features/planning/presentation/capacity_providers.h"
+#include "features/planning/presentation/screens/milestone_tile_list_model.h"
 #include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
 #include "support/fixed_clock.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -130,6 +133,19 @@ TEST_F(MilestoneTileQml, ATileKnowsItsHeightWhenItIsMade)
     }
 }
 
+TEST_F(MilestoneTileQml, TheBlockedCountIsMadeOnlyWithBlockedIssues)
+{
+    for (const bool blocked : {true, false}) {
+        SCOPED_TRACE(blocked);
+        MilestoneProgressTileViewModel vm(
+            milestoneOf("m1", "Tile", MilestoneState::active, {}, {mustIssue(3, IssueState::open, 1, blocked)}),
+            nullptr, {});
+        ASSERT_TRUE(screen_.loadScreen(kTile, &vm, QSize(480, 200)));
+        ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.title"); }));
+        EXPECT_EQ(screen_.find("milestoneTile.blocked") != nullptr, blocked);
+    }
+}
+
 TEST_F(MilestoneTileQml, OnlyTheMainRowIsATapTarget)
 {
     int taps = 0;
@@ -215,6 +231,35 @@ TEST_F(MilestoneTileQml, TheChipsToolTipIsMadeAtTheFirstHover)
         QTest::mouseMove(screen_.window(), QPoint(2, 198));
         EXPECT_TRUE(screen_.waitUntil([&] { return !tip->property("visible").toBool(); }));
     }
+}
+
+// A view may go on showing a tile after its list has let it go (a row animating out, a page sliding
+// away): the tile keeps its view model, with its capacity indicator's, for as long as it shows it,
+// and a tap once the list is gone opens nothing.
+TEST_F(MilestoneTileQml, AShownTileOutlivesTheListThatMadeIt)
+{
+    ProviderContainer container({capacitySummaryProvider.overrideWithValue(CapacitySummary(
+        {.activeMemberCount = 2, .totalFte = 2.0, .pointsPerFteDay = 2.0, .completedSnapshotCount = 3}))});
+    QStringList opened;
+    auto list = std::make_unique<MilestoneTileListModel>(&container, [&](const QString& id) { opened << id; });
+    list->setMilestones({milestoneOf("m1", "Dated", MilestoneState::active, clock_.now().addMSecs(7 * kDayMs),
+                                     {mustIssue(8, IssueState::closed, 1), mustIssue(12, IssueState::open, 2)})});
+    const QPointer<MilestoneProgressTileViewModel> tile = list->tileAt(0);
+    const QPointer<MilestoneCapacityViewModel> capacity = tile->capacity();
+    ASSERT_TRUE(screen_.loadScreen(kTile, tile, QSize(480, 200)));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.capacity.chipText"); }));
+    screen_.click("milestoneTile.title");
+    EXPECT_EQ(opened, QStringList{"m1"});
+
+    list->setMilestones({});
+    list.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(capacity);
+    EXPECT_EQ(screen_.text("milestoneTile.title"), "Dated");
+    EXPECT_EQ(screen_.text("milestoneTile.capacity.chipText"), QString::fromUtf8("71% · 10.0 FTE-d"));
+    screen_.click("milestoneTile.title");
+    EXPECT_EQ(opened, QStringList{"m1"});
 }
 
 TEST_F(MilestoneTileQml, FullIndicatorOverCapacity)
