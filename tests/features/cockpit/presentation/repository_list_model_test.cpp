@@ -190,8 +190,9 @@ TEST_F(RepositoryListModelTest, ANewListChangesOnlyTheRowsThatChanged)
         for (qsizetype i = 0; i < changed.size(); ++i) {
             EXPECT_EQ(changed[i][0].value<QModelIndex>().row(), c.changedRows[i]);
             EXPECT_EQ(changed[i][1].value<QModelIndex>().row(), c.changedRows[i]);
-            if (!c.roles.isEmpty())
+            if (!c.roles.isEmpty()) {
                 EXPECT_EQ(changed[i][2].value<QList<int>>(), c.roles);
+            }
         }
     }
 }
