@@ -4,17 +4,23 @@
 # Formatting differs between clang-format versions: the tree follows version 14, Debian 12's
 # (scripts/install-deps.sh installs it). Without it, or with another version, the check is skipped.
 # The QML is broken by hand (Qt 6.4's qmlformat moves the `// qmllint disable` comments off the
-# lines they are for): --long-qml lists its lines over 160 columns.
+# lines they are for): --long-qml lists its lines over 160 columns and fails when there is one
+# (the test qml_line_width).
 # Usage: scripts/format.sh [--check | --long-qml]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" = "--long-qml" ]; then
   export LC_ALL=C.UTF-8
-  { grep -rnE --include='*.qml' '^.{161,}' src || true; } | sort -t: -k1,1 -k2,2n | while IFS=: read -r file number text; do
+  long=$({ grep -rnE --include='*.qml' '^.{161,}' src || true; } | sort -t: -k1,1 -k2,2n)
+  if [ -z "$long" ]; then
+    echo "format: every QML line is within 160 columns"
+    exit 0
+  fi
+  while IFS=: read -r file number text; do
     echo "$file:$number: ${#text} columns"
-  done
-  exit 0
+  done <<<"$long"
+  exit 1
 fi
 
 if ! command -v clang-format >/dev/null; then
