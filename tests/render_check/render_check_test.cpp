@@ -78,13 +78,8 @@ protected:
         const QStringList states = stateNames();
         if (states.isEmpty())
             return;  // the comparison reports it
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = toolEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // The pictures are checked here, not the tool's leaks: fontconfig's caches and the code
-        // llvmpipe generates hold allocations for the process's life, the latter in no module a
-        // suppression could name.
-        environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         for (const QString& renderer : {QStringLiteral("software"), QStringLiteral("opengl")}) {
             for (int share = 0; share < kProcessesPerRenderer; ++share) {
                 QStringList arguments{QStringLiteral("--renderer=") + renderer, QStringLiteral("--all"),
@@ -107,9 +102,21 @@ protected:
         processes_.clear();
     }
 
+    // The pictures are checked here, not the tool's leaks: fontconfig's caches and the code
+    // llvmpipe generates hold allocations for the process's life, the latter in no module a
+    // suppression could name. (A leak report would also end the tool before its list is out.)
+    static QProcessEnvironment toolEnvironment()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        return environment;
+    }
+
     static QStringList stateNames()
     {
         QProcess list;
+        list.setProcessEnvironment(toolEnvironment());
         list.start(QStringLiteral(SCREENSHOT_TOOL), {QStringLiteral("--list")});
         list.waitForFinished();
         return QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
