@@ -110,7 +110,7 @@ TEST_F(RisksListTest, StoredAndDismissedInsightsChangeTheCardsById)
     } steps[] = {
         {"a new risk", [&] { store("d", "risk", 2); }, {"Title a", "Title b", "Title d", "Title c"}, {"insert 2"}},
         {"one dismissed", [&] { vm.dismiss("b"); }, {"Title a", "Title d", "Title c"}, {"remove 1"}},
-        // Nothing here rewrites a stored insight: a raw update stands for one, read again when the
+        // The application never rewrites a stored insight: a raw update stands for one, read when the
         // next insight (an info, which no card shows) is stored.
         {"one more severe and retitled",
          [&] {
