@@ -127,6 +127,91 @@ TEST_F(SettingsTest, TheDemoWorkspaceAmongOthersHidesTryDemoAndIsMarkedWhenSelec
     EXPECT_EQ(app.location(), "/planning/capacity/demo-workspace-raviridaz");
 }
 
+// What is stored and chosen changes the switcher's rows by workspace id, as the list is told: a
+// new workspace is one row inserted, the demo made anew moves to where the database now lists it,
+// a choice changes the current role of its row, and a disconnect clears the choice, then removes
+// every row.
+TEST_F(SettingsTest, TheSwitcherRowsFollowTheStoredWorkspacesById)
+{
+    app.signedInAs("ghp_SettingsToken");
+    auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
+    WorkspaceSwitcherListModel& model = *vm->workspaceModel();
+    ModelChanges changes(model);
+    ASSERT_TRUE(app.until([&] { return !vm->workspacesLoading(); }));
+    ASSERT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(changes.take(), QStringList{});
+
+    // Each row as its name, " current" and " demo" where they hold.
+    const auto shown = [&model] {
+        QStringList rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex at = model.index(row);
+            rows << at.data(WorkspaceSwitcherListModel::NameRole).toString()
+                        + (at.data(WorkspaceSwitcherListModel::IsCurrentRole).toBool() ? " current" : "")
+                        + (at.data(WorkspaceSwitcherListModel::IsDemoRole).toBool() ? " demo" : "");
+        }
+        return rows;
+    };
+    std::optional<WorkspaceEntity> alpha;
+    const QString demo = demo_seeds::kWorkspaceName + " demo";
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QStringList shown;
+        QStringList told;
+    } steps[] = {
+        {"a workspace", [&] { alpha = createWorkspace("Alpha"); }, {"Alpha"}, {"insert 0"}},
+        {"another", [&] { createWorkspace("Beta"); }, {"Alpha", "Beta"}, {"insert 1"}},
+        {"one chosen", [&] { vm->selectWorkspace(1); }, {"Alpha", "Beta current"}, {"change 1 isCurrent"}},
+        {"the demo", [&] { generateDemo(); }, {"Alpha", "Beta current", demo}, {"insert 2"}},
+        {"one after the demo",
+         [&] { createWorkspace("Gamma"); },
+         {"Alpha", "Beta current", demo, "Gamma"},
+         {"insert 3"}},
+        // Its rows are deleted and stored again, so the database lists it last.
+        {"the demo made anew", [&] { generateDemo(); }, {"Alpha", "Beta current", "Gamma", demo}, {"move 3 to 2"}},
+        {"a rename",
+         [&] {
+             WorkspacesCompanion renamed{.id = alpha->id(),
+                                         .name = QString("Alpha Team"),
+                                         .createdAt = alpha->createdAt().toMSecsSinceEpoch(),
+                                         .lastSyncedAt = std::optional<qint64>()};
+             async::waitFor(app.database->updateWorkspace(std::move(renamed)));
+         },
+         {"Alpha Team", "Beta current", "Gamma", demo},
+         {"change 0 name"}},
+        {"the other one chosen",
+         [&] { vm->selectWorkspace(0); },
+         {"Alpha Team current", "Beta", "Gamma", demo},
+         {"change 0 isCurrent", "change 1 isCurrent"}},
+        // The choice is cleared before the emptied list is read.
+        {"a disconnect",
+         [&] { async::waitFor(app.container().notifier(disconnectControllerProvider)->disconnect()); },
+         {},
+         {"change 0 isCurrent", "remove 0-3"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_TRUE(app.until([&] { return shown() == step.shown; })) << shown().join(", ").toStdString();
+        EXPECT_EQ(changes.take(), step.told);
+    }
+}
+
+// A new sync time, which no row shows, tells the switcher nothing.
+TEST_F(SettingsTest, ASyncTimeChangesNoSwitcherRow)
+{
+    app.signedInAs("ghp_SettingsToken");
+    const WorkspaceEntity workspace = createWorkspace("Alpha");
+    auto vm = page();
+    WorkspaceSwitcherListModel& model = *vm->workspaceModel();
+    ASSERT_TRUE(app.until([&] { return model.rowCount() == 1; }));
+    ModelChanges changes(model);
+    async::waitFor(app.container().read(workspaceRepositoryProvider)->updateWorkspaceLastSynced(workspace.id()));
+    ASSERT_TRUE(app.until([&] { return model.workspaces().at(0).lastSyncedAt().has_value(); }));
+    EXPECT_EQ(changes.take(), QStringList{});
+}
+
 TEST_F(SettingsTest, TheGitHubCardNamesTheConnection)
 {
     app.signedOut();

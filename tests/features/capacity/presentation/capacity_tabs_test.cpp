@@ -132,6 +132,77 @@ TEST_F(TeamTabTest, DeleteAsksFirst)
     EXPECT_TRUE(stored().isEmpty());
 }
 
+// The tab's own actions change the member rows by id, as the list is told after each reload: an
+// added member is one row inserted, an edit changes only the roles its row shows anew, and a
+// deletion removes one row.
+TEST_F(TeamTabTest, AddingEditingAndDeletingChangeTheRowsById)
+{
+    for (const char* login : {"ann", "bo", "cy"})
+        async::waitFor(service->upsertTeamMember("w1", login, std::nullopt, 1.0, true));
+    auto tab = std::make_unique<TeamTabViewModel>(container, "w1");
+    TeamMemberListModel& model = *tab->members();
+    ModelChanges changes(model);
+    ASSERT_TRUE(reloaded(*tab, 3));
+    EXPECT_EQ(changes.take(), QStringList{"insert 0-2"});
+
+    // Each row as "<title> <FTE>", and " inactive" for an inactive member.
+    const auto shown = [&model] {
+        QStringList rows;
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows << model.index(row).data(TeamMemberListModel::TitleRole).toString() + ' '
+                        + QString::number(model.members().at(row).defaultFtePerDay())
+                        + (model.index(row).data(TeamMemberListModel::ActiveRole).toBool() ? "" : " inactive");
+        return rows;
+    };
+    const auto edit = [&tab](int row, const std::function<void(TeamMemberDialogModel&)>& change) {
+        tab->openEditDialog(row);
+        change(*tab->memberDialog());
+        tab->saveDialog();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QStringList shown;
+        QStringList told;
+    } steps[] = {
+        {"a member added",
+         [&] {
+             tab->openAddDialog();
+             tab->memberDialog()->setLogin("dee");
+             tab->saveDialog();
+         },
+         {"ann 1", "bo 1", "cy 1", "dee 1"},
+         {"insert 3"}},
+        {"a new FTE",
+         [&] { edit(1, [](TeamMemberDialogModel& dialog) { dialog.setFtePerDay(0.5); }); },
+         {"ann 1", "bo 0.5", "cy 1", "dee 1"},
+         {"change 1 subtitle"}},
+        {"a name with the login's initial",
+         [&] { edit(2, [](TeamMemberDialogModel& dialog) { dialog.setDisplayName("Cy Young"); }); },
+         {"ann 1", "bo 0.5", "Cy Young 1", "dee 1"},
+         {"change 2 title"}},
+        {"a deactivation",
+         [&] { edit(3, [](TeamMemberDialogModel& dialog) { dialog.setActive(false); }); },
+         {"ann 1", "bo 0.5", "Cy Young 1", "dee 1 inactive"},
+         {"change 3 isActive"}},
+        {"a member deleted",
+         [&] {
+             tab->requestDelete(0);
+             tab->answerDelete(true);
+         },
+         {"bo 0.5", "Cy Young 1", "dee 1 inactive"},
+         {"remove 0"}},
+        {"a reload without changes", [&] { tab->reload(); }, {"bo 0.5", "Cy Young 1", "dee 1 inactive"}, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_TRUE(waitUntil([&] { return !tab->loading() && shown() == step.shown; }))
+            << shown().join(", ").toStdString();
+        EXPECT_EQ(changes.take(), step.told);
+    }
+}
+
 TEST_F(TeamTabTest, AFailedLoadShowsAnErrorInsteadOfASpinner)
 {
     async::waitFor(database->selectRaw("DROP TABLE team_members"));

@@ -86,6 +86,48 @@ TEST_F(RisksListTest, ThreeRisksShowACountChipAndDismissingOneRemovesItsCard)
     EXPECT_EQ(screen.text("risks.card.1.title"), "Title c");
 }
 
+// What is stored and dismissed changes the cards by insight id, as the list is told: a new risk
+// is one card inserted where its severity puts it, a dismissal one card removed, and a stored
+// risk that changed moves to its new place and tells only what its card shows anew.
+TEST_F(RisksListTest, StoredAndDismissedInsightsChangeTheCardsById)
+{
+    store("hero", "hero", 4);
+    store("a", "risk", 4);
+    store("b", "risk", 3);
+    store("c", "risk", 1);
+    RisksListViewModel vm(env.container(), &env.router());
+    RiskListModel& model = *vm.riskModel();
+    ASSERT_EQ(vm.count(), 0);  // the stored insights are still being read
+    test::ModelChanges changes(model);
+    ASSERT_TRUE(env.until([&] { return vm.count() == 3; }));
+    EXPECT_EQ(changes.take(), QStringList{"insert 0-2"});
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        QStringList titles;
+        QStringList told;
+    } steps[] = {
+        {"a new risk", [&] { store("d", "risk", 2); }, {"Title a", "Title b", "Title d", "Title c"}, {"insert 2"}},
+        {"one dismissed", [&] { vm.dismiss("b"); }, {"Title a", "Title d", "Title c"}, {"remove 1"}},
+        // The application never rewrites a stored insight: a raw update stands for one, read when the
+        // next insight (an info, which no card shows) is stored.
+        {"one more severe and retitled",
+         [&] {
+             async::waitFor(env.database->runRaw("UPDATE insights SET severity = 3, title = 'Now c' WHERE id = 'c'"));
+             store("i", "info", 2);
+         },
+         {"Title a", "Now c", "Title d"},
+         {"move 2 to 1", "change 1 title,severityColor,severityIcon"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        ASSERT_TRUE(env.until([&] { return test::column(model, RiskListModel::TitleRole) == step.titles; }));
+        EXPECT_EQ(changes.take(), step.told);
+    }
+}
+
 TEST(RiskCardSeverity, ColourAndIconPerSeverity)
 {
     EXPECT_EQ(risk_card::colorOf(InsightSeverity::critical), "error");

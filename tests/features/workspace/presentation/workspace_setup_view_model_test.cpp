@@ -225,6 +225,61 @@ TEST_F(WorkspaceSetupTest, ARefreshKeepsTicksAndATickNoLongerListedCountsButIsNo
     EXPECT_EQ(stored[0].name(), "b");
 }
 
+// Each refresh changes the offered rows by GitHub id, as the page's list is told: a tick and a new
+// description change their row's roles only, and a failed refresh keeps the rows and tells nothing.
+TEST_F(WorkspaceSetupTest, EachRefreshChangesTheOfferedRowsByGitHubId)
+{
+    serveRepositories(Json::array({repository(1, "a"), repository(2, "b"), repository(3, "c")}));
+    app.router().push("/workspace/setup");
+    auto vm = std::make_unique<WorkspaceSetupViewModel>(app.container(), &app.router());
+    RepositoryChoiceListModel& model = *vm->repositoryModel();
+    ModelChanges changes(model);
+    ASSERT_TRUE(app.until([&] { return !vm->loading(); }));
+    EXPECT_EQ(changes.take(), QStringList{"insert 0-2"});
+    vm->toggle(1);
+    EXPECT_EQ(changes.take(), QStringList{"change 1 selected"});
+
+    const Json described = repository(1, "a", "develop", "Alpha");
+    const struct {
+        const char* what;
+        Json answer;  // null: GitHub fails
+        QStringList names;
+        QStringList told;
+    } steps[] = {
+        {"one new first",
+         Json::array({repository(4, "d"), repository(1, "a"), repository(2, "b"), repository(3, "c")}),
+         {"d", "a", "b", "c"},
+         {"insert 0"}},
+        {"a description",
+         Json::array({repository(4, "d"), described, repository(2, "b"), repository(3, "c")}),
+         {"d", "a", "b", "c"},
+         {"change 1 description,hasDescription"}},
+        {"another order",
+         Json::array({repository(4, "d"), repository(2, "b"), described, repository(3, "c")}),
+         {"d", "b", "a", "c"},
+         {"move 2 to 1"}},
+        {"two gone", Json::array({repository(2, "b"), repository(3, "c")}), {"b", "c"}, {"remove 2", "remove 0"}},
+        {"a failed refresh", nullptr, {"b", "c"}, {}},
+        {"the same again", Json::array({repository(2, "b"), repository(3, "c")}), {"b", "c"}, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.answer.is_null())
+            app.github.setHandler([](const RecordedRequest&) {
+                return FakeResponse::json(500, Json{{"message", "boom"}});
+            });
+        else
+            serveRepositories(step.answer);
+        vm->loadRepositories();
+        ASSERT_TRUE(app.until([&] { return !vm->loading(); }));
+        EXPECT_EQ(vm->errorText().isEmpty(), !step.answer.is_null());
+        EXPECT_EQ(column(model, RepositoryChoiceListModel::NameRole), step.names);
+        EXPECT_EQ(changes.take(), step.told);
+    }
+    // The tick went with its repository all along.
+    EXPECT_EQ(column(model, RepositoryChoiceListModel::SelectedRole), (QStringList{"true", "false"}));
+}
+
 TEST_F(WorkspaceSetupTest, ARetryAfterAFailedRowReusesTheWorkspaceAndAddsOnlyTheRest)
 {
     serveRepositories(Json::array({repository(1, "a"), repository(2, "b")}));
