@@ -34,8 +34,10 @@ private:
 // The values of `role` in every row, as strings: what a list of that role shows.
 QStringList column(const QAbstractItemModel& model, int role);
 
-// One new list for a model that holds a first one: the model then shows `keys` (the values of a
-// role that tells its rows apart) and has told its views exactly `told`, as ModelChanges words it.
+// One change of a model's rows, brought by `next` (a new list for the model, or a step that gives
+// its view model new rows): the model then shows `keys` (the values of a role that tells its rows
+// apart, or the rows as a test words them) and has told its views exactly `told`, as ModelChanges
+// words it.
 template <typename Next>
 struct RowsCase {
     const char* what;

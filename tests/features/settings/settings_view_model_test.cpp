@@ -154,12 +154,7 @@ TEST_F(SettingsTest, TheSwitcherRowsFollowTheStoredWorkspacesById)
     };
     std::optional<WorkspaceEntity> alpha;
     const QString demo = demo_seeds::kWorkspaceName + " demo";
-    const struct {
-        const char* what;
-        std::function<void()> act;
-        QStringList shown;
-        QStringList told;
-    } steps[] = {
+    const RowsCase<std::function<void()>> steps[] = {
         {"a workspace", [&] { alpha = createWorkspace("Alpha"); }, {"Alpha"}, {"insert 0"}},
         {"another", [&] { createWorkspace("Beta"); }, {"Alpha", "Beta"}, {"insert 1"}},
         {"one chosen", [&] { vm->selectWorkspace(1); }, {"Alpha", "Beta current"}, {"change 1 isCurrent"}},
@@ -192,8 +187,8 @@ TEST_F(SettingsTest, TheSwitcherRowsFollowTheStoredWorkspacesById)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        step.act();
-        ASSERT_TRUE(app.until([&] { return shown() == step.shown; })) << shown().join(", ").toStdString();
+        step.next();
+        ASSERT_TRUE(app.until([&] { return shown() == step.keys; })) << shown().join(", ").toStdString();
         EXPECT_EQ(changes.take(), step.told);
     }
 }

@@ -159,12 +159,7 @@ TEST_F(TeamTabTest, AddingEditingAndDeletingChangeTheRowsById)
         change(*tab->memberDialog());
         tab->saveDialog();
     };
-    const struct {
-        const char* what;
-        std::function<void()> act;
-        QStringList shown;
-        QStringList told;
-    } steps[] = {
+    const RowsCase<std::function<void()>> steps[] = {
         {"a member added",
          [&] {
              tab->openAddDialog();
@@ -196,8 +191,8 @@ TEST_F(TeamTabTest, AddingEditingAndDeletingChangeTheRowsById)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        step.act();
-        ASSERT_TRUE(waitUntil([&] { return !tab->loading() && shown() == step.shown; }))
+        step.next();
+        ASSERT_TRUE(waitUntil([&] { return !tab->loading() && shown() == step.keys; }))
             << shown().join(", ").toStdString();
         EXPECT_EQ(changes.take(), step.told);
     }

@@ -102,12 +102,7 @@ TEST_F(RisksListTest, StoredAndDismissedInsightsChangeTheCardsById)
     ASSERT_TRUE(env.until([&] { return vm.count() == 3; }));
     EXPECT_EQ(changes.take(), QStringList{"insert 0-2"});
 
-    const struct {
-        const char* what;
-        std::function<void()> act;
-        QStringList titles;
-        QStringList told;
-    } steps[] = {
+    const test::RowsCase<std::function<void()>> steps[] = {
         {"a new risk", [&] { store("d", "risk", 2); }, {"Title a", "Title b", "Title d", "Title c"}, {"insert 2"}},
         {"one dismissed", [&] { vm.dismiss("b"); }, {"Title a", "Title d", "Title c"}, {"remove 1"}},
         // The application never rewrites a stored insight: a raw update stands for one, read when the
@@ -122,8 +117,8 @@ TEST_F(RisksListTest, StoredAndDismissedInsightsChangeTheCardsById)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        step.act();
-        ASSERT_TRUE(env.until([&] { return test::column(model, RiskListModel::TitleRole) == step.titles; }));
+        step.next();
+        ASSERT_TRUE(env.until([&] { return test::column(model, RiskListModel::TitleRole) == step.keys; }));
         EXPECT_EQ(changes.take(), step.told);
     }
 }
