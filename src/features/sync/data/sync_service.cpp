@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace kestrune {
@@ -29,6 +30,29 @@ std::vector<Companion> rowsOf(const GitHubJsonList& list, const QString& reposit
     for (const nlohmann::ordered_json& object : list)
         rows.push_back(build(object, repositoryId));
     return rows;
+}
+
+// Whether writing `companion` over `stored` would leave the row as it is. Only a companion that
+// gives every column is judged; a row's column map leaves out its nulls, which the companion names.
+bool leavesRowAsIs(const RepositoriesCompanion& companion, const Repository& stored)
+{
+    const ColumnMap written = companion.toColumns();
+    if (written.size() != RepositoriesTable::tableInfo().columns().size())
+        return false;
+    const ColumnMap kept = stored.toColumns();
+    std::size_t notNull = 0;
+    for (const auto& [column, value] : written.entries()) {
+        const SqlValue* was = kept.find(column);
+        if (std::holds_alternative<std::monostate>(value)) {
+            if (was)
+                return false;
+            continue;
+        }
+        ++notNull;
+        if (!was || *was != value)
+            return false;
+    }
+    return notNull == kept.size();
 }
 
 QCoro::Task<GitHubJsonList> commitsOrNone(std::shared_ptr<GitHubClient> github, QString owner, QString name)
@@ -171,6 +195,10 @@ QCoro::Task<> SyncService::_updateRepositoryMetadata(std::shared_ptr<AppDatabase
     if (!row)
         co_return;
     RepositoriesCompanion companion = github_rows::repositoryRow(data, *row);
+    // Mostly GitHub tells what the last sync stored. Written again, the same values would still
+    // count as a change, and every watch of the repositories would read them all once more.
+    if (leavesRowAsIs(companion, *row))
+        co_return;
     co_await database->updateRepository(std::move(companion));
 }
 

@@ -3,6 +3,7 @@
 #include "sync_fixture.h"
 
 #include "platform/base/app_exception.h"
+#include "support/statement_log.h"
 
 #include <algorithm>
 
@@ -420,4 +421,50 @@ TEST_F(SyncTest, ARepositoryRowThatIsGoneIsNotRecreated)
     EXPECT_FALSE(async::waitFor(database->getRepositoryById("ghost")).has_value());
     EXPECT_EQ(async::waitFor(database->getCommitsByRepository("ghost")).size(), 4u);
     EXPECT_EQ(async::waitFor(database->getPullRequestsByRepository("ghost")).size(), 2u);
+}
+
+TEST_F(SyncTest, TheRepositoryRowIsRewrittenOnlyWhenGitHubTellsSomethingNew)
+{
+    // Each write of the row has every watch of the repositories read them all again.
+    struct Case {
+        const char* name;
+        std::optional<std::pair<std::string, std::string>> change;  // of the second answer
+        QString defaultBranch;                                      // stored after the second sync
+        int rowWrites;  // of the second sync: its two status writes, and the metadata when it changed
+    };
+    const Case cases[] = {
+        {"the same answer", std::nullopt, "trunk", 2},
+        {"another default branch", std::pair{"default_branch", "release"}, "release", 3},
+        {"a field only the raw metadata keeps", std::pair{"description", "Now described"}, "trunk", 3},
+    };
+    const QRegularExpression rowWrite(QStringLiteral("^UPDATE \"repositories\""));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QString::fromLatin1(c.name);
+        storeRepository(id, "acme/api");
+        serve("acme/api", repositoryJson(), commitsJson(), branchesJson(), pullsJson(), contributorsJson());
+        sync(entity(id, "API", "acme/api"));
+        const Repository first = row(id);
+
+        Json answer = repositoryJson();
+        if (c.change)
+            answer[c.change->first] = c.change->second;
+        serve("acme/api", answer, commitsJson(), branchesJson(), pullsJson(), contributorsJson());
+        clock.advanceSecs(60);
+        const StatementLog log(*database);
+        sync(entity(id, "API", "acme/api"));
+
+        EXPECT_EQ(log.texts().filter(rowWrite).size(), c.rowWrites);
+        const Repository second = row(id);
+        EXPECT_EQ(second.syncStatus, "synced");
+        EXPECT_EQ(second.lastParsedAt, clock.now().toMSecsSinceEpoch());
+        EXPECT_EQ(second.defaultBranch, c.defaultBranch);
+        if (c.change) {
+            EXPECT_TRUE(second.rawMetadata->contains(QString::fromStdString(c.change->second)));
+        } else {
+            EXPECT_EQ(second.rawMetadata, first.rawMetadata);
+        }
+        EXPECT_EQ(second.githubId, first.githubId);
+        EXPECT_EQ(second.url, first.url);
+    }
 }
