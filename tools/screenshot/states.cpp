@@ -59,6 +59,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -905,34 +906,43 @@ public:
     }
 };
 
-void storeScreenshotWorkspace(AppRuntime& runtime, const QString& id, std::optional<qint64> lastSyncedAt)
+void storeScreenshotWorkspace(AppDatabase& database, const QString& id, std::optional<qint64> lastSyncedAt)
 {
     WorkspacesCompanion row{.id = id,
                             .name = QStringLiteral("Platform Team"),
                             .createdAt = clock::now().toMSecsSinceEpoch(),
                             .lastSyncedAt = lastSyncedAt};
-    async::waitFor(runtime.database->insertWorkspace(std::move(row)));
+    async::waitFor(database.insertWorkspace(std::move(row)));
+}
+
+// The three repositories of workspace "w1" (northwind/checkout-service, mobile-app and
+// design-system, GitHub ids 101 to 103), each in the sync status given for it.
+void storeNorthwindRepositories(AppDatabase& database, const std::array<const char*, 3>& statuses,
+                                std::optional<qint64> lastParsedAt)
+{
+    const char* const names[] = {"checkout-service", "mobile-app", "design-system"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        const QString repository = QString::fromLatin1(names[i]);
+        RepositoriesCompanion row{.id = repository,
+                                  .workspaceId = QStringLiteral("w1"),
+                                  .githubId = qint64(101 + i),
+                                  .name = repository,
+                                  .fullName = QStringLiteral("northwind/") + repository,
+                                  .url = QStringLiteral("https://github.com/northwind/") + repository,
+                                  .defaultBranch = QStringLiteral("main"),
+                                  .syncStatus = QString::fromLatin1(statuses[i]),
+                                  .lastParsedAt = lastParsedAt,
+                                  .rawMetadata = std::optional<QString>()};
+        async::waitFor(database.insertRepository(std::move(row)));
+    }
 }
 
 void cockpitSync(AppRuntime& runtime)
 {
     untilAt(runtime, QStringLiteral("/"));
-    storeScreenshotWorkspace(runtime, QStringLiteral("w1"), clock::now().addSecs(-3 * 3600).toMSecsSinceEpoch());
-    int githubId = 100;
-    for (const char* name : {"checkout-service", "mobile-app", "design-system"}) {
-        const QString repository = QString::fromLatin1(name);
-        RepositoriesCompanion row{.id = repository,
-                                  .workspaceId = QStringLiteral("w1"),
-                                  .githubId = qint64(++githubId),
-                                  .name = repository,
-                                  .fullName = QStringLiteral("northwind/") + repository,
-                                  .url = QStringLiteral("https://github.com/northwind/") + repository,
-                                  .defaultBranch = QStringLiteral("main"),
-                                  .syncStatus = QStringLiteral("pending"),
-                                  .lastParsedAt = std::optional<qint64>(),
-                                  .rawMetadata = std::optional<QString>()};
-        async::waitFor(runtime.database->insertRepository(std::move(row)));
-    }
+    storeScreenshotWorkspace(*runtime.database, QStringLiteral("w1"),
+                             clock::now().addSecs(-3 * 3600).toMSecsSinceEpoch());
+    storeNorthwindRepositories(*runtime.database, {"pending", "pending", "pending"}, std::nullopt);
     runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
     settle(300);
     async::startDetached(runtime.container->notifier(syncProvider)->syncWorkspace(QStringLiteral("w1")),
@@ -1029,28 +1039,9 @@ std::vector<ProviderOverride> interruptedSync()
 {
     {
         AppDatabase database;
-        WorkspacesCompanion workspace{.id = QStringLiteral("w1"),
-                                      .name = QStringLiteral("Platform Team"),
-                                      .createdAt = clock::now().toMSecsSinceEpoch(),
-                                      .lastSyncedAt = clock::now().addDays(-1).toMSecsSinceEpoch()};
-        async::waitFor(database.insertWorkspace(std::move(workspace)));
-        int githubId = 100;
-        for (const auto& [name, status] : {std::pair{"checkout-service", "synced"}, std::pair{"mobile-app", "syncing"},
-                                           std::pair{"design-system", "synced"}}) {
-            const QString repository = QString::fromLatin1(name);
-            RepositoriesCompanion row{.id = repository,
-                                      .workspaceId = QStringLiteral("w1"),
-                                      .githubId = qint64(++githubId),
-                                      .name = repository,
-                                      .fullName = QStringLiteral("northwind/") + repository,
-                                      .url = QStringLiteral("https://github.com/northwind/") + repository,
-                                      .defaultBranch = QStringLiteral("main"),
-                                      .syncStatus = QString::fromLatin1(status),
-                                      .lastParsedAt =
-                                          std::optional<qint64>(clock::now().addDays(-1).toMSecsSinceEpoch()),
-                                      .rawMetadata = std::optional<QString>()};
-            async::waitFor(database.insertRepository(std::move(row)));
-        }
+        const qint64 dayAgo = clock::now().addDays(-1).toMSecsSinceEpoch();
+        storeScreenshotWorkspace(database, QStringLiteral("w1"), dayAgo);
+        storeNorthwindRepositories(database, {"synced", "syncing", "synced"}, dayAgo);
     }
     return signedIn();
 }
@@ -1067,7 +1058,7 @@ void cockpitInterrupted(AppRuntime& runtime)
 void riskList(AppRuntime& runtime)
 {
     untilAt(runtime, QStringLiteral("/"));
-    storeScreenshotWorkspace(runtime, QStringLiteral("w1"), std::nullopt);
+    storeScreenshotWorkspace(*runtime.database, QStringLiteral("w1"), std::nullopt);
     struct Row {
         const char* id;
         const char* type;
