@@ -62,6 +62,29 @@ protected:
                            {"labels", std::move(labels)}});
     }
 
+    // The Project's story points, one page of items, each an issue of acme/<repo> with its "Points".
+    struct ProjectPoints {
+        const char* repo;
+        qint64 number;
+        qint64 points;
+    };
+    void serveProjectPoints(const std::vector<ProjectPoints>& items)
+    {
+        Json nodes = Json::array();
+        for (const ProjectPoints& item : items) {
+            nodes.push_back(
+                Json{{"content",
+                      {{"number", item.number}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", item.repo}}}}},
+                     {"fieldValues",
+                      {{"nodes", Json::array({Json{{"number", item.points}, {"field", {{"name", "Points"}}}}})}}}});
+        }
+        github.answer("graphql points", Json{{"data",
+                                              {{"node",
+                                                {{"items",
+                                                  {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
+                                                   {"nodes", std::move(nodes)}}}}}}}});
+    }
+
     // The reports of one sync, one line each; a failure is rethrown. `unrefreshed` gets what the
     // sync gives back.
     std::vector<std::string> sync(std::optional<QString> projectId = std::nullopt)

@@ -219,23 +219,7 @@ TEST_F(PlanningSyncTest, ResolvesReferencesGroupedByRepositoryWithLinePointsBefo
     serveIssue("api", 3, "open");
     serveIssue("web", 4, "open");
     serveIssue("web", 5, "closed");
-    github.answer(
-        "graphql points",
-        Json{{"data",
-              {{"node",
-                {{"items",
-                  {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
-                   {"nodes",
-                    Json::array({
-                        Json{{"content",
-                              {{"number", 1}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}}},
-                             {"fieldValues",
-                              {{"nodes", Json::array({Json{{"number", 8}, {"field", {{"name", "Points"}}}}})}}}},
-                        Json{{"content",
-                              {{"number", 2}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "web"}}}}},
-                             {"fieldValues",
-                              {{"nodes", Json::array({Json{{"number", 5}, {"field", {{"name", "Points"}}}}})}}}},
-                    })}}}}}}}});
+    serveProjectPoints({{"api", 1, 8}, {"web", 2, 5}});
 
     sync(QStringLiteral("PVT_1"));
 
@@ -334,17 +318,7 @@ TEST_F(PlanningSyncTest, AFailedLookupKeepsTheLastResolutionAndOnlyAGoneIssueEnd
                                                                              {"body", "On it"}}}));
     github.answer("GET /repos/acme/api/issues/2/timeline", Json::array());
     github.answer("GET /repos/acme/api/issues/5/timeline", Json::array());
-    github.answer(
-        "graphql points",
-        Json{{"data",
-              {{"node",
-                {{"items",
-                  {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}},
-                   {"nodes",
-                    Json::array({Json{
-                        {"content", {{"number", 2}, {"repository", {{"owner", {{"login", "acme"}}}, {"name", "api"}}}}},
-                        {"fieldValues",
-                         {{"nodes", Json::array({Json{{"number", 8}, {"field", {{"name", "Points"}}}}})}}}}})}}}}}}}});
+    serveProjectPoints({{"api", 2, 8}});
 
     // A first sync knows nothing before it: a failed lookup leaves the reference unresolved.
     sync(QStringLiteral("PVT_1"));
@@ -408,12 +382,7 @@ TEST_F(PlanningSyncTest, AFailedLookupKeepsTheLastResolutionAndOnlyAGoneIssueEnd
     // The Project answering again gives its points anew; a line's own points still come first.
     serveIssue("api", 1, "closed");
     serveIssue("api", 2, "open");
-    github.answer(
-        "graphql points",
-        Json{{"data",
-              {{"node",
-                {{"items",
-                  {{"pageInfo", {{"hasNextPage", false}, {"endCursor", nullptr}}}, {"nodes", Json::array()}}}}}}}});
+    serveProjectPoints({});
     sync(QStringLiteral("PVT_1"));
     EXPECT_EQ(unrefreshed, 0);
     refs = milestoneNumbered(7).issueReferences();
