@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -85,31 +86,21 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
     for (auto _ : state) {
         // Time until the list's first frame: the frame that starts (after polish) with the full
         // list and a tile in the tree is the first that shows them.
-        std::atomic<bool> ready = false;
         std::atomic<qint64> firstFrameAt = -1;
-        const QMetaObject::Connection check = QObject::connect(
-            window, &QQuickWindow::beforeSynchronizing, window,
-            [&] {
-                if (ready)
-                    return;
+        std::optional<FirstFrameWatch> listShown;
+        listShown.emplace(
+            window,
+            [window] {
                 QQuickItem* shownList = visibleItem(window, "cockpit.list");
-                ready = shownList && shownList->property("count").toInt() == kRepositories
-                        && visibleItem(window, "cockpit.tile.0");
+                return shownList && shownList->property("count").toInt() == kRepositories
+                       && visibleItem(window, "cockpit.tile.0");
             },
-            Qt::DirectConnection);
-        const QMetaObject::Connection swapped = QObject::connect(
-            window, &QQuickWindow::frameSwapped, window,
-            [&] {
-                if (ready && firstFrameAt < 0)
-                    firstFrameAt = frames.now();
-            },
-            Qt::DirectConnection);
+            [&] { firstFrameAt = frames.now(); });
         frames.take();
         const qint64 started = frames.now();
         router->go(QStringLiteral("/"));
         const bool shown = until([&] { return firstFrameAt >= 0; });
-        QObject::disconnect(check);
-        QObject::disconnect(swapped);
+        listShown.reset();
         QQuickItem* list = visibleItem(window, "cockpit.list");
         if (!shown || !list) {
             std::fprintf(stderr, "list %p count %d tile %p at %s\n", static_cast<void*>(list),

@@ -135,26 +135,12 @@ int runChild(int argc, char** argv)
     routing::Router* router = runtime->app->router();
     settle(800);
 
-    // The frame that starts with a tile in the tree (after polish) is the first that shows it.
     FrameRecorder frames(window);
-    std::atomic<bool> tileShown = false;
     std::atomic<qint64> firstFrameAt = -1;
-    QObject::connect(
-        window, &QQuickWindow::beforeSynchronizing, window,
-        [&] {
-            if (!tileShown)
-                tileShown = visibleItem(window, "milestoneList.milestone.0") != nullptr;
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&] {
-            if (tileShown && firstFrameAt < 0) {
-                firstFrameAt = frames.now();
-                milestones_bench_list_shown();
-            }
-        },
-        Qt::DirectConnection);
+    const FirstFrameWatch listShown(window, "milestoneList.milestone.0", [&] {
+        firstFrameAt = frames.now();
+        milestones_bench_list_shown();
+    });
     const qint64 started = frames.now();
     milestones_bench_list_requested();
     router->go(QStringLiteral("/planning"));

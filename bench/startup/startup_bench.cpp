@@ -28,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <atomic>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -77,27 +76,11 @@ int runSignedIn(int argc, char** argv)
     if (!window)
         return 1;
     runtime->container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(demo_seeds::kWorkspaceId));
-    // After polish, before the scene is synchronised (the item tree holds still then, also on a
-    // render thread): the frame that starts with a tile is the first that shows one.
-    std::atomic<bool> tiles = false;
-    std::atomic<bool> reported = false;
-    QObject::connect(
-        window, &QQuickWindow::beforeSynchronizing, window,
-        [&] {
-            if (!tiles)
-                tiles = visibleItem(window, "cockpit.tile.0") != nullptr;
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [&] {
-            if (tiles && !reported.exchange(true)) {
-                reportFromChild(window);
-                QMetaObject::invokeMethod(
-                    &application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-            }
-        },
-        Qt::DirectConnection);
+    const FirstFrameWatch tilesShown(window, "cockpit.tile.0", [&] {
+        reportFromChild(window);
+        QMetaObject::invokeMethod(
+            &application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
     QTimer::singleShot(30000, &application, [] { QCoreApplication::exit(1); });
     return QGuiApplication::exec();
 }

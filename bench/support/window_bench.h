@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <utility>
@@ -64,6 +65,53 @@ inline QQuickItem* visibleItem(QQuickWindow* window, const char* name)
 {
     return findVisible(window->contentItem(), QString::fromLatin1(name));
 }
+
+// Watches `window` for its first frame that starts with `ready()` true, and calls `shown` once as
+// that frame is swapped, on the thread that swaps it. `ready` is asked after polish, before the
+// scene is synchronised (the item tree holds still then, also on a render thread), so the frame
+// that starts with what it looks for in the tree is the first that shows it. Watches while it lives.
+class FirstFrameWatch {
+public:
+    FirstFrameWatch(QQuickWindow* window, std::function<bool()> ready, std::function<void()> shown)
+        : ready_(std::move(ready)), shown_(std::move(shown))
+    {
+        check_ = QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [this] {
+                if (!isReady_)
+                    isReady_ = ready_();
+            },
+            Qt::DirectConnection);
+        swapped_ = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [this] {
+                if (isReady_ && !told_.exchange(true))
+                    shown_();
+            },
+            Qt::DirectConnection);
+    }
+    // The same for the first frame that shows the visible item named `name`.
+    FirstFrameWatch(QQuickWindow* window, const char* name, std::function<void()> shown)
+        : FirstFrameWatch(
+            window, [window, name] { return visibleItem(window, name) != nullptr; }, std::move(shown))
+    {
+    }
+    FirstFrameWatch(const FirstFrameWatch&) = delete;
+    FirstFrameWatch& operator=(const FirstFrameWatch&) = delete;
+    ~FirstFrameWatch()
+    {
+        QObject::disconnect(check_);
+        QObject::disconnect(swapped_);
+    }
+
+private:
+    std::function<bool()> ready_;
+    std::function<void()> shown_;
+    std::atomic<bool> isReady_ = false;
+    std::atomic<bool> told_ = false;
+    QMetaObject::Connection check_;
+    QMetaObject::Connection swapped_;
+};
 
 // The graphics API the window renders with, once it has been shown.
 inline const char* rendererName(QQuickWindow* window)
