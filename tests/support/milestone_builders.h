@@ -1,9 +1,10 @@
 #pragma once
-// Milestones, references and risks for the tests. One builder per record gives every field a plain
-// value and takes the fields a test is about as changes, milestoneWith({.title = "Beta"}); the
-// shorthands below them name the cases several tests share.
+// Milestones, references, risks and the planning repository for the tests. One builder per record gives every field a
+// plain value and takes the fields a test is about as changes, milestoneWith({.title = "Beta"}); the shorthands below
+// them name the cases several tests share.
 
 #include "features/planning/domain/milestone.h"
+#include "features/planning/domain/planning_repository_entity.h"
 #include "support/fixed_clock.h"
 
 #include <QList>
@@ -12,6 +13,23 @@
 #include <optional>
 
 namespace kestrune::test {
+
+// Planning repository "p1" of workspace "w1": acme/plan, without a Project, a workspace repository
+// or a parse time.
+inline PlanningRepositoryEntity planningRepositoryWith(PlanningRepositoryEntity::Changes changes = {})
+{
+    return PlanningRepositoryEntity({
+                                        .id = QStringLiteral("p1"),
+                                        .workspaceId = QStringLiteral("w1"),
+                                        .owner = QStringLiteral("acme"),
+                                        .name = QStringLiteral("plan"),
+                                        .fullName = QStringLiteral("acme/plan"),
+                                        .projectId = std::nullopt,
+                                        .repositoryId = std::nullopt,
+                                        .lastParsedAt = std::nullopt,
+                                    })
+        .copyWith(std::move(changes));
+}
 
 // Reference "ref-1" of milestone "m1" to acme/api#1, a Must issue not yet looked up on GitHub
 // (no state, title or points), not blocked.

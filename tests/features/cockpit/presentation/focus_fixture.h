@@ -21,18 +21,6 @@ inline const StateProvider<QList<MilestoneEntity>> testAtRiskMilestones{"testAtR
 inline const StateProvider<WorkspaceHealthScore> testHealth{"testHealth",
                                                             [](Ref&) { return WorkspaceHealthScore::noData(); }};
 
-inline PlanningRepositoryEntity planningRepository()
-{
-    return PlanningRepositoryEntity({.id = QStringLiteral("p1"),
-                                     .workspaceId = QStringLiteral("w1"),
-                                     .owner = QStringLiteral("acme"),
-                                     .name = QStringLiteral("plan"),
-                                     .fullName = QStringLiteral("acme/plan"),
-                                     .projectId = std::nullopt,
-                                     .repositoryId = std::nullopt,
-                                     .lastParsedAt = std::nullopt});
-}
-
 inline WorkspaceHealthScore healthWith(WorkspaceHealthLevel level, QList<HealthEvidence> evidence,
                                        QString summary = QStringLiteral("2 critical risks across 3 milestones"))
 {

@@ -48,7 +48,7 @@ TEST_F(MilestoneFocusQml, EachBlockIsMadeOnlyWhileItShows)
     for (const char* other : {"focus.noActive", "focus.error", "focus.noPlanning", "healthCard"})
         EXPECT_EQ(screen_.find(QString::fromLatin1(other)), nullptr) << other;
 
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     f_.setActive({});
     ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("focus.noActive"); }));
     EXPECT_EQ(screen_.find("focus.loading"), nullptr);
@@ -61,7 +61,7 @@ TEST_F(MilestoneFocusQml, EachBlockIsMadeOnlyWhileItShows)
 
 TEST_F(MilestoneFocusQml, CriticalCardTilesAndMore)
 {
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     QList<MilestoneEntity> active{
         milestoneOf("m1", "Beta launch", MilestoneState::atRisk, {}, {},
                     {riskOf(SlippageRiskSeverity::error, "Over capacity", "m1", "Needs 12 more points")})};
@@ -92,7 +92,7 @@ TEST_F(MilestoneFocusQml, CriticalCardTilesAndMore)
 // there: the old items go with the last share of their tiles, and the new tiles open their own.
 TEST_F(MilestoneFocusQml, NewTilesReplaceOldOnesThatAreStillShown)
 {
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     f_.setActive(
         {milestoneOf("m1", "Beta launch"), milestoneOf("m2", "Milestone 2"), milestoneOf("m3", "Milestone 3")});
     MilestoneFocusViewModel vm(f_.container, &f_.router);
@@ -114,7 +114,7 @@ TEST_F(MilestoneFocusQml, NewTilesReplaceOldOnesThatAreStillShown)
 // nowhere.
 TEST_F(MilestoneFocusQml, AShownTileOutlivesTheSectionThatMadeIt)
 {
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     f_.setActive({milestoneOf("m1", "Beta launch")});
     auto vm = std::make_unique<MilestoneFocusViewModel>(f_.container, &f_.router);
     const QPointer<QObject> tile = vm->tiles().value(0);

@@ -39,7 +39,7 @@ TEST_F(MilestoneFocus, BlockFollowsThePlanningRepository)
     EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::NoPlanning);
     EXPECT_FALSE(vm.showHealthCard());
 
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::NoActive);
     EXPECT_FALSE(vm.showHealthCard());
 
@@ -49,7 +49,7 @@ TEST_F(MilestoneFocus, BlockFollowsThePlanningRepository)
 
     f_.repositories->addError(std::make_exception_ptr(std::runtime_error("disk gone")));
     EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::Error);
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     EXPECT_EQ(vm.block(), MilestoneFocusViewModel::Block::Milestones);
 }
 
@@ -58,7 +58,7 @@ TEST_F(MilestoneFocus, BlockFollowsThePlanningRepository)
 TEST_F(MilestoneFocus, AChangeNotifiesOnlyWhatChanged)
 {
     MilestoneFocusViewModel vm(f_.container, &f_.router);
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     f_.setActive(plainMilestones(4));
     ASSERT_EQ(vm.block(), MilestoneFocusViewModel::Block::Milestones);
     QSignalSpy block(&vm, &MilestoneFocusViewModel::blockChanged),
@@ -73,7 +73,7 @@ TEST_F(MilestoneFocus, AChangeNotifiesOnlyWhatChanged)
     EXPECT_EQ(healthCard.count() + more.count() + tiles.count() + atRisk.count(), 0);
 
     // A fifth milestone: the "more" text, not the block.
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     block.clear();
     error.clear();
     f_.setActive(plainMilestones(5));
@@ -92,7 +92,7 @@ TEST_F(MilestoneFocus, AnErrorBeforeAnyValueIsShown)
 
 TEST_F(MilestoneFocus, ErrorRisksMakeTheCriticalCardAndHideTheAtRiskTile)
 {
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     const MilestoneEntity first = milestoneOf("m1", "Beta launch", MilestoneState::atRisk, {}, {},
                                               {riskOf(S::warning, "Velocity dropping", "m1"),
                                                riskOf(S::error, "Over capacity", "m1", "Needs 12 more points")});
@@ -118,7 +118,7 @@ TEST_F(MilestoneFocus, ErrorRisksMakeTheCriticalCardAndHideTheAtRiskTile)
 
 TEST_F(MilestoneFocus, AtRiskTileWithoutErrorRisks)
 {
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     const MilestoneEntity late =
         milestoneOf("m1", "Late", MilestoneState::atRisk, {}, {}, {riskOf(S::warning, "Slow")});
     f_.setActive({late, milestoneOf("m2", "Fine")});
@@ -135,7 +135,7 @@ TEST_F(MilestoneFocus, AtRiskTileWithoutErrorRisks)
 
 TEST_F(MilestoneFocus, ThreeTilesAndTheRestBehindAButton)
 {
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     f_.setActive(plainMilestones(5));
     MilestoneFocusViewModel vm(f_.container, &f_.router);
     ASSERT_EQ(vm.tiles().size(), 3);
@@ -185,7 +185,7 @@ TEST_F(MilestoneFocus, HeaderAndSetUpNavigate)
 
 TEST_F(MilestoneFocus, HealthCardKeepsItsExpansionAcrossNewScores)
 {
-    f_.repositories->add(test::planningRepository());
+    f_.repositories->add(test::planningRepositoryWith());
     f_.setActive(plainMilestones(1));
     f_.setHealth(test::healthWith(WorkspaceHealthLevel::warning, {test::healthEvidence("Critical risks", "2", -0.15)}));
     MilestoneFocusViewModel vm(f_.container, &f_.router);

@@ -12,6 +12,7 @@
 #include "platform/providers/container.h"
 #include "support/fake_github.h"
 #include "support/fixed_clock.h"
+#include "support/milestone_builders.h"
 #include "support/temp_documents.h"
 #include "support/wait_until.h"
 #include "support/workspace_builders.h"
@@ -76,16 +77,7 @@ protected:
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     FakeGitHub github{GraphQlKeys::asSent};
     std::optional<PlanningRepoInfo> repoInfo = PlanningRepoInfo({.owner = "acme", .repo = "plan"});
-    std::optional<PlanningRepositoryEntity> planningRepository = PlanningRepositoryEntity({
-        .id = "p1",
-        .workspaceId = "w1",
-        .owner = QStringLiteral("acme"),
-        .name = QStringLiteral("plan"),
-        .fullName = QStringLiteral("acme/plan"),
-        .projectId = std::nullopt,
-        .repositoryId = std::nullopt,
-        .lastParsedAt = std::nullopt,
-    });
+    std::optional<PlanningRepositoryEntity> planningRepository = planningRepositoryWith();
     QList<RepositoryEntity> repositories{repository("acme/api"), repository("acme/web")};
     bool repositoriesError = false;
     int syncs = 0;
