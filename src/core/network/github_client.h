@@ -29,16 +29,19 @@ public:
     // hash that is empty, "." or "..", or that holds a "/", raises ArgumentError before anything is
     // sent; every other character is percent-encoded into its path segment.
 
-    // REST; list operations read one page of 100.
+    // REST; list operations read one page of 100. Where a list operation takes a selection, the
+    // entries it returns hold only the members the selection names (all of them by default).
     QCoro::Task<nlohmann::ordered_json> getCurrentUser();
     QCoro::Task<GitHubJsonList> getUserRepositories();
     QCoro::Task<GitHubJsonList> getUserOrganizations();
     QCoro::Task<nlohmann::ordered_json> createRepository(QString name);
     QCoro::Task<nlohmann::ordered_json> getRepository(QString owner, QString repo);
-    QCoro::Task<GitHubJsonList> getCommits(QString owner, QString repo);
-    QCoro::Task<GitHubJsonList> getBranches(QString owner, QString repo);
-    QCoro::Task<GitHubJsonList> getPullRequests(QString owner, QString repo);  // open ones
-    QCoro::Task<GitHubJsonList> getContributors(QString owner, QString repo);  // none on a 204
+    QCoro::Task<GitHubJsonList> getCommits(QString owner, QString repo, json::Selection keep = {});
+    QCoro::Task<GitHubJsonList> getBranches(QString owner, QString repo, json::Selection keep = {});
+    // The open ones.
+    QCoro::Task<GitHubJsonList> getPullRequests(QString owner, QString repo, json::Selection keep = {});
+    // None on a 204.
+    QCoro::Task<GitHubJsonList> getContributors(QString owner, QString repo, json::Selection keep = {});
     // Issues labelled "pm:milestone", open and closed.
     QCoro::Task<GitHubJsonList> getIssuesByLabel(QString owner, QString repo);
     // Open issues without the pull requests GitHub lists among them, in GitHub's order.

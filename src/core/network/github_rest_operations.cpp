@@ -155,36 +155,40 @@ QCoro::Task<nlohmann::ordered_json> GitHubClient::getRepository(QString owner, Q
     co_return co_await fetchObject(http, QStringLiteral("GET"), path);
 }
 
-QCoro::Task<GitHubJsonList> GitHubClient::getCommits(QString owner, QString repo)
+QCoro::Task<GitHubJsonList> GitHubClient::getCommits(QString owner, QString repo, json::Selection keep)
 {
     const auto http = http_;
     const QString path = repoPath(owner, repo) + QStringLiteral("/commits");
     RequestOptions options = withQuery(firstPage());
+    options.keep = std::move(keep);
     co_return co_await fetchList(http, path, std::move(options));
 }
 
-QCoro::Task<GitHubJsonList> GitHubClient::getBranches(QString owner, QString repo)
+QCoro::Task<GitHubJsonList> GitHubClient::getBranches(QString owner, QString repo, json::Selection keep)
 {
     const auto http = http_;
     const QString path = repoPath(owner, repo) + QStringLiteral("/branches");
     RequestOptions options = withQuery(firstPage());
+    options.keep = std::move(keep);
     co_return co_await fetchList(http, path, std::move(options));
 }
 
-QCoro::Task<GitHubJsonList> GitHubClient::getPullRequests(QString owner, QString repo)
+QCoro::Task<GitHubJsonList> GitHubClient::getPullRequests(QString owner, QString repo, json::Selection keep)
 {
     const auto http = http_;
     const QString path = repoPath(owner, repo) + QStringLiteral("/pulls");
     RequestOptions options = withQuery(firstPage({{QStringLiteral("state"), QStringLiteral("open")}}));
+    options.keep = std::move(keep);
     co_return co_await fetchList(http, path, std::move(options));
 }
 
-QCoro::Task<GitHubJsonList> GitHubClient::getContributors(QString owner, QString repo)
+QCoro::Task<GitHubJsonList> GitHubClient::getContributors(QString owner, QString repo, json::Selection keep)
 {
     const auto http = http_;
     const QString method = QStringLiteral("GET");
     const QString path = repoPath(owner, repo) + QStringLiteral("/contributors");
     RequestOptions options = withQuery(firstPage());
+    options.keep = std::move(keep);
     HttpResponse response = co_await http->send(method, path, std::move(options));
     // GitHub answers "204 No Content" for a repository without commits: nobody has contributed.
     if (response.status == kNoContent && response.rawBody.trimmed().isEmpty())

@@ -94,7 +94,7 @@ Outcome readReply(const HttpRequest& request, QNetworkReply& reply)
     bool decodeFailed = false;
     QString whyNotJson;
     if (request.responseType == ResponseType::Json && !response.rawBody.trimmed().isEmpty()) {
-        if (auto decoded = json::decode(response.rawBody, &whyNotJson)) {
+        if (auto decoded = json::decode(response.rawBody, &whyNotJson, success ? request.keep : json::Selection())) {
             response.data = std::move(*decoded);
         } else {
             decodeFailed = true;
@@ -308,6 +308,7 @@ HttpRequest HttpClient::makeRequest(const QString& method, const QString& path, 
     request.headers = options_.headers;
     request.headers.merge(options.headers);
     request.body = std::move(options.body);
+    request.keep = std::move(options.keep);
     if (request.body && !request.headers.contains(kContentType))
         request.headers.set(kContentType, kJsonType);
     request.timeout = options_.timeout;

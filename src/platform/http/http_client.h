@@ -38,6 +38,7 @@ struct RequestOptions {
     QueryParameters query{};
     HttpHeaders headers{};                         // merged over the client's default headers
     std::optional<nlohmann::ordered_json> body{};  // sent as JSON ("Content-Type" defaults to JSON)
+    json::Selection keep{};                        // what a successful answer's decoded body keeps
 };
 
 class HttpClient {

@@ -3,6 +3,7 @@
 // change by the request steps, plus an `extra` map in which steps leave notes for later phases.
 
 #include "platform/http/http_headers.h"
+#include "platform/json/json_decode.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -38,6 +39,8 @@ struct HttpRequest {
     int maxRedirects = 5;
     ResponseType responseType = ResponseType::Json;
     bool statusMustSucceed = true;  // a status outside 200-299 is an error
+    // What a successful JSON answer's decoded body keeps; an error answer's is decoded whole.
+    json::Selection keep{};
 
     // The full address: base and path joined, then the query appended.
     QString url() const;

@@ -46,10 +46,10 @@ Json::object_t::value_type& memberAt(Json::object_t& members, size_t position)
     return *(members.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
-// Fills `out`, built in place so that no subtree is copied on the way up; false when a container
-// opens deeper than maxDepth (`depth` containers enclose `element`). Recursion is bounded by the
-// fast parser's own limit.
-bool build(Element element, Json& out, int depth = 0)
+// Fills `out` with what `keep` selects of `element`, built in place so that no subtree is copied
+// on the way up; false when a container opens deeper than maxDepth (`depth` containers enclose
+// `element`). Recursion is bounded by the fast parser's own limit.
+bool build(Element element, Json& out, const Selection& keep, int depth = 0)
 {
     switch (element.type()) {
     case Type::ARRAY: {
@@ -60,7 +60,7 @@ bool build(Element element, Json& out, int depth = 0)
         auto& items = out.get_ref<Json::array_t&>();
         items.reserve(array.size());
         for (const Element item : array) {
-            if (!build(item, items.emplace_back(), depth + 1))
+            if (!build(item, items.emplace_back(), keep, depth + 1))
                 return false;
         }
         return true;
@@ -71,13 +71,17 @@ bool build(Element element, Json& out, int depth = 0)
         const simdjson::dom::object object = element.get_object().value_unsafe();
         out = Json::object();
         auto& members = out.get_ref<Json::object_t&>();
-        members.reserve(object.size());
-        // The keys point into the parser's buffer, which outlives this call.
-        const bool indexed = object.size() > indexedFrom;
+        members.reserve(keep.keepsAll() ? object.size() : std::min(object.size(), keep.size()));
+        // The keys point into the parser's buffer, which outlives this call. A selection names
+        // few members, so what it keeps is looked through.
+        const bool indexed = keep.keepsAll() && object.size() > indexedFrom;
         std::unordered_map<std::string_view, size_t> index;
         if (indexed)
             index.reserve(object.size());
         for (const auto [key, value] : object) {
+            const Selection* inner = keep.keepsAll() ? &keep : keep.member(key);
+            if (!inner)
+                continue;
             // As the general parser does: a repeated key keeps its first place and takes the last value.
             Json* slot = nullptr;
             if (indexed) {
@@ -94,7 +98,7 @@ bool build(Element element, Json& out, int depth = 0)
             }
             if (!slot)
                 slot = &members.emplace_back(std::string(key), nullptr).second;
-            if (!build(value, *slot, depth + 1))
+            if (!build(value, *slot, *inner, depth + 1))
                 return false;
         }
         return true;
@@ -117,7 +121,7 @@ bool build(Element element, Json& out, int depth = 0)
 }
 
 // Nothing when the fast parser refuses the bytes; the refusal is set only when that settles it.
-Outcome fastDecode(simdjson::dom::parser& parser, QByteArrayView bytes)
+Outcome fastDecode(simdjson::dom::parser& parser, QByteArrayView bytes, const Selection& keep)
 {
     const size_t size = static_cast<size_t>(bytes.size());
     if (parser.max_depth() != fastParserDepth || parser.capacity() < size) {
@@ -132,7 +136,7 @@ Outcome fastDecode(simdjson::dom::parser& parser, QByteArrayView bytes)
     if (error != simdjson::SUCCESS)
         return {};
     Outcome outcome{Json(), nullptr};
-    if (!build(root, *outcome.document))
+    if (!build(root, *outcome.document, keep))
         return {std::nullopt, &tooDeep};
     return outcome;
 }
@@ -242,7 +246,7 @@ Outcome generalDecode(QByteArrayView bytes)
     return {std::nullopt, builder.tooDeep() ? &tooDeep : &notJson};
 }
 
-Outcome decodeBytes(QByteArrayView bytes)
+Outcome decodeBytes(QByteArrayView bytes, const Selection& keep)
 {
     // Nothing is not JSON. An empty view may have no buffer at all, which no parser may copy from.
     if (bytes.isEmpty())
@@ -253,23 +257,65 @@ Outcome decodeBytes(QByteArrayView bytes)
     Outcome outcome;
     if (static_cast<size_t>(bytes.size()) <= keptParserLimit) {
         thread_local simdjson::dom::parser parser;
-        outcome = fastDecode(parser, bytes);
+        outcome = fastDecode(parser, bytes, keep);
     } else {
         simdjson::dom::parser parser;
-        outcome = fastDecode(parser, bytes);
+        outcome = fastDecode(parser, bytes, keep);
     }
     if (outcome.document || outcome.refusal)
         return outcome;
     // The fast parser refuses a few documents the general one reads (a byte-order mark, integers
     // beyond 64 bits); what it refuses, the general one decides.
-    return generalDecode(bytes);
+    outcome = generalDecode(bytes);
+    if (outcome.document)
+        select(*outcome.document, keep);
+    return outcome;
 }
 
 }  // namespace
 
-std::optional<Json> decode(QByteArrayView bytes, QString* whyNot)
+Selection::Selection(std::initializer_list<Member> members)
+    : members_(std::make_shared<const std::vector<Member>>(members))
 {
-    Outcome outcome = decodeBytes(bytes);
+}
+
+const Selection* Selection::member(std::string_view key) const
+{
+    if (!members_)
+        return this;
+    for (const Member& member : *members_) {
+        if (member.key == key)
+            return &member.keep;
+    }
+    return nullptr;
+}
+
+void select(Json& document, const Selection& keep)
+{
+    if (keep.keepsAll())
+        return;
+    if (document.is_array()) {
+        for (Json& item : document)
+            select(item, keep);
+        return;
+    }
+    if (!document.is_object())
+        return;
+    auto& members = document.get_ref<Json::object_t&>();
+    Json::object_t kept;
+    kept.reserve(std::min(members.size(), keep.size()));
+    for (auto& [key, value] : members) {
+        if (const Selection* inner = keep.member(key)) {
+            select(value, *inner);
+            kept.emplace_back(key, std::move(value));
+        }
+    }
+    members = std::move(kept);
+}
+
+std::optional<Json> decode(QByteArrayView bytes, QString* whyNot, const Selection& keep)
+{
+    Outcome outcome = decodeBytes(bytes, keep);
     if (!outcome.document && whyNot)
         *whyNot = *outcome.refusal;
     return std::move(outcome.document);
@@ -283,7 +329,7 @@ std::optional<Json> decodeText(const QString& text, QString* whyNot)
 
 Json decodeOrThrow(QByteArrayView bytes)
 {
-    Outcome outcome = decodeBytes(bytes);
+    Outcome outcome = decodeBytes(bytes, Selection());
     if (!outcome.document)
         throw FormatError(QStringLiteral("Invalid JSON: ") + *outcome.refusal);
     return std::move(*outcome.document);

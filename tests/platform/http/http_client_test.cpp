@@ -140,6 +140,23 @@ TEST(HttpJson, DecodesMapsListsAndPlainValues)
     EXPECT_TRUE(async::waitFor(client.deleteResource("/x")).data.is_null());
 }
 
+TEST(HttpJson, ASelectionKeepsItsMembersOfASuccessfulAnswerOnly)
+{
+    FakeHttpServer server;
+    HttpClient client({.baseUrl = server.baseUrl()});
+    const QByteArray listed = R"([{"login":"octo","id":1,"url":"u"},{"id":2,"login":"cat"}])";
+    server.enqueue(FakeResponse::bytes(200, listed, "application/json"));
+    const HttpResponse response = async::waitFor(client.get("/x", RequestOptions{.keep = {{"login"}}}));
+    EXPECT_EQ(response.data, Json::parse(R"([{"login":"octo"},{"login":"cat"}])"));
+    EXPECT_EQ(response.rawBody, listed);
+
+    // An error's answer says what went wrong in members the selection does not name: it is kept whole.
+    server.enqueue(FakeResponse::json(404, {{"message", "Not Found"}, {"documentation_url", "d"}}));
+    const HttpError error = failureOf(client.get("/x", RequestOptions{.keep = {{"login"}}}));
+    ASSERT_TRUE(error.response().has_value());
+    EXPECT_EQ(error.response()->data, (Json{{"message", "Not Found"}, {"documentation_url", "d"}}));
+}
+
 TEST(HttpJson, ASuccessfulBodyThatIsNotJsonIsADecodeError)
 {
     FakeHttpServer server;

@@ -275,5 +275,52 @@ TEST(JsonDecode, PublishedExampleAnswers)
     EXPECT_GT(read, 0);
 }
 
+TEST(JsonDecode, ASelectionKeepsOnlyTheMembersItNames)
+{
+    const json::Selection keep{{"sha"}, {"commit", {{"author", {{"name"}}}, {"message"}}}, {"tags"}};
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Of each object of a list, the named members in the order written, and of those with
+        // a selection of their own, what it names.
+        {R"([{"url":"u","sha":"a","commit":{"author":{"name":"N","date":"d"},"message":"m","tree":{}},"x":1},
+             {"commit":{"message":"only"},"sha":"b"}])",
+         R"([{"sha":"a","commit":{"author":{"name":"N"},"message":"m"}},{"commit":{"message":"only"},"sha":"b"}])"},
+        // A member named without a selection of its own is kept whole, whatever it holds.
+        {R"({"tags":[{"deep":{"x":[1,2]}}],"other":[1]})", R"({"tags":[{"deep":{"x":[1,2]}}]})"},
+        // A value that is not an object stays as it is, also where a selection expected one.
+        {R"([{"sha":7,"commit":"not an object"},"text",3,null,[{"sha":"nested"}]])",
+         R"([{"sha":7,"commit":"not an object"},"text",3,null,[{"sha":"nested"}]])"},
+        {R"("just text")", R"("just text")"},
+        // A repeated key keeps its first place and its last value; repeats of what is left out
+        // change nothing.
+        {R"({"sha":"first","x":1,"commit":{"message":"m"},"sha":"last","x":2})",
+         R"({"sha":"last","commit":{"message":"m"}})"},
+        {R"({"x":{"sha":"inside what is left out"}})", R"({})"},
+        {R"([])", R"([])"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        const Json expected = Json::parse(c.expected);
+        for (const std::string& form : {text, byteOrderMark + text}) {
+            // The same on the fast path and on the general parser's (taken for a byte-order mark).
+            const auto decoded = json::decode(QByteArrayView(form.data(), qsizetype(form.size())), nullptr, keep);
+            ASSERT_TRUE(decoded) << form;
+            expectSameDocument(*decoded, expected, text.substr(0, 40));
+            Json whole = Json::parse(form);
+            json::select(whole, keep);
+            expectSameDocument(whole, expected, "select: " + text.substr(0, 40));
+        }
+    }
+    // What the selection leaves out is still read: a document that is not JSON there is refused.
+    QString whyNot;
+    EXPECT_FALSE(json::decode(R"([{"sha":"a","x":{"y":}}])", &whyNot, keep));
+    EXPECT_EQ(whyNot, "not valid JSON");
+    // The default selection keeps everything.
+    EXPECT_EQ(json::decode(R"({"a":{"b":[1]}})", nullptr, json::Selection()), Json::parse(R"({"a":{"b":[1]}})"));
+}
+
 }  // namespace
 }  // namespace kestrune

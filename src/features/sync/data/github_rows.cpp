@@ -52,6 +52,12 @@ qint64 instantOr(const std::optional<QString>& text)
 
 }  // namespace
 
+const json::Selection commitMembers{{"sha"}, {"commit", {{"author", {{"name"}, {"date"}}}, {"message"}}}};
+const json::Selection branchMembers{{"name"}, {"commit", {{"sha"}}}};
+const json::Selection pullRequestMembers{{"number"},     {"user", {{"login"}}}, {"title"},     {"state"},
+                                         {"created_at"}, {"updated_at"},        {"additions"}, {"deletions"}};
+const json::Selection contributorMembers{{"login"}, {"contributions"}};
+
 CommitsCompanion commitRow(const Json& object, const QString& repositoryId)
 {
     reader.requireObject(object, "a commit");

@@ -5,11 +5,19 @@
 // the current time, read for each row that needs it.
 
 #include "core/database/database.g.h"
+#include "platform/json/json_decode.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
 
 namespace kestrune::github_rows {
+
+// The members of GitHub's list entries that the rows below read; the rest of an answer (most of
+// it: a pull request carries both its repositories whole) need not be decoded.
+extern const json::Selection commitMembers;
+extern const json::Selection branchMembers;
+extern const json::Selection pullRequestMembers;
+extern const json::Selection contributorMembers;
 
 CommitsCompanion commitRow(const nlohmann::ordered_json& object, const QString& repositoryId);
 BranchesCompanion branchRow(const nlohmann::ordered_json& object, const QString& repositoryId);

@@ -58,7 +58,7 @@ bool leavesRowAsIs(const RepositoriesCompanion& companion, const Repository& sto
 QCoro::Task<GitHubJsonList> commitsOrNone(std::shared_ptr<GitHubClient> github, QString owner, QString name)
 {
     try {
-        co_return co_await github->getCommits(owner, name);
+        co_return co_await github->getCommits(owner, name, github_rows::commitMembers);
     } catch (const HttpError& error) {
         if (!error.response() || error.response()->status != kEmptyRepositoryStatus)
             throw;
@@ -213,7 +213,7 @@ QCoro::Task<> SyncService::_syncCommits(std::shared_ptr<GitHubClient> github, st
 QCoro::Task<> SyncService::_syncBranches(std::shared_ptr<GitHubClient> github, std::shared_ptr<AppDatabase> database,
                                          QString repositoryId, QString owner, QString name)
 {
-    const GitHubJsonList list = co_await github->getBranches(owner, name);
+    const GitHubJsonList list = co_await github->getBranches(owner, name, github_rows::branchMembers);
     std::vector<BranchesCompanion> rows = rowsOf<BranchesCompanion>(list, repositoryId, github_rows::branchRow);
     // The branches GitHub lists now replace the stored ones: a deleted branch does not linger.
     co_await database->replaceBranchesByRepository(repositoryId, std::move(rows));
@@ -223,7 +223,7 @@ QCoro::Task<> SyncService::_syncPullRequests(std::shared_ptr<GitHubClient> githu
                                              std::shared_ptr<AppDatabase> database, QString repositoryId, QString owner,
                                              QString name)
 {
-    const GitHubJsonList list = co_await github->getPullRequests(owner, name);
+    const GitHubJsonList list = co_await github->getPullRequests(owner, name, github_rows::pullRequestMembers);
     std::vector<PullRequestsCompanion> rows =
         rowsOf<PullRequestsCompanion>(list, repositoryId, github_rows::pullRequestRow);
     // Only open pull requests are listed; one closed or merged since must not count as open.
@@ -234,7 +234,7 @@ QCoro::Task<> SyncService::_syncContributors(std::shared_ptr<GitHubClient> githu
                                              std::shared_ptr<AppDatabase> database, QString repositoryId, QString owner,
                                              QString name)
 {
-    const GitHubJsonList list = co_await github->getContributors(owner, name);
+    const GitHubJsonList list = co_await github->getContributors(owner, name, github_rows::contributorMembers);
     std::vector<ContributorsCompanion> rows =
         rowsOf<ContributorsCompanion>(list, repositoryId, github_rows::contributorRow);
     co_await database->insertContributors(std::move(rows));
