@@ -71,6 +71,18 @@ QCoro::Task<qint64> TypedDatabase::runCountingWrite(QString table, SqlStatement 
     co_return result.changes;
 }
 
+QCoro::Task<qint64> TypedDatabase::runRowUpdate(QString table, SqlStatement statement, std::optional<SqlValue> key)
+{
+    const StatementResult result = co_await executor().run(std::move(statement));
+    if (result.changes > 0) {
+        if (key)
+            watches_->notifyRows(table, {*key});
+        else
+            notifyTables({table});
+    }
+    co_return result.changes;
+}
+
 QCoro::Task<> TypedDatabase::clearWriteAheadFileAfter(bool wroteSecrets)
 {
     if (!wroteSecrets)

@@ -18,6 +18,7 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
 #include <bit>
 #include <memory>
 #include <optional>
@@ -194,6 +195,15 @@ private:
     QCoro::Task<> runBatch(QString table, SqlBatch batch);
     // Runs an update or delete; the table is named when it changed a row. Gives the count.
     QCoro::Task<qint64> runCountingWrite(QString table, SqlStatement statement);
+    // Runs an update of the one row whose primary key is `key`; when it changed the row, the row
+    // is named (the table, for a key of several columns: `key` empty).
+    QCoro::Task<qint64> runRowUpdate(QString table, SqlStatement statement, std::optional<SqlValue> key);
+    // `last` after the rows with these keys changed in place: each read again where it stood,
+    // gone when it no longer matches `query`. A row that has come to match is not placed: the
+    // whole query runs again instead.
+    template <typename Table>
+    QCoro::Task<std::vector<typename Table::Row>>
+    patchRows(Table table, Query query, std::vector<typename Table::Row> last, std::vector<SqlValue> keys);
     // After a write to a table that holds secrets: no page with the value it replaced may stay in
     // the write-ahead file (secure_delete clears the database file's free space, not that file).
     QCoro::Task<> clearWriteAheadFileAfter(bool wroteSecrets);
@@ -291,7 +301,61 @@ Stream<std::vector<typename Table::Row>> TypedDatabase::watchRows(const Table& t
     WatchKey key(statement, std::type_index(typeid(Result)));
     // Runs only while the store is open, which it is for as long as this object lives.
     std::function<QCoro::Task<Result>()> run = [this, table, statement]() { return fetchRows(table, statement); };
-    return watches_->watch<Result>(std::move(key), QStringList{table.actualTableName()}, std::move(run));
+    // Rows in the file's own order under a key of one column follow an update of some in place.
+    WatchPatcher<Result> patch;
+    if (!query.order() && !query.rowLimit() && table.primaryKey().size() == 1) {
+        patch = [this, table, query](Result last, std::vector<SqlValue> keys) {
+            return patchRows(table, query, std::move(last), std::move(keys));
+        };
+    }
+    return watches_->watch<Result>(std::move(key), QStringList{table.actualTableName()}, std::move(run),
+                                   std::move(patch));
+}
+
+template <typename Table>
+QCoro::Task<std::vector<typename Table::Row>>
+TypedDatabase::patchRows(Table table, Query query, std::vector<typename Table::Row> last, std::vector<SqlValue> keys)
+{
+    using Rows = std::vector<typename Table::Row>;
+    std::vector<SqlValue> unique;
+    for (SqlValue& key : keys)
+        if (std::find(unique.begin(), unique.end(), key) == unique.end())
+            unique.push_back(std::move(key));
+    const QString keyName = table.primaryKey().front()->sqlName;
+    SqlStatement whole = selectStatement(table.info(), query);
+    SqlStatement changed = selectStatement(table.info(), Query(query).whereIn(*table.primaryKey().front(), unique));
+    // Laid over on the worker, where the rows are mapped.
+    std::function<Rows(SqliteFile&)> work = [table = std::move(table), whole = std::move(whole),
+                                             changed = std::move(changed), keyName, keys = std::move(unique),
+                                             last = std::move(last)](SqliteFile& file) mutable {
+        const auto keyOf = [&keyName](const typename Table::Row& row) {
+            const ColumnMap columns = row.toColumns();
+            const SqlValue* value = columns.find(keyName);
+            return value ? *value : SqlValue();
+        };
+        Rows fresh = mapRows(table, file.execute(changed).rows);
+        std::vector<bool> placed(fresh.size(), false);
+        Rows patched;
+        patched.reserve(last.size());
+        for (auto& row : last) {
+            const SqlValue key = keyOf(row);
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                patched.push_back(std::move(row));
+                continue;
+            }
+            for (std::size_t i = 0; i < fresh.size(); ++i) {
+                if (!placed[i] && keyOf(fresh[i]) == key) {
+                    patched.push_back(std::move(fresh[i]));
+                    placed[i] = true;
+                    break;
+                }
+            }
+        }
+        if (std::find(placed.begin(), placed.end(), false) != placed.end())
+            return mapRows(table, file.execute(whole).rows);
+        return patched;
+    };
+    co_return co_await executor().submit<Rows>(std::move(work));
 }
 
 template <typename Table>
@@ -374,10 +438,14 @@ template <typename Table>
 QCoro::Task<bool> TypedDatabase::updateRow(const Table& table, typename Table::Companion companion)
 {
     ensureIntegrity(table, companion, true);
-    SqlStatement statement = updateRowStatement(table.info(), companion.toColumns());
+    const ColumnMap columns = companion.toColumns();
+    SqlStatement statement = updateRowStatement(table.info(), columns);
+    std::optional<SqlValue> key;
+    if (table.primaryKey().size() == 1)
+        key = *columns.find(table.primaryKey().front()->sqlName);  // the statement needs it
     const QString name = table.actualTableName();
     const bool secrets = table.info().holdsSecrets();
-    const qint64 changed = co_await runCountingWrite(name, std::move(statement));
+    const qint64 changed = co_await runRowUpdate(name, std::move(statement), std::move(key));
     co_await clearWriteAheadFileAfter(secrets && changed > 0);
     co_return changed > 0;
 }

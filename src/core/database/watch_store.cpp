@@ -14,23 +14,42 @@ void WatchStore::notify(const QStringList& tables)
 {
     if (closed_ || tables.isEmpty())
         return;
+    const quint64 job = lastDeliveredJob();
+    for (const auto& query : readersOf(tables))
+        query->written(job);
+}
+
+void WatchStore::notifyRows(const QString& table, const std::vector<SqlValue>& keys)
+{
+    if (closed_ || keys.empty())
+        return;
+    const quint64 job = lastDeliveredJob();
+    for (const auto& query : readersOf({table}))
+        query->rowsWritten(job, keys);
+}
+
+quint64 WatchStore::lastDeliveredJob() const
+{
     // Runs may see the write only when they were queued after it; the job whose result is being
     // handed over now is the write or comes after it.
-    const quint64 job = executor_ ? executor_->lastDelivered() : 0;
+    return executor_ ? executor_->lastDelivered() : 0;
+}
+
+std::vector<std::shared_ptr<WatchQueryBase>> WatchStore::readersOf(const QStringList& tables) const
+{
     // Collected first: a query told may reach listeners that change the store.
-    std::vector<std::shared_ptr<WatchQueryBase>> affected;
-    for (const Entry& entry : std::as_const(entries_)) {
+    std::vector<std::shared_ptr<WatchQueryBase>> readers;
+    for (const Entry& entry : entries_) {
         if (!entry.active)
             continue;
         for (const QString& table : entry.active->tables()) {
             if (tables.contains(table)) {
-                affected.push_back(entry.active);
+                readers.push_back(entry.active);
                 break;
             }
         }
     }
-    for (const auto& query : affected)
-        query->written(job);
+    return readers;
 }
 
 void WatchStore::markForRun(const std::shared_ptr<WatchQueryBase>& query)

@@ -12,6 +12,10 @@
 // what it wrote, so the notice of that write, arriving while the run is on its way, asks for
 // nothing more. A notice that the run on its way does not see abandons that run and has the query
 // run anew once it is back, so what is delivered is always the result after the last write.
+//
+// A write that changed only some rows of a table in place (an update by primary key) names them.
+// A query that can read just those rows again (a patch) does so instead of running whole, and lays
+// them over its last result; so a list of many rows follows a change of one without reading all.
 
 #include "core/database/database_executor.h"
 #include "core/database/sqlite_file.h"
@@ -24,6 +28,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +74,9 @@ public:
     const QStringList& tables() const { return tables_; }
     // The write that the executor ran as job `job` changed one of the tables.
     virtual void written(quint64 job) = 0;
+    // The write changed only the rows of the query's table whose primary key is one of `keys`, each
+    // in its place. A query without a patch runs whole, as after any write.
+    virtual void rowsWritten(quint64 job, const std::vector<SqlValue>& /*keys*/) { written(job); }
     // Runs again when a write it has not seen is pending.
     virtual void catchUp() = 0;
 
@@ -78,6 +86,10 @@ protected:
 private:
     QStringList tables_;
 };
+
+// A query's result after a change of the rows with these keys, computed from its last result.
+template <typename T>
+using WatchPatcher = std::function<QCoro::Task<T>(T last, std::vector<SqlValue> keys)>;
 
 class WatchStore : public std::enable_shared_from_this<WatchStore> {
 public:
@@ -89,12 +101,14 @@ public:
     // one that reruns after writes to `tables`. `run` queues its read on the executor before it
     // first suspends.
     template <typename T>
-    Stream<T> watch(WatchKey key, QStringList tables, std::function<QCoro::Task<T>()> run);
+    Stream<T> watch(WatchKey key, QStringList tables, std::function<QCoro::Task<T>()> run, WatchPatcher<T> patch = {});
 
     // A write changed these tables: every active query that reads one of them runs again, once the
     // current turn of the event loop is over and no hold is left. Call it once the write's result
     // is back: any run queued after the result last handed over sees the write.
     void notify(const QStringList& tables);
+    // A write changed only these rows of `table` (by primary key), each in its place.
+    void notifyRows(const QString& table, const std::vector<SqlValue>& keys);
 
     // While a hold lives, queries marked by writes wait; the last one released lets them run.
     class Hold {
@@ -130,6 +144,9 @@ public:
     quint64 lastQueuedJob() const { return executor_ ? executor_->lastQueued() : 0; }
 
 private:
+    quint64 lastDeliveredJob() const;
+    // The active queries that read one of `tables`.
+    std::vector<std::shared_ptr<WatchQueryBase>> readersOf(const QStringList& tables) const;
     void scheduleFlush();
     void flush();
     void release();
@@ -153,13 +170,15 @@ template <typename T>
 class WatchQuery final : public StreamSource<T>, public WatchQueryBase {
 public:
     using Runner = std::function<QCoro::Task<T>()>;
+    using Patcher = WatchPatcher<T>;
 
-    WatchQuery(std::weak_ptr<WatchStore> store, WatchKey key, QStringList tables, Runner runner)
+    WatchQuery(std::weak_ptr<WatchStore> store, WatchKey key, QStringList tables, Runner runner, Patcher patcher)
         : StreamSource<T>(true),
           WatchQueryBase(std::move(tables)),
           store_(std::move(store)),
           key_(std::move(key)),
-          runner_(std::move(runner))
+          runner_(std::move(runner)),
+          patcher_(std::move(patcher))
     {
     }
     ~WatchQuery() override
@@ -177,19 +196,24 @@ public:
 
     void written(quint64 job) override
     {
-        auto store = store_.lock();
-        if (!active_ || !store || store->closed())
+        if (!needsToRead(job, nullptr))
             return;
-        // The run on its way was queued after this write: it reads what the write left.
-        if (running_ && runJob_ > job)
+        whole_ = true;
+        keys_.clear();
+        markBehind();
+    }
+
+    void rowsWritten(quint64 job, const std::vector<SqlValue>& keys) override
+    {
+        if (!patcher_) {
+            written(job);
             return;
-        // A run on its way that began before the write is abandoned; the query runs again after it.
-        if (running_)
-            ++generation_;
-        if (!behind_) {
-            behind_ = true;
-            store->markForRun(self());
         }
+        if (!needsToRead(job, &keys))
+            return;
+        if (!whole_)
+            keys_.insert(keys_.end(), keys.begin(), keys.end());
+        markBehind();
     }
 
     void catchUp() override
@@ -201,6 +225,45 @@ public:
 
 private:
     std::shared_ptr<WatchQuery> self() { return std::static_pointer_cast<WatchQuery>(this->shared_from_this()); }
+
+    // Whether the write of `job` (of the rows with `keys`, or any) is one this query has still to
+    // read. A run on its way that does not read it is abandoned, and what it was to read is read by
+    // the next one.
+    bool needsToRead(quint64 job, const std::vector<SqlValue>* keys)
+    {
+        auto store = store_.lock();
+        if (!active_ || !store || store->closed())
+            return false;
+        // The run on its way was queued after this write, and reads its rows.
+        if (running_ && runJob_ > job && (runWhole_ || (keys && readsRows(runKeys_, *keys))))
+            return false;
+        if (running_) {
+            ++generation_;
+            if (runWhole_)
+                whole_ = true;
+            else if (!whole_)
+                keys_.insert(keys_.end(), runKeys_.begin(), runKeys_.end());
+            runWhole_ = false;
+            runKeys_.clear();
+        }
+        return true;
+    }
+
+    static bool readsRows(const std::vector<SqlValue>& read, const std::vector<SqlValue>& keys)
+    {
+        return std::all_of(keys.begin(), keys.end(), [&read](const SqlValue& key) {
+            return std::find(read.begin(), read.end(), key) != read.end();
+        });
+    }
+
+    void markBehind()
+    {
+        if (behind_)
+            return;
+        behind_ = true;
+        if (auto store = store_.lock())
+            store->markForRun(self());
+    }
 
     void start()
     {
@@ -216,6 +279,8 @@ private:
     {
         active_ = false;
         behind_ = false;
+        whole_ = true;
+        keys_.clear();
         ++generation_;  // a run under way is abandoned
         // Writes made while nobody listens are not seen; a later listener must not get a stale list.
         this->forgetLast();
@@ -229,16 +294,24 @@ private:
         if (!active_ || !store || store->closed())
             return;
         behind_ = false;
+        // Only rows changed in place since the last result, which is at hand: those are read.
+        const bool whole = whole_ || keys_.empty() || keys_.size() > maxPatchKeys || !patcher_ || !this->last();
+        std::vector<SqlValue> keys = whole ? std::vector<SqlValue>() : std::exchange(keys_, {});
+        whole_ = false;
+        keys_.clear();
         const quint64 generation = ++generation_;
         std::weak_ptr<WatchQuery> weak = self();
         std::optional<QCoro::Task<T>> task;
         try {
-            task.emplace(runner_());
+            task.emplace(whole ? runner_() : patcher_(*this->last(), keys));
         } catch (...) {
+            whole_ = true;
             this->addError(std::current_exception());
             return;
         }
         running_ = true;
+        runWhole_ = whole;
+        runKeys_ = std::move(keys);
         runJob_ = store->lastQueuedJob();
         runGeneration_ = generation;
         deliver(std::move(weak), generation, std::move(*task));
@@ -278,10 +351,13 @@ private:
         if (!query->current(generation))
             co_return;
         try {
-            if (error)
+            if (error) {
+                // What the failed run was to read is not in the last result: the next run is whole.
+                query->whole_ = true;
                 query->addError(error);
-            else
+            } else {
                 query->add(*result);
+            }
         } catch (...) {
             // Nobody awaits this task; a listener's failure would otherwise vanish.
             log::console(QStringLiteral("A listener of a database watch failed: ")
@@ -292,6 +368,10 @@ private:
     std::weak_ptr<WatchStore> store_;
     WatchKey key_;
     Runner runner_;
+    // Past this many changed rows a whole run costs no more than a patch.
+    static constexpr std::size_t maxPatchKeys = 64;
+
+    Patcher patcher_;  // none: every change is read by a whole run
     bool active_ = false;
     quint64 generation_ = 0;
     // A write this query has not read yet: it is marked in the store for the next flush.
@@ -300,16 +380,24 @@ private:
     bool running_ = false;
     quint64 runGeneration_ = 0;
     quint64 runJob_ = 0;
+    // What the next run is to read: all of it, or the rows with these keys laid over the last
+    // result; and what the run on its way reads.
+    bool whole_ = true;
+    std::vector<SqlValue> keys_;
+    bool runWhole_ = false;
+    std::vector<SqlValue> runKeys_;
 };
 
 template <typename T>
-Stream<T> WatchStore::watch(WatchKey key, QStringList tables, std::function<QCoro::Task<T>()> run)
+Stream<T> WatchStore::watch(WatchKey key, QStringList tables, std::function<QCoro::Task<T>()> run,
+                            WatchPatcher<T> patch)
 {
     if (auto it = entries_.find(key); it != entries_.end()) {
         if (auto existing = std::dynamic_pointer_cast<WatchQuery<T>>(it->query.lock()))
             return Stream<T>(std::shared_ptr<StreamSource<T>>(existing));
     }
-    auto query = std::make_shared<WatchQuery<T>>(weak_from_this(), key, std::move(tables), std::move(run));
+    auto query =
+        std::make_shared<WatchQuery<T>>(weak_from_this(), key, std::move(tables), std::move(run), std::move(patch));
     query->install();
     Entry entry;
     entry.query = query;

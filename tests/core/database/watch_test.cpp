@@ -184,6 +184,73 @@ TEST(Watch, TheWritesOfOneTurnOrOfOneHeldStepRunAWatchOnce)
     EXPECT_EQ(workspaceIds(watch.lastData()).size(), 8);
 }
 
+TEST(Watch, AnUpdateOfRowsInPlaceReadsOnlyThoseRowsAndDeliversWhatAWholeRunWould)
+{
+    TempDocuments docs;
+    AppDatabase db;
+    for (const char* id : {"r1", "r2", "r3", "r4"})
+        run(db.insertRepository(repositoryRow(id, "w1")));
+    run(db.insertRepository(repositoryRow("x1", "w2")));
+    const auto& t = db.repositories();
+    const Query listed = Query().where(t.workspaceId(), QString("w1")).leaveOut(t.rawMetadata());
+    Recorder<std::vector<Repository>> list(db.watchRepositoryListByWorkspace("w1"));
+    ASSERT_TRUE(list.waitFor(1));
+    test::StatementLog log(db);
+
+    const auto update = [&db](const char* id, const char* workspace, const char* status) {
+        RepositoriesCompanion row = repositoryRow(id, workspace);
+        row.syncStatus = QString(status);
+        return db.updateRepository(std::move(row));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        int reads;   // of the repositories, by the watch
+        bool patch;  // each of them reads only the changed rows
+    };
+    const Case cases[] = {
+        {"one row changed", [&] { EXPECT_TRUE(run(update("r2", "w1", "syncing"))); }, 1, true},
+        {"several rows, one of them twice, in one held step",
+         [&] {
+             const AppDatabase::WatchHold hold = db.holdWatches();
+             for (const char* id : {"r3", "r1", "r3"})
+                 EXPECT_TRUE(run(update(id, "w1", "synced")));
+         },
+         1, true},
+        {"a burst issued without waiting",
+         [&] {
+             std::vector<QCoro::Task<bool>> writes;
+             for (const char* id : {"r1", "r2", "r3", "r4", "r2"})
+                 writes.push_back(update(id, "w1", "error"));
+             for (auto& write : writes)
+                 EXPECT_TRUE(run(std::move(write)));
+         },
+         -1, true},
+        {"a row that leaves the list", [&] { EXPECT_TRUE(run(update("r4", "w2", "idle"))); }, 1, true},
+        // Where it stands among the others is the file's to say: the whole list is read again.
+        {"a row that comes into the list", [&] { EXPECT_TRUE(run(update("x1", "w1", "idle"))); }, 2, false},
+        {"a new row", [&] { run(db.insertRepository(repositoryRow("r0", "w1"))); }, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        const std::size_t before = list.count();
+        c.write();
+        ASSERT_TRUE(list.waitFor(before + 1));
+        drain(db);
+        EXPECT_EQ(list.count(), before + 1) << "one delivery for the writes";
+        EXPECT_EQ(list.lastData(), run(db.selectRows(t, listed)));
+        const QStringList reads = log.texts().filter(QRegularExpression("^SELECT .* FROM \"repositories\""));
+        // The last read is the comparison's.
+        if (c.reads >= 0) {
+            EXPECT_EQ(reads.size() - 1, c.reads) << reads.join('\n').toStdString();
+        }
+        for (int i = 0; c.patch && i + 1 < reads.size(); ++i) {
+            EXPECT_TRUE(reads[i].contains(" IN (")) << reads[i].toStdString();
+        }
+    }
+}
+
 TEST(Watch, TheRepositoryListLeavesTheStoredMetadataOut)
 {
     TempDocuments docs;
@@ -266,9 +333,13 @@ TEST(Watch, AFailingRunIsAnErrorEventAndTheStreamStaysOpen)
     EXPECT_EQ(watch.events()[1].error,
               "Cannot read column \"created_at\" of table \"workspaces\": 'soon' is not an integer");
 
+    // What the failed run was to read is in no result: an update of one row after it reads all.
     run(db.runRaw("DELETE FROM workspaces WHERE id = 'bad'"));
-    run(db.insertWorkspace(workspaceRow("w3")));
+    EXPECT_TRUE(run(db.updateWorkspace(workspaceRow("w1"))));
     ASSERT_TRUE(watch.waitFor(3));
+    EXPECT_EQ(workspaceIds(watch.lastData()), QStringList({"w1", "w2"}));
+    run(db.insertWorkspace(workspaceRow("w3")));
+    ASSERT_TRUE(watch.waitFor(4));
     EXPECT_EQ(workspaceIds(watch.lastData()), QStringList({"w1", "w2", "w3"}));
 }
 
