@@ -22,6 +22,7 @@
 #include <bit>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -154,7 +155,7 @@ public:
 
     // What keeps the file from being used, as the last opening (or a statement that found the file
     // damaged) told; nothing while it is fine or not opened yet.
-    std::optional<DatabaseProblem> problem() const { return problems_->last().value_or(std::nullopt); }
+    std::optional<DatabaseProblem> problem() const { return problems_->last() ? *problems_->last() : std::nullopt; }
     // The same as a stream: its current value at once, then each change.
     Stream<std::optional<DatabaseProblem>> watchProblem() const { return problems_->stream(); }
 
@@ -203,7 +204,8 @@ private:
     // whole query runs again instead.
     template <typename Table>
     QCoro::Task<std::vector<typename Table::Row>>
-    patchRows(Table table, Query query, std::vector<typename Table::Row> last, std::vector<SqlValue> keys);
+    patchRows(Table table, Query query, std::shared_ptr<const std::vector<typename Table::Row>> last,
+              std::vector<SqlValue> keys);
     // After a write to a table that holds secrets: no page with the value it replaced may stay in
     // the write-ahead file (secure_delete clears the database file's free space, not that file).
     QCoro::Task<> clearWriteAheadFileAfter(bool wroteSecrets);
@@ -304,7 +306,7 @@ Stream<std::vector<typename Table::Row>> TypedDatabase::watchRows(const Table& t
     // Rows in the file's own order under a key of one column follow an update of some in place.
     WatchPatcher<Result> patch;
     if (!query.order() && !query.rowLimit() && table.primaryKey().size() == 1) {
-        patch = [this, table, query](Result last, std::vector<SqlValue> keys) {
+        patch = [this, table, query](std::shared_ptr<const Result> last, std::vector<SqlValue> keys) {
             return patchRows(table, query, std::move(last), std::move(keys));
         };
     }
@@ -314,7 +316,8 @@ Stream<std::vector<typename Table::Row>> TypedDatabase::watchRows(const Table& t
 
 template <typename Table>
 QCoro::Task<std::vector<typename Table::Row>>
-TypedDatabase::patchRows(Table table, Query query, std::vector<typename Table::Row> last, std::vector<SqlValue> keys)
+TypedDatabase::patchRows(Table table, Query query, std::shared_ptr<const std::vector<typename Table::Row>> last,
+                         std::vector<SqlValue> keys)
 {
     using Rows = std::vector<typename Table::Row>;
     std::vector<SqlValue> unique;
@@ -328,7 +331,13 @@ TypedDatabase::patchRows(Table table, Query query, std::vector<typename Table::R
     std::function<Rows(SqliteFile&)> work = [table = std::move(table), whole = std::move(whole),
                                              changed = std::move(changed), keyName, keys = std::move(unique),
                                              last = std::move(last)](SqliteFile& file) mutable {
-        const auto keyOf = [&keyName](const typename Table::Row& row) {
+        // Most tables are keyed by their "id" text, read without going through every column.
+        const bool byId = keyName == QLatin1String("id");
+        const auto keyOf = [&keyName, byId](const typename Table::Row& row) {
+            if constexpr (requires { requires std::is_same_v<std::decay_t<decltype(row.id)>, QString>; }) {
+                if (byId)
+                    return SqlValue(row.id);
+            }
             const ColumnMap columns = row.toColumns();
             const SqlValue* value = columns.find(keyName);
             return value ? *value : SqlValue();
@@ -336,11 +345,11 @@ TypedDatabase::patchRows(Table table, Query query, std::vector<typename Table::R
         Rows fresh = mapRows(table, file.execute(changed).rows);
         std::vector<bool> placed(fresh.size(), false);
         Rows patched;
-        patched.reserve(last.size());
-        for (auto& row : last) {
+        patched.reserve(last->size());
+        for (const auto& row : *last) {
             const SqlValue key = keyOf(row);
             if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-                patched.push_back(std::move(row));
+                patched.push_back(row);
                 continue;
             }
             for (std::size_t i = 0; i < fresh.size(); ++i) {

@@ -89,7 +89,7 @@ private:
 
 // A query's result after a change of the rows with these keys, computed from its last result.
 template <typename T>
-using WatchPatcher = std::function<QCoro::Task<T>(T last, std::vector<SqlValue> keys)>;
+using WatchPatcher = std::function<QCoro::Task<T>(std::shared_ptr<const T> last, std::vector<SqlValue> keys)>;
 
 class WatchStore : public std::enable_shared_from_this<WatchStore> {
 public:
@@ -303,7 +303,7 @@ private:
         std::weak_ptr<WatchQuery> weak = self();
         std::optional<QCoro::Task<T>> task;
         try {
-            task.emplace(whole ? runner_() : patcher_(*this->last(), keys));
+            task.emplace(whole ? runner_() : patcher_(this->last(), keys));
         } catch (...) {
             whole_ = true;
             this->addError(std::current_exception());
@@ -356,7 +356,7 @@ private:
                 query->whole_ = true;
                 query->addError(error);
             } else {
-                query->add(*result);
+                query->add(std::move(*result));
             }
         } catch (...) {
             // Nobody awaits this task; a listener's failure would otherwise vanish.

@@ -65,11 +65,20 @@ public:
 
     void add(const T& value)
     {
-        if (replayLast_)
-            last_ = value;
-        for (const auto& l : snapshot())
-            if (l->active && l->onData)
-                l->onData(value);
+        if (!replayLast_) {
+            deliver(value);
+            return;
+        }
+        remember(std::make_shared<const T>(value));
+    }
+    // The same for a value the caller is done with: it is kept without a copy.
+    void add(T&& value)
+    {
+        if (!replayLast_) {
+            deliver(value);
+            return;
+        }
+        remember(std::make_shared<const T>(std::move(value)));
     }
 
     void addError(std::exception_ptr error)
@@ -83,7 +92,8 @@ public:
     void forgetLast() { last_.reset(); }
 
     int listenerCount() const { return static_cast<int>(listeners_.size()); }
-    const std::optional<T>& last() const { return last_; }
+    // The last data event, when one is remembered; it is never changed, only replaced.
+    const std::shared_ptr<const T>& last() const { return last_; }
     Stream<T> stream();
 
     Subscription listen(DataFn onData, ErrorFn onError)
@@ -98,8 +108,10 @@ public:
         });
         if (listeners_.size() == 1 && onFirst_)
             onFirst_();
-        if (replayLast_ && last_ && entry->active && entry->onData)
-            entry->onData(*last_);
+        if (replayLast_ && last_ && entry->active && entry->onData) {
+            const std::shared_ptr<const T> kept = last_;
+            entry->onData(*kept);
+        }
         return subscription;
     }
 
@@ -111,6 +123,21 @@ private:
     };
 
     std::vector<std::shared_ptr<Listener>> snapshot() const { return listeners_; }
+
+    // Held here too while it is handed round: a listener may replace the remembered event, and
+    // the value added may have been the one it replaces.
+    void remember(const std::shared_ptr<const T> kept)
+    {
+        last_ = kept;
+        deliver(*kept);
+    }
+
+    void deliver(const T& value)
+    {
+        for (const auto& l : snapshot())
+            if (l->active && l->onData)
+                l->onData(value);
+    }
 
     void remove(const std::shared_ptr<Listener>& entry)
     {
@@ -124,7 +151,7 @@ private:
     }
 
     bool replayLast_;
-    std::optional<T> last_;
+    std::shared_ptr<const T> last_;
     std::vector<std::shared_ptr<Listener>> listeners_;
     std::function<void()> onFirst_;
     std::function<void()> onLast_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using kestrune::StreamSource;
 using kestrune::Subscription;
@@ -48,6 +50,27 @@ TEST(Stream, ReplayLastGivesANewListenerTheLatestValueAtOnce)
     int got = 0;
     Subscription sub = source->stream().listen([&](const int& v) { got = v; });
     EXPECT_EQ(got, 7);
+}
+
+TEST(Stream, TheRememberedValueMayBeReplacedWhileItIsHandedRound)
+{
+    // Strings, so that a value read after it was freed shows under the address sanitizer.
+    auto source = StreamSource<std::string>::create(true);
+    std::vector<std::string> first, second;
+    Subscription a = source->stream().listen([&](const std::string& v) {
+        first.push_back(v);
+        if (v == std::string(40, 'a'))
+            source->add(std::string(40, 'b'));
+    });
+    Subscription b = source->stream().listen([&](const std::string& v) { second.push_back(v); });
+    source->add(std::string(40, 'a'));
+    // The remembered value added again, as a listener holding only the source might.
+    source->add(*source->last());
+
+    const std::vector<std::string> expected{std::string(40, 'a'), std::string(40, 'b'), std::string(40, 'b')};
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(second, (std::vector<std::string>{std::string(40, 'b'), std::string(40, 'a'), std::string(40, 'b')}));
+    EXPECT_EQ(*source->last(), std::string(40, 'b'));
 }
 
 TEST(Stream, AListenerMayCancelItselfWhileBeingCalled)

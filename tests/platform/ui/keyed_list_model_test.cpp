@@ -174,8 +174,9 @@ TEST(KeyedListModel, AnySequenceOfListsEndsWithTheLastOneAndKeepsTheRowsThatStay
         for (qsizetype i = 0; i < next.size(); ++i) {
             EXPECT_EQ(model.rows[i].label, next[i].label);
             const auto kept = madeBefore.find(next[i].key);
-            if (kept != madeBefore.end())
+            if (kept != madeBefore.end()) {
                 EXPECT_EQ(model.rows[i].made, kept->second) << "a row that stayed was made anew";
+            }
         }
     }
 }

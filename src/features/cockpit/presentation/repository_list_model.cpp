@@ -72,8 +72,10 @@ QList<int> RepositoryListModel::take(Row& row, const RepositoryEntity& repositor
         if (!failures_.value(repository.id()).isEmpty())
             roles << SyncErrorRole;
     }
-    // The values no role shows (the web address, the last sync time) are kept without a word.
-    row.repository = repository;
+    // The values no role shows (the web address, the last sync time) are kept without a word. A row
+    // that comes again as it was is left alone: every status a sync writes brings every row again.
+    if (!(was == repository))
+        row.repository = repository;
     return roles;
 }
 

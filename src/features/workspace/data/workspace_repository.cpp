@@ -59,11 +59,20 @@ Stream<QList<RepositoryEntity>> WorkspaceRepository::watchRepositoriesByWorkspac
             };
             QList<RepositoryEntity> entities;
             entities.reserve(static_cast<qsizetype>(rows.size()));
+            std::vector<bool> stood(rows.size(), false);
             for (qsizetype i = 0; i < qsizetype(rows.size()); ++i) {
                 const RepositoryEntity* kept = previous(i, rows[size_t(i)]);
+                stood[size_t(i)] = kept && i < known->entities.size() && kept == &known->entities.at(i);
                 entities.append(kept ? *kept : toRepositoryEntity(rows[size_t(i)]));
             }
-            known->rows = rows;
+            // Rows that came again where they stood are not copied again.
+            if (known->rows.size() == rows.size()) {
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    if (!stood[i])
+                        known->rows[i] = rows[i];
+            } else {
+                known->rows = rows;
+            }
             known->entities = entities;
             return entities;
         });
