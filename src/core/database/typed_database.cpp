@@ -63,20 +63,13 @@ QCoro::Task<> TypedDatabase::runBatch(QString table, SqlBatch batch)
         notifyTables({table});
 }
 
-QCoro::Task<qint64> TypedDatabase::runCountingWrite(QString table, SqlStatement statement)
-{
-    const StatementResult result = co_await executor().run(std::move(statement));
-    if (result.changes > 0)
-        notifyTables({table});
-    co_return result.changes;
-}
-
-QCoro::Task<qint64> TypedDatabase::runRowUpdate(QString table, SqlStatement statement, std::optional<SqlValue> key)
+QCoro::Task<qint64> TypedDatabase::runCountingWrite(QString table, SqlStatement statement,
+                                                    std::optional<SqlValue> changedRow)
 {
     const StatementResult result = co_await executor().run(std::move(statement));
     if (result.changes > 0) {
-        if (key)
-            watches_->notifyRows(table, {*key});
+        if (changedRow)
+            watches_->notifyRows(table, {*changedRow});
         else
             notifyTables({table});
     }

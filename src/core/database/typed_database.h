@@ -194,11 +194,10 @@ private:
     // Runs the batch in one transaction; the table is named once after the commit when its runs
     // changed anything.
     QCoro::Task<> runBatch(QString table, SqlBatch batch);
-    // Runs an update or delete; the table is named when it changed a row. Gives the count.
-    QCoro::Task<qint64> runCountingWrite(QString table, SqlStatement statement);
-    // Runs an update of the one row whose primary key is `key`; when it changed the row, the row
-    // is named (the table, for a key of several columns: `key` empty).
-    QCoro::Task<qint64> runRowUpdate(QString table, SqlStatement statement, std::optional<SqlValue> key);
+    // Runs an update or delete; when it changed a row, the table is named, or only the row whose
+    // primary key is `changedRow` for an update of that one row. Gives the count.
+    QCoro::Task<qint64> runCountingWrite(QString table, SqlStatement statement,
+                                         std::optional<SqlValue> changedRow = std::nullopt);
     // `last` after the rows with these keys changed in place: each read again where it stood,
     // gone when it no longer matches `query`. A row that has come to match is not placed: the
     // whole query runs again instead.
@@ -303,12 +302,17 @@ Stream<std::vector<typename Table::Row>> TypedDatabase::watchRows(const Table& t
     WatchKey key(statement, std::type_index(typeid(Result)));
     // Runs only while the store is open, which it is for as long as this object lives.
     std::function<QCoro::Task<Result>()> run = [this, table, statement]() { return fetchRows(table, statement); };
-    // Rows in the file's own order under a key of one column follow an update of some in place.
+    // Rows in the file's own order, keyed by their "id" text, follow an update of some in place.
     WatchPatcher<Result> patch;
-    if (!query.order() && !query.rowLimit() && table.primaryKey().size() == 1) {
-        patch = [this, table, query](std::shared_ptr<const Result> last, std::vector<SqlValue> keys) {
-            return patchRows(table, query, std::move(last), std::move(keys));
-        };
+    if constexpr (requires(const typename Table::Row& row) {
+                      requires std::is_same_v<std::decay_t<decltype(row.id)>, QString>;
+                  }) {
+        if (!query.order() && !query.rowLimit() && table.primaryKey().size() == 1
+            && table.primaryKey().front()->sqlName == QLatin1String("id")) {
+            patch = [this, table, query](std::shared_ptr<const Result> last, std::vector<SqlValue> keys) {
+                return patchRows(table, query, std::move(last), std::move(keys));
+            };
+        }
     }
     return watches_->watch<Result>(std::move(key), QStringList{table.actualTableName()}, std::move(run),
                                    std::move(patch));
@@ -324,24 +328,13 @@ TypedDatabase::patchRows(Table table, Query query, std::shared_ptr<const std::ve
     for (SqlValue& key : keys)
         if (std::find(unique.begin(), unique.end(), key) == unique.end())
             unique.push_back(std::move(key));
-    const QString keyName = table.primaryKey().front()->sqlName;
     SqlStatement whole = selectStatement(table.info(), query);
     SqlStatement changed = selectStatement(table.info(), Query(query).whereIn(*table.primaryKey().front(), unique));
     // Laid over on the worker, where the rows are mapped.
     std::function<Rows(SqliteFile&)> work = [table = std::move(table), whole = std::move(whole),
-                                             changed = std::move(changed), keyName, keys = std::move(unique),
+                                             changed = std::move(changed), keys = std::move(unique),
                                              last = std::move(last)](SqliteFile& file) mutable {
-        // Most tables are keyed by their "id" text, read without going through every column.
-        const bool byId = keyName == QLatin1String("id");
-        const auto keyOf = [&keyName, byId](const typename Table::Row& row) {
-            if constexpr (requires { requires std::is_same_v<std::decay_t<decltype(row.id)>, QString>; }) {
-                if (byId)
-                    return SqlValue(row.id);
-            }
-            const ColumnMap columns = row.toColumns();
-            const SqlValue* value = columns.find(keyName);
-            return value ? *value : SqlValue();
-        };
+        const auto keyOf = [](const typename Table::Row& row) { return SqlValue(row.id); };
         Rows fresh = mapRows(table, file.execute(changed).rows);
         std::vector<bool> placed(fresh.size(), false);
         Rows patched;
@@ -454,7 +447,7 @@ QCoro::Task<bool> TypedDatabase::updateRow(const Table& table, typename Table::C
         key = *columns.find(table.primaryKey().front()->sqlName);  // the statement needs it
     const QString name = table.actualTableName();
     const bool secrets = table.info().holdsSecrets();
-    const qint64 changed = co_await runRowUpdate(name, std::move(statement), std::move(key));
+    const qint64 changed = co_await runCountingWrite(name, std::move(statement), std::move(key));
     co_await clearWriteAheadFileAfter(secrets && changed > 0);
     co_return changed > 0;
 }

@@ -76,7 +76,7 @@ public:
     virtual void written(quint64 job) = 0;
     // The write changed only the rows of the query's table whose primary key is one of `keys`, each
     // in its place. A query without a patch runs whole, as after any write.
-    virtual void rowsWritten(quint64 job, const std::vector<SqlValue>& /*keys*/) { written(job); }
+    virtual void rowsWritten(quint64 job, const std::vector<SqlValue>& keys) = 0;
     // Runs again when a write it has not seen is pending.
     virtual void catchUp() = 0;
 

@@ -126,7 +126,7 @@ private:
 
     // Held here too while it is handed round: a listener may replace the remembered event, and
     // the value added may have been the one it replaces.
-    void remember(const std::shared_ptr<const T> kept)
+    void remember(std::shared_ptr<const T> kept)
     {
         last_ = kept;
         deliver(*kept);
