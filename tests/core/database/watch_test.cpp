@@ -2,6 +2,7 @@
 // writes (one run for the writes of one turn or of one held step), error events, and when a query
 // leaves the store.
 #include "db_fixtures.h"
+#include "support/held_lock.h"
 #include "support/statement_log.h"
 #include "support/temp_documents.h"
 
@@ -249,6 +250,36 @@ TEST(Watch, AnUpdateOfRowsInPlaceReadsOnlyThoseRowsAndDeliversWhatAWholeRunWould
             EXPECT_TRUE(reads[i].contains(" IN (")) << reads[i].toStdString();
         }
     }
+}
+
+TEST(Watch, AnUpdateThatFailsOnAHeldFileLeavesTheListAsStoredAndTheNextOneIsLaidOver)
+{
+    TempDocuments docs;
+    const BusyTimeout shortWait(std::chrono::milliseconds(50));
+    AppDatabase db;
+    for (const char* id : {"r1", "r2"})
+        run(db.insertRepository(repositoryRow(id, "w1")));
+    const auto& t = db.repositories();
+    const Query listed = Query().where(t.workspaceId(), QString("w1")).leaveOut(t.rawMetadata());
+    Recorder<std::vector<Repository>> list(db.watchRepositoryListByWorkspace("w1"));
+    ASSERT_TRUE(list.waitFor(1));
+    RepositoriesCompanion syncing = repositoryRow("r2", "w1");
+    syncing.syncStatus = QString("syncing");
+
+    // Another program holds the file: the update fails, and nothing is delivered for it.
+    {
+        HeldLock lock(docs.filePath("kestrune.sqlite"), "BEGIN IMMEDIATE");
+        EXPECT_THROW(run(db.updateRepository(syncing)), SqliteError);
+        drain(db);
+    }
+    EXPECT_EQ(list.count(), 1u);
+    EXPECT_EQ(list.lastData(), run(db.selectRows(t, listed)));
+
+    // Once it lets go, the same update lands and the list follows it.
+    EXPECT_TRUE(run(db.updateRepository(syncing)));
+    ASSERT_TRUE(list.waitFor(2));
+    EXPECT_EQ(list.lastData(), run(db.selectRows(t, listed)));
+    EXPECT_EQ(list.lastData().at(1).syncStatus, "syncing");
 }
 
 TEST(Watch, TheRepositoryListLeavesTheStoredMetadataOut)
