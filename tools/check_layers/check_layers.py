@@ -244,6 +244,18 @@ def qml_types(tree: Tree):
     return types
 
 
+def qml_refusal(tree: Tree, own_layer, own_module, target: str):
+    """Whether QML of that layer and module may not use the file at `target` (under src/): who may
+    not, whose the file is, and why, or None. Any lower layer is open to QML, which no link binds."""
+    target_layer = layer_of(target)
+    if target_layer is not None and target_layer > own_layer:
+        return LAYERS[own_layer], LAYERS[target_layer], ""
+    target_module = tree.module_of(target)
+    if target_layer == own_layer and not tree.may_use(own_module, target_module):
+        return own_module, target_module, f", which the DEPS of {own_module} do not reach"
+    return None
+
+
 def qml_violations(tree: Tree):
     types = qml_types(tree)
     for path in sorted(tree.src_root.rglob("*.qml")):
@@ -258,14 +270,11 @@ def qml_violations(tree: Tree):
             name = token.group("name")
             if name is None or token.group("dot") is not None or name not in types or name in inline:
                 continue
-            target_layer = layer_of(types[name])
-            target_module = tree.module_of(types[name])
-            where = f"{path}:{text.count(chr(10), 0, token.start()) + 1}:"
-            if target_layer is not None and target_layer > own_layer:
-                yield f"{where} {LAYERS[own_layer]} uses {name} of {LAYERS[target_layer]} ({types[name]})"
-            elif target_layer == own_layer and not tree.may_use(own_module, target_module):
-                yield (f"{where} {own_module} uses {name} of {target_module} ({types[name]}), "
-                       f"which the DEPS of {own_module} do not reach")
+            refusal = qml_refusal(tree, own_layer, own_module, types[name])
+            if refusal:
+                who, whose, why = refusal
+                yield (f"{path}:{text.count(chr(10), 0, token.start()) + 1}: {who} uses {name} of {whose} "
+                       f"({types[name]}){why}")
 
 
 def loaded_qml(tree: Tree, path: pathlib.Path, string: str):
@@ -301,14 +310,11 @@ def qml_path_violations(tree: Tree):
             target = loaded_qml(tree, path, string) if string is not None else None
             if target is None:
                 continue
-            target_layer = layer_of(target)
-            target_module = tree.module_of(target)
-            where = f"{path}:{text.count(chr(10), 0, token.start()) + 1}:"
-            if target_layer is not None and target_layer > own_layer:
-                yield f"{where} {LAYERS[own_layer]} loads {string} by its path, a QML file of {LAYERS[target_layer]}"
-            elif target_layer == own_layer and not tree.may_use(own_module, target_module):
-                yield (f"{where} {own_module} loads {string} by its path, a QML file of {target_module}, "
-                       f"which the DEPS of {own_module} do not reach")
+            refusal = qml_refusal(tree, own_layer, own_module, target)
+            if refusal:
+                who, whose, why = refusal
+                yield (f"{path}:{text.count(chr(10), 0, token.start()) + 1}: {who} loads {string} by its path, "
+                       f"a QML file of {whose}{why}")
 
 
 def unlisted_folders(tree: Tree):
