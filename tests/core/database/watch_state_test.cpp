@@ -79,8 +79,9 @@ TEST(WatchState, AWriteTheRunOnItsWayReadsAsksForNothingAndAnyOtherAbandonsIt)
         if (c.abandoned) {
             const WatchState::Run next = state.begin(true);
             EXPECT_EQ(next.whole, !c.nextReads.has_value());
-            if (c.nextReads)
+            if (c.nextReads) {
                 EXPECT_EQ(next.keys, *c.nextReads);
+            }
         }
     }
 }
