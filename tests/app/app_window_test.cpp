@@ -347,6 +347,7 @@ TEST_F(AppWindowTest, TheMessageBarShowsItsText)
 // A screen alone with its view model, the way each screen's wiring is tested.
 TEST(NotFoundScreen, BackAndGoHomeBothGoHome)
 {
+    registerScreens();
     routing::RouterConfig config;
     config.routes = {routing::Route{
         "/", [](const routing::RouteState& s) { return new routing::Page(s.pageKey, QUrl(), nullptr, s.location); }}};
