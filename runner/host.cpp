@@ -22,9 +22,9 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
-#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrune::host {
 

@@ -331,7 +331,8 @@ void KeyboardNavigation::focusChanged()
     focused_ = now;
     settlePopups();
     QQuickItem* popup = popupOf(now);
-    if (popup && std::none_of(popups_.begin(), popups_.end(), [popup](const OpenPopup& p) { return p.popup == popup; })) {
+    if (popup
+        && std::none_of(popups_.begin(), popups_.end(), [popup](const OpenPopup& p) { return p.popup == popup; })) {
         // Opened from the item that had the focus: not the window's root, nor an item of this popup.
         const bool fromItem =
             before && before != window_->contentItem() && before->window() == window_ && popupOf(before) != popup;
@@ -514,12 +515,12 @@ KeyboardNavigation::Restore KeyboardNavigation::tryRestore(const FocusPlace& pla
         if (!place.control->isVisible())
             return Restore::wait;  // hidden for now, as a list is while it reloads
     }
-    if (present(place.list)) {
+    const int count = present(place.list) ? rowCount(place) : 0;
+    if (count > 0 || (present(place.list) && place.list->isVisible())) {
         if (!place.list->isVisible())
-            return Restore::wait;
+            return Restore::wait;  // rows hidden for now; a list hidden with no rows is left
         // The row now where it stood (the next one moved up), else one after, else one before; in
         // it the control in the same place.
-        const int count = rowCount(place);
         const int start = std::min(place.row, count - 1);
         QList<int> order;
         for (int i = start; i < count; ++i)
@@ -539,12 +540,10 @@ KeyboardNavigation::Restore KeyboardNavigation::tryRestore(const FocusPlace& pla
         if (usable(place.list))
             return give(place.list);
     }
-    // The first control of what is left around it, from the nearest outwards.
+    // The first control of what is shown around it, from the nearest outwards.
     for (const QPointer<QQuickItem>& ancestor : place.ancestors) {
-        if (!present(ancestor))
+        if (!present(ancestor) || !ancestor->isVisible())
             continue;
-        if (!ancestor->isVisible())
-            return Restore::wait;
         if (QQuickItem* first = firstControlIn(ancestor))
             return give(first);
     }

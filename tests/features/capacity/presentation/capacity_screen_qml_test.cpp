@@ -291,7 +291,8 @@ TEST_F(CapacityScreenTest, RemovingTheFocusedChipFocusesItsNeighbour)
         << ui.focused().toStdString();
     EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.status0.remove.focusRing"); }));
     ui.press(Qt::Key_Return);
-    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.config.addStatus"; })) << ui.focused().toStdString();
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.config.addStatus"; }))
+        << ui.focused().toStdString();
     EXPECT_FALSE(ui.find("capacity.config.status0"));
     EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.addStatus.focusRing"); }));
 
