@@ -363,7 +363,8 @@ void KeyboardNavigation::settlePopups()
         outermost = last;
         popups_.pop_back();
     }
-    if (outermost && outermost->opener)
+    // Also when the opener has gone meanwhile: its place is known.
+    if (outermost)
         QMetaObject::invokeMethod(
             this, [this, closed = *outermost] { giveFocusBack(closed); }, Qt::QueuedConnection);
 }
