@@ -510,12 +510,9 @@ KeyboardNavigation::Restore KeyboardNavigation::tryRestore(const FocusPlace& pla
         focusAgain(item);
         return Restore::done;
     };
-    if (present(place.control)) {
-        if (usable(place.control))
-            return give(place.control);
-        if (!place.control->isVisible())
-            return Restore::wait;  // hidden for now, as a list is while it reloads
-    }
+    // Still there: hidden or disabled for now (a list that reloads, a button while its work runs).
+    if (present(place.control))
+        return usable(place.control) ? give(place.control) : Restore::wait;
     const int count = present(place.list) ? rowCount(place) : 0;
     if (count > 0 || (present(place.list) && place.list->isVisible())) {
         if (!place.list->isVisible())

@@ -12,8 +12,9 @@
 // - when the control with the focus goes away (its row of a list is deleted, a chip removed), or
 //   the opener of a closed popup went away meanwhile, the focus goes to the control in the same
 //   place of the row that now stands there (or the nearest row left), else to the list itself,
-//   else to the first control of what is left around it, marked as keyboard focus as above. A list
-//   hidden while it reloads is waited for.
+//   else to the first control of what is shown around it, marked as keyboard focus as above. An
+//   opener that is hidden or disabled for now, or a list hidden with its rows while it reloads, is
+//   waited for.
 //
 // PopupWheel: the wheel over a popup opened from a modal dialog (a drop-down's list in a dialog)
 // scrolls that popup's list. Qt 6.4's overlay drops such wheel events, as if they were meant for

@@ -33,7 +33,8 @@ QCoro::Task<> DisconnectController::_run()
     // A sync may run for a while: the wait the clearing begins with is said as such.
     if (!ref().notifier(syncProvider)->isIdle() || !ref().notifier(planningSyncProvider)->isIdle()) {
         publish(true, std::nullopt, true);
-        co_await ref().read(waitForSyncsProvider)();
+        const WaitForSyncs waitForSyncs = ref().read(waitForSyncsProvider);
+        co_await waitForSyncs();
         publish(true, std::nullopt);
     }
     co_await local->clearAll();
