@@ -215,8 +215,9 @@ bool PopupWheel::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
     const QList<QQuickItem*> popups = shownPopups(window_);
-    // Only a popup that is not modal over a modal one: elsewhere the overlay delivers the wheel.
-    if (popups.size() < 2 || isModal(popups.first())
+    // Only a popup over a modal one (a drop-down's list, or a date picker, in a dialog): elsewhere
+    // the overlay delivers the wheel.
+    if (popups.size() < 2
         || std::none_of(popups.begin() + 1, popups.end(), [](const QQuickItem* p) { return isModal(p); }))
         return false;
     QQuickItem* view = viewAt(popups.first(), wheel->position());

@@ -16,9 +16,9 @@
 //   opener that is hidden or disabled for now, or a list hidden with its rows while it reloads, is
 //   waited for.
 //
-// PopupWheel: the wheel over a popup opened from a modal dialog (a drop-down's list in a dialog)
-// scrolls that popup's list. Qt 6.4's overlay drops such wheel events, as if they were meant for
-// what the modal dialog covers.
+// PopupWheel: the wheel over a popup opened from a modal dialog (a drop-down's list in a dialog,
+// a date picker over a milestone dialog) scrolls that popup's view. Qt 6.4's overlay drops such
+// wheel events, as if they were meant for what the modal dialog covers.
 
 #include <QObject>
 #include <QPointer>

@@ -23,7 +23,8 @@ Dialog {
     readonly property real cellHeight: compact
         ? Math.max(28, Math.min(40, Math.floor((room - implicitHeaderHeight - implicitFooterHeight - topPadding
                                                 - bottomPadding - monthRow.implicitHeight - weekRow.implicitHeight
-                                                - 2 * calendar.spacing) / 6)))
+                                                - 2 * calendar.spacing - grid.topPadding - grid.bottomPadding
+                                                - 5 * grid.spacing) / 6)))
         : 40
 
     function openWith(newPicker) {
@@ -167,6 +168,8 @@ Dialog {
 
                 objectName: dialog.namePrefix + ".grid"
                 Layout.fillWidth: true
+                // The weeks' rows touch in a short window: each day's circle keeps its own margin.
+                spacing: dialog.compact ? 0 : undefined
                 focus: true
                 Keys.onPressed: (event) => {
                     const picker = dialog.picker;

@@ -294,11 +294,13 @@ QRectF sceneRect(const QQuickItem* item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
-// In a window of `size`, the commit date's picker shows March 2026 whole or scrolls to its last day
-// under the wheel; that day is picked with the mouse and OK keeps it. Nothing of the picker lies
-// outside the window, and its buttons stay below the calendar.
+// In a window of `size`, the commit date's picker shows March 2026 whole (at the window's minimum
+// size it lays itself out smaller) or scrolls to its last day under the wheel; that day is picked
+// with the mouse and OK keeps it. Nothing of the picker lies outside the window, and its buttons
+// stay below the calendar.
 void pickTheLastDayWithTheMouse(const std::function<std::unique_ptr<CreateMilestoneViewModel>()>& make, QSize size)
 {
+    const bool whole = size.height() >= 400;
     SCOPED_TRACE(QStringLiteral("%1 x %2 at scale %3")
                      .arg(size.width())
                      .arg(size.height())
@@ -324,6 +326,8 @@ void pickTheLastDayWithTheMouse(const std::function<std::unique_ptr<CreateMilest
     EXPECT_TRUE(window.contains(sceneRect(calendar)));
     for (const char* name : {"datePicker.cancel", "datePicker.ok"})
         EXPECT_GE(sceneRect(ui.find(name)).top(), sceneRect(calendar).bottom()) << name;
+    if (whole)
+        EXPECT_TRUE(sceneRect(calendar).contains(sceneRect(day)));
 
     // Where the calendar is cut, the wheel brings the day into view.
     for (int notch = 0; notch < 10 && !sceneRect(calendar).contains(sceneRect(day)); ++notch) {
