@@ -1422,9 +1422,10 @@ const std::vector<State>& states()
          [](AppRuntime& r) {
              CapacitySettingsViewModel* screen = capacity(r, 0);
              async::waitFor(r.container->read(capacityServiceProvider)
-                                ->setRepoWorkstream(demo_seeds::kWorkspaceId, QStringLiteral("northwind-platform"),
-                                                    QStringLiteral("payments-reconciliation-and-settlement-service"),
-                                                    WorkstreamType::frontend));
+                                ->setRepoWorkstream(
+                                    demo_seeds::kWorkspaceId, QStringLiteral("northwind-platform"),
+                                    QStringLiteral("payments-reconciliation-and-settlement-service-for-every-region"),
+                                    WorkstreamType::frontend));
              if (screen)
                  screen->setTabIndex(1);
          },
