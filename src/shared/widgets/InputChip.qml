@@ -1,6 +1,6 @@
 // A Material 3 input chip: a label (plain text, often outside data) and a remove mark that emits
 // `removed`. It is never wider than `maximumWidth` (the row it stands in): a longer label is cut
-// with an ellipsis, its whole text in a tool tip, so the remove mark stays in reach. Its parts are
+// with an ellipsis, its whole text in a tool tip, so the remove mark stays in reach. Its children are
 // named "<its name>.label" and "<its name>.remove".
 import QtQuick
 import QtQuick.Controls
