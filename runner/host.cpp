@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include "command_line.h"
 #include "single_instance.h"
 
 #include "platform/base/paths.h"
@@ -20,8 +21,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrune::host {
 
@@ -143,7 +146,8 @@ QuitOnSignals::~QuitOnSignals()
 QIcon applicationIcon()
 {
     // Installed, the icon theme has it; run from the build tree, it does not.
-    return QIcon::fromTheme(QStringLiteral("kestrune"), QIcon(QStringLiteral(":/kestrune/icons/kestrune.svg")));
+    return QIcon::fromTheme(QString::fromLatin1(applicationId),
+                            QIcon(QStringLiteral(":/kestrune/icons/app.kestrune.Kestrune.svg")));
 }
 
 void registerPlugins()
@@ -183,12 +187,16 @@ std::unique_ptr<AppRuntime> openMainWindow(Preparation& preparation)
 
 int run(int argc, char** argv)
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     // Begun first: it overlaps the application object's connection to the display.
     Preparation preparation;
-    QGuiApplication application(argc, argv);
+    std::vector<char*> arguments = applicationArguments(argc, argv);
+    int count = int(arguments.size()) - 1;
+    QGuiApplication application(count, arguments.data());
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
     QGuiApplication::setOrganizationName(QStringLiteral("Kestrune"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("kestrune"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
     QGuiApplication::setWindowIcon(applicationIcon());
     QGuiApplication::setQuitOnLastWindowClosed(true);
     // One process per data folder; without a folder App reports the failure itself.

@@ -42,6 +42,13 @@ ApplicationWindow {
         // A transition has ended: what the pages it removed held can be given back.
         onBusyChanged: if (!pages.busy) KestruneApp.pagesSettled()
     }
+    // The desktop's Quit key quits as closing the window does, over a dialog or a field as well
+    // ("Ctrl" is Command on macOS).
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: window.close()
+    }
     // The mouse's back button, above the pages (which take every press of their own); the other
     // buttons pass through.
     MouseArea {

@@ -1,7 +1,7 @@
 // The application window offscreen: start-up without touching the database, asynchronous parts
 // made between frames, the shell and its navigation bar (Tab reaches it after the page), pushed
 // pages covering the bar, the page for unmatched locations, the message bar, the keyboard's and
-// mouse's back, and the memory of a page that was left released once the page is gone.
+// mouse's back, Ctrl+Q, and the memory of a page that was left released once the page is gone.
 #include "app.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
@@ -321,6 +321,22 @@ TEST_F(AppWindowTest, BackspaceInATextFieldEditsTheText)
     ui_.find("workspaceSetup.name.input")->setFocus(false);
     ui_.press(Qt::Key_Backspace);
     EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("workspaceSetup.signOut") || router().location() == "/"; }));
+}
+
+// Ctrl+Q closes the window as its close button does, with the focus in a field too.
+TEST_F(AppWindowTest, CtrlQClosesTheWindow)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    router().push("/workspace/setup");
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("workspaceSetup.name.input"); }));
+    ui_.type("workspaceSetup.name.input", "Team");
+    QQuickWindow* window = runtime_->window();
+    QSignalSpy closing(window, &QQuickWindow::closing);
+    ui_.press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(closing.size(), 1);
+    EXPECT_TRUE(ui_.waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(ui_.text("workspaceSetup.name.input"), "Team");
 }
 
 TEST_F(AppWindowTest, AnUnmatchedLocationShowsItsPageAndGoHomeReturns)

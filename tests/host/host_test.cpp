@@ -1,6 +1,6 @@
 // The host opens its window with its initial frame and the process ends with 0 when the window
-// is closed, or when it is asked to end by SIGTERM or SIGINT; it has its icon; and one process at a
-// time runs on a data folder.
+// is closed, or when it is asked to end by SIGTERM or SIGINT; it has its icon; one process at a
+// time runs on a data folder; and "--help" and "--version" answer without starting anything.
 #include "host.h"
 #include "single_instance.h"
 #include "support/screen/screen_harness.h"
@@ -128,6 +128,45 @@ TEST_F(SingleInstanceTest, ASecondExecutableOnTheSameFolderOpensNoWindowAndEndsW
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(shown.count(), 1);
+}
+
+// "--help" and "--version" answer on standard output with no display to connect to, and leave
+// the Kestrune that runs on the folder alone.
+TEST_F(SingleInstanceTest, HelpAndVersionNeedNoDisplayAndLeaveTheRunningOneAlone)
+{
+    auto first = instance();
+    ASSERT_EQ(first->claim(std::chrono::seconds(0)), Claim::first);
+    QWindow window;
+    first->showOnLaterStarts(&window);
+    QSignalSpy shown(first.get(), &host::SingleInstance::shownForLaterStart);
+    const struct {
+        const char* argument;
+        const char* output;
+    } cases[] = {
+        {"--help", "Usage: kestrune [OPTION]\n"},
+        {"-h", "Usage: kestrune [OPTION]\n"},
+        {"--version", "kestrune " KESTRUNE_VERSION "\n"},
+        {"-v", "kestrune " KESTRUNE_VERSION "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), sockets.path());
+        // Any display it tried would fail it.
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(KESTRUNE_EXECUTABLE), {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(process.waitForStarted());
+        ASSERT_TRUE(test::waitUntil([&] { return process.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_TRUE(process.readAllStandardOutput().startsWith(c.output));
+    }
+    EXPECT_EQ(shown.count(), 0);
 }
 
 TEST_F(SingleInstanceTest, AStartWhileTheLastOneClosesWaitsForIt)

@@ -842,9 +842,10 @@ MilestoneEntity pushMilestone(const char* id, const char* title, MilestoneState 
     });
 }
 
-// A connected workspace, one milestone pushed before under "Checkout", and the dialog over the
-// milestone list with all three ticked and "In progress" chosen for the new ones.
-PushToProductboardViewModel* pushDialog(AppRuntime& runtime)
+// A connected workspace, one milestone pushed before under "Checkout" (unless `linked` is false:
+// then no parent feature is chosen yet), and the dialog over the milestone list with all three
+// ticked and "In progress" chosen for the new ones.
+PushToProductboardViewModel* pushDialog(AppRuntime& runtime, bool linked = true)
 {
     untilAt(runtime, QStringLiteral("/"));
     const WorkspaceEntity workspace = async::waitFor(
@@ -860,7 +861,8 @@ PushToProductboardViewModel* pushDialog(AppRuntime& runtime)
                                              .pbFeatureName = std::optional<QString>(QStringLiteral("Checkout")),
                                              .lastSyncedAt = clock::now().toMSecsSinceEpoch(),
                                              .syncStatus = QStringLiteral("synced")};
-    async::waitFor(runtime.database->upsertProductboardLink(std::move(link)));
+    if (linked)
+        async::waitFor(runtime.database->upsertProductboardLink(std::move(link)));
     runtime.app->router()->go(QStringLiteral("/planning"));
     settle(300);
     PushToProductboardViewModel* vm =
@@ -1404,10 +1406,30 @@ const std::vector<State>& states()
              if (createDialog(r))
                  press(r, QStringLiteral("createMilestone.commitDate"));
          }},
+        // The window's minimum size.
+        {QStringLiteral("create-milestone-date-small"), planning,
+         [](AppRuntime& r) {
+             if (createDialog(r))
+                 press(r, QStringLiteral("createMilestone.commitDate"));
+         },
+         QSize(640, 400)},
         {QStringLiteral("issue-selector"), planning, [](AppRuntime& r) { issueSelector(r); }},
         {QStringLiteral("edit-milestone"), planning, [](AppRuntime& r) { editDialog(r); }},
         {QStringLiteral("capacity-team"), signedIn, [](AppRuntime& r) { capacity(r, 0); }},
         {QStringLiteral("capacity-workstreams"), signedIn, [](AppRuntime& r) { capacity(r, 1); }},
+        // At the window's smallest width, with a repository whose name is longer than a line.
+        {QStringLiteral("capacity-workstreams-narrow"), signedIn,
+         [](AppRuntime& r) {
+             CapacitySettingsViewModel* screen = capacity(r, 0);
+             async::waitFor(r.container->read(capacityServiceProvider)
+                                ->setRepoWorkstream(
+                                    demo_seeds::kWorkspaceId, QStringLiteral("northwind-platform"),
+                                    QStringLiteral("payments-reconciliation-and-settlement-service-for-every-region"),
+                                    WorkstreamType::frontend));
+             if (screen)
+                 screen->setTabIndex(1);
+         },
+         QSize(640, 400)},
         {QStringLiteral("capacity-config"), signedIn, [](AppRuntime& r) { capacity(r, 2); }},
         {QStringLiteral("discovery"), signedIn, [](AppRuntime& r) { discovery(r, false); }},
         {QStringLiteral("discovery-names"), signedIn, [](AppRuntime& r) { discovery(r, true); }},
@@ -1450,6 +1472,7 @@ const std::vector<State>& states()
         {QStringLiteral("milestone-detail-contributors-names"), signedIn,
          [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors"), true); }, QSize(1280, 1000)},
         {QStringLiteral("push-form"), withCannedProductboard, [](AppRuntime& r) { pushDialog(r); }},
+        {QStringLiteral("push-form-no-parent"), withCannedProductboard, [](AppRuntime& r) { pushDialog(r, false); }},
         {QStringLiteral("push-results"), withCannedProductboard,
          [](AppRuntime& r) {
              PushToProductboardViewModel* vm = pushDialog(r);

@@ -1,8 +1,9 @@
 // The shared controls as a desktop user drives them, over small fixture screens: an open drop-down
-// follows the wheel, a drag and its scroll bar; Return, Enter and Space run every button-like
-// control and Tab shows its focus ring; a dialog gives the focus back to its opener; the page keys
-// scroll the list; a list keeps its place while its header changes height; a selectable text
-// copies; colours and glyphs asked by name; and a QML warning fails the test that caused it.
+// follows the wheel, a drag and its scroll bar, and marks one entry only; Return, Enter and Space
+// run every button-like control and Tab shows its focus ring; a dialog gives the focus back to its
+// opener; the page keys scroll the list; a list keeps its place while its header changes height;
+// a selectable text copies; colours and glyphs asked by name; and a QML warning fails the test
+// that caused it.
 #include "core/theme/app_theme.h"
 #include "core/theme/theme.h"
 #include "support/screen/qml_warnings.h"
@@ -150,6 +151,34 @@ TEST_P(DropDownTest, TheKeysKeepTheHighlightedEntryInView)
     const qreal rowTop = highlighted * rowHeight - number(list, "contentY") + number(list, "originY");
     EXPECT_GE(rowTop, -1);
     EXPECT_LE(rowTop + rowHeight, list->height() + 1);
+}
+
+// The keys move the highlight away from the entry under the resting pointer: that entry shows
+// nothing of its own, so one entry is marked, the one Return would choose.
+TEST_P(DropDownTest, OneEntryIsMarkedWhenTheKeysMoveAwayFromThePointer)
+{
+    QQuickItem* box = ui.find(name());
+    const auto entry = [&](int index) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        return item;
+    };
+    ASSERT_TRUE(entry(2));
+    QTest::mouseMove(ui.window(), centreOf(entry(2)).toPoint());
+    ASSERT_TRUE(ui.waitUntil([&] { return box->property("highlightedIndex").toInt() == 2; }));
+    for (int i = 0; i < 3; ++i)
+        ui.press(Qt::Key_Down);
+    ASSERT_EQ(box->property("highlightedIndex").toInt(), 5);
+    ASSERT_TRUE(entry(2)->property("hovered").toBool());
+    QList<int> marked;
+    for (int i = 0; i < 8; ++i) {
+        const QQuickItem* row = entry(i);
+        ASSERT_TRUE(row);
+        const auto* background = row->property("background").value<QObject*>();
+        if (row->property("highlighted").toBool() || background->property("rippleActive").toBool())
+            marked.append(i);
+    }
+    EXPECT_EQ(marked, QList<int>{5});
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnAndScreensEntries, DropDownTest,

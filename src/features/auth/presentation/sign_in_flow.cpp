@@ -10,6 +10,7 @@
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"
+#include "platform/base/single_line.h"
 #include "platform/ui/message_bar.h"
 
 #include <cxxabi.h>
@@ -47,7 +48,8 @@ QString withoutSecret(QString text, const QString& secret)
 
 LocalDataQuestion demoQuestion(const std::optional<QString>& owner)
 {
-    const QString whose = owner ? QStringLiteral("the Kestrune data of @") + *owner
+    // The login is read as one word: a line never breaks at its hyphens.
+    const QString whose = owner ? QStringLiteral("the Kestrune data of @") + unbroken(*owner)
                                 : QStringLiteral("Kestrune data of an earlier sign-in whose GitHub login is not known");
     return LocalDataQuestion{
         .title = QStringLiteral("Replace the local data?"),
@@ -65,7 +67,7 @@ LocalDataQuestion unknownOwnerQuestion(const QString& login)
         .title = QStringLiteral("Keep the local data?"),
         .text = QStringLiteral("This computer holds Kestrune data of an earlier sign-in whose GitHub login is not "
                                "known: workspaces, planning set-up, team and workstreams. Keep it for @")
-                + login + QStringLiteral(", or clear it before signing in?"),
+                + unbroken(login) + QStringLiteral(", or clear it before signing in?"),
         .clearLabel = QStringLiteral("Clear data"),
         .keepLabel = QStringLiteral("Keep data"),
     };

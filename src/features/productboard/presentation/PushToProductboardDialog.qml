@@ -140,7 +140,7 @@ Item {
                                 objectName: "pushToProductboard.feature." + index
                                 width: parentBox.popup.width
                                 highlighted: parentBox.highlightedIndex === index
-                                background: RowBackground { control: featureRow }
+                                background: RowBackground { control: featureRow; hoverShown: false }
                                 contentItem: RowLayout {
                                     spacing: 8
                                     Item { implicitWidth: 16 * featureRow.modelData.depth; visible: featureRow.modelData.depth > 0 }
@@ -210,7 +210,7 @@ Item {
                                     objectName: "pushToProductboard.statusItem." + index
                                     width: statusBox.popup.width
                                     highlighted: statusBox.highlightedIndex === index
-                                    background: RowBackground { control: statusRow }
+                                    background: RowBackground { control: statusRow; hoverShown: false }
                                     contentItem: RowLayout {
                                         spacing: 8
                                         Rectangle { width: 12; height: 12; radius: 6; color: statusRow.modelData.color }
@@ -379,24 +379,16 @@ Item {
                     text: root.viewModel.closeLabel
                     onClicked: root.viewModel.close()
                 }
-                // The push button's place stays taken while the form shows, so that Cancel does not
-                // jump aside when the button appears with the chosen parent feature.
-                Item {
-                    visible: root.body === PushToProductboardViewModel.Form || root.viewModel.showPushButton
-                    implicitWidth: pushButton.implicitWidth
-                    implicitHeight: pushButton.implicitHeight
-                    FilledButton {
-                        id: pushButton
-                        objectName: "pushToProductboard.push"
-                        anchors.fill: parent
-                        glyph: Icons.upload
-                        visible: root.viewModel.showPushButton ?? false
-                        enabled: !(root.viewModel.pushing ?? false)
-                        showProgress: root.viewModel.pushing ?? false
-                        progressSize: 16
-                        text: root.viewModel.pushLabel
-                        onClicked: root.viewModel.push()
-                    }
+                // Shown once a parent feature is chosen; until then Cancel stands at the end.
+                FilledButton {
+                    objectName: "pushToProductboard.push"
+                    glyph: Icons.upload
+                    visible: root.viewModel.showPushButton ?? false
+                    enabled: !(root.viewModel.pushing ?? false)
+                    showProgress: root.viewModel.pushing ?? false
+                    progressSize: 16
+                    text: root.viewModel.pushLabel
+                    onClicked: root.viewModel.push()
                 }
             }
         }

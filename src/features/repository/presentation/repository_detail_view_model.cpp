@@ -40,7 +40,7 @@ QString dimensionIcon(HealthDimension dimension)
     case HealthDimension::activity: return QStringLiteral("timeline");
     case HealthDimension::risk: return QStringLiteral("warningAmber");
     case HealthDimension::structure: return QStringLiteral("folderOpen");
-    case HealthDimension::ownership: return QStringLiteral("people");
+    case HealthDimension::ownership: return QStringLiteral("peopleOutline");
     }
     return QString();
 }

@@ -4,7 +4,9 @@
 #include "core/auth/keychain_problem.h"
 #include "core/auth/token_storage.h"
 #include "core/routing/router_provider.h"
+#include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/settings/data/local_data_controller.h"
+#include "features/sync/presentation/sync_notifier.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"
 
@@ -18,9 +20,9 @@ QString disconnectFailureText(std::exception_ptr error)
     return QStringLiteral("Could not disconnect. ") + keychainProblemOrErrorText(error);
 }
 
-void DisconnectController::publish(bool running, std::optional<QString> error)
+void DisconnectController::publish(bool running, std::optional<QString> error, bool waitingForSyncs)
 {
-    setState(DisconnectState{.running = running, .error = std::move(error)});
+    setState(DisconnectState{.running = running, .waitingForSyncs = waitingForSyncs, .error = std::move(error)});
 }
 
 QCoro::Task<> DisconnectController::_run()
@@ -28,6 +30,13 @@ QCoro::Task<> DisconnectController::_run()
     const std::shared_ptr<LocalDataController> local = ref().notifier(localDataControllerProvider);
     // From here on a start that finds the mark finishes what this began.
     local->markDisconnectUnderWay(true);
+    // A sync may run for a while: the wait the clearing begins with is said as such.
+    if (!ref().notifier(syncProvider)->isIdle() || !ref().notifier(planningSyncProvider)->isIdle()) {
+        publish(true, std::nullopt, true);
+        const WaitForSyncs waitForSyncs = ref().read(waitForSyncsProvider);
+        co_await waitForSyncs();
+        publish(true, std::nullopt);
+    }
     co_await local->clearAll();
     // A sign-in state still being read at start would otherwise be published after the sign-out.
     co_await ref().container().future(authStateProvider);

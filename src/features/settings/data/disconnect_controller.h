@@ -18,6 +18,8 @@ namespace kestrune {
 struct DisconnectState {
     // A Disconnect runs (it may wait on the keychain).
     bool running = false;
+    // It waits for a running workspace or planning sync to end before it clears anything.
+    bool waitingForSyncs = false;
     // Why the last one could not finish; the user is still signed in.
     std::optional<QString> error;
 };
@@ -44,7 +46,7 @@ private:
         std::exception_ptr failure;
     };
     QCoro::Task<Attempt> _attempt();
-    void publish(bool running, std::optional<QString> error);
+    void publish(bool running, std::optional<QString> error, bool waitingForSyncs = false);
 };
 
 // What a screen says when a Disconnect could not finish: "Could not disconnect: " and the reason

@@ -257,6 +257,10 @@ TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(label->property("text").toString(), reason);
+
+    // Never scored, it waits for nothing: its health box shows the failure, not the hourglass.
+    EXPECT_TRUE(screen.isShown("tile.pending"));
+    EXPECT_EQ(screen.text("tile.pendingIcon"), QString(QChar(0xe001)));  // error outline
 }
 
 TEST_F(CockpitTest, AFailureKnownInThisRunIsShownOverTheStoredStatus)

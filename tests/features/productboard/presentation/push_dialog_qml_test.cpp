@@ -29,14 +29,20 @@ TEST_F(PushDialogTest, TheFormLeadsToTheResults)
     EXPECT_FALSE(screen.isShown("pushToProductboard.milestones"));
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
     EXPECT_EQ(screen.text("pushToProductboard.close"), "Cancel");
-    const auto cancelX = [&] { return screen.find("pushToProductboard.close")->mapToScene(QPointF(0, 0)).x(); };
-    const qreal cancelBefore = cancelX();
+    const QQuickItem* row = screen.find("pushToProductboard.buttons");
+    const QQuickItem* cancel = screen.find("pushToProductboard.close");
+    ASSERT_TRUE(row && cancel);
+    const auto left = [&](const QQuickItem* item) { return item->mapToItem(row, QPointF(0, 0)).x(); };
+    const auto right = [&](const QQuickItem* item) { return left(item) + item->width(); };
+    // Without a parent feature there is no push button, and no room kept for it.
+    EXPECT_NEAR(right(cancel), row->width(), 0.5);
 
     vm->selectParentFeature(0);
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.push"); }));
-    // Cancel stays where it was, left of the button that has just appeared.
-    EXPECT_EQ(cancelX(), cancelBefore);
-    EXPECT_LT(cancelX(), screen.find("pushToProductboard.push")->mapToScene(QPointF(0, 0)).x());
+    // The button takes the row's end, Cancel beside it.
+    const QQuickItem* push = screen.find("pushToProductboard.push");
+    EXPECT_NEAR(right(push), row->width(), 0.5);
+    EXPECT_NEAR(left(push) - right(cancel), 8, 0.5);
     EXPECT_TRUE(screen.isShown("pushToProductboard.milestones"));
     EXPECT_EQ(screen.text("pushToProductboard.action.0"), "Create new");
     EXPECT_EQ(screen.text("pushToProductboard.push"), "Push 2 Milestones");
@@ -53,8 +59,8 @@ TEST_F(PushDialogTest, TheFormLeadsToTheResults)
 }
 
 // A milestone pushed before brings its parent feature: the push button shows with the form, which
-// comes only once the lists have arrived, after the dialog is drawn. Cancel, then the push button,
-// at the row's end, whenever they appear.
+// comes only once the lists have arrived, after the dialog is drawn. Cancel at the row's end while
+// the lists load, then Cancel and the push button, at the row's end.
 TEST_F(PushDialogTest, TheButtonsKeepTheirOrderWhenTheFormAppearsLate)
 {
     connect();
@@ -67,6 +73,10 @@ TEST_F(PushDialogTest, TheButtonsKeepTheirOrderWhenTheFormAppearsLate)
     ASSERT_TRUE(screen.loadScreen(kDialog, vm.get(), QSize(900, 800)));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.loading"); }));
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
+    const QQuickItem* buttons = screen.find("pushToProductboard.buttons");
+    const QQuickItem* closeButton = screen.find("pushToProductboard.close");
+    ASSERT_TRUE(buttons && closeButton);
+    EXPECT_NEAR(closeButton->mapToItem(buttons, QPointF(closeButton->width(), 0)).x(), buttons->width(), 0.5);
     productboard.release("/features");
     ASSERT_TRUE(screen.waitUntil(
         [&] { return screen.isShown("pushToProductboard.form") && screen.isShown("pushToProductboard.push"); }));

@@ -1,17 +1,23 @@
 // The milestone dialogs' QML over their view models, offscreen: the main path through the form,
 // the date picker and the issue selector, the failure box, and the busy state; from the keyboard:
-// the first field focused, Enter creating or saving once, and the date picker's keys.
+// the first field focused, Enter creating or saving once, and the date picker's keys; the date
+// picker in short windows and at twice the scale, its last day picked with the mouse.
 
 #include "dialog_fixture.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"
+#include "support/child_process.h"
 #include "support/screen/screen_harness.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace kestrune::test {
@@ -280,6 +286,85 @@ TEST_F(MilestoneDialogsQmlTest, TheDatePickerFromTheKeyboard)
     ASSERT_TRUE(popupGone(ui, "datePicker.ok"));
     EXPECT_FALSE(vm->targetDate().has_value());
     EXPECT_TRUE(ui.text("createMilestone.targetDate").endsWith("Optional"));
+}
+
+// The item's rectangle in the window.
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// In a window of `size`, the commit date's picker shows March 2026 whole (at the window's minimum
+// size it lays itself out smaller) or scrolls to its last day under the wheel; that day is picked
+// with the mouse and OK keeps it. Nothing of the picker lies outside the window, and its buttons
+// stay below the calendar.
+void pickTheLastDayWithTheMouse(const std::function<std::unique_ptr<CreateMilestoneViewModel>()>& make, QSize size)
+{
+    const bool whole = size.height() >= 400;
+    SCOPED_TRACE(QStringLiteral("%1 x %2 at scale %3")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(qEnvironmentVariable("QT_SCALE_FACTOR", "1"))
+                     .toStdString());
+    auto vm = make();
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kCreateSource, vm.get(), size));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.commitDate"); }));
+    ui.click("createMilestone.commitDate");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "datePicker.grid" && ui.isShown("datePicker.day31"); }));
+    QObject* dialog = ui.window()->findChild<QObject*>("datePicker");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(ui.waitUntil([&] { return dialog->property("opened").toBool(); }));
+
+    const QRectF window(QPointF(0, 0), QSizeF(ui.window()->size()));
+    const QQuickItem* calendar = ui.find("datePicker.calendar");
+    const QQuickItem* day = ui.find("datePicker.day31");
+    ASSERT_TRUE(calendar && day);
+    for (const char* name :
+         {"datePicker.help", "datePicker.chosen", "datePicker.month", "datePicker.cancel", "datePicker.ok"})
+        EXPECT_TRUE(window.contains(sceneRect(ui.find(name)))) << name;
+    EXPECT_TRUE(window.contains(sceneRect(calendar)));
+    for (const char* name : {"datePicker.cancel", "datePicker.ok"})
+        EXPECT_GE(sceneRect(ui.find(name)).top(), sceneRect(calendar).bottom()) << name;
+    if (whole)
+        EXPECT_TRUE(sceneRect(calendar).contains(sceneRect(day)));
+
+    // Where the calendar is cut, the wheel brings the day into view.
+    for (int notch = 0; notch < 10 && !sceneRect(calendar).contains(sceneRect(day)); ++notch) {
+        const QPointF at = sceneRect(calendar).center();
+        QWheelEvent wheel(at, ui.window()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(ui.window(), &wheel);
+        ui.waitUntil([&] { return !calendar->property("moving").toBool(); });
+    }
+    ASSERT_TRUE(sceneRect(calendar).contains(sceneRect(day)));
+    ui.click("datePicker.day31");
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 31");
+    ui.click("datePicker.ok");
+    EXPECT_TRUE(ui.waitUntil([&] { return vm->commitDate() == QDate(2026, 3, 31); }));
+}
+
+TEST_F(MilestoneDialogsQmlTest, TheDatePickerFitsShortWindows)
+{
+    // The window's minimum size; a screen's free height at twice the scale is shorter still.
+    for (const QSize size : {QSize(640, 400), QSize(640, 330)})
+        pickTheLastDayWithTheMouse([this] { return makeCreate(); }, size);
+}
+
+TEST_F(MilestoneDialogsQmlTest, DISABLED_TheDatePickerAtTheScaleOfItsParentRun)
+{
+    for (const QSize size : {QSize(640, 400), QSize(640, 330)})
+        pickTheLastDayWithTheMouse([this] { return makeCreate(); }, size);
+}
+
+TEST(DatePickerScale, AtTwiceTheScaleEveryDayIsPickedWithTheMouse)
+{
+    QProcessEnvironment environment = childEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    const ChildRun run = runChild(
+        testBinary(), childTestArguments("MilestoneDialogsQmlTest.DISABLED_TheDatePickerAtTheScaleOfItsParentRun"),
+        environment, QDir::currentPath(), std::chrono::minutes(3));
+    EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
 }
 
 }  // namespace
