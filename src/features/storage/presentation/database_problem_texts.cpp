@@ -15,6 +15,9 @@ QString problemTitle(Kind kind)
     case Kind::damaged: return QStringLiteral("The database file is damaged");
     case Kind::notOurs: return QStringLiteral("The database file belongs to another program");
     case Kind::newerVersion: return QStringLiteral("The database file is from a newer version of Kestrune");
+    case Kind::folderReadOnly:
+    case Kind::folderUnwritable: return QStringLiteral("The data folder cannot be written");
+    case Kind::folderFull: return QStringLiteral("The disk is full");
     case Kind::other: break;
     }
     return QStringLiteral("The database cannot be opened");
@@ -54,6 +57,18 @@ QString problemMessage(const DatabaseProblem& problem)
         return QStringLiteral("%1 was written by a newer version of Kestrune, which this version cannot use without "
                               "putting its data at risk. It has not been changed. Open it with that newer version.")
             .arg(file);
+    case Kind::folderReadOnly:
+        return QStringLiteral("Kestrune keeps its data in %1, and that folder is read-only. Check its permissions "
+                              "(and that its disk is not mounted read-only), then try again.")
+            .arg(file);
+    case Kind::folderFull:
+        return QStringLiteral("There is no space left on the disk that holds %1, where Kestrune keeps its data. "
+                              "Free some space, then try again.")
+            .arg(file);
+    case Kind::folderUnwritable:
+        return QStringLiteral("Kestrune keeps its data in %1, and nothing can be written there. Check the folder "
+                              "and its disk, then try again.")
+            .arg(file);
     case Kind::other: break;
     }
     return QStringLiteral("Kestrune cannot open %1. Try again, or move it aside (it is kept under a new name in the "
@@ -64,6 +79,11 @@ QString problemMessage(const DatabaseProblem& problem)
 bool canMoveAside(Kind kind)
 {
     return kind == Kind::damaged || kind == Kind::notOurs || kind == Kind::other;
+}
+
+bool isFolderProblem(Kind kind)
+{
+    return kind == Kind::folderReadOnly || kind == Kind::folderFull || kind == Kind::folderUnwritable;
 }
 
 }  // namespace kestrune::storage
