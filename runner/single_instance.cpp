@@ -96,8 +96,8 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds wait)
 SingleInstance::Claim SingleInstance::unwritable()
 {
     folderProblem_ = folderProblemOf(folder_);
-    log::console(QStringLiteral("[Host] Nothing can be written in the data folder %1: %2")
-                     .arg(folder_, folderProblem_.detail));
+    log::console(
+        QStringLiteral("[Host] Nothing can be written in the data folder %1: %2").arg(folder_, folderProblem_.detail));
     return Claim::unwritable;
 }
 

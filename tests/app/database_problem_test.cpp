@@ -144,8 +144,8 @@ TEST_F(DatabaseProblemTest, AFullDiskAtTheOpeningIsToldAsAFullDiskAndRetryOpensO
 TEST(DatabaseProblemTexts, EveryKindNamesTheFileAndOnlyTheFilesOwnTroubleOffersTheMoveAside)
 {
     using Kind = DatabaseProblem::Kind;
-    const Kind kinds[] = {Kind::busy,    Kind::diskFull,       Kind::readOnly,   Kind::noAccess,
-                          Kind::damaged, Kind::notOurs,        Kind::newerVersion, Kind::other,
+    const Kind kinds[] = {Kind::busy,           Kind::diskFull,   Kind::readOnly,        Kind::noAccess,
+                          Kind::damaged,        Kind::notOurs,    Kind::newerVersion,    Kind::other,
                           Kind::folderReadOnly, Kind::folderFull, Kind::folderUnwritable};
     for (const Kind kind : kinds) {
         const DatabaseProblem problem{kind, "/home/ada/.local/share/Kestrune/Kestrune/kestrune.sqlite", "detail"};

@@ -1,10 +1,10 @@
 // The host opens its window with its initial frame and the process ends with 0 when the window
 // is closed, or when it is asked to end by SIGTERM, SIGINT or SIGHUP; it has its icon; one process
 // at a time runs on a data folder; and a data folder that takes no writes is said in the window.
-#include "host.h"
-#include "single_instance.h"
 #include "features/storage/presentation/database_problem_view_model.h"
+#include "host.h"
 #include "platform/base/paths.h"
+#include "single_instance.h"
 #include "support/read_only_folder.h"
 #include "support/screen/screen_harness.h"
 #include "support/small_disk.h"
@@ -291,7 +291,8 @@ TEST_F(UnwritableFolderTest, IsNoOtherProcesssHoldAndTheWindowSaysWhatIsWrongUnt
         EXPECT_TRUE(ui_.isShown("databaseProblem.quit"));
         // Renaming the database mends neither.
         EXPECT_FALSE(ui_.isShown("databaseProblem.moveAside"));
-        EXPECT_TRUE(ui_.waitUntil([&] { return ui_.focused() == "databaseProblem.retry"; })) << ui_.focused().toStdString();
+        EXPECT_TRUE(ui_.waitUntil([&] { return ui_.focused() == "databaseProblem.retry"; }))
+            << ui_.focused().toStdString();
 
         // Retry before it is mended says so and leaves the window as it was.
         ui_.click("databaseProblem.retry");
@@ -301,14 +302,16 @@ TEST_F(UnwritableFolderTest, IsNoOtherProcesssHoldAndTheWindowSaysWhatIsWrongUnt
 
         folder.mend();
         ui_.click("databaseProblem.retry");
-        EXPECT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("databaseProblem"); })) << ui_.text("databaseProblem.title").toStdString();
+        EXPECT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("databaseProblem"); }))
+            << ui_.text("databaseProblem.title").toStdString();
         EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("onboarding.connect"); }));
         // The folder is this process's now: a later start is handed over to it.
         EXPECT_TRUE(QFileInfo::exists(instance_->lockPath()));
         auto later = std::async(std::launch::async, [&] {
             return host::SingleInstance(folder.folder(), sockets_.path()).claim(std::chrono::seconds(5));
         });
-        ASSERT_TRUE(test::waitUntil([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         EXPECT_EQ(later.get(), Claim::handedOver);
         stop();
     }
@@ -346,10 +349,9 @@ TEST_F(UnwritableFolderTest, TheExecutableStaysUpWithoutASanitizerReportAndEndsW
         QObject::connect(&kestrune, &QProcess::readyRead, [&] { output += kestrune.readAll(); });
         kestrune.start(QStringLiteral(KESTRUNE_EXECUTABLE), {});
         ASSERT_TRUE(kestrune.waitForStarted());
-        EXPECT_TRUE(test::waitUntil([&] {
-            return output.contains("[Database] Opening failed") || kestrune.state() == QProcess::NotRunning;
-        })) << output.toStdString();
-        EXPECT_TRUE(output.contains("[Host] Nothing can be written in the data folder " + folder.folder().toUtf8()))
+        // The line goes out once the event loop runs, the window made.
+        const QByteArray said = "[Host] Nothing can be written in the data folder " + folder.folder().toUtf8();
+        EXPECT_TRUE(test::waitUntil([&] { return output.contains(said) || kestrune.state() == QProcess::NotRunning; }))
             << output.toStdString();
         ASSERT_EQ(kestrune.state(), QProcess::Running) << output.toStdString();
         ::kill(static_cast<pid_t>(kestrune.processId()), SIGHUP);

@@ -212,8 +212,7 @@ public:
         if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return;
         const QByteArray page(4096, 'x');
-        while (filler.write(page) == page.size()) {
-        }
+        while (filler.write(page) == page.size()) {}
     }
     void makeRoom() const { QFile::remove(QDir(dir_.path()).filePath(QStringLiteral("filler"))); }
 
