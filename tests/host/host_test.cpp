@@ -236,6 +236,13 @@ std::vector<UnwritableFolder> unwritableFolders()
     UnwritableFolder& full = folders.back();
     QDir().mkpath(full.folder());
     full.disk->fill();
+    // Without root's mounts a full disk cannot be had, and root is refused no write by permissions.
+    std::erase_if(folders, [](const UnwritableFolder& folder) {
+        if (folder.refusesWrites())
+            return false;
+        std::printf("no %s case: this process can neither mount nor be refused a write\n", folder.what);
+        return true;
+    });
     return folders;
 }
 
@@ -272,10 +279,6 @@ TEST_F(UnwritableFolderTest, IsNoOtherProcesssHoldAndTheWindowSaysWhatIsWrongUnt
 {
     for (UnwritableFolder& folder : unwritableFolders()) {
         SCOPED_TRACE(folder.what);
-        if (!folder.refusesWrites()) {
-            std::printf("skipped %s: this process can neither mount nor be refused a write\n", folder.what);
-            continue;
-        }
         start(folder);
         EXPECT_EQ(instance_->folderProblem().kind, folder.kind);
         EXPECT_EQ(instance_->folderProblem().path, folder.folder());
@@ -320,10 +323,9 @@ TEST_F(UnwritableFolderTest, IsNoOtherProcesssHoldAndTheWindowSaysWhatIsWrongUnt
 TEST_F(UnwritableFolderTest, QuitEndsTheLoopWithZero)
 {
     std::vector<UnwritableFolder> folders = unwritableFolders();
-    const UnwritableFolder& folder = folders.front();
-    if (!folder.refusesWrites())
+    if (folders.empty())
         GTEST_SKIP() << "this process can neither mount nor be refused a write";
-    start(folder);
+    start(folders.front());
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("databaseProblem.quit"); }));
     QTimer::singleShot(0, [this] { ui_.click("databaseProblem.quit"); });
     EXPECT_EQ(QGuiApplication::exec(), 0);
@@ -334,10 +336,6 @@ TEST_F(UnwritableFolderTest, TheExecutableStaysUpWithoutASanitizerReportAndEndsW
 {
     for (UnwritableFolder& folder : unwritableFolders()) {
         SCOPED_TRACE(folder.what);
-        if (!folder.refusesWrites()) {
-            std::printf("skipped %s: this process can neither mount nor be refused a write\n", folder.what);
-            continue;
-        }
         // Started from this thread, the process sees the folder as this thread does.
         QProcess kestrune;
         kestrune.setProcessChannelMode(QProcess::MergedChannels);
