@@ -81,9 +81,4 @@ bool canMoveAside(Kind kind)
     return kind == Kind::damaged || kind == Kind::notOurs || kind == Kind::other;
 }
 
-bool isFolderProblem(Kind kind)
-{
-    return kind == Kind::folderReadOnly || kind == Kind::folderFull || kind == Kind::folderUnwritable;
-}
-
 }  // namespace kestrune::storage

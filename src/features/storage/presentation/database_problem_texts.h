@@ -14,7 +14,5 @@ QString problemMessage(const DatabaseProblem& problem);
 // Only where the file itself is the trouble: a lock, a full disk or a read-only folder are not
 // mended by renaming it, and a newer version's file is kept for that version.
 bool canMoveAside(DatabaseProblem::Kind kind);
-// The data folder's own trouble rather than the file's: the window then also offers to quit.
-bool isFolderProblem(DatabaseProblem::Kind kind);
 
 }  // namespace kestrune::storage
