@@ -60,6 +60,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -1036,6 +1037,24 @@ void databaseProblem(AppRuntime& runtime)
     settle(800);
 }
 
+// The cover over the window when nothing can be written in the data folder (`error`, an errno
+// value, says why), as the host shows it after it could not take the folder.
+void folderProblem(AppRuntime& runtime, int error)
+{
+    const std::optional<QString> folder = paths::documentsDirectory();
+    if (!runtime.databaseProblem || !folder)
+        throw std::runtime_error("there is no data folder or no database problem cover");
+    runtime.databaseProblem->showFolderProblem(DatabaseProblem::ofFolder(*folder, error), {});
+    databaseProblem(runtime);
+}
+
+// Signed in, the data folder's name the same in every process.
+std::vector<ProviderOverride> signedInWithFolder(const QString& state)
+{
+    databaseFile(state);
+    return signedIn();
+}
+
 // Signed in over a file that an earlier run left in the middle of syncing its second repository.
 std::vector<ProviderOverride> interruptedSync()
 {
@@ -1494,6 +1513,10 @@ const std::vector<State>& states()
         {QStringLiteral("repository-sync-error"), signedIn, repositorySyncError},
         {QStringLiteral("database-damaged"), damagedDatabase, databaseProblem},
         {QStringLiteral("database-foreign"), foreignDatabase, databaseProblem},
+        {QStringLiteral("data-folder-read-only"), [] { return signedInWithFolder(QStringLiteral("read-only")); },
+         [](AppRuntime& r) { folderProblem(r, EROFS); }},
+        {QStringLiteral("data-folder-full"), [] { return signedInWithFolder(QStringLiteral("full")); },
+         [](AppRuntime& r) { folderProblem(r, ENOSPC); }},
         {QStringLiteral("cockpit-interrupted"), interruptedSync, cockpitInterrupted},
         {QStringLiteral("demo-workspace-setup"), signedInAsDemo, demoWorkspaceSetup},
         {QStringLiteral("demo-leave"), signedInAsDemo,
