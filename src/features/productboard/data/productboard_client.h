@@ -4,7 +4,7 @@
 // planning milestone. It goes through a plain HTTP client of its own (none of the GitHub steps)
 // and holds the API token in memory only; the Productboard push sets it before each use.
 
-#include "features/productboard/data/productboard_api_exception.h"
+#include "core/network/productboard_api_exception.h"
 #include "features/productboard/domain/productboard_feature.h"
 #include "platform/http/http_client.h"
 #include "platform/providers/providers.h"

@@ -1,8 +1,10 @@
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 
+#include "core/network/failure_text.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
+#include "platform/base/log.h"
 #include "platform/base/single_line.h"
 
 #include <QPointer>
@@ -185,14 +187,19 @@ QVariantList PushToProductboardViewModel::resultRows() const
     for (qsizetype i = 0; i < results_->size(); ++i) {
         const SyncResult& result = results_->at(i);
         QString text;
-        if (result.success())
+        QString details;
+        if (result.success()) {
             text = result.created() ? QStringLiteral("Created") : QStringLiteral("Updated");
-        else
-            text = result.error().value_or(QStringLiteral("Unknown error"));
+        } else {
+            text = result.errorSummary().value_or(result.error().value_or(QStringLiteral("Unknown error")));
+            if (result.error() && *result.error() != text)
+                details = *result.error();
+        }
         rows << QVariantMap{
-            {QStringLiteral("title"), i < resultTitles_.size() ? singleLine(resultTitles_.at(i)) : QString()},
+            {QStringLiteral("title"), i < resultTitles_.size() ? resultTitles_.at(i) : QString()},
             {QStringLiteral("success"), result.success()},
             {QStringLiteral("text"), text},
+            {QStringLiteral("details"), details},
         };
     }
     return rows;
@@ -292,6 +299,7 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
     if (!workspace) {
         loading_ = false;
         errorText_ = QStringLiteral("No workspace selected");
+        errorDetails_.clear();
         notifier_.publish();
         co_return;
     }
@@ -304,6 +312,7 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
         if (!config || config->apiToken.isEmpty()) {
             loading_ = false;
             errorText_ = QStringLiteral("Productboard not configured. Go to Settings to set up the integration.");
+            errorDetails_.clear();
             notifier_.publish();
             co_return;
         }
@@ -339,11 +348,14 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
         }
         notifier_.publish();
     } catch (...) {
-        const QString text = async::describe(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        log::console(QStringLiteral("[Productboard] Loading the push dialog failed: ") + async::describe(failure));
+        FailureText described = describeFailure(failure);
         if (!self)
             co_return;
         loading_ = false;
-        errorText_ = text;
+        errorText_ = std::move(described.summary);
+        errorDetails_ = std::move(described.details);
         notifier_.publish();
     }
 }
@@ -353,6 +365,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
     QPointer<PushToProductboardViewModel> self(this);
     if (!parentFeatureId_) {
         errorText_ = QStringLiteral("Please select a parent feature");
+        errorDetails_.clear();
         notifier_.publish();
         co_return;
     }
@@ -365,6 +378,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
             toPush << milestone;
     if (toPush.isEmpty()) {
         errorText_ = QStringLiteral("Please select at least one milestone");
+        errorDetails_.clear();
         notifier_.publish();
         co_return;
     }
@@ -401,11 +415,14 @@ QCoro::Task<> PushToProductboardViewModel::_push()
             titles << milestone.title();
         }
     } catch (...) {
-        const QString text = async::describe(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        log::console(QStringLiteral("[Productboard] Pushing milestones failed: ") + async::describe(failure));
+        FailureText described = describeFailure(failure);
         if (!self)
             co_return;
         pushing_ = false;
-        errorText_ = text;
+        errorText_ = std::move(described.summary);
+        errorDetails_ = std::move(described.details);
         // What was pushed before the failure stays shown, and another run can be started; the
         // form (or an earlier run's results) stays when nothing was pushed.
         if (!results.isEmpty()) {

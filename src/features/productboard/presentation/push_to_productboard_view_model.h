@@ -34,6 +34,8 @@ class PushToProductboardViewModel : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool pushing READ pushing NOTIFY pushingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The failure's own text under the plain words of errorText, to be copied; "" when there is none.
+    Q_PROPERTY(QString errorDetails READ errorDetails NOTIFY errorTextChanged)
     // One map per feature in tree order: id, name, depth, isRoot, parentText ("in " + parent or "").
     Q_PROPERTY(QVariantList featureItems READ featureItems NOTIFY featureItemsChanged)
     // The chosen parent's place in featureItems, -1 when none is chosen or it is not listed.
@@ -54,7 +56,7 @@ class PushToProductboardViewModel : public QObject {
     Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY closeLabelChanged)
     Q_PROPERTY(bool resultsHaveFailures READ resultsHaveFailures NOTIFY resultsHaveFailuresChanged)
     Q_PROPERTY(QString resultsSummary READ resultsSummary NOTIFY resultsSummaryChanged)
-    // One map per result in push order: title, success, text.
+    // One map per result in push order: title, success, text, details (a failure's own text).
     Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultRowsChanged)
     Q_PROPERTY(QColor successColor READ successColor CONSTANT)
     Q_PROPERTY(QColor linkedColor READ linkedColor CONSTANT)
@@ -75,6 +77,7 @@ public:
     bool loading() const { return loading_; }
     bool pushing() const { return pushing_; }
     QString errorText() const { return errorText_.value_or(QString()); }
+    QString errorDetails() const { return errorText_ ? errorDetails_ : QString(); }
     QVariantList featureItems() const;
     int parentIndex() const;
     QString parentText() const;
@@ -159,6 +162,7 @@ private:
     bool loading_ = true;
     bool pushing_ = false;
     std::optional<QString> errorText_;
+    QString errorDetails_;
     std::optional<QList<ProductboardFeature>> features_;
     std::optional<QList<ProductboardStatus>> statuses_;
     std::optional<QString> parentFeatureId_;

@@ -42,6 +42,13 @@ QString describeCurrent()
     return async::describe(std::current_exception());
 }
 
+// A failed save, in plain words for the error box; the error's own text goes to the log.
+FailureText describeAndLog(const std::exception_ptr& error)
+{
+    log::console(QStringLiteral("[PlanningSetup] Saving failed: ") + async::describe(error));
+    return describeFailure(error);
+}
+
 }  // namespace
 
 GitHubJsonList filteredRepos(const std::optional<GitHubJsonList>& repositories, const QString& search)
@@ -231,8 +238,12 @@ QCoro::Task<> PlanningSetupViewModel::loadGitHubRepos()
         const std::exception_ptr failure = std::current_exception();
         if (!self)
             co_return;
-        if (!signInNotice_.showFor(failure))
-            errorText_ = QStringLiteral("Failed to load repositories: ") + async::describe(failure);
+        if (!signInNotice_.showFor(failure)) {
+            log::console(QStringLiteral("[PlanningSetup] Loading repositories failed: ") + async::describe(failure));
+            FailureText described = describeFailure(failure);
+            errorText_ = QStringLiteral("Failed to load repositories: ") + described.summary;
+            errorDetails_ = std::move(described.details);
+        }
     }
     reposLoading_ = false;
     notifier_.publish();
@@ -304,6 +315,7 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
     const std::optional<QString> workspaceId = container_.read(selectedWorkspaceIdProvider);
     if (!workspaceId) {
         errorText_ = QStringLiteral("No workspace selected");
+        errorDetails_.clear();
         notifier_.publish();
         co_return;
     }
@@ -313,13 +325,13 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
     std::shared_ptr<PlanningDataRepository> planning = container_.read(planningDataRepositoryProvider);
     const std::optional<Json> project = selectedProject();
     QString fullName;
-    std::optional<QString> failure;
+    std::optional<FailureText> failure;
     std::exception_ptr error;
     try {
         if (createNew_) {
             const QString name = repoName_.trimmed();
             if (name.isEmpty()) {
-                endSaving(QStringLiteral("Repository name is required"));
+                endSaving(FailureText{QStringLiteral("Repository name is required"), QString()});
                 co_return;
             }
             std::shared_ptr<PlanningSyncService> service = container_.read(planningSyncServiceProvider);
@@ -327,7 +339,7 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
             fullName = textOf(created, "full_name");
         } else {
             if (!selectedRepo_) {
-                endSaving(QStringLiteral("Please select a repository"));
+                endSaving(FailureText{QStringLiteral("Please select a repository"), QString()});
                 co_return;
             }
             fullName = textOf(*selectedRepo_, "full_name");
@@ -352,13 +364,13 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
                              QStringLiteral("[PlanningSetup] planning sync"));
     } catch (...) {
         error = std::current_exception();
-        failure = describeCurrent();
+        failure = describeAndLog(error);
     }
     if (!self)
         co_return;
     // The notice says it plainly, with the way to sign in.
     if (signInNotice_.showFor(error))
-        failure = QString();
+        failure = FailureText();
     if (!endSaving(std::move(failure)))
         co_return;
     container_.read(ui::messageBarProvider)->show(QStringLiteral("Planning repository set to ") + fullName);
@@ -366,12 +378,14 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
         router_->go(QStringLiteral("/planning"));
 }
 
-bool PlanningSetupViewModel::endSaving(std::optional<QString> failure)
+bool PlanningSetupViewModel::endSaving(std::optional<FailureText> failure)
 {
     const bool succeeded = !failure;
     saving_ = false;
-    if (failure)
-        errorText_ = std::move(failure);
+    if (failure) {
+        errorText_ = std::move(failure->summary);
+        errorDetails_ = std::move(failure->details);
+    }
     notifier_.publish();
     return succeeded;
 }
@@ -386,7 +400,7 @@ QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
     saving_ = true;
     notifier_.publish();
     std::shared_ptr<PlanningDataRepository> planning = container_.read(planningDataRepositoryProvider);
-    std::optional<QString> failure;
+    std::optional<FailureText> failure;
     try {
         // Named before the await: g++ 12 mishandles temporaries built inside a co_await expression.
         std::optional<QString> projectId;
@@ -396,7 +410,7 @@ QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
         async::startDetached(container_.notifier(planningSyncProvider)->sync(),
                              QStringLiteral("[PlanningSetup] planning sync"));
     } catch (...) {
-        failure = describeCurrent();
+        failure = describeAndLog(std::current_exception());
     }
     if (!self || !endSaving(std::move(failure)))
         co_return;
