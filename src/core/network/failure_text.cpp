@@ -140,6 +140,7 @@ QString productboardSubject(ProductboardApiException::Request request)
     case Request::fetchFeatures: return QStringLiteral("the features");
     case Request::fetchStatuses: return QStringLiteral("the feature statuses");
     case Request::createSubFeature: return QStringLiteral("the parent feature");
+    case Request::fetchFeature:
     case Request::updateFeature: return QStringLiteral("that feature");
     case Request::other: break;
     }

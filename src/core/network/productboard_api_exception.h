@@ -13,7 +13,7 @@ namespace kestrune {
 class ProductboardApiException : public std::runtime_error {
 public:
     // What the refused request asked for.
-    enum class Request { other, fetchFeatures, fetchStatuses, createSubFeature, updateFeature };
+    enum class Request { other, fetchFeatures, fetchFeature, fetchStatuses, createSubFeature, updateFeature };
 
     // A call that could not be made: no status.
     explicit ProductboardApiException(QString message);

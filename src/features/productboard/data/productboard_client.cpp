@@ -262,6 +262,18 @@ QCoro::Task<QList<ProductboardFeature>> ProductboardClient::getFeatures()
     co_return _buildHierarchy(collected);
 }
 
+QCoro::Task<ProductboardFeature> ProductboardClient::getFeature(QString featureId)
+{
+    const std::shared_ptr<Shared> shared = shared_;
+    const QString path = featurePath(featureId);
+    RequestOptions options{.headers = _headers(*shared)};
+    const HttpResponse response = co_await shared->http.get(path, std::move(options));
+    if (response.status != 200)
+        throw failure(QStringLiteral("Failed to fetch feature: "), ProductboardApiException::Request::fetchFeature,
+                      response, false);
+    co_return featureFromAnswer(decodeBody(response));
+}
+
 QCoro::Task<QList<ProductboardStatus>> ProductboardClient::getStatuses()
 {
     const std::shared_ptr<Shared> shared = shared_;

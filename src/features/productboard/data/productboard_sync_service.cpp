@@ -166,6 +166,13 @@ QCoro::Task<QList<ProductboardFeature>> ProductboardSyncService::getFeatures(QSt
     co_return co_await client->getFeatures();
 }
 
+QCoro::Task<ProductboardFeature> ProductboardSyncService::getFeature(QString workspaceId, QString featureId)
+{
+    const std::shared_ptr<ProductboardClient> client = client_;
+    co_await _useWorkspaceToken(workspaceId);
+    co_return co_await client->getFeature(std::move(featureId));
+}
+
 QCoro::Task<QList<ProductboardStatus>> ProductboardSyncService::getStatuses(QString workspaceId)
 {
     const std::shared_ptr<ProductboardClient> client = client_;

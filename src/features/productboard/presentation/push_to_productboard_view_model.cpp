@@ -1,6 +1,7 @@
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 
 #include "core/network/failure_text.h"
+#include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
@@ -69,10 +70,14 @@ QString PushToProductboardViewModel::parentText() const
     const int index = parentIndex();
     if (index >= 0)
         return features_->at(index).name();
-    // A parent taken from a link that the listing no longer holds is still the one pushed under.
-    if (parentFeatureId_)
-        return parentFeatureName_.value_or(*parentFeatureId_);
-    return {};
+    // A parent taken from a link that the listing no longer holds is still the one pushed under;
+    // it goes by its name, never by its id.
+    if (!parentFeatureId_)
+        return {};
+    const QString name = singleLineOr(parentFeatureName_.value_or(QString()), QString());
+    if (!name.isEmpty())
+        return name;
+    return parentNaming_ ? QStringLiteral("Loading…") : QStringLiteral("Unknown feature");
 }
 
 bool PushToProductboardViewModel::_isLinked(const QString& milestoneId) const
@@ -125,7 +130,7 @@ QVariantList PushToProductboardViewModel::milestoneRows() const
         const bool linked = _isLinked(milestone.id());
         rows << QVariantMap{
             {QStringLiteral("id"), milestone.id()},
-            {QStringLiteral("title"), singleLine(milestone.title())},
+            {QStringLiteral("title"), milestone_tile::shownTitle(milestone)},
             {QStringLiteral("ticked"), selectedMilestoneIds_.contains(milestone.id())},
             {QStringLiteral("linked"), linked},
             {QStringLiteral("actionText"), linked ? QStringLiteral("Update existing") : QStringLiteral("Create new")},
@@ -342,6 +347,11 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
         if (firstLink) {
             parentFeatureId_ = firstLink->pbFeatureId;
             parentFeatureName_ = firstLink->pbFeatureName;
+            if (parentIndex() < 0 && singleLineOr(parentFeatureName_.value_or(QString()), QString()).isEmpty()) {
+                parentNaming_ = true;
+                async::startDetached(_nameParent(workspaceId, *parentFeatureId_),
+                                     QStringLiteral("[Productboard] Naming the parent feature"));
+            }
         } else if (!statuses_->isEmpty() && !milestones_.isEmpty()) {
             // The first milestone decides the status for every new milestone of this dialog.
             initialStatus_ = _getDefaultStatus(milestones_.first().state(), *statuses_);
@@ -358,6 +368,27 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
         errorDetails_ = std::move(described.details);
         notifier_.publish();
     }
+}
+
+QCoro::Task<> PushToProductboardViewModel::_nameParent(QString workspaceId, QString featureId)
+{
+    QPointer<PushToProductboardViewModel> self(this);
+    const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
+    std::optional<QString> name;
+    try {
+        const ProductboardFeature feature = co_await service->getFeature(workspaceId, featureId);
+        name = feature.name();
+    } catch (...) {
+        log::console(QStringLiteral("[Productboard] The parent feature could not be named: ")
+                     + async::describe(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    parentNaming_ = false;
+    // The user may have chosen another parent meanwhile.
+    if (name && parentFeatureId_ == featureId && singleLineOr(parentFeatureName_.value_or(QString()), QString()).isEmpty())
+        parentFeatureName_ = name;
+    notifier_.publish();
 }
 
 QCoro::Task<> PushToProductboardViewModel::_push()
@@ -412,7 +443,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
             SyncResult result = co_await service->pushMilestone(milestone, parentId, std::move(name), std::move(status),
                                                                 std::move(available), workspaceId);
             results << std::move(result);
-            titles << milestone.title();
+            titles << milestone_tile::shownTitle(milestone);
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();

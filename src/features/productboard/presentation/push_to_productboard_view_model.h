@@ -40,7 +40,8 @@ class PushToProductboardViewModel : public QObject {
     Q_PROPERTY(QVariantList featureItems READ featureItems NOTIFY featureItemsChanged)
     // The chosen parent's place in featureItems, -1 when none is chosen or it is not listed.
     Q_PROPERTY(int parentIndex READ parentIndex NOTIFY parentIndexChanged)
-    // The chosen parent's name, also when it came from a link and is not listed; "" for none.
+    // The chosen parent's name, also when it came from a link and is not listed (read from
+    // Productboard then, "Loading…" meanwhile); "" for none.
     Q_PROPERTY(QString parentText READ parentText NOTIFY parentTextChanged)
     Q_PROPERTY(bool showInitialStatus READ showInitialStatus NOTIFY showInitialStatusChanged)
     // One map per status: id, name, color.
@@ -120,6 +121,8 @@ private:
     // At least one ticked milestone has no link.
     bool _hasNewPushes() const;
     QCoro::Task<> _loadData();
+    // Names a preselected parent that the listing left out and whose link holds no name.
+    QCoro::Task<> _nameParent(QString workspaceId, QString featureId);
     QCoro::Task<> _push();
 
     // Green, blue, orange or grey by the status's kind, tested in that order.
@@ -167,6 +170,8 @@ private:
     std::optional<QList<ProductboardStatus>> statuses_;
     std::optional<QString> parentFeatureId_;
     std::optional<QString> parentFeatureName_;
+    // The preselected parent's name is being read.
+    bool parentNaming_ = false;
     std::optional<ProductboardStatus> initialStatus_;
     QSet<QString> selectedMilestoneIds_;
     QHash<QString, std::optional<ProductboardMilestoneLink>> existingLinks_;

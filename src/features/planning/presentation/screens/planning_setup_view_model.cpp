@@ -8,6 +8,7 @@
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"
+#include "platform/base/single_line.h"
 #include "platform/ui/message_bar.h"
 
 #include <QVariantMap>
@@ -28,6 +29,21 @@ QString textOf(const Json& object, const char* key)
         return {};
     return QString::fromStdString(it->get<std::string>());
 }
+
+}  // namespace
+
+QString projectTitle(const Json& project)
+{
+    QString number;
+    if (project.is_object()) {
+        const auto it = project.find("number");
+        if (it != project.end() && it->is_number_integer())
+            number = QStringLiteral("#") + QString::number(it->get<qint64>());
+    }
+    return singleLineOr(textOf(project, "title"), number.isEmpty() ? QStringLiteral("Untitled project") : number);
+}
+
+namespace {
 
 bool isTrue(const Json& object, const char* key)
 {
@@ -96,7 +112,7 @@ QString PlanningSetupViewModel::currentProjectTitle() const
         return {};
     for (const Json& project : *projects_) {
         if (textOf(project, "id") == *repository_->projectId())
-            return textOf(project, "title");
+            return projectTitle(project);
     }
     return QStringLiteral("Project configured");
 }
@@ -142,7 +158,7 @@ QStringList PlanningSetupViewModel::projectChoices() const
 {
     QStringList choices{QStringLiteral("None")};
     for (const Json& project : projects_.value_or(GitHubJsonList()))
-        choices << textOf(project, "title");
+        choices << projectTitle(project);
     return choices;
 }
 
@@ -415,7 +431,7 @@ QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
     if (!self || !endSaving(std::move(failure)))
         co_return;
     container_.read(ui::messageBarProvider)
-        ->show(project ? QStringLiteral("Project set to ") + textOf(*project, "title")
+        ->show(project ? QStringLiteral("Project set to ") + projectTitle(*project)
                        : QStringLiteral("Project removed"));
 }
 

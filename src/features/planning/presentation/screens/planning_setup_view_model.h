@@ -22,6 +22,10 @@
 
 namespace kestrune {
 
+// A GitHub Project as the screen names it: its title on one line, or "#<number>" when the title
+// shows nothing.
+QString projectTitle(const nlohmann::ordered_json& project);
+
 // The repositories whose lower-cased "full_name" contains the lower-cased search text (not
 // trimmed); all of them, in GitHub's order, for an empty search.
 GitHubJsonList filteredRepos(const std::optional<GitHubJsonList>& repositories, const QString& search);
