@@ -1028,8 +1028,8 @@ void repositorySyncError(AppRuntime& runtime)
     async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error'")));
     runtime.container->notifier(repositorySyncFailuresProvider)
         ->set({{id, FailureText{QStringLiteral("GitHub had a server error (500). Try again later."),
-                                QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/zezida/") + id
-                                    + QStringLiteral("/branches failed with status 500")}}});
+                                QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/zezida/")
+                                    + id + QStringLiteral("/branches failed with status 500")}}});
     runtime.app->router()->push(QStringLiteral("/repository/") + id);
     settle(800);
 }

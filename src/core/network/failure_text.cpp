@@ -71,11 +71,12 @@ QString serverReason(const std::optional<HttpResponse>& response)
 QString statusSentence(const QString& service, int status, const QString& reason)
 {
     if (status == 401)
-        return service + withCode(QStringLiteral(" did not accept the token (%1). Check the token, then sign in again."),
-                                  status);
+        return service
+               + withCode(QStringLiteral(" did not accept the token (%1). Check the token, then sign in again."),
+                          status);
     if (status == 403)
-        return service + withCode(QStringLiteral(" refused access (%1). The token may lack a permission this needs."),
-                                  status);
+        return service
+               + withCode(QStringLiteral(" refused access (%1). The token may lack a permission this needs."), status);
     if (status == 404)
         return service
                + withCode(QStringLiteral(" could not find what was asked for (%1). It may have been moved or removed, "
@@ -111,8 +112,7 @@ QString httpSentence(const HttpError& error)
         const int status = error.response() ? error.response()->status : 0;
         return statusSentence(service, status, serverReason(error.response()));
     }
-    case Kind::Connection:
-        return service + QStringLiteral(" could not be reached. Check the connection, then retry.");
+    case Kind::Connection: return service + QStringLiteral(" could not be reached. Check the connection, then retry.");
     case Kind::Timeout:
         if (error.request().timeout.count() > 0)
             return service + QStringLiteral(" did not answer within ") + durationText(error.request().timeout)
@@ -125,8 +125,7 @@ QString httpSentence(const HttpError& error)
     case Kind::UnsafeRedirect:
         return service + QStringLiteral(" sent the request on to an address that is not safe, so it was stopped.");
     case Kind::Cancel: return QStringLiteral("The request to ") + service + QStringLiteral(" was cancelled.");
-    case Kind::Decode:
-        return service + QStringLiteral(" sent an answer that could not be read. Try again later.");
+    case Kind::Decode: return service + QStringLiteral(" sent an answer that could not be read. Try again later.");
     case Kind::BadRequest: return QStringLiteral("The request to ") + service + QStringLiteral(" could not be sent.");
     }
     return {};
@@ -154,7 +153,8 @@ QString productboardSentence(const ProductboardApiException& error)
     const int status = *error.status();
     const QString service = QStringLiteral("Productboard");
     if (status == 401)
-        return withCode(QStringLiteral("Productboard did not accept the API token (%1). Check it in Settings."), status);
+        return withCode(QStringLiteral("Productboard did not accept the API token (%1). Check it in Settings."),
+                        status);
     if (status == 403)
         return withCode(QStringLiteral("Productboard refused access (%1). Check the API token's rights in Settings."),
                         status);

@@ -173,7 +173,8 @@ TEST(FailureText, OtherFailuresKeepTheirOwnTextOrTheKeychainsWords)
 {
     EXPECT_EQ(describeFailure(thrown(AppException("Planning repository not configured"))),
               (FailureText{"Exception: Planning repository not configured", QString()}));
-    EXPECT_EQ(describeFailure(thrown(std::runtime_error("disk I/O error"))), (FailureText{"disk I/O error", QString()}));
+    EXPECT_EQ(describeFailure(thrown(std::runtime_error("disk I/O error"))),
+              (FailureText{"disk I/O error", QString()}));
     EXPECT_EQ(describeFailure(thrown(SecureStoreError("read github_token", SecureStoreError::Reason::locked))),
               (FailureText{"Your keyring is locked. Unlock it, then try again.", "read github_token"}));
     EXPECT_EQ(describeFailure(nullptr), (FailureText{"unknown error", QString()}));

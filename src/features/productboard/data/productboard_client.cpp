@@ -247,7 +247,8 @@ QCoro::Task<QList<ProductboardFeature>> ProductboardClient::getFeatures()
         RequestOptions options{.query = std::move(query), .headers = _headers(*shared)};
         const HttpResponse response = co_await shared->http.get(kFeaturesPath, std::move(options));
         if (response.status != 200)
-            throw failure(QStringLiteral("Failed to fetch features: "), ProductboardApiException::Request::fetchFeatures, response, false);
+            throw failure(QStringLiteral("Failed to fetch features: "),
+                          ProductboardApiException::Request::fetchFeatures, response, false);
 
         const nlohmann::ordered_json answer = decodeBody(response);
         for (const nlohmann::ordered_json& element : dataList(answer))
@@ -280,7 +281,8 @@ QCoro::Task<QList<ProductboardStatus>> ProductboardClient::getStatuses()
     RequestOptions options{.headers = _headers(*shared)};
     const HttpResponse response = co_await shared->http.get(QStringLiteral("/feature-statuses"), std::move(options));
     if (response.status != 200)
-        throw failure(QStringLiteral("Failed to fetch statuses: "), ProductboardApiException::Request::fetchStatuses, response, false);
+        throw failure(QStringLiteral("Failed to fetch statuses: "), ProductboardApiException::Request::fetchStatuses,
+                      response, false);
     const nlohmann::ordered_json answer = decodeBody(response);
     QList<ProductboardStatus> statuses;
     for (const nlohmann::ordered_json& element : dataList(answer))
@@ -322,7 +324,8 @@ QCoro::Task<ProductboardFeature> ProductboardClient::createSubFeature(QString na
     RequestOptions options{.headers = _headers(*shared), .body = std::move(body)};
     const HttpResponse response = co_await shared->http.post(kFeaturesPath, std::move(options));
     if (response.status != 200 && response.status != 201)
-        throw failure(QStringLiteral("Failed to create sub-feature: "), ProductboardApiException::Request::createSubFeature, response, true);
+        throw failure(QStringLiteral("Failed to create sub-feature: "),
+                      ProductboardApiException::Request::createSubFeature, response, true);
     co_return featureFromAnswer(decodeBody(response));
 }
 
@@ -344,7 +347,8 @@ QCoro::Task<ProductboardFeature> ProductboardClient::updateFeature(QString featu
     RequestOptions options{.headers = _headers(*shared), .body = std::move(body)};
     const HttpResponse response = co_await shared->http.patch(path, std::move(options));
     if (response.status != 200)
-        throw failure(QStringLiteral("Failed to update feature: "), ProductboardApiException::Request::updateFeature, response, true);
+        throw failure(QStringLiteral("Failed to update feature: "), ProductboardApiException::Request::updateFeature,
+                      response, true);
     co_return featureFromAnswer(decodeBody(response));
 }
 

@@ -386,7 +386,8 @@ QCoro::Task<> PushToProductboardViewModel::_nameParent(QString workspaceId, QStr
         co_return;
     parentNaming_ = false;
     // The user may have chosen another parent meanwhile.
-    if (name && parentFeatureId_ == featureId && singleLineOr(parentFeatureName_.value_or(QString()), QString()).isEmpty())
+    if (name && parentFeatureId_ == featureId
+        && singleLineOr(parentFeatureName_.value_or(QString()), QString()).isEmpty())
         parentFeatureName_ = name;
     notifier_.publish();
 }

@@ -169,9 +169,9 @@ QCoro::Task<> SyncNotifier::_run(QString workspaceId)
             failure = std::current_exception();
         }
         if (failure) {
-            const FailureText described = interrupted_ ? FailureText{QString::fromLatin1(SyncService::interruptedReason),
-                                                                     QString()}
-                                                       : describeFailure(failure);
+            const FailureText described =
+                interrupted_ ? FailureText{QString::fromLatin1(SyncService::interruptedReason), QString()}
+                             : describeFailure(failure);
             // The entry and the log keep the error's own text; the screens show the plain words.
             const QString text = interrupted_ ? described.summary : async::describe(failure);
             log::console(QStringLiteral("Sync failed for ") + repository.name() + QStringLiteral(": ") + text);

@@ -324,7 +324,8 @@ TEST_F(CockpitTest, ASyncWithFailuresSaysHowManyFailedWhichAndWhy)
     screen.click("cockpit.syncFailures.details");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.syncFailures.failure1"); }));
     const QString first = failures.first().toMap().value("name").toString();
-    EXPECT_EQ(screen.text("cockpit.syncFailures.failure0"), first + ": GitHub had a server error (500). Try again later.");
+    EXPECT_EQ(screen.text("cockpit.syncFailures.failure0"),
+              first + ": GitHub had a server error (500). Try again later.");
     EXPECT_TRUE(screen.find("cockpit.syncFailures.failure0")->property("selectByMouse").toBool());
     // Under the plain words, the error's own text, to be copied into a report.
     EXPECT_TRUE(screen.text("cockpit.syncFailures.failureDetails0").startsWith("HttpError [bad response]: GET "));
@@ -350,7 +351,7 @@ TEST_F(CockpitTest, EachKindOfSyncFailureIsSaidInPlainWordsOverItsOwnText)
     const QByteArray reset = QByteArray::number(test::localTime(2026, 3, 2, 10, 15).toSecsSinceEpoch());
     answers["/repos/acme/busy/commits"] =
         test::FakeResponse::json(403, Json{{"message", "API rate limit exceeded"}},
-                           {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", reset}});
+                                 {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", reset}});
     storeRepository("w1", "down", "acme/down");
     serve("acme/down", "/branches");
     env.signedInAs(kToken);

@@ -167,8 +167,7 @@ TEST_F(ActivityTest, AGitAuthorWithoutANameGoesByTheNameOfTheAddressOrIsNoOne)
     auto service = makeService();
 
     const auto activities = async::waitFor(service->syncIssueActivities(5, "ref5", "acme", "api"));
-    EXPECT_EQ(summary(activities),
-              (Lines{"commit jane.doe", "commit 12345+octo", "commit Unknown", "commit Ada"}));
+    EXPECT_EQ(summary(activities), (Lines{"commit jane.doe", "commit 12345+octo", "commit Unknown", "commit Ada"}));
 }
 
 TEST_F(ActivityTest, APrefetchThatFailsLeavesTheLookupsToEachCommit)

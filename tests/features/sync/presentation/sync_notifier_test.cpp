@@ -320,7 +320,8 @@ TEST_F(SyncNotifierTest, ARepositoryLeftSyncingByAnEarlierRunIsShownInterruptedU
     async::waitFor(restarted.notifier(authStateProvider)->signInWithToken(kToken));
     const Subscription listening = restarted.listen(syncProvider, [](const WorkspaceSyncState&) {});
     ASSERT_TRUE(waitUntil([&] { return !restarted.read(repositorySyncFailuresProvider).isEmpty(); }));
-    EXPECT_EQ(restarted.read(repositorySyncFailuresProvider), (RepositorySyncFailures{{"r1", FailureText{"Sync interrupted", QString()}}}));
+    EXPECT_EQ(restarted.read(repositorySyncFailuresProvider),
+              (RepositorySyncFailures{{"r1", FailureText{"Sync interrupted", QString()}}}));
 
     serve("acme/api");
     serve("acme/web");
@@ -348,7 +349,8 @@ TEST_F(SyncNotifierTest, AStartWhoseDatabaseOpensOnlyOnRetryStillShowsTheEarlier
     paths::overrideDocumentsDirectory(documents.path());
     async::waitFor(reopened->reopen());
     ASSERT_TRUE(waitUntil([&] { return !restarted.read(repositorySyncFailuresProvider).isEmpty(); }));
-    EXPECT_EQ(restarted.read(repositorySyncFailuresProvider), (RepositorySyncFailures{{"r1", FailureText{"Sync interrupted", QString()}}}));
+    EXPECT_EQ(restarted.read(repositorySyncFailuresProvider),
+              (RepositorySyncFailures{{"r1", FailureText{"Sync interrupted", QString()}}}));
 }
 
 TEST_F(SyncNotifierTest, TheDemoWorkspaceIsScoredFromItsStoredRowsWithoutAskingGitHub)

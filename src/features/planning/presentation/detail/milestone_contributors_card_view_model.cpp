@@ -171,7 +171,8 @@ MilestoneContributorsCardViewModel::Form MilestoneContributorsCardViewModel::for
 
 QString MilestoneContributorsCardViewModel::errorText() const
 {
-    return value_.hasError() ? QStringLiteral("Error loading contributors: ") + failureSummary(value_.error()) : QString();
+    return value_.hasError() ? QStringLiteral("Error loading contributors: ") + failureSummary(value_.error())
+                             : QString();
 }
 
 qsizetype MilestoneContributorsCardViewModel::builders() const

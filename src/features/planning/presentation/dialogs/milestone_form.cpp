@@ -4,8 +4,8 @@
 #include "features/planning/presentation/dialogs/milestone_body.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "platform/async/task.h"
-#include "platform/base/log.h"
 #include "platform/base/clock.h"
+#include "platform/base/log.h"
 
 #include <QQmlEngine>
 

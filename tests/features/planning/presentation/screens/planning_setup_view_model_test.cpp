@@ -192,8 +192,9 @@ TEST_F(PlanningSetupTest, RepositoriesThatFailToLoadShowTheError)
 {
     github.answer("GET /user/repos", Json{{"message", "Bad credentials"}}, 401);
     auto setup = open();
-    EXPECT_EQ(setup->errorText(),
-              "Failed to load repositories: GitHub did not accept the token (401). Check the token, then sign in again.");
+    EXPECT_EQ(
+        setup->errorText(),
+        "Failed to load repositories: GitHub did not accept the token (401). Check the token, then sign in again.");
     EXPECT_TRUE(setup->errorDetails().startsWith("HttpError [bad response]: ")) << setup->errorDetails().toStdString();
     EXPECT_TRUE(setup->repoMaps().isEmpty());
 }
