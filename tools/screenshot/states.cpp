@@ -877,33 +877,52 @@ PushToProductboardViewModel* pushDialog(AppRuntime& runtime)
     return vm;
 }
 
+// A request for northwind's repository `name`: its record (`rest` empty) or one of its lists.
+struct NorthwindTarget {
+    QString name;
+    QString rest;
+};
+std::optional<NorthwindTarget> northwindTarget(const HttpRequest& request)
+{
+    if (!request.path.startsWith(QLatin1String("/repos/northwind/")))
+        return std::nullopt;
+    return NorthwindTarget{request.path.section('/', 3, 3), request.path.section('/', 4)};
+}
+
+// GitHub's answer to a request of a sync of northwind's repository `name`: the repository record
+// (`rest` empty), one branch, one contributor, and empty lists for the rest.
+HttpResponse northwindAnswer(const HttpRequest& request, const QString& name, const QString& rest)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::array();
+    if (rest.isEmpty())
+        body = {{"id", 7},
+                {"name", name.toStdString()},
+                {"full_name", ("northwind/" + name).toStdString()},
+                {"default_branch", "main"},
+                {"html_url", ("https://github.com/northwind/" + name).toStdString()}};
+    else if (rest == QLatin1String("branches"))
+        body = nlohmann::ordered_json::array({{{"name", "main"}}});
+    else if (rest == QLatin1String("contributors"))
+        body = nlohmann::ordered_json::array({{{"login", "ada"}, {"contributions", 42}}});
+    return cannedAnswer(request, 200, std::move(body));
+}
+
 // GitHub during a workspace sync of three repositories: checkout-service answers everything,
 // mobile-app fails on its branches, and design-system's commits are still on their way.
 class SyncingGitHub final : public HttpInterceptor {
 public:
     QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
     {
-        const QString path = request.path;
-        const QString name = path.section('/', 3, 3);
-        const QString rest = path.section('/', 4);
-        if (!path.startsWith(QLatin1String("/repos/northwind/")))
+        const std::optional<NorthwindTarget> target = northwindTarget(request);
+        if (!target)
             co_return HttpStep::next();
+        const QString& name = target->name;
+        const QString& rest = target->rest;
         if (name == QLatin1String("design-system") && rest == QLatin1String("commits"))
             co_await QCoro::sleepFor(std::chrono::minutes(10));
         if (name == QLatin1String("mobile-app") && rest == QLatin1String("branches"))
             failWithStatus(request, 500, "Server Error");
-        nlohmann::ordered_json body = nlohmann::ordered_json::array();
-        if (rest.isEmpty())
-            body = {{"id", 7},
-                    {"name", name.toStdString()},
-                    {"full_name", ("northwind/" + name).toStdString()},
-                    {"default_branch", "main"},
-                    {"html_url", ("https://github.com/northwind/" + name).toStdString()}};
-        else if (rest == QLatin1String("branches"))
-            body = nlohmann::ordered_json::array({{{"name", "main"}}});
-        else if (rest == QLatin1String("contributors"))
-            body = nlohmann::ordered_json::array({{{"login", "ada"}, {"contributions", 42}}});
-        co_return HttpStep::resolve(cannedAnswer(request, 200, std::move(body)));
+        co_return HttpStep::resolve(northwindAnswer(request, name, rest));
     }
 };
 
@@ -914,11 +933,11 @@ class FailingSyncGitHub final : public HttpInterceptor {
 public:
     QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
     {
-        const QString path = request.path;
-        const QString name = path.section('/', 3, 3);
-        const QString rest = path.section('/', 4);
-        if (!path.startsWith(QLatin1String("/repos/northwind/")))
+        const std::optional<NorthwindTarget> target = northwindTarget(request);
+        if (!target)
             co_return HttpStep::next();
+        const QString& name = target->name;
+        const QString& rest = target->rest;
         const QString what = request.method + QLatin1Char(' ') + request.url();
         if (name == QLatin1String("checkout-service") && rest == QLatin1String("branches"))
             failWithStatus(request, 500, "Server Error");
@@ -939,14 +958,7 @@ public:
                             QStringLiteral("Rate limit exceeded. Resets at ")
                                 + resetsAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         }
-        nlohmann::ordered_json body = nlohmann::ordered_json::array();
-        if (rest.isEmpty())
-            body = {{"id", 7},
-                    {"name", name.toStdString()},
-                    {"full_name", ("northwind/" + name).toStdString()},
-                    {"default_branch", "main"},
-                    {"html_url", ("https://github.com/northwind/" + name).toStdString()}};
-        co_return HttpStep::resolve(cannedAnswer(request, 200, std::move(body)));
+        co_return HttpStep::resolve(northwindAnswer(request, name, rest));
     }
 };
 
@@ -959,26 +971,33 @@ void storeScreenshotWorkspace(AppDatabase& database, const QString& id, std::opt
     async::waitFor(database.insertWorkspace(std::move(row)));
 }
 
+// Repository `name` of workspace "w1" (northwind/<name>, GitHub id `githubId`) in the sync
+// status given.
+void storeNorthwindRepository(AppDatabase& database, const QString& name, qint64 githubId, const QString& status,
+                              std::optional<qint64> lastParsedAt)
+{
+    RepositoriesCompanion row{.id = name,
+                              .workspaceId = QStringLiteral("w1"),
+                              .githubId = githubId,
+                              .name = name,
+                              .fullName = QStringLiteral("northwind/") + name,
+                              .url = QStringLiteral("https://github.com/northwind/") + name,
+                              .defaultBranch = QStringLiteral("main"),
+                              .syncStatus = status,
+                              .lastParsedAt = lastParsedAt,
+                              .rawMetadata = std::optional<QString>()};
+    async::waitFor(database.insertRepository(std::move(row)));
+}
+
 // The three repositories of workspace "w1" (northwind/checkout-service, mobile-app and
 // design-system, GitHub ids 101 to 103), each in the sync status given for it.
 void storeNorthwindRepositories(AppDatabase& database, const std::array<const char*, 3>& statuses,
                                 std::optional<qint64> lastParsedAt)
 {
     const char* const names[] = {"checkout-service", "mobile-app", "design-system"};
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        const QString repository = QString::fromLatin1(names[i]);
-        RepositoriesCompanion row{.id = repository,
-                                  .workspaceId = QStringLiteral("w1"),
-                                  .githubId = qint64(101 + i),
-                                  .name = repository,
-                                  .fullName = QStringLiteral("northwind/") + repository,
-                                  .url = QStringLiteral("https://github.com/northwind/") + repository,
-                                  .defaultBranch = QStringLiteral("main"),
-                                  .syncStatus = QString::fromLatin1(statuses[i]),
-                                  .lastParsedAt = lastParsedAt,
-                                  .rawMetadata = std::optional<QString>()};
-        async::waitFor(database.insertRepository(std::move(row)));
-    }
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        storeNorthwindRepository(database, QString::fromLatin1(names[i]), qint64(101 + i),
+                                 QString::fromLatin1(statuses[i]), lastParsedAt);
 }
 
 void cockpitSync(AppRuntime& runtime)
@@ -1204,20 +1223,9 @@ void cockpitSyncEveryFailure(AppRuntime& runtime)
     storeScreenshotWorkspace(*runtime.database, QStringLiteral("w1"),
                              clock::now().addSecs(-3 * 3600).toMSecsSinceEpoch());
     const char* const names[] = {"checkout-service", "mobile-app", "design-system", "legacy-api", "docs"};
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        const QString repository = QString::fromLatin1(names[i]);
-        RepositoriesCompanion row{.id = repository,
-                                  .workspaceId = QStringLiteral("w1"),
-                                  .githubId = qint64(101 + i),
-                                  .name = repository,
-                                  .fullName = QStringLiteral("northwind/") + repository,
-                                  .url = QStringLiteral("https://github.com/northwind/") + repository,
-                                  .defaultBranch = QStringLiteral("main"),
-                                  .syncStatus = QStringLiteral("pending"),
-                                  .lastParsedAt = std::nullopt,
-                                  .rawMetadata = std::optional<QString>()};
-        async::waitFor(runtime.database->insertRepository(std::move(row)));
-    }
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        storeNorthwindRepository(*runtime.database, QString::fromLatin1(names[i]), qint64(101 + i),
+                                 QStringLiteral("pending"), std::nullopt);
     runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
     settle(300);
     async::waitFor(runtime.container->notifier(syncProvider)->syncWorkspace(QStringLiteral("w1")));
