@@ -124,9 +124,9 @@ CockpitViewModel::Body CockpitViewModel::body() const
 QString CockpitViewModel::errorText() const
 {
     if (workspaces_.hasError())
-        return QStringLiteral("Error: ") + failureSummary(workspaces_.error());
+        return QStringLiteral("Error: ") + kestrune::failureSummary(workspaces_.error());
     if (repositoryRows_.hasError())
-        return QStringLiteral("Error: ") + failureSummary(repositoryRows_.error());
+        return QStringLiteral("Error: ") + kestrune::failureSummary(repositoryRows_.error());
     return QString();
 }
 

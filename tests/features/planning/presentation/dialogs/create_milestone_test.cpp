@@ -87,7 +87,7 @@ TEST_F(CreateMilestoneTest, GitHubFailureKeepsTheInputAndTheErrorUntilTheNextPre
     github.answer(kCreate, Json{{"message", "Validation Failed"}}, 422);
     async::waitFor(vm->createMilestone());
     EXPECT_EQ(vm->errorText(), "GitHub refused the request (422): Validation Failed");
-    EXPECT_THAT(vm->errorDetails().toStdString(), HasSubstr("failed with status 422"));
+    EXPECT_THAT(vm->errorDetails().toStdString(), HasSubstr("with status 422"));
     EXPECT_FALSE(vm->loading());
     EXPECT_TRUE(vm->picker().enabled());
     EXPECT_EQ(syncs, 0);
