@@ -4,6 +4,7 @@
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
 #include "core/network/api_http_client.h"
+#include "core/network/failure_text.h"
 #include "core/network/github_client.h"
 #include "features/auth/presentation/sign_in_flow.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
@@ -879,33 +880,88 @@ PushToProductboardViewModel* pushDialog(AppRuntime& runtime, bool linked = true)
     return vm;
 }
 
+// A request for northwind's repository `name`: its record (`rest` empty) or one of its lists.
+struct NorthwindTarget {
+    QString name;
+    QString rest;
+};
+std::optional<NorthwindTarget> northwindTarget(const HttpRequest& request)
+{
+    if (!request.path.startsWith(QLatin1String("/repos/northwind/")))
+        return std::nullopt;
+    return NorthwindTarget{request.path.section('/', 3, 3), request.path.section('/', 4)};
+}
+
+// GitHub's answer to a request of a sync of northwind's repository `name`: the repository record
+// (`rest` empty), one branch, one contributor, and empty lists for the rest.
+HttpResponse northwindAnswer(const HttpRequest& request, const QString& name, const QString& rest)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::array();
+    if (rest.isEmpty())
+        body = {{"id", 7},
+                {"name", name.toStdString()},
+                {"full_name", ("northwind/" + name).toStdString()},
+                {"default_branch", "main"},
+                {"html_url", ("https://github.com/northwind/" + name).toStdString()}};
+    else if (rest == QLatin1String("branches"))
+        body = nlohmann::ordered_json::array({{{"name", "main"}}});
+    else if (rest == QLatin1String("contributors"))
+        body = nlohmann::ordered_json::array({{{"login", "ada"}, {"contributions", 42}}});
+    return cannedAnswer(request, 200, std::move(body));
+}
+
 // GitHub during a workspace sync of three repositories: checkout-service answers everything,
 // mobile-app fails on its branches, and design-system's commits are still on their way.
 class SyncingGitHub final : public HttpInterceptor {
 public:
     QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
     {
-        const QString path = request.path;
-        const QString name = path.section('/', 3, 3);
-        const QString rest = path.section('/', 4);
-        if (!path.startsWith(QLatin1String("/repos/northwind/")))
+        const std::optional<NorthwindTarget> target = northwindTarget(request);
+        if (!target)
             co_return HttpStep::next();
+        const QString& name = target->name;
+        const QString& rest = target->rest;
         if (name == QLatin1String("design-system") && rest == QLatin1String("commits"))
             co_await QCoro::sleepFor(std::chrono::minutes(10));
         if (name == QLatin1String("mobile-app") && rest == QLatin1String("branches"))
             failWithStatus(request, 500, "Server Error");
-        nlohmann::ordered_json body = nlohmann::ordered_json::array();
-        if (rest.isEmpty())
-            body = {{"id", 7},
-                    {"name", name.toStdString()},
-                    {"full_name", ("northwind/" + name).toStdString()},
-                    {"default_branch", "main"},
-                    {"html_url", ("https://github.com/northwind/" + name).toStdString()}};
-        else if (rest == QLatin1String("branches"))
-            body = nlohmann::ordered_json::array({{{"name", "main"}}});
-        else if (rest == QLatin1String("contributors"))
-            body = nlohmann::ordered_json::array({{{"login", "ada"}, {"contributions", 42}}});
-        co_return HttpStep::resolve(cannedAnswer(request, 200, std::move(body)));
+        co_return HttpStep::resolve(northwindAnswer(request, name, rest));
+    }
+};
+
+// GitHub failing a workspace sync in each way it can: a server error, no connection, no answer
+// within the time-out, a repository it does not know, and a rate limit used up. The errors are
+// the client's own, as its steps would have made them.
+class FailingSyncGitHub final : public HttpInterceptor {
+public:
+    QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
+    {
+        const std::optional<NorthwindTarget> target = northwindTarget(request);
+        if (!target)
+            co_return HttpStep::next();
+        const QString& name = target->name;
+        const QString& rest = target->rest;
+        const QString what = request.method + QLatin1Char(' ') + request.url();
+        if (name == QLatin1String("checkout-service") && rest == QLatin1String("branches"))
+            failWithStatus(request, 500, "Server Error");
+        if (name == QLatin1String("mobile-app"))
+            throw HttpError(HttpError::Kind::Connection, request, std::nullopt,
+                            what + QStringLiteral(" failed: Connection refused"));
+        if (name == QLatin1String("design-system") && rest == QLatin1String("commits"))
+            throw HttpError(HttpError::Kind::Timeout, request, std::nullopt,
+                            what + QStringLiteral(" got no answer within 30000 ms"));
+        if (name == QLatin1String("legacy-api"))
+            failWithStatus(request, 404, "Not Found");
+        if (name == QLatin1String("docs") && rest == QLatin1String("pulls")) {
+            const QDateTime resetsAt = clock::now().addSecs(27 * 60);
+            HttpRequest limited = request;
+            limited.extra.insert(QString::fromLatin1(rateLimitResetNote), resetsAt);
+            throw HttpError(HttpError::Kind::BadResponse, limited,
+                            cannedAnswer(request, 403, nlohmann::ordered_json{{"message", "API rate limit exceeded"}}),
+                            QStringLiteral("Rate limit exceeded. Resets at ")
+                                + resetsAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        }
+        co_return HttpStep::resolve(northwindAnswer(request, name, rest));
     }
 };
 
@@ -918,26 +974,33 @@ void storeScreenshotWorkspace(AppDatabase& database, const QString& id, std::opt
     async::waitFor(database.insertWorkspace(std::move(row)));
 }
 
+// Repository `name` of workspace "w1" (northwind/<name>, GitHub id `githubId`) in the sync
+// status given.
+void storeNorthwindRepository(AppDatabase& database, const QString& name, qint64 githubId, const QString& status,
+                              std::optional<qint64> lastParsedAt)
+{
+    RepositoriesCompanion row{.id = name,
+                              .workspaceId = QStringLiteral("w1"),
+                              .githubId = githubId,
+                              .name = name,
+                              .fullName = QStringLiteral("northwind/") + name,
+                              .url = QStringLiteral("https://github.com/northwind/") + name,
+                              .defaultBranch = QStringLiteral("main"),
+                              .syncStatus = status,
+                              .lastParsedAt = lastParsedAt,
+                              .rawMetadata = std::optional<QString>()};
+    async::waitFor(database.insertRepository(std::move(row)));
+}
+
 // The three repositories of workspace "w1" (northwind/checkout-service, mobile-app and
 // design-system, GitHub ids 101 to 103), each in the sync status given for it.
 void storeNorthwindRepositories(AppDatabase& database, const std::array<const char*, 3>& statuses,
                                 std::optional<qint64> lastParsedAt)
 {
     const char* const names[] = {"checkout-service", "mobile-app", "design-system"};
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        const QString repository = QString::fromLatin1(names[i]);
-        RepositoriesCompanion row{.id = repository,
-                                  .workspaceId = QStringLiteral("w1"),
-                                  .githubId = qint64(101 + i),
-                                  .name = repository,
-                                  .fullName = QStringLiteral("northwind/") + repository,
-                                  .url = QStringLiteral("https://github.com/northwind/") + repository,
-                                  .defaultBranch = QStringLiteral("main"),
-                                  .syncStatus = QString::fromLatin1(statuses[i]),
-                                  .lastParsedAt = lastParsedAt,
-                                  .rawMetadata = std::optional<QString>()};
-        async::waitFor(database.insertRepository(std::move(row)));
-    }
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        storeNorthwindRepository(database, QString::fromLatin1(names[i]), qint64(101 + i),
+                                 QString::fromLatin1(statuses[i]), lastParsedAt);
 }
 
 void cockpitSync(AppRuntime& runtime)
@@ -986,8 +1049,9 @@ void repositorySyncError(AppRuntime& runtime)
     const QString id = demoRepository(runtime);
     async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error'")));
     runtime.container->notifier(repositorySyncFailuresProvider)
-        ->set({{id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/zezida/") + id
-                        + QStringLiteral("/branches answered 500 Server Error")}});
+        ->set({{id, FailureText{QStringLiteral("GitHub had a server error (500). Try again later."),
+                                QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/zezida/")
+                                    + id + QStringLiteral("/branches failed with status 500")}}});
     runtime.app->router()->push(QStringLiteral("/repository/") + id);
     settle(800);
 }
@@ -1173,6 +1237,24 @@ void demoWorkspaceSetup(AppRuntime& runtime)
     settle(300);
 }
 
+// A sync of five repositories that each fail in another way, the cockpit's summary unfolded.
+void cockpitSyncEveryFailure(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    storeScreenshotWorkspace(*runtime.database, QStringLiteral("w1"),
+                             clock::now().addSecs(-3 * 3600).toMSecsSinceEpoch());
+    const char* const names[] = {"checkout-service", "mobile-app", "design-system", "legacy-api", "docs"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        storeNorthwindRepository(*runtime.database, QString::fromLatin1(names[i]), qint64(101 + i),
+                                 QStringLiteral("pending"), std::nullopt);
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
+    settle(300);
+    async::waitFor(runtime.container->notifier(syncProvider)->syncWorkspace(QStringLiteral("w1")));
+    settle(1000);
+    click(runtime, QStringLiteral("cockpit.syncFailures.details"));
+    settle(600);
+}
+
 // The demo workspace after a sync in which two of its three repositories failed: the cockpit's
 // summary with the reasons unfolded.
 void cockpitSyncFailures(AppRuntime& runtime)
@@ -1181,14 +1263,15 @@ void cockpitSyncFailures(AppRuntime& runtime)
     async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
     const auto rows = async::waitFor(
         runtime.database->selectRaw(QStringLiteral("SELECT id, full_name FROM repositories ORDER BY id LIMIT 2")));
-    QHash<QString, QString> failures;
+    RepositorySyncFailures failures;
     for (const auto& row : rows) {
         const QString id = std::get<QString>(row.values().at(0));
         const QString fullName = std::get<QString>(row.values().at(1));
         async::waitFor(runtime.database->runRaw(
             QStringLiteral("UPDATE repositories SET sync_status = 'error' WHERE id = '") + id + QStringLiteral("'")));
-        failures.insert(id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/") + fullName
-                                + QStringLiteral("/commits answered 502 Bad Gateway"));
+        failures.insert(id, FailureText{QStringLiteral("GitHub had a server error (502). Try again later."),
+                                        QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/")
+                                            + fullName + QStringLiteral("/commits failed with status 502")});
     }
     runtime.container->notifier(repositorySyncFailuresProvider)->set(failures);
     // Selected once its rows read as they are now.
@@ -1510,6 +1593,8 @@ const std::vector<State>& states()
         {QStringLiteral("risks"), signedIn, riskList},
         {QStringLiteral("cockpit-sync-error"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSyncError},
         {QStringLiteral("cockpit-sync-failures"), signedIn, cockpitSyncFailures},
+        {QStringLiteral("cockpit-sync-every-failure"), [] { return withGitHub<FailingSyncGitHub>(signedIn()); },
+         cockpitSyncEveryFailure},
         {QStringLiteral("repository-sync-error"), signedIn, repositorySyncError},
         {QStringLiteral("database-damaged"), damagedDatabase, databaseProblem},
         {QStringLiteral("database-foreign"), foreignDatabase, databaseProblem},

@@ -1,7 +1,7 @@
 #include "features/auth/presentation/sign_in_flow.h"
 
 #include "core/auth/auth_provider.h"
-#include "core/auth/keychain_problem.h"
+#include "core/network/failure_text.h"
 #include "core/network/github_client.h"
 #include "core/routing/router_provider.h"
 #include "features/demo/data/demo_seeds.h"
@@ -153,7 +153,7 @@ QCoro::Task<> SignInFlow::signIn(QString typed)
     } catch (...) {
         // Nothing was stored: the keychain holds what it held before, and nothing is signed out.
         const std::exception_ptr error = std::current_exception();
-        failure = withoutSecret(keychainProblemOrErrorText(error), token);
+        failure = withoutSecret(failureSummary(error), token);
         log::console(QStringLiteral("Sign in error: ") + withoutSecret(async::describe(error), token));
         log::console(QStringLiteral("Stack trace: ") + currentExceptionType());
     }
@@ -195,7 +195,7 @@ QCoro::Task<> SignInFlow::signIn(QString typed)
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        failure = withoutSecret(keychainProblemOrErrorText(error), token);
+        failure = withoutSecret(failureSummary(error), token);
         log::console(QStringLiteral("Sign in error: ") + withoutSecret(async::describe(error), token));
         log::console(QStringLiteral("Stack trace: ") + currentExceptionType());
     }
@@ -252,7 +252,9 @@ QCoro::Task<> SignInFlow::tryDemo()
         if (generationError)
             ref().read(ui::messageBarProvider)->show(*generationError);
     } catch (...) {
-        failure = QStringLiteral("Failed to load demo: ") + keychainProblemOrErrorText(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        log::console(QStringLiteral("Demo start failed: ") + async::describe(error));
+        failure = QStringLiteral("Failed to load demo: ") + failureSummary(error);
     }
     const QString keptText = failure ? typed : QString();
     publish(false, std::move(failure), keptText);

@@ -4,7 +4,7 @@
 // planning milestone. It goes through a plain HTTP client of its own (none of the GitHub steps)
 // and holds the API token in memory only; the Productboard push sets it before each use.
 
-#include "features/productboard/data/productboard_api_exception.h"
+#include "core/network/productboard_api_exception.h"
 #include "features/productboard/domain/productboard_feature.h"
 #include "platform/http/http_client.h"
 #include "platform/providers/providers.h"
@@ -41,6 +41,9 @@ public:
     // Every feature of the space, 100 to a page, one page after another, arranged as a tree: each
     // parent directly before its descendants, siblings by name. Only 200 is accepted on any page.
     QCoro::Task<QList<ProductboardFeature>> getFeatures();
+    // One feature by its id, answered 200; for naming a feature the listing left out. Its depth and
+    // parent name are not set.
+    QCoro::Task<ProductboardFeature> getFeature(QString featureId);
     // The space's feature statuses in Productboard's order.
     QCoro::Task<QList<ProductboardStatus>> getStatuses();
     // True when Productboard accepts the token; false without a token (nothing is sent) and on

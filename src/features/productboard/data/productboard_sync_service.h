@@ -53,6 +53,8 @@ public:
     // Fail with "Exception: Productboard not configured" when the workspace is not connected.
     QCoro::Task<QList<ProductboardFeature>> getFeatures(QString workspaceId);
     QCoro::Task<QList<ProductboardStatus>> getStatuses(QString workspaceId);
+    // One feature by its id (the push dialog names a linked parent that the listing left out).
+    QCoro::Task<ProductboardFeature> getFeature(QString workspaceId, QString featureId);
     // The milestone's link; null also while its creation was never confirmed.
     QCoro::Task<std::optional<ProductboardMilestoneLink>> getLink(QString milestoneId);
     // Creates the milestone's sub-feature under `parentFeatureId`, or updates the linked one, and

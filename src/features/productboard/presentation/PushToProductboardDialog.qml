@@ -99,6 +99,17 @@ Item {
                         text: root.viewModel.errorText ?? ""
                         color: Theme.error
                     }
+                    SelectableText {
+                        objectName: "pushToProductboard.loadErrorDetails"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        horizontalAlignment: TextEdit.AlignHCenter
+                        // The error's own text holds addresses without spaces: break anywhere.
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                        text: root.viewModel.errorDetails ?? ""
+                        font.pixelSize: 11
+                        color: Theme.onSurfaceVariant
+                    }
                 }
 
                 Flickable {
@@ -293,6 +304,7 @@ Item {
                             Layout.topMargin: 8
                             objectName: "pushToProductboard.formError"
                             text: root.viewModel.errorText
+                            details: root.viewModel.errorDetails
                         }
                     }
                 }
@@ -322,6 +334,7 @@ Item {
                         Layout.fillWidth: true
                         objectName: "pushToProductboard.resultsError"
                         text: root.viewModel.errorText
+                        details: root.viewModel.errorDetails
                     }
                     ListView {
                         Layout.fillWidth: true
@@ -359,6 +372,16 @@ Item {
                                     textFormat: Text.PlainText
                                     text: resultRow.modelData.text
                                     font.pixelSize: 12
+                                    color: Theme.onSurfaceVariant
+                                }
+                                SelectableText {
+                                    objectName: "pushToProductboard.resultDetails." + resultRow.index
+                                    Layout.fillWidth: true
+                                    visible: text !== ""
+                                    // The error's own text holds addresses without spaces: break anywhere.
+                                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                                    text: resultRow.modelData.details
+                                    font.pixelSize: 11
                                     color: Theme.onSurfaceVariant
                                 }
                             }

@@ -34,11 +34,14 @@ class PushToProductboardViewModel : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool pushing READ pushing NOTIFY pushingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The failure's own text under the plain words of errorText, to be copied; "" when there is none.
+    Q_PROPERTY(QString errorDetails READ errorDetails NOTIFY errorTextChanged)
     // One map per feature in tree order: id, name, depth, isRoot, parentText ("in " + parent or "").
     Q_PROPERTY(QVariantList featureItems READ featureItems NOTIFY featureItemsChanged)
     // The chosen parent's place in featureItems, -1 when none is chosen or it is not listed.
     Q_PROPERTY(int parentIndex READ parentIndex NOTIFY parentIndexChanged)
-    // The chosen parent's name, also when it came from a link and is not listed; "" for none.
+    // The chosen parent's name, also when it came from a link and is not listed (read from
+    // Productboard then, "Loading…" meanwhile); "" for none.
     Q_PROPERTY(QString parentText READ parentText NOTIFY parentTextChanged)
     Q_PROPERTY(bool showInitialStatus READ showInitialStatus NOTIFY showInitialStatusChanged)
     // One map per status: id, name, color.
@@ -54,7 +57,7 @@ class PushToProductboardViewModel : public QObject {
     Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY closeLabelChanged)
     Q_PROPERTY(bool resultsHaveFailures READ resultsHaveFailures NOTIFY resultsHaveFailuresChanged)
     Q_PROPERTY(QString resultsSummary READ resultsSummary NOTIFY resultsSummaryChanged)
-    // One map per result in push order: title, success, text.
+    // One map per result in push order: title, success, text, details (a failure's own text).
     Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultRowsChanged)
     Q_PROPERTY(QColor successColor READ successColor CONSTANT)
     Q_PROPERTY(QColor linkedColor READ linkedColor CONSTANT)
@@ -75,6 +78,7 @@ public:
     bool loading() const { return loading_; }
     bool pushing() const { return pushing_; }
     QString errorText() const { return errorText_.value_or(QString()); }
+    QString errorDetails() const { return errorText_ ? errorDetails_ : QString(); }
     QVariantList featureItems() const;
     int parentIndex() const;
     QString parentText() const;
@@ -117,6 +121,8 @@ private:
     // At least one ticked milestone has no link.
     bool _hasNewPushes() const;
     QCoro::Task<> _loadData();
+    // Names a preselected parent that the listing left out and whose link holds no name.
+    QCoro::Task<> _nameParent(QString workspaceId, QString featureId);
     QCoro::Task<> _push();
 
     // Green, blue, orange or grey by the status's kind, tested in that order.
@@ -159,10 +165,13 @@ private:
     bool loading_ = true;
     bool pushing_ = false;
     std::optional<QString> errorText_;
+    QString errorDetails_;
     std::optional<QList<ProductboardFeature>> features_;
     std::optional<QList<ProductboardStatus>> statuses_;
     std::optional<QString> parentFeatureId_;
     std::optional<QString> parentFeatureName_;
+    // The preselected parent's name is being read.
+    bool parentNaming_ = false;
     std::optional<ProductboardStatus> initialStatus_;
     QSet<QString> selectedMilestoneIds_;
     QHash<QString, std::optional<ProductboardMilestoneLink>> existingLinks_;

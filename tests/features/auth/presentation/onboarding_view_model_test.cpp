@@ -91,7 +91,9 @@ TEST_F(OnboardingTest, ARefusedTokenEndsOnOnboardingWithTheErrorAndNothingInTheK
         QString error;
     } cases[] = {
         {"refused", FakeResponse::json(401, Json{{"message", "Bad credentials"}}),
-         "Authentication failed: HttpError [bad response]: "},
+         "Authentication failed: GitHub did not accept the token (401). Check the token, then sign in again."},
+        {"server error", FakeResponse::json(503, Json::object()),
+         "Authentication failed: GitHub had a server error (503). Try again later."},
         {"no login", FakeResponse::json(200, Json{{"id", 1}, {"login", 42}}),
          "Authentication failed: Exception: the GitHub user has no login"},
         {"not an object", FakeResponse::json(200, Json::array({1, 2})), "Authentication failed: "},

@@ -67,9 +67,18 @@ TEST_F(PushDialogTest, LoadingRefusesWithoutASelectionOrAConnectionAndShowsAFail
     productboard.enqueue("/feature-statuses", FakeResponse::json(200, Json{{"data", Json::array()}}));
     auto vm = open({dialogMilestone("m1", "Launch")});
     EXPECT_EQ(vm->body(), PushToProductboardViewModel::Body::Error);
-    EXPECT_TRUE(vm->errorText().startsWith("ProductboardApiException: Failed to fetch features: 500"))
-        << vm->errorText().toStdString();
+    EXPECT_EQ(vm->errorText(), "Productboard had a server error (500). Try again later.");
+    EXPECT_TRUE(vm->errorDetails().startsWith("ProductboardApiException: Failed to fetch features: 500"))
+        << vm->errorDetails().toStdString();
     EXPECT_TRUE(productboard.requests().size() >= 2u);
+
+    // Productboard out of reach.
+    productboard.stopListening();
+    auto unreachable = open({dialogMilestone("m1", "Launch")});
+    EXPECT_EQ(unreachable->body(), PushToProductboardViewModel::Body::Error);
+    EXPECT_EQ(unreachable->errorText(), "Productboard could not be reached. Check the connection, then retry.");
+    EXPECT_TRUE(unreachable->errorDetails().startsWith("HttpError [connection]: GET "))
+        << unreachable->errorDetails().toStdString();
 }
 
 TEST_F(PushDialogTest, TheFeatureTreeTheStatusColoursAndTheFirstMilestonesDefaultStatus)
@@ -150,6 +159,45 @@ TEST_F(PushDialogTest, ALinkedMilestonePreselectsItsParentAndLeavesTheStatusUnse
     EXPECT_TRUE(other->showPushButton());
 }
 
+TEST_F(PushDialogTest, ALinkedParentWithoutANameIsNamedOnceReadAndNeverByItsId)
+{
+    connect();
+    // A link the planning sync made from the markers: the parent's id only, and not listed.
+    storeLink("m4", "9a1b2c3d-parent", std::nullopt);
+    serveLists();
+    productboard.hold("/features/9a1b2c3d-parent");
+    productboard.enqueue("/features/9a1b2c3d-parent",
+                         FakeResponse::json(200, Json{{"data", {{"id", "9a1b2c3d-parent"}, {"name", "Growth"}}}}));
+    auto vm = open({dialogMilestone("m4", "Linked")});
+    EXPECT_EQ(vm->parentIndex(), -1);
+    EXPECT_EQ(vm->parentText(), "Loading…");
+    productboard.release("/features/9a1b2c3d-parent");
+    ASSERT_TRUE(app.until([&] { return vm->parentText() == "Growth"; }));
+    EXPECT_EQ(vm->parentFeatureName(), "Growth");
+
+    // When Productboard cannot say, it is still not named by its id.
+    serveLists();
+    productboard.enqueue("/features/9a1b2c3d-parent", FakeResponse::json(404, Json{{"errors", Json::array()}}));
+    auto unnamed = open({dialogMilestone("m4", "Linked")});
+    ASSERT_TRUE(app.until([&] { return unnamed->parentText() != "Loading…"; }));
+    EXPECT_EQ(unnamed->parentText(), "Unknown feature");
+    EXPECT_EQ(unnamed->parentFeatureId(), "9a1b2c3d-parent");
+    EXPECT_TRUE(app.capture.anyContains("[Productboard] The parent feature could not be named: "));
+}
+
+TEST_F(PushDialogTest, AMilestoneWithoutATitleGoesByItsIssueNumber)
+{
+    connect();
+    serveLists();
+    MilestoneEntity untitled = dialogMilestone("m5", " \n").copyWith({.issueNumber = 42});
+    auto vm = open({untitled});
+    EXPECT_EQ(names(vm->milestoneRows(), "title"), (QStringList{"#42"}));
+    vm->selectParentFeature(0);
+    productboard.enqueue("/features", created("sf5"));
+    async::waitFor(PushAccess::push(*vm));
+    EXPECT_EQ(names(vm->resultRows(), "title"), (QStringList{"#42"}));
+}
+
 TEST_F(PushDialogTest, APushNeedsAParentAndAtLeastOneMilestone)
 {
     connect();
@@ -185,8 +233,12 @@ TEST_F(PushDialogTest, OneSucceededOneFailedAndTheSingularSummary)
     EXPECT_TRUE(vm->resultsHaveFailures());
     EXPECT_EQ(names(vm->resultRows(), "title"), (QStringList{"One", "Two"}));
     EXPECT_EQ(vm->resultRows().at(0).toMap().value("text").toString(), "Created");
-    EXPECT_FALSE(vm->resultRows().at(1).toMap().value("success").toBool());
-    EXPECT_FALSE(vm->resultRows().at(1).toMap().value("text").toString().isEmpty());
+    const QVariantMap failed = vm->resultRows().at(1).toMap();
+    EXPECT_FALSE(failed.value("success").toBool());
+    EXPECT_EQ(failed.value("text").toString(), "Productboard had a server error (500). Try again later.");
+    EXPECT_TRUE(failed.value("details").toString().startsWith("ProductboardApiException: Failed to create sub-feature: "
+                                                              "500 - "));
+    EXPECT_EQ(vm->resultRows().at(0).toMap().value("details").toString(), "");
     EXPECT_EQ(vm->closeLabel(), "Close");
     EXPECT_FALSE(vm->showPushButton());
     // Both new milestones got the status the first one's state gave, under the chosen parent.

@@ -143,7 +143,9 @@ Item {
                     ErrorBox {
                         Layout.fillWidth: true
                         textName: "createMilestone.error"
+                        detailsName: "createMilestone.errorDetails"
                         text: root.viewModel.errorText ?? ""
+                        details: root.viewModel.errorDetails ?? ""
                     }
                     SignInNotice {
                         Layout.fillWidth: true

@@ -78,7 +78,9 @@ Item {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 textName: "editMilestone.error"
+                detailsName: "editMilestone.errorDetails"
                 text: root.viewModel.errorText ?? ""
+                details: root.viewModel.errorDetails ?? ""
             }
             SignInNotice {
                 Layout.fillWidth: true

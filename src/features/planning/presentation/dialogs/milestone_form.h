@@ -25,9 +25,6 @@ using StartPlanningSync = std::function<void()>;
 // The planning sync notifier's sync, run detached.
 StartPlanningSync planningSyncStarter(ProviderContainer& container);
 
-// The text of the failure being handled, as the error box shows it.
-QString failureText(std::exception_ptr error);
-
 class MilestoneFormViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +33,8 @@ class MilestoneFormViewModel : public QObject {
     Q_PROPERTY(QString owner READ owner WRITE setOwner NOTIFY fieldsChanged)
     Q_PROPERTY(QString titleError READ titleError NOTIFY titleErrorChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The failure's own text under errorText's plain words, to be copied; "" when there is none.
+    Q_PROPERTY(QString errorDetails READ errorDetails NOTIFY errorTextChanged)
     Q_PROPERTY(bool hasCommitDate READ hasCommitDate NOTIFY datesChanged)
     Q_PROPERTY(bool hasTargetDate READ hasTargetDate NOTIFY datesChanged)
     Q_PROPERTY(QString commitDateText READ commitDateText NOTIFY datesChanged)
@@ -54,6 +53,7 @@ public:
     QString titleError() const { return titleError_; }
     QString errorText() const { return errorText_.value_or(QString()); }
     std::optional<QString> error() const { return errorText_; }
+    QString errorDetails() const { return errorDetails_; }
 
     std::optional<QDate> commitDate() const { return commitDate_; }
     std::optional<QDate> targetDate() const { return targetDate_; }
@@ -93,7 +93,7 @@ protected:
     // The title check: sets or clears the text under the field.
     bool _validate();
     // Also hides the sign-in notice.
-    void _setError(std::optional<QString> text);
+    void _setError(std::optional<QString> text, QString details = QString());
     // The error box with the failure's text, or the sign-in notice when demo mode refused it.
     void _setFailure(const std::exception_ptr& failure);
     ui::DatePicker* _openPicker(const QString& helpText, QDate first, QDate last, QDate initial,
@@ -111,6 +111,7 @@ private:
     QString owner_;
     QString titleError_;
     std::optional<QString> errorText_;
+    QString errorDetails_;
     std::optional<QDate> commitDate_;
     std::optional<QDate> targetDate_;
     QList<SelectedIssue> must_;

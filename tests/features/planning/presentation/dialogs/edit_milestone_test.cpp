@@ -172,7 +172,8 @@ TEST_F(EditMilestoneTest, GitHubFailureLeavesTheRowUnwritten)
     github.answer(kGet, Json{{"number", 7}, {"body", ""}});
     github.answer(kPatch, Json{{"message", "Server Error"}}, 500);
     async::waitFor(vm->updateMilestone());
-    EXPECT_THAT(vm->errorText().toStdString(), HasSubstr("status 500"));
+    EXPECT_EQ(vm->errorText(), "GitHub had a server error (500). Try again later.");
+    EXPECT_THAT(vm->errorDetails().toStdString(), HasSubstr("with status 500"));
     EXPECT_FALSE(vm->saving());
     EXPECT_EQ(stored().title(), "Launch");
     EXPECT_EQ(syncs, 0);
