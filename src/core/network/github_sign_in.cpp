@@ -29,9 +29,7 @@ bool isDemoSignIn(const AsyncValue<AuthState>& state)
     return held && held->token() == QLatin1String(AuthNotifier::demoToken);
 }
 
-DemoRequestRefusal::DemoRequestRefusal(Ref ref, QString service) : ref_(std::move(ref)), service_(std::move(service))
-{
-}
+DemoRequestRefusal::DemoRequestRefusal(Ref ref, QString service) : ref_(std::move(ref)), service_(std::move(service)) {}
 
 QCoro::Task<HttpStep> DemoRequestRefusal::onRequest(HttpRequest& request)
 {

@@ -332,15 +332,15 @@ TEST(TextFields, AClickAnywhereInTheFrameFocusesTheTextAtTheNearestPlace)
         int cursor;
     };
     const Case cases[] = {
-        {"fixture.field", 4, 26, "fixture.field.input", 0},     // the left padding
-        {"fixture.field", 22, 26, "fixture.field.input", 0},    // the leading icon
-        {"fixture.field", 60, 4, "fixture.field.input", 0},     // above the text's start
-        {"fixture.field", 200, -4, "fixture.field.input", 3},   // below, right of the text
-        {"fixture.compact", 2, 18, "fixture.compact.input", 0},
-        {"fixture.compact", -2, 2, "fixture.compact.input", 2},
-        {"fixture.area", 200, -8, "fixture.area.input", 8},     // below the one line
-        {"fixture.area", 3, 20, "fixture.area.input", 0},       // the left padding
-        {"fixture.area", -20, 3, "fixture.area.input", 8},      // the top padding, past the line's end
+        {"fixture.field", 4, 26, "fixture.field.input", 0},      // the left padding
+        {"fixture.field", 22, 26, "fixture.field.input", 0},     // the leading icon
+        {"fixture.field", 60, 4, "fixture.field.input", 0},      // above the text's start
+        {"fixture.field", 200, -4, "fixture.field.input", 3},    // below, right of the text
+        {"fixture.compact", 2, 18, "fixture.compact.input", 0},  // the left padding
+        {"fixture.compact", -2, 2, "fixture.compact.input", 2},  // the right padding
+        {"fixture.area", 200, -8, "fixture.area.input", 8},      // below the one line
+        {"fixture.area", 3, 20, "fixture.area.input", 0},        // the left padding
+        {"fixture.area", -20, 3, "fixture.area.input", 8},       // the top padding, past the line's end
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.frame) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));

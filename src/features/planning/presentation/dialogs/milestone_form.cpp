@@ -34,8 +34,8 @@ MilestoneFormViewModel::MilestoneFormViewModel(ProviderContainer& container, Sta
 {
     picker_.setSignIn([this] { _leaveForSignIn(); });
     _followSignIn(container_.read(authStateProvider));
-    authSubscription_ = container_.listen(authStateProvider,
-                                          [this](const AsyncValue<AuthState>& state) { _followSignIn(state); });
+    authSubscription_ =
+        container_.listen(authStateProvider, [this](const AsyncValue<AuthState>& state) { _followSignIn(state); });
 }
 
 void MilestoneFormViewModel::_followSignIn(const AsyncValue<AuthState>& state)

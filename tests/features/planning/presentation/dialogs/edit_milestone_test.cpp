@@ -2,8 +2,8 @@
 // kept link markers, what was left unchanged, what a failure leaves, and a sign-out while open
 // (the create dialog's too).
 
-#include "dialog_fixture.h"
 #include "core/auth/auth_provider.h"
+#include "dialog_fixture.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
 #include "platform/ui/message_bar.h"
@@ -149,11 +149,12 @@ TEST_F(EditMilestoneTest, WhatTheUserLeftUnchangedIsWrittenAsTheIssueHadIt)
     const auto reference = [](const char* id, IssueReferenceSection section, const char* repo, qint64 number) {
         return issueReferenceWith({.id = id, .section = section, .repoName = repo, .issueNumber = number});
     };
-    async::waitFor(planning()->upsertIssueReferences("m1", {reference("r1", IssueReferenceSection::must, "web", 101),
-                                                            reference("r2", IssueReferenceSection::must, "web", 102),
-                                                            reference("r3", IssueReferenceSection::must, "schemas", 7),
-                                                            reference("r4", IssueReferenceSection::stretch, "api", 1),
-                                                            reference("r5", IssueReferenceSection::stretch, "api", 2)}));
+    async::waitFor(
+        planning()->upsertIssueReferences("m1", {reference("r1", IssueReferenceSection::must, "web", 101),
+                                                 reference("r2", IssueReferenceSection::must, "web", 102),
+                                                 reference("r3", IssueReferenceSection::must, "schemas", 7),
+                                                 reference("r4", IssueReferenceSection::stretch, "api", 1),
+                                                 reference("r5", IssueReferenceSection::stretch, "api", 2)}));
     github.answer(kGet, Json{{"number", 7},
                              {"body", "Description: " + description.toStdString()
                                           + "\n\n## Must\n- acme/web#101 (3 pts) - Tanks\n- acme/schemas#7\n"
@@ -219,8 +220,8 @@ TEST_F(EditMilestoneTest, ASignOutWhileADialogIsOpenIsSaidAndItSendsNothingMore)
     EXPECT_FALSE(edit->signedOut());
 
     async::waitFor(auth()->signOut(SignOutReason::tokenRejected));
-    for (MilestoneFormViewModel* vm : {static_cast<MilestoneFormViewModel*>(edit.get()),
-                                       static_cast<MilestoneFormViewModel*>(&create)}) {
+    for (MilestoneFormViewModel* vm :
+         {static_cast<MilestoneFormViewModel*>(edit.get()), static_cast<MilestoneFormViewModel*>(&create)}) {
         EXPECT_TRUE(vm->signedOut());
         EXPECT_EQ(vm->errorText(), "GitHub rejected your token, so you were signed out. Sign in again.");
         EXPECT_FALSE(vm->picker().enabled());

@@ -3,8 +3,8 @@
 // description's empty part; a sign-out while editing; from the keyboard: the first field focused,
 // Enter creating or saving once, and the date picker's keys.
 
-#include "dialog_fixture.h"
 #include "core/auth/auth_provider.h"
+#include "dialog_fixture.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"
