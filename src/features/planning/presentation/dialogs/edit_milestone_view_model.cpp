@@ -218,14 +218,14 @@ QCoro::Task<> EditMilestoneViewModel::updateMilestone()
         const QString currentBody = bodyIt != current.end() && bodyIt->is_string()
                                         ? QString::fromStdString(bodyIt->get<std::string>())
                                         : QString();
-        const ParsedMilestone current = PlanningParser().parseMilestone(QString(), currentBody);
-        fields.pbFeatureId = current.pbFeatureId();
-        fields.pbParentId = current.pbParentId();
+        const ParsedMilestone asIs = PlanningParser().parseMilestone(QString(), currentBody);
+        fields.pbFeatureId = asIs.pbFeatureId();
+        fields.pbParentId = asIs.pbParentId();
         // A list the user left as it was keeps the issue's order.
         if (mustAsOpened)
-            fields.must = inBodyOrder(fields.must, current.mustReferences());
+            fields.must = inBodyOrder(fields.must, asIs.mustReferences());
         if (stretchAsOpened)
-            fields.stretch = inBodyOrder(fields.stretch, current.stretchReferences());
+            fields.stretch = inBodyOrder(fields.stretch, asIs.stretchReferences());
         const QString body = kestrune::buildMilestoneBody(fields);
 
         co_await github->updateIssue(info->owner(), info->repo(), number, body, title);
