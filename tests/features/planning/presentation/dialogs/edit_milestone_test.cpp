@@ -23,7 +23,7 @@ const QString kPatch = QStringLiteral("PATCH /repos/acme/plan/issues/7");
 class EditMilestoneTest : public DialogTest {
 protected:
     std::shared_ptr<PlanningDataRepository> planning() { return container().read(planningDataRepositoryProvider); }
-    AuthNotifier* auth() { return container().notifier(authStateProvider); }
+    std::shared_ptr<AuthNotifier> auth() { return container().notifier(authStateProvider); }
 
     // A stored milestone numbered 7 with a baseline, a parse warning, and two Must and one
     // Stretch references (one without title or points).
