@@ -48,8 +48,10 @@ ColumnLayout {
             cursorShape: Qt.IBeamCursor
             onPressed: (mouse) => {
                 const at = mapToItem(input, mouse.x, mouse.y);
+                // Above or below the shown lines, the nearest place is on the nearest shown line.
+                const y = Math.max(scroller.contentY, Math.min(at.y, scroller.contentY + scroller.height - 1));
                 input.forceActiveFocus(Qt.MouseFocusReason);
-                input.cursorPosition = input.positionAt(at.x, at.y);
+                input.cursorPosition = input.positionAt(at.x, y);
             }
         }
         Flickable {
