@@ -91,10 +91,7 @@ ColumnLayout {
                 objectName: field.inputName
                 activeFocusOnTab: true
                 Layout.fillWidth: true
-                // The whole height of the frame takes the clicks; the text stays centred.
-                Layout.fillHeight: true
                 Layout.rightMargin: trailingSlot.implicitWidth > 0 ? 12 : 0
-                verticalAlignment: TextInput.AlignVCenter
                 clip: true
                 font.pixelSize: field.compact ? 14 : 16
                 color: Theme.onSurface
