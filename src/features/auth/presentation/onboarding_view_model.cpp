@@ -47,7 +47,7 @@ QString OnboardingViewModel::errorText() const
     if (flow_.busy)
         return QString();
     if (signOutReason_ == SignOutReason::tokenRejected)
-        return QStringLiteral("GitHub rejected your token, so you were signed out. Sign in again.");
+        return signedOutText(SignOutReason::tokenRejected);
     return QString();
 }
 
