@@ -1635,7 +1635,8 @@ const std::vector<State>& states()
              settle(400);
          }},
         {QStringLiteral("push-demo"), [] { return cannedProductboardOver(signedInAsDemo()); }, demoPush},
-        {QStringLiteral("push-keyring-locked"), withCannedProductboard, [](AppRuntime& r) { pushDialog(r, true, true); }},
+        {QStringLiteral("push-keyring-locked"), withCannedProductboard,
+         [](AppRuntime& r) { pushDialog(r, true, true); }},
         {QStringLiteral("cockpit-sync"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSync},
         {QStringLiteral("cockpit-welcome"), signedIn,
          [](AppRuntime& r) {

@@ -1,10 +1,10 @@
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 
-#include "core/network/failure_text.h"
-#include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "core/auth/auth_provider.h"
 #include "core/auth/keychain_problem.h"
 #include "core/auth/token_storage.h"
+#include "core/network/failure_text.h"
+#include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"

@@ -1,7 +1,7 @@
 #include "features/planning/presentation/dialogs/milestone_form.h"
 
-#include "core/network/failure_text.h"
 #include "core/auth/auth_provider.h"
+#include "core/network/failure_text.h"
 #include "features/planning/presentation/dialogs/milestone_body.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "platform/async/task.h"
