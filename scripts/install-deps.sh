@@ -20,6 +20,8 @@ packages=(
   # OpenGL without a GPU (Mesa's llvmpipe) for the renderer comparison under Xvfb
   libgl1-mesa-dri libglx-mesa0
   dbus gnome-keyring
+  # the tests' keyring prompter seals the password as the prompter protocol does (libcrypto)
+  libssl-dev
 )
 
 # One dpkg query for all packages; a package dpkg does not know at all is missing too.

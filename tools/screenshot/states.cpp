@@ -1592,6 +1592,35 @@ const std::vector<State>& states()
              until([&] { return r.app->start()->failed(); });
              settle(300);
          }},
+        // A Disconnect that had removed the login when the token's delete failed: the window shows
+        // only the screen that finishes it.
+        {QStringLiteral("start-disconnect-unfinished"), signedIn,
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/"));
+             async::waitFor(
+                 r.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
+             r.app->router()->go(QStringLiteral("/settings"));
+             settle(800);
+             MemorySecureStore& keychain = memoryKeychain(r);
+             keychain.hold(MemorySecureStore::Operation::remove, QString::fromLatin1(TokenStorage::githubTokenKey));
+             click(r, QStringLiteral("settings.disconnect"));
+             click(r, QStringLiteral("settings.confirmDisconnect"));
+             until([&] { return keychain.waiting() == 1; });
+             keychain.failHeld();
+             until([&] { return r.app->start()->failed(); });
+             settle(400);
+         }},
+        // The start finished a Disconnect an earlier run began: the sign-in page says so.
+        {QStringLiteral("onboarding-disconnect-finished"),
+         [] {
+             auto overrides = signedIn();
+             writeLocalDataRecord(LocalDataRecord{.owner = QStringLiteral("octocat"), .disconnecting = true});
+             return overrides;
+         },
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/onboarding"));
+             settle(300);
+         }},
         {QStringLiteral("settings-disconnect-failed"), signedIn,
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/"));

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers around QCoro tasks: starting one without awaiting it, bounding one by a time-out, and
-// waiting for one outside a coroutine.
+// Helpers around QCoro tasks: starting one without awaiting it, bounding one by a time-out,
+// awaiting a started one in several bounded waits, and waiting for one outside a coroutine.
 //
 // Compiler note (g++ 12): an aggregate temporary written inside a co_await expression, such as
 // `co_await client.get(path, {.query = q})`, is destroyed twice. Name such a value first and
@@ -119,6 +119,89 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
     if constexpr (!std::is_void_v<T>)
         co_return std::move(*state->value);
 }
+
+namespace detail {
+template <typename T>
+struct StartedState {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool finished = false;
+    std::coroutine_handle<> waiter;
+    QTimer timer;
+
+    void wake()
+    {
+        timer.stop();
+        if (auto h = std::exchange(waiter, nullptr))
+            h.resume();
+    }
+};
+
+template <typename T>
+QCoro::Task<> runStarted(QCoro::Task<T> task, std::shared_ptr<StartedState<T>> state)
+{
+    try {
+        state->value.emplace(co_await std::move(task));
+    } catch (...) {
+        state->error = std::current_exception();
+    }
+    state->finished = true;
+    state->wake();
+}
+
+// See RaceAwaiter: a constructor, and a plain pointer to the state the awaiting frame keeps.
+template <typename T>
+class StartedAwaiter {
+public:
+    explicit StartedAwaiter(StartedState<T>* state) : state_(state) {}
+    bool await_ready() const noexcept { return state_->finished; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state_->waiter = h; }
+    void await_resume() const noexcept {}
+
+private:
+    StartedState<T>* state_;
+};
+}  // namespace detail
+
+// A task started now whose result is awaited later, in as many bounded waits as the caller
+// likes: between them the task runs on. Copies share the one task; one wait at a time.
+template <typename T>
+class Started {
+public:
+    explicit Started(QCoro::Task<T> task) : state_(std::make_shared<detail::StartedState<T>>())
+    {
+        state_->timer.setSingleShot(true);
+        QObject::connect(&state_->timer, &QTimer::timeout, [raw = state_.get()] {
+            if (auto h = std::exchange(raw->waiter, nullptr))
+                h.resume();
+        });
+        detail::runStarted<T>(std::move(task), state_);
+    }
+
+    bool finished() const { return state_->finished; }
+    // Completes when the task has finished or `limit` has passed, whichever comes first; true
+    // when it has finished.
+    QCoro::Task<bool> within(std::chrono::milliseconds limit) const
+    {
+        const auto state = state_;
+        if (!state->finished) {
+            state->timer.start(limit);
+            co_await detail::StartedAwaiter<T>(state.get());
+            state->timer.stop();
+        }
+        co_return state->finished;
+    }
+    // The result of a finished task, or its error raised.
+    T result() const
+    {
+        if (state_->error)
+            std::rethrow_exception(state_->error);
+        return *state_->value;
+    }
+
+private:
+    std::shared_ptr<detail::StartedState<T>> state_;
+};
 
 // Blocks in a nested event loop until `task` finishes and returns its result or rethrows its
 // error. QCoro 0.8's own waitFor() drops an exception and then never returns; use this instead.

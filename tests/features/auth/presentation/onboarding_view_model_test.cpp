@@ -224,13 +224,14 @@ public:
     }
 
     SignInFlowState flow() { return app.container().read(signInFlowProvider); }
-    void signIn(const QByteArray& token)
+    // Lands on the set-up, or on the cockpit of the data the login keeps (`kept`).
+    void signIn(const QByteArray& token, bool kept = false)
     {
         auto vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
         vm->setToken(QString::fromLatin1(token));
         vm->signIn();
         ASSERT_TRUE(app.until([&] { return !flow().busy; }));
-        ASSERT_EQ(app.location(), "/workspace/setup") << flow().error.value_or("").toStdString();
+        ASSERT_EQ(app.location(), kept ? "/" : "/workspace/setup") << flow().error.value_or("").toStdString();
     }
     void startDemo()
     {
@@ -320,7 +321,7 @@ TEST(AccountSwitch, AnotherLoginFindsNothingOfThePreviousOneAndTheSameLoginKeeps
         const QStringList before = app.tablesWithRows();
         ASSERT_FALSE(before.isEmpty());
 
-        accounts.signIn(c.second);
+        accounts.signIn(c.second, !c.cleared);
         if (c.cleared) {
             EXPECT_EQ(app.tablesWithRows(), QStringList());
             EXPECT_FALSE(accounts.holdsProductboardKey());
@@ -349,7 +350,8 @@ TEST(AccountSwitch, AfterAKeyringResetTheSameLoginKeepsEveryRowAndAnotherFindsNo
         app.container().invalidate(authStateProvider);
         ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
 
-        accounts.signIn(sameLogin ? "ghp_octocat2" : "ghp_hubot");
+        // The same login finds its workspace's cockpit, not the set-up.
+        accounts.signIn(sameLogin ? "ghp_octocat2" : "ghp_hubot", sameLogin);
         EXPECT_FALSE(accounts.flow().question.has_value());
         EXPECT_EQ(app.tablesWithRows(), sameLogin ? before : QStringList());
         EXPECT_EQ(readLocalDataRecord().owner, QString(sameLogin ? "OctoCat" : "hubot"));
@@ -431,7 +433,7 @@ TEST(AccountSwitch, DataWhoseOwnerIsNotKnownIsKeptOrClearedAsTheUserAnswers)
         ASSERT_TRUE(app.until([&] { return !accounts.flow().busy; }));
 
         EXPECT_EQ(isSignedIn(app.container().read(authStateProvider)), c.signedIn);
-        EXPECT_EQ(app.location(), c.signedIn ? "/workspace/setup" : "/onboarding");
+        EXPECT_EQ(app.location(), !c.signedIn ? "/onboarding" : c.kept ? "/" : "/workspace/setup");
         EXPECT_EQ(app.tablesWithRows(), c.kept ? before : QStringList());
         EXPECT_EQ(app.store->entries().contains("github_token"), c.signedIn);
         EXPECT_EQ(readLocalDataRecord().owner, c.signedIn ? std::optional<QString>("hubot") : std::nullopt);
@@ -450,10 +452,31 @@ TEST(AccountSwitch, AnOwnerThatEarlierVersionsKeptInTheKeychainMovesBesideTheDat
     async::waitFor(app.store->write("local_data_owner", "octocat"));
     const QStringList before = app.tablesWithRows();
 
-    accounts.signIn("ghp_octocat2");
+    accounts.signIn("ghp_octocat2", true);
     EXPECT_EQ(app.tablesWithRows(), before);
     EXPECT_EQ(readLocalDataRecord().owner, QString("OctoCat"));
     EXPECT_FALSE(app.store->entries().contains("local_data_owner"));
+}
+
+TEST_F(OnboardingTest, ADemoCutOffHalfWayIsTakenForTheDemosOwnData)
+{
+    // The generation stops after its first rows, and the demo sign-in never comes.
+    async::waitFor(app.database->runRaw(
+        "CREATE TRIGGER cut_off BEFORE INSERT ON team_members BEGIN SELECT RAISE(ABORT, 'the run ended'); END"));
+    app.store->setFailing(MemorySecureStore::Operation::write, true);
+    auto vm = page();
+    vm->tryDemo();
+    ASSERT_TRUE(app.until([&] { return !flow().busy; }));
+    ASSERT_TRUE(flow().error.has_value());
+    ASSERT_GT(app.count("workspaces"), 0);
+    EXPECT_EQ(readLocalDataRecord().owner, QString("Demo User"));
+
+    // Trying again asks nothing about whose data it is: it is the demo's.
+    app.store->setFailing(MemorySecureStore::Operation::write, false);
+    vm->tryDemo();
+    ASSERT_TRUE(app.until([&] { return vm->asking() || !flow().busy; }));
+    EXPECT_FALSE(vm->asking()) << vm->questionText().toStdString();
+    ASSERT_TRUE(app.until([&] { return app.location() == "/"; }));
 }
 
 TEST_F(OnboardingTest, AFailedDemoSignInStaysWithItsError)
