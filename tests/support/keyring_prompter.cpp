@@ -70,8 +70,7 @@ QByteArray hkdf16(const QByteArray& input)
 {
     const QByteArray pseudoRandom =
         QMessageAuthenticationCode::hash(input, QByteArray(32, '\0'), QCryptographicHash::Sha256);
-    return QMessageAuthenticationCode::hash(QByteArray(1, '\x01'), pseudoRandom, QCryptographicHash::Sha256)
-        .left(16);
+    return QMessageAuthenticationCode::hash(QByteArray(1, '\x01'), pseudoRandom, QCryptographicHash::Sha256).left(16);
 }
 
 // One side of the secret exchange: this prompter's key pair, and the key it shares with the caller
@@ -97,8 +96,8 @@ public:
     // The exchange as the caller reads it (a key file), with `secret` sealed in it when given.
     QString text(const QByteArray* secret) const
     {
-        QString out = protocolGroup + QStringLiteral("\npublic=") + QString::fromLatin1(bytesOf(public_.get()).toBase64())
-                      + QLatin1Char('\n');
+        QString out = protocolGroup + QStringLiteral("\npublic=")
+                      + QString::fromLatin1(bytesOf(public_.get()).toBase64()) + QLatin1Char('\n');
         if (secret && !key_.isEmpty()) {
             const QByteArray iv = randomBytes(16);
             out += QStringLiteral("secret=") + QString::fromLatin1(seal(*secret, iv).toBase64())
@@ -111,8 +110,9 @@ public:
     bool receive(const QString& exchange)
     {
         const QStringList lines = exchange.split(QLatin1Char('\n'));
-        const auto line = std::find_if(lines.begin(), lines.end(),
-                                       [](const QString& l) { return l.trimmed().startsWith(QLatin1String("public=")); });
+        const auto line = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+            return l.trimmed().startsWith(QLatin1String("public="));
+        });
         if (line == lines.end())
             return false;
         const QByteArray peerBytes = QByteArray::fromBase64(line->trimmed().mid(7).toLatin1());
@@ -198,8 +198,8 @@ KeyringPrompter::Prompt* KeyringPrompter::find(const QString& caller, const QStr
 
 void KeyringPrompter::ready(const Prompt& prompt, const QString& reply, const QString& exchange)
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(prompt.caller, prompt.callback, callbackInterface, QStringLiteral("PromptReady"));
+    QDBusMessage call = QDBusMessage::createMethodCall(prompt.caller, prompt.callback, callbackInterface,
+                                                       QStringLiteral("PromptReady"));
     call << reply << QVariant::fromValue(QVariantMap()) << exchange;
     QDBusConnection::sessionBus().asyncCall(call);
 }

@@ -209,8 +209,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
         case Kind::done: co_return answer.text;
         case Kind::notFound: {
             // A locked collection hides its items from a lookup.
-            const KeychainPresence presence =
-                co_await bounded(backend->presence(service, key), "read", key, limit);
+            const KeychainPresence presence = co_await bounded(backend->presence(service, key), "read", key, limit);
             // Readable now, and missed: the lookup's prompt ended on a daemon that was replaced.
             if (presence == KeychainPresence::present && attempt == 0) {
                 backend->dropSession();

@@ -217,8 +217,8 @@ TEST_F(KeychainStorePolicy, ACallWaitingOnTheUnlockPromptIsSaidToBeLockedAndEnds
         bool write;
         Answer answer;
     } cases[] = {
-        {"read, unlocked", false, Answer::unlock},   {"write, unlocked", true, Answer::unlock},
-        {"read, dismissed", false, Answer::dismiss}, {"write, dismissed", true, Answer::dismiss},
+        {"read, unlocked", false, Answer::unlock},     {"write, unlocked", true, Answer::unlock},
+        {"read, dismissed", false, Answer::dismiss},   {"write, dismissed", true, Answer::dismiss},
         {"read, never answered", false, Answer::none},
     };
     for (const auto& c : cases) {

@@ -40,8 +40,9 @@ QCoro::Task<> DisconnectController::_run(bool interrupted)
     // The login on its own first, so that it is known whether the sign-out removed anything.
     co_await ref().read(tokenStorageProvider)->deleteKeyOrFail(QString::fromLatin1(TokenStorage::githubUserKey));
     removed_ = true;
-    co_await ref().notifier(authStateProvider)->signOut(interrupted ? SignOutReason::disconnectFinished
-                                                                    : SignOutReason::none);
+    co_await ref()
+        .notifier(authStateProvider)
+        ->signOut(interrupted ? SignOutReason::disconnectFinished : SignOutReason::none);
     signedOut_ = true;
     local->markDisconnectUnderWay(false);
 }
