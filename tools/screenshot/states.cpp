@@ -252,6 +252,16 @@ void untilAt(AppRuntime& runtime, const QString& location)
     until([&] { return runtime.app->router() && runtime.app->router()->location() == location; });
 }
 
+// The settings of a signed-in user with one workspace.
+void settingsOverAWorkspace(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(
+        runtime.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
+    runtime.app->router()->go(QStringLiteral("/settings"));
+    settle(800);
+}
+
 void go(AppRuntime& runtime, const QString& location)
 {
     untilAt(runtime, QStringLiteral("/"));
@@ -1596,11 +1606,7 @@ const std::vector<State>& states()
         // only the screen that finishes it.
         {QStringLiteral("start-disconnect-unfinished"), signedIn,
          [](AppRuntime& r) {
-             untilAt(r, QStringLiteral("/"));
-             async::waitFor(
-                 r.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
-             r.app->router()->go(QStringLiteral("/settings"));
-             settle(800);
+             settingsOverAWorkspace(r);
              MemorySecureStore& keychain = memoryKeychain(r);
              keychain.hold(MemorySecureStore::Operation::remove, QString::fromLatin1(TokenStorage::githubTokenKey));
              click(r, QStringLiteral("settings.disconnect"));
@@ -1623,11 +1629,7 @@ const std::vector<State>& states()
          }},
         {QStringLiteral("settings-disconnect-failed"), signedIn,
          [](AppRuntime& r) {
-             untilAt(r, QStringLiteral("/"));
-             async::waitFor(
-                 r.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
-             r.app->router()->go(QStringLiteral("/settings"));
-             settle(800);
+             settingsOverAWorkspace(r);
              memoryKeychain(r).setCondition(MemorySecureStore::Condition::locked);
              memoryKeychain(r).setUnlockAnswered(false);
              click(r, QStringLiteral("settings.disconnect"));

@@ -46,84 +46,8 @@ void startDetached(QCoro::Task<T> task, QString context)
 
 namespace detail {
 template <typename T>
-struct RaceState {
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-    std::exception_ptr error;
-    bool finished = false;
-    bool timedOut = false;
-    std::coroutine_handle<> waiter;
-    QTimer timer;
-
-    void resume()
-    {
-        if (auto h = std::exchange(waiter, nullptr))
-            h.resume();
-    }
-};
-
-template <typename T>
-QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<RaceState<T>> state)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            state->value = true;
-        } else {
-            state->value.emplace(co_await std::move(task));
-        }
-    } catch (...) {
-        state->error = std::current_exception();
-    }
-    state->finished = true;
-    if (!state->timedOut) {
-        state->timer.stop();
-        state->resume();
-    }
-}
-
-// g++ 12 destroys an aggregate-initialised temporary in `co_await T{...}` twice, so this awaiter
-// has a constructor and holds a plain pointer; the awaiting frame keeps the state alive.
-template <typename T>
-class RaceAwaiter {
-public:
-    explicit RaceAwaiter(RaceState<T>* state) : state_(state) {}
-    bool await_ready() const noexcept { return state_->finished; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state_->waiter = h; }
-    void await_resume() const noexcept {}
-
-private:
-    RaceState<T>* state_;
-};
-}  // namespace detail
-
-// Awaits `task`, failing with TimeoutError(message) when it has not finished after `limit`. The
-// task itself is not cancelled (a QCoro task cannot be); its late result is dropped.
-template <typename T>
-QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit, QString message)
-{
-    auto state = std::make_shared<detail::RaceState<T>>();
-    state->timer.setSingleShot(true);
-    QObject::connect(&state->timer, &QTimer::timeout, [raw = state.get()] {
-        if (raw->finished)
-            return;
-        raw->timedOut = true;
-        raw->resume();
-    });
-    state->timer.start(limit);
-    detail::runInto<T>(std::move(task), state);
-    co_await detail::RaceAwaiter<T>(state.get());
-    if (state->timedOut && !state->finished)
-        throw TimeoutError(message.toStdString());
-    if (state->error)
-        std::rethrow_exception(state->error);
-    if constexpr (!std::is_void_v<T>)
-        co_return std::move(*state->value);
-}
-
-namespace detail {
-template <typename T>
 struct StartedState {
-    std::optional<T> value;
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
     std::exception_ptr error;
     bool finished = false;
     std::coroutine_handle<> waiter;
@@ -141,7 +65,12 @@ template <typename T>
 QCoro::Task<> runStarted(QCoro::Task<T> task, std::shared_ptr<StartedState<T>> state)
 {
     try {
-        state->value.emplace(co_await std::move(task));
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            state->value = true;
+        } else {
+            state->value.emplace(co_await std::move(task));
+        }
     } catch (...) {
         state->error = std::current_exception();
     }
@@ -149,7 +78,8 @@ QCoro::Task<> runStarted(QCoro::Task<T> task, std::shared_ptr<StartedState<T>> s
     state->wake();
 }
 
-// See RaceAwaiter: a constructor, and a plain pointer to the state the awaiting frame keeps.
+// g++ 12 destroys an aggregate-initialised temporary in `co_await T{...}` twice, so this awaiter
+// has a constructor and holds a plain pointer; the awaiting frame keeps the state alive.
 template <typename T>
 class StartedAwaiter {
 public:
@@ -164,7 +94,8 @@ private:
 }  // namespace detail
 
 // A task started now whose result is awaited later, in as many bounded waits as the caller
-// likes: between them the task runs on. Copies share the one task; one wait at a time.
+// likes: between them the task runs on. The task itself is never cancelled (a QCoro task cannot
+// be); a result nobody takes is dropped. Copies share the one task; one wait at a time.
 template <typename T>
 class Started {
 public:
@@ -191,17 +122,32 @@ public:
         }
         co_return state->finished;
     }
-    // The result of a finished task, or its error raised.
-    T result() const
+    // The result of a finished task, moved out (so taken once), or its error raised.
+    T take() const
     {
         if (state_->error)
             std::rethrow_exception(state_->error);
-        return *state_->value;
+        if constexpr (!std::is_void_v<T>)
+            return std::move(*state_->value);
     }
 
 private:
     std::shared_ptr<detail::StartedState<T>> state_;
 };
+
+// Awaits `task`, failing with TimeoutError(message) when it has not finished after `limit`. The
+// task itself is not cancelled (a QCoro task cannot be); its late result is dropped.
+template <typename T>
+QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit, QString message)
+{
+    const Started<T> started(std::move(task));
+    if (!co_await started.within(limit))
+        throw TimeoutError(message.toStdString());
+    if constexpr (std::is_void_v<T>)
+        started.take();
+    else
+        co_return started.take();
+}
 
 // Blocks in a nested event loop until `task` finishes and returns its result or rethrows its
 // error. QCoro 0.8's own waitFor() drops an exception and then never returns; use this instead.

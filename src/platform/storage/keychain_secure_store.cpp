@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #endif
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 namespace kestrune {
@@ -125,50 +127,45 @@ template <typename Call>
 QCoro::Task<KeychainAnswer> answered(std::shared_ptr<KeychainBackend> backend, Call call, const char* operation,
                                      QString service, QString key, Limits limits, SharedPrompts prompts)
 {
+    const auto timedOut = [&] { return SecureStoreError(timedOutText(operation, key, limits.call).toStdString()); };
     for (int attempt = 0;; ++attempt) {
         const bool last = attempt > 0;
         async::Started<KeychainAnswer> running(call());
-        if (co_await running.within(limits.call)) {
-            KeychainAnswer answer = running.result();
-            if (answer.kind == Kind::failed && !last) {
-                backend->dropSession();
-                continue;
-            }
-            co_return answer;
-        }
-        backend->dropSession();
-        KeychainPresence presence = co_await probe(backend, service, key, limits.call);
-        if (presence == KeychainPresence::locked) {
-            const PromptWait wait(prompts);
-            const auto until = std::chrono::steady_clock::now() + limits.unlock;
-            bool openOnce = false;
-            for (;;) {
-                if (co_await running.within(limits.call)) {
-                    KeychainAnswer answer = running.result();
-                    if (answer.kind == Kind::failed && !last) {
-                        backend->dropSession();
-                        break;
-                    }
+        std::optional<PromptWait> prompt;
+        auto until = std::chrono::steady_clock::now();
+        bool openOnce = false;
+        for (;;) {
+            if (co_await running.within(limits.call)) {
+                KeychainAnswer answer = running.take();
+                if (answer.kind != Kind::failed || last)
                     co_return answer;
-                }
-                if (std::chrono::steady_clock::now() >= until)
-                    throw lockedFailure(operation, key);
-                presence = co_await probe(backend, service, key, limits.call);
-                if (presence == KeychainPresence::unreachable)
-                    break;
-                if (presence != KeychainPresence::locked) {
-                    if (openOnce)
-                        break;
-                    openOnce = true;
-                } else {
-                    openOnce = false;
-                }
+                backend->dropSession();
+                break;
             }
-            if (running.finished() && !last)
+            if (!prompt)
+                backend->dropSession();
+            else if (std::chrono::steady_clock::now() >= until)
+                throw lockedFailure(operation, key);
+            const KeychainPresence presence = co_await probe(backend, service, key, limits.call);
+            if (presence == KeychainPresence::unreachable)
+                throw timedOut();
+            if (presence == KeychainPresence::locked) {
+                if (!prompt) {
+                    prompt.emplace(prompts);
+                    until = std::chrono::steady_clock::now() + limits.unlock;
+                }
+                openOnce = false;
                 continue;
+            }
+            // Waiting on a prompt, the item opened a moment ago: one more period for the answer.
+            if (prompt && !openOnce) {
+                openOnce = true;
+                continue;
+            }
+            if (last)
+                throw timedOut();
+            break;
         }
-        if (presence == KeychainPresence::unreachable || last)
-            throw SecureStoreError(timedOutText(operation, key, limits.call).toStdString());
     }
 }
 
