@@ -47,8 +47,8 @@ public:
             handle.resume();
     }
     std::size_t promptsOpen() const { return promptWaiters_.size(); }
-    // The daemon restarted under calls that wait on it: they, and every call after them, never
-    // answer until the session is dropped (dropSession); release() ends the stuck ones at last.
+    // The daemon restarted under calls that wait on it: they, and every call after them (queued
+    // behind them), never answer until the session is dropped, which gives up on them.
     void strandSession() { stranded_ = true; }
 
     QMap<QString, QString> items() const { return items_; }
@@ -116,6 +116,8 @@ public:
         ++dropped_;
         sessionLost_ = false;
         stranded_ = false;
+        for (auto handle : std::exchange(strandedWaiters_, {}))
+            handle.resume();
     }
 
 private:
@@ -146,7 +148,9 @@ private:
     QCoro::Task<> pass(QString call, bool onSession = true)
     {
         calls_ << call;
-        co_await Awaiter(this, holding_ || (onSession && stranded_));
+        if (onSession && stranded_)
+            co_await StrandAwaiter(this);
+        co_await Awaiter(this, holding_);
     }
     // Waits on the unlock prompt where the call meets the lock and a prompt can be shown.
     QCoro::Task<> prompt()
@@ -154,6 +158,16 @@ private:
         if (prompts_ && state_ == State::locked)
             co_await PromptAwaiter(this);
     }
+    class StrandAwaiter {
+    public:
+        explicit StrandAwaiter(FakeKeychainBackend* backend) : backend_(backend) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { backend_->strandedWaiters_.push_back(handle); }
+        void await_resume() const noexcept {}
+
+    private:
+        FakeKeychainBackend* backend_;
+    };
     class PromptAwaiter {
     public:
         explicit PromptAwaiter(FakeKeychainBackend* backend) : backend_(backend) {}
@@ -176,6 +190,7 @@ private:
     QStringList calls_;
     std::vector<std::coroutine_handle<>> waiters_;
     std::vector<std::coroutine_handle<>> promptWaiters_;
+    std::vector<std::coroutine_handle<>> strandedWaiters_;
     int dropped_ = 0;
 };
 

@@ -117,12 +117,13 @@ QCoro::Task<KeychainPresence> probe(std::shared_ptr<KeychainBackend> backend, QS
 }
 
 // `call` until it answers. One that fails for a reason other than a lock is tried once more on a
-// new session. One that does not answer in time drops the session, and the keychain is asked
-// about the item: locked means the call waits on the unlock prompt it opened, and it is awaited
-// (asking again each period) until it answers, the prompt's time is up (locked) or the keychain
-// no longer answers; the item no longer locked and still no answer after one more period, or the
-// keychain answering about an item that was never locked, means the call is stuck on a lost
-// session, and it is tried once more on a new one; no answer at all is a time-out.
+// new session. One that has not answered in time has the keychain asked about the item: locked
+// means the call waits on the unlock prompt it opened, and it is awaited (asking again each
+// period) until it answers, the prompt's time is up (locked) or the keychain no longer answers; the
+// item no longer locked and still no answer after one more period, or the keychain answering
+// about an item that was never locked, means the call is stranded on a session the daemon lost,
+// and it is tried once more on a new one; no answer at all is a time-out. Every call given up on
+// drops the session, so that the next one does not meet what stranded it.
 template <typename Call>
 QCoro::Task<KeychainAnswer> answered(std::shared_ptr<KeychainBackend> backend, Call call, const char* operation,
                                      QString service, QString key, Limits limits, SharedPrompts prompts)
@@ -130,7 +131,7 @@ QCoro::Task<KeychainAnswer> answered(std::shared_ptr<KeychainBackend> backend, C
     const auto timedOut = [&] { return SecureStoreError(timedOutText(operation, key, limits.call).toStdString()); };
     for (int attempt = 0;; ++attempt) {
         const bool last = attempt > 0;
-        async::Started<KeychainAnswer> running(call());
+        const async::Started<KeychainAnswer> running(call());
         std::optional<PromptWait> prompt;
         auto until = std::chrono::steady_clock::now();
         bool openOnce = false;
@@ -142,13 +143,15 @@ QCoro::Task<KeychainAnswer> answered(std::shared_ptr<KeychainBackend> backend, C
                 backend->dropSession();
                 break;
             }
-            if (!prompt)
+            if (prompt && std::chrono::steady_clock::now() >= until) {
                 backend->dropSession();
-            else if (std::chrono::steady_clock::now() >= until)
                 throw lockedFailure(operation, key);
+            }
             const KeychainPresence presence = co_await probe(backend, service, key, limits.call);
-            if (presence == KeychainPresence::unreachable)
+            if (presence == KeychainPresence::unreachable) {
+                backend->dropSession();
                 throw timedOut();
+            }
             if (presence == KeychainPresence::locked) {
                 if (!prompt) {
                     prompt.emplace(prompts);
@@ -162,6 +165,7 @@ QCoro::Task<KeychainAnswer> answered(std::shared_ptr<KeychainBackend> backend, C
                 openOnce = true;
                 continue;
             }
+            backend->dropSession();
             if (last)
                 throw timedOut();
             break;

@@ -467,8 +467,8 @@ TEST(KeychainChild, DISABLED_AReadWaitingOnTheUnlockPromptEndsWithTheUsersAnswer
     using kestrune::test::waitUntil;
     kestrune::test::KeyringPrompter prompter;
     ASSERT_TRUE(prompter.serve());
-    // Far shorter than the user takes: the call outlasts its time-out while the prompt is open.
-    KeychainSecureStore store(childService(), 1s);
+    // Shorter than the user takes: the call outlasts its time-out while the prompt is open.
+    KeychainSecureStore store(childService(), 5s);
     store.setUnlockTimeout(60s);
     const QString secret = childSecret();
     async::waitFor(store.write("github_token", secret));

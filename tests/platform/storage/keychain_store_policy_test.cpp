@@ -274,6 +274,4 @@ TEST_F(KeychainStorePolicy, ACallStrandedOnTheSessionOfARestartedDaemonIsTriedAg
     EXPECT_EQ(keychain->items().value("github_token"), "ghp_new");
     EXPECT_EQ(keychain->sessionsDropped(), 2);
     EXPECT_FALSE(store.awaitingUnlock());
-    // The stranded calls end at last; nothing waits on them.
-    keychain->release();
 }
