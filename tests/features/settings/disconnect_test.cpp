@@ -184,13 +184,14 @@ TEST(DisconnectTrouble, ADisconnectCutShortAtAnyStepIsFinishedAtTheNextStart)
 
         // The run ends here: the next one starts over what the data folder and keychain hold now.
         NextStart next(app);
+        ASSERT_FALSE(next.tablesWithRows().isEmpty() && next.store->entries().isEmpty()) << "nothing was left";
+
+        const AppStartState started = next.start();
+        // The ended run's last step comes to nothing any more.
         if (!step.heldKey.isEmpty())
             app.store->failHeld();
         else
             syncs.fail(std::make_exception_ptr(std::runtime_error("the run ended")));
-        ASSERT_FALSE(next.tablesWithRows().isEmpty() && next.store->entries().isEmpty()) << "nothing was left";
-
-        const AppStartState started = next.start();
         EXPECT_EQ(started.phase, AppStartState::Phase::ready) << started.problem.toStdString();
         EXPECT_EQ(next.tablesWithRows(), QStringList());
         EXPECT_TRUE(next.store->entries().isEmpty())
