@@ -11,6 +11,7 @@
 #include "features/workspace/presentation/workspace_providers.h"
 #include "support/http/http_failure.h"
 #include "support/productboard_sync_access.h"
+#include "support/next_start.h"
 #include "support/repository_sync_answers.h"
 #include "support/screen/screen_container.h"
 
@@ -460,23 +461,23 @@ TEST(AccountSwitch, AnOwnerThatEarlierVersionsKeptInTheKeychainMovesBesideTheDat
 
 TEST_F(OnboardingTest, ADemoCutOffHalfWayIsTakenForTheDemosOwnData)
 {
-    // The generation stops after its first rows, and the demo sign-in never comes.
-    async::waitFor(app.database->runRaw(
-        "CREATE TRIGGER cut_off BEFORE INSERT ON team_members BEGIN SELECT RAISE(ABORT, 'the run ended'); END"));
-    app.store->setFailing(MemorySecureStore::Operation::write, true);
+    // The run ends while the demo sign-in waits on the keychain, its rows written.
+    app.store->hold(MemorySecureStore::Operation::write);
     auto vm = page();
     vm->tryDemo();
-    ASSERT_TRUE(app.until([&] { return !flow().busy; }));
-    ASSERT_TRUE(flow().error.has_value());
+    ASSERT_TRUE(app.until([&] { return app.store->waiting() == 1; }));
     ASSERT_GT(app.count("workspaces"), 0);
-    EXPECT_EQ(readLocalDataRecord().owner, QString("Demo User"));
+    NextStart next(app);
+    ASSERT_EQ(next.start().phase, AppStartState::Phase::ready);
+    ASSERT_EQ(next.location(), "/onboarding");
 
-    // Trying again asks nothing about whose data it is: it is the demo's.
-    app.store->setFailing(MemorySecureStore::Operation::write, false);
-    vm->tryDemo();
-    ASSERT_TRUE(app.until([&] { return vm->asking() || !flow().busy; }));
-    EXPECT_FALSE(vm->asking()) << vm->questionText().toStdString();
-    ASSERT_TRUE(app.until([&] { return app.location() == "/"; }));
+    // The next run's Try Demo asks nothing about whose data it is: it is the demo's.
+    OnboardingViewModel again(next.container(), next.container().read(routerProvider).get());
+    again.tryDemo();
+    ASSERT_TRUE(app.until([&] { return again.asking() || !again.busy(); }));
+    EXPECT_FALSE(again.asking()) << again.questionText().toStdString();
+    EXPECT_TRUE(app.until([&] { return next.location() == "/"; }));
+    app.store->failHeld();
 }
 
 TEST_F(OnboardingTest, AFailedDemoSignInStaysWithItsError)
