@@ -10,8 +10,8 @@
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "support/http/http_failure.h"
-#include "support/productboard_sync_access.h"
 #include "support/next_start.h"
+#include "support/productboard_sync_access.h"
 #include "support/repository_sync_answers.h"
 #include "support/screen/screen_container.h"
 
