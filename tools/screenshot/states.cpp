@@ -61,6 +61,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -100,6 +101,33 @@ std::vector<ProviderOverride> lockedKeyring(bool disconnecting = false)
     store->setCondition(MemorySecureStore::Condition::locked);
     store->setUnlockAnswered(false);
     writeLocalDataRecord(LocalDataRecord{.owner = QStringLiteral("octocat"), .disconnecting = disconnecting});
+    std::vector<ProviderOverride> overrides;
+    overrides.push_back(secureStoreProvider.overrideWithValue(store));
+    return overrides;
+}
+
+// A keychain whose calls, once showPrompt() is called, wait on the unlock prompt they opened.
+class PromptingKeychain : public MemorySecureStore {
+public:
+    void showPrompt()
+    {
+        prompting_ = true;
+        if (listener_)
+            listener_(true);
+    }
+    bool awaitingUnlock() const override { return prompting_; }
+    void setUnlockPromptListener(std::function<void(bool)> listener) override { listener_ = std::move(listener); }
+
+private:
+    bool prompting_ = false;
+    std::function<void(bool)> listener_;
+};
+
+std::vector<ProviderOverride> signedInOnAPromptingKeychain()
+{
+    auto store = std::make_shared<PromptingKeychain>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("screenshot-token")));
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
     std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(store));
     return overrides;
@@ -1625,6 +1653,17 @@ const std::vector<State>& states()
          },
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/onboarding"));
+             settle(300);
+         }},
+        // A keychain call waits on the desktop's unlock prompt: the window says the keyring is locked.
+        {QStringLiteral("settings-keyring-prompt"), signedInOnAPromptingKeychain,
+         [](AppRuntime& r) {
+             settingsOverAWorkspace(r);
+             auto* keychain = dynamic_cast<PromptingKeychain*>(r.container->read(secureStoreProvider).get());
+             if (!keychain)
+                 throw std::runtime_error("the keychain is not the prompting one");
+             keychain->showPrompt();
+             itemNamed(r, QStringLiteral("app.keyringPrompt"));
              settle(300);
          }},
         {QStringLiteral("settings-disconnect-failed"), signedIn,
