@@ -149,34 +149,25 @@ private:
     {
         calls_ << call;
         if (onSession && stranded_)
-            co_await StrandAwaiter(this);
+            co_await Parked(strandedWaiters_);
         co_await Awaiter(this, holding_);
     }
     // Waits on the unlock prompt where the call meets the lock and a prompt can be shown.
     QCoro::Task<> prompt()
     {
         if (prompts_ && state_ == State::locked)
-            co_await PromptAwaiter(this);
+            co_await Parked(promptWaiters_);
     }
-    class StrandAwaiter {
+    // Suspends the call into `waiters` until it is resumed from there.
+    class Parked {
     public:
-        explicit StrandAwaiter(FakeKeychainBackend* backend) : backend_(backend) {}
+        explicit Parked(std::vector<std::coroutine_handle<>>& waiters) : waiters_(waiters) {}
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { backend_->strandedWaiters_.push_back(handle); }
+        void await_suspend(std::coroutine_handle<> handle) { waiters_.push_back(handle); }
         void await_resume() const noexcept {}
 
     private:
-        FakeKeychainBackend* backend_;
-    };
-    class PromptAwaiter {
-    public:
-        explicit PromptAwaiter(FakeKeychainBackend* backend) : backend_(backend) {}
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { backend_->promptWaiters_.push_back(handle); }
-        void await_resume() const noexcept {}
-
-    private:
-        FakeKeychainBackend* backend_;
+        std::vector<std::coroutine_handle<>>& waiters_;
     };
 
     State state_ = State::open;

@@ -69,14 +69,19 @@ namespace kestrune::screenshot {
 
 namespace {
 
-std::vector<ProviderOverride> signedIn()
+// The token and login of an earlier run in `store`, the keychain of the run.
+std::vector<ProviderOverride> signedInOn(std::shared_ptr<MemorySecureStore> store)
 {
-    auto store = std::make_shared<MemorySecureStore>();
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("screenshot-token")));
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
     std::vector<ProviderOverride> overrides;
-    overrides.push_back(secureStoreProvider.overrideWithValue(store));
+    overrides.push_back(secureStoreProvider.overrideWithValue(std::move(store)));
     return overrides;
+}
+
+std::vector<ProviderOverride> signedIn()
+{
+    return signedInOn(std::make_shared<MemorySecureStore>());
 }
 
 // Demo mode: the demo marker and "Demo User" in the keychain.
@@ -125,12 +130,7 @@ private:
 
 std::vector<ProviderOverride> signedInOnAPromptingKeychain()
 {
-    auto store = std::make_shared<PromptingKeychain>();
-    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("screenshot-token")));
-    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
-    std::vector<ProviderOverride> overrides;
-    overrides.push_back(secureStoreProvider.overrideWithValue(store));
-    return overrides;
+    return signedInOn(std::make_shared<PromptingKeychain>());
 }
 
 // The keychain of this run, as the states that lock it later need it.
