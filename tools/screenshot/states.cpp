@@ -64,6 +64,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -71,14 +72,19 @@ namespace kestrune::screenshot {
 
 namespace {
 
-std::vector<ProviderOverride> signedIn()
+// The token and login of an earlier run in `store`, the keychain of the run.
+std::vector<ProviderOverride> signedInOn(std::shared_ptr<MemorySecureStore> store)
 {
-    auto store = std::make_shared<MemorySecureStore>();
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("screenshot-token")));
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
     std::vector<ProviderOverride> overrides;
-    overrides.push_back(secureStoreProvider.overrideWithValue(store));
+    overrides.push_back(secureStoreProvider.overrideWithValue(std::move(store)));
     return overrides;
+}
+
+std::vector<ProviderOverride> signedIn()
+{
+    return signedInOn(std::make_shared<MemorySecureStore>());
 }
 
 // Demo mode: the demo marker and "Demo User" in the keychain.
@@ -106,6 +112,28 @@ std::vector<ProviderOverride> lockedKeyring(bool disconnecting = false)
     std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(store));
     return overrides;
+}
+
+// A keychain whose calls, once showPrompt() is called, wait on the unlock prompt they opened.
+class PromptingKeychain : public MemorySecureStore {
+public:
+    void showPrompt()
+    {
+        prompting_ = true;
+        if (listener_)
+            listener_(true);
+    }
+    bool awaitingUnlock() const override { return prompting_; }
+    void setUnlockPromptListener(std::function<void(bool)> listener) override { listener_ = std::move(listener); }
+
+private:
+    bool prompting_ = false;
+    std::function<void(bool)> listener_;
+};
+
+std::vector<ProviderOverride> signedInOnAPromptingKeychain()
+{
+    return signedInOn(std::make_shared<PromptingKeychain>());
 }
 
 // The keychain of this run, as the states that lock it later need it.
@@ -253,6 +281,16 @@ void untilStill(QQuickWindow* window, int quietMs = 600)
 void untilAt(AppRuntime& runtime, const QString& location)
 {
     until([&] { return runtime.app->router() && runtime.app->router()->location() == location; });
+}
+
+// The settings of a signed-in user with one workspace.
+void settingsOverAWorkspace(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(
+        runtime.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
+    runtime.app->router()->go(QStringLiteral("/settings"));
+    settle(800);
 }
 
 void go(AppRuntime& runtime, const QString& location)
@@ -1776,13 +1814,45 @@ const std::vector<State>& states()
              until([&] { return r.app->start()->failed(); });
              settle(300);
          }},
+        // A Disconnect that had removed the login when the token's delete failed: the window shows
+        // only the screen that finishes it.
+        {QStringLiteral("start-disconnect-unfinished"), signedIn,
+         [](AppRuntime& r) {
+             settingsOverAWorkspace(r);
+             MemorySecureStore& keychain = memoryKeychain(r);
+             keychain.hold(MemorySecureStore::Operation::remove, QString::fromLatin1(TokenStorage::githubTokenKey));
+             click(r, QStringLiteral("settings.disconnect"));
+             click(r, QStringLiteral("settings.confirmDisconnect"));
+             until([&] { return keychain.waiting() == 1; });
+             keychain.failHeld();
+             until([&] { return r.app->start()->failed(); });
+             settle(400);
+         }},
+        // The start finished a Disconnect an earlier run began: the sign-in page says so.
+        {QStringLiteral("onboarding-disconnect-finished"),
+         [] {
+             auto overrides = signedIn();
+             writeLocalDataRecord(LocalDataRecord{.owner = QStringLiteral("octocat"), .disconnecting = true});
+             return overrides;
+         },
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/onboarding"));
+             settle(300);
+         }},
+        // A keychain call waits on the desktop's unlock prompt: the window says the keyring is locked.
+        {QStringLiteral("settings-keyring-prompt"), signedInOnAPromptingKeychain,
+         [](AppRuntime& r) {
+             settingsOverAWorkspace(r);
+             auto* keychain = dynamic_cast<PromptingKeychain*>(r.container->read(secureStoreProvider).get());
+             if (!keychain)
+                 throw std::runtime_error("the keychain is not the prompting one");
+             keychain->showPrompt();
+             itemNamed(r, QStringLiteral("app.keyringPrompt"));
+             settle(300);
+         }},
         {QStringLiteral("settings-disconnect-failed"), signedIn,
          [](AppRuntime& r) {
-             untilAt(r, QStringLiteral("/"));
-             async::waitFor(
-                 r.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
-             r.app->router()->go(QStringLiteral("/settings"));
-             settle(800);
+             settingsOverAWorkspace(r);
              memoryKeychain(r).setCondition(MemorySecureStore::Condition::locked);
              memoryKeychain(r).setUnlockAnswered(false);
              click(r, QStringLiteral("settings.disconnect"));
