@@ -11,8 +11,8 @@ Card {
     readonly property color verdictColour: {
         switch (card.model?.busFactorColour ?? "outline") {
         case "error": return Theme.error
-        case "orange": return Theme.orange500
-        case "green": return Theme.green500
+        case "caution": return Theme.caution
+        case "positive": return Theme.positive
         default: return Theme.outline
         }
     }

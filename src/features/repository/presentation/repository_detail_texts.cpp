@@ -150,9 +150,10 @@ BusFactorVerdict busFactorVerdict(int busFactor)
         return {QStringLiteral("High risk: Single point of failure"), QStringLiteral("error"),
                 QStringLiteral("warning")};
     if (busFactor == 2)
-        return {QStringLiteral("Medium risk: Limited knowledge distribution"), QStringLiteral("orange"),
+        return {QStringLiteral("Medium risk: Limited knowledge distribution"), QStringLiteral("caution"),
                 QStringLiteral("group")};
-    return {QStringLiteral("Good: Healthy contributor distribution"), QStringLiteral("green"), QStringLiteral("group")};
+    return {QStringLiteral("Good: Healthy contributor distribution"), QStringLiteral("positive"),
+            QStringLiteral("group")};
 }
 
 }  // namespace kestrune::repository

@@ -44,7 +44,7 @@ QString percentageText(double percentage);
 
 struct BusFactorVerdict {
     QString tooltip;
-    // "outline", "error", "orange" or "green".
+    // "outline", "error", "caution" or "positive".
     QString colour;
     // "warning" or "group".
     QString icon;
