@@ -91,6 +91,17 @@ QString dimensionDescription(HealthDimension dimension)
     return QString();
 }
 
+QString dimensionIcon(HealthDimension dimension)
+{
+    switch (dimension) {
+    case HealthDimension::activity: return QStringLiteral("timeline");
+    case HealthDimension::risk: return QStringLiteral("warningAmber");
+    case HealthDimension::structure: return QStringLiteral("folderOpen");
+    case HealthDimension::ownership: return QStringLiteral("peopleOutline");
+    }
+    return QString();
+}
+
 QList<QDate> stripDays(const QDateTime& now)
 {
     // Calendar days, not steps of 24 hours: a day on which the clocks change is still one day.

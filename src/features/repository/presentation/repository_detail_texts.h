@@ -26,6 +26,8 @@ QString formatRelativeTime(const QDateTime& time, const QDateTime& now);
 QString shortDate(const QDate& date);
 
 QString dimensionDescription(HealthDimension dimension);
+// The dimension's glyph by its name in the QML singleton Icons.
+QString dimensionIcon(HealthDimension dimension);
 
 // The 30 calendar days of the activity strip, oldest first, ending with now's local date.
 QList<QDate> stripDays(const QDateTime& now);
