@@ -30,7 +30,7 @@ namespace kestrune {
     F(mildCaution, 0xFFFFA000)                                                                                         \
     /* A failed push, a parse error */                                                                                 \
     F(failure, 0xFFF44336)                                                                                             \
-    /* A note for information: a parse note */                                                                         \
+    /* Information: a parse warning of that severity */                                                                \
     F(info, 0xFF2196F3)                                                                                                \
     /* Text on a caution or error fill */                                                                              \
     F(onAlert, 0xFFFFFFFF)                                                                                             \
