@@ -85,19 +85,52 @@ Item {
                 }
 
                 ColumnLayout {
+                    id: errorView
                     objectName: "pushToProductboard.errorView"
                     anchors.centerIn: parent
                     width: parent.width
                     visible: root.body === PushToProductboardViewModel.Error
                     spacing: 12
-                    MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.error; size: 48; color: Theme.error }
+                    readonly property bool needsSignIn: (root.viewModel.signInNotice as GitHubSignInNotice)?.shown ?? false
+                    MaterialIcon {
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: !errorView.needsSignIn
+                        icon: Icons.error
+                        size: 48
+                        color: Theme.error
+                    }
                     SelectableText {
                         objectName: "pushToProductboard.loadError"
                         Layout.fillWidth: true
+                        visible: !errorView.needsSignIn
                         horizontalAlignment: TextEdit.AlignHCenter
                         wrapMode: TextEdit.Wrap
                         text: root.viewModel.errorText ?? ""
                         color: Theme.error
+                    }
+                    SelectableText {
+                        objectName: "pushToProductboard.loadErrorDetails"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        horizontalAlignment: TextEdit.AlignHCenter
+                        // The error's own text holds addresses without spaces: break anywhere.
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                        text: root.viewModel.errorDetails ?? ""
+                        font.pixelSize: 11
+                        color: Theme.onSurfaceVariant
+                    }
+                    FilledButton {
+                        objectName: "pushToProductboard.retry"
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: root.viewModel.canRetry
+                        glyph: Icons.refresh
+                        text: "Try again"
+                        onClicked: root.viewModel.retry()
+                    }
+                    SignInNotice {
+                        Layout.fillWidth: true
+                        namePrefix: "pushToProductboard"
+                        notice: root.viewModel.signInNotice as GitHubSignInNotice
                     }
                 }
 
@@ -293,6 +326,7 @@ Item {
                             Layout.topMargin: 8
                             objectName: "pushToProductboard.formError"
                             text: root.viewModel.errorText
+                            details: root.viewModel.errorDetails
                         }
                     }
                 }
@@ -322,6 +356,7 @@ Item {
                         Layout.fillWidth: true
                         objectName: "pushToProductboard.resultsError"
                         text: root.viewModel.errorText
+                        details: root.viewModel.errorDetails
                     }
                     ListView {
                         Layout.fillWidth: true
@@ -359,6 +394,16 @@ Item {
                                     textFormat: Text.PlainText
                                     text: resultRow.modelData.text
                                     font.pixelSize: 12
+                                    color: Theme.onSurfaceVariant
+                                }
+                                SelectableText {
+                                    objectName: "pushToProductboard.resultDetails." + resultRow.index
+                                    Layout.fillWidth: true
+                                    visible: text !== ""
+                                    // The error's own text holds addresses without spaces: break anywhere.
+                                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                                    text: resultRow.modelData.details
+                                    font.pixelSize: 11
                                     color: Theme.onSurfaceVariant
                                 }
                             }

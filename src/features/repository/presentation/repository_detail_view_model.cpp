@@ -1,5 +1,6 @@
 #include "features/repository/presentation/repository_detail_view_model.h"
 
+#include "core/network/failure_text.h"
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/repository/presentation/repository_detail_texts.h"
 #include "features/scoring/presentation/health_provider.h"
@@ -83,7 +84,7 @@ RepositoryDetailViewModel::RepositoryDetailViewModel(ProviderContainer& containe
             }
         });
     failuresSubscription_ =
-        container.listen(repositorySyncFailuresProvider, [this](const QHash<QString, QString>& value) {
+        container.listen(repositorySyncFailuresProvider, [this](const RepositorySyncFailures& value) {
             syncFailures_ = value;
             notifier_.publish();
         });
@@ -133,7 +134,7 @@ QString RepositoryDetailViewModel::title() const
 
 QString RepositoryDetailViewModel::errorText() const
 {
-    return repository_.hasError() ? "Error: " + repository_.errorText() : QString();
+    return repository_.hasError() ? "Error: " + failureSummary(repository_.error()) : QString();
 }
 
 QString RepositoryDetailViewModel::fullName() const
@@ -175,7 +176,16 @@ QString RepositoryDetailViewModel::syncErrorText() const
 {
     if (syncStatusName() != QLatin1String("error"))
         return QString();
-    return syncFailureOf(syncFailures_, repositoryId_).value_or(QString());
+    const std::optional<FailureText> failure = syncFailureOf(syncFailures_, repositoryId_);
+    return failure ? failure->summary : QString();
+}
+
+QString RepositoryDetailViewModel::syncErrorDetails() const
+{
+    if (syncStatusName() != QLatin1String("error"))
+        return QString();
+    const std::optional<FailureText> failure = syncFailureOf(syncFailures_, repositoryId_);
+    return failure ? failure->details : QString();
 }
 
 QString RepositoryDetailViewModel::syncStatusText() const
