@@ -21,6 +21,7 @@
 #include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "features/repository/presentation/repository_detail_texts.h"
 #include "features/workspace/presentation/widgets/health_card_texts.h"
+#include "shared/widgets/health_indicator.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,13 @@ TEST_F(ViewModelNames, OfTheRepositoryScreen)
         names.colour(repository::busFactorVerdict(busFactor).colour, "bus factor colour");
         names.glyph(repository::busFactorVerdict(busFactor).icon, "bus factor icon");
     }
+}
+
+TEST_F(ViewModelNames, OfTheHealthRing)
+{
+    for (const health_indicator::Level level :
+         {health_indicator::Level::good, health_indicator::Level::fair, health_indicator::Level::poor})
+        names.colour(health_indicator::colorRoleOf(level), "health ring colour");
 }
 
 TEST_F(ViewModelNames, OfTheShellAndTheCapacitySettings)

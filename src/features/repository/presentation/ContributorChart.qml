@@ -8,14 +8,7 @@ import Kestrune
 Card {
     id: card
     property ContributorChartModel model
-    readonly property color verdictColour: {
-        switch (card.model?.busFactorColour ?? "outline") {
-        case "error": return Theme.error
-        case "caution": return Theme.caution
-        case "positive": return Theme.positive
-        default: return Theme.outline
-        }
-    }
+    readonly property color verdictColour: Theme.tone.of(card.model?.busFactorColour ?? "outline")
 
     objectName: "contributors"
 
