@@ -15,7 +15,7 @@ QString _formatRelativeTime(const QDateTime& time, const QDateTime& now);
 
 // "Pending sync", "Syncing...", "Synced" or "Sync error".
 QString syncStatusText(SyncStatus status);
-// The theme role of the status dot's colour: "outline", "primary", "green500" or "error".
+// The theme role of the status dot's colour: "outline", "primary", "positive" or "error".
 QString syncStatusDot(SyncStatus status);
 
 // The first repository in an active step, "<name>: <step>", or empty when none is.

@@ -261,13 +261,13 @@ QVariantList MilestoneDetailViewModel::warnings() const
         return list;
     for (const ParseWarning& w : milestone_->parseWarnings()) {
         const char* icon = "info";
-        const char* color = contributors_card::blue;
+        const char* color = "info";
         if (w.severity() == ParseWarningSeverity::error) {
             icon = "error";
-            color = contributors_card::red;
+            color = "failure";
         } else if (w.severity() == ParseWarningSeverity::warning) {
             icon = "warning";
-            color = contributors_card::orange;
+            color = "caution";
         }
         list.append(QVariantMap{{QStringLiteral("icon"), QString::fromLatin1(icon)},
                                 {QStringLiteral("color"), QString::fromLatin1(color)},
