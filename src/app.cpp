@@ -86,25 +86,20 @@ QQuickWindow* AppRuntime::window() const
     return qobject_cast<QQuickWindow*>(root.get());
 }
 
-void registerScreens()
+std::shared_ptr<const ScreenRegistry> appScreens()
 {
-    // Each screen adds itself here as it is built: ScreenRegistry::instance().add("CockpitScreen", ...).
-    ScreenRegistry& screens = ScreenRegistry::instance();
-    // The pages around every screen, which the route table shows by these names.
-    screens.add(QStringLiteral("AppShell"), {QUrl(QStringLiteral("qrc:/Kestrune/AppShell.qml")), {}});
-    screens.add(QStringLiteral("NotFoundScreen"), {QUrl(QStringLiteral("qrc:/Kestrune/NotFoundScreen.qml")), {}});
-    screens.add(QStringLiteral("PlaceholderScreen"), {QUrl(QStringLiteral("qrc:/Kestrune/PlaceholderScreen.qml")), {}});
-    screens.add(QStringLiteral("OnboardingScreen"),
-                {QUrl(QStringLiteral("qrc:/Kestrune/features/auth/presentation/OnboardingScreen.qml")),
+    auto screens = std::make_shared<ScreenRegistry>();
+    // The pages around every screen, which the route table shows by these ids.
+    screens->add({ScreenId::AppShell, QUrl(QStringLiteral("qrc:/Kestrune/AppShell.qml")), {}});
+    screens->add({ScreenId::NotFoundScreen, QUrl(QStringLiteral("qrc:/Kestrune/NotFoundScreen.qml")), {}});
+    screens->add({ScreenId::PlaceholderScreen, QUrl(QStringLiteral("qrc:/Kestrune/PlaceholderScreen.qml")), {}});
+    screens->add({ScreenId::OnboardingScreen, QUrl(QStringLiteral("qrc:/Kestrune/features/auth/presentation/OnboardingScreen.qml")),
                  [](const ScreenContext& c) { return new OnboardingViewModel(*c.container, c.router); }});
-    screens.add(QStringLiteral("WorkspaceSetupScreen"),
-                {QUrl(QStringLiteral("qrc:/Kestrune/features/workspace/presentation/WorkspaceSetupScreen.qml")),
+    screens->add({ScreenId::WorkspaceSetupScreen, QUrl(QStringLiteral("qrc:/Kestrune/features/workspace/presentation/WorkspaceSetupScreen.qml")),
                  [](const ScreenContext& c) { return new WorkspaceSetupViewModel(*c.container, c.router); }});
-    screens.add(QStringLiteral("SettingsScreen"),
-                {QUrl(QStringLiteral("qrc:/Kestrune/features/settings/presentation/SettingsScreen.qml")),
+    screens->add({ScreenId::SettingsScreen, QUrl(QStringLiteral("qrc:/Kestrune/features/settings/presentation/SettingsScreen.qml")),
                  [](const ScreenContext& c) { return new SettingsViewModel(*c.container, c.router); }});
-    screens.add(QStringLiteral("MilestoneListScreen"),
-                {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
+    screens->add({ScreenId::MilestoneListScreen, QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
                  [](const ScreenContext& c) {
                      MilestoneListDialogs dialogs;
                      ProviderContainer* container = c.container;
@@ -117,21 +112,15 @@ void registerScreens()
                      };
                      return new MilestoneListViewModel(*c.container, c.router, std::move(dialogs));
                  }});
-    screens.add(QStringLiteral("PlanningSetupScreen"),
-                {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),
+    screens->add({ScreenId::PlanningSetupScreen, QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),
                  [](const ScreenContext& c) { return new PlanningSetupViewModel(*c.container, c.router); }});
-    screens.add(
-        "CapacitySettingsScreen",
-        {QUrl("qrc:/Kestrune/features/capacity/presentation/CapacitySettingsScreen.qml"), [](const ScreenContext& c) {
+    screens->add({ScreenId::CapacitySettingsScreen, QUrl("qrc:/Kestrune/features/capacity/presentation/CapacitySettingsScreen.qml"), [](const ScreenContext& c) {
              return new CapacitySettingsViewModel(*c.container, c.route.params.value("workspaceId"), c.router);
          }});
-    screens.add(
-        "RepositoryDetailScreen",
-        {QUrl("qrc:/Kestrune/features/repository/presentation/RepositoryDetailScreen.qml"), [](const ScreenContext& c) {
+    screens->add({ScreenId::RepositoryDetailScreen, QUrl("qrc:/Kestrune/features/repository/presentation/RepositoryDetailScreen.qml"), [](const ScreenContext& c) {
              return new RepositoryDetailViewModel(*c.container, c.route.params.value("id"), c.router);
          }});
-    screens.add("MilestoneDetailScreen",
-                {QUrl("qrc:/Kestrune/features/planning/presentation/detail/MilestoneDetailScreen.qml"),
+    screens->add({ScreenId::MilestoneDetailScreen, QUrl("qrc:/Kestrune/features/planning/presentation/detail/MilestoneDetailScreen.qml"),
                  [](const ScreenContext& c) {
                      ProviderContainer* container = c.container;
                      MilestoneDetailDialogs dialogs{
@@ -147,11 +136,11 @@ void registerScreens()
                      return new MilestoneDetailViewModel(*c.container, c.route.params.value("id"), c.router,
                                                          std::move(dialogs));
                  }});
-    screens.add("CockpitScreen", {QUrl("qrc:/Kestrune/features/cockpit/presentation/CockpitScreen.qml"),
+    screens->add({ScreenId::CockpitScreen, QUrl("qrc:/Kestrune/features/cockpit/presentation/CockpitScreen.qml"),
                                   [](const ScreenContext& c) { return new CockpitViewModel(*c.container, c.router); }});
-    screens.add("RisksListScreen",
-                {QUrl("qrc:/Kestrune/features/cockpit/presentation/RisksListScreen.qml"),
+    screens->add({ScreenId::RisksListScreen, QUrl("qrc:/Kestrune/features/cockpit/presentation/RisksListScreen.qml"),
                  [](const ScreenContext& c) { return new RisksListViewModel(*c.container, c.router); }});
+    return screens;
 }
 
 void addKestruneImports(QQmlEngine& engine)
@@ -170,11 +159,10 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
         QQuickStyle::setStyle(QStringLiteral("Material"));
     // English (United States) is the only locale the screens are written for.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    registerScreens();
-
     auto runtime = std::make_unique<AppRuntime>();
     runtime->database = std::make_shared<AppDatabase>();
-    std::vector<ProviderOverride> overrides{databaseProvider.overrideWithValue(runtime->database)};
+    std::vector<ProviderOverride> overrides{databaseProvider.overrideWithValue(runtime->database),
+                                            screenRegistryProvider.overrideWithValue(appScreens())};
     for (auto& o : extraOverrides)
         overrides.push_back(std::move(o));
     runtime->container = std::make_unique<ProviderContainer>(std::move(overrides));

@@ -340,26 +340,26 @@ TEST_F(MilestoneListQmlTest, ReturnOrEnterOnTheFocusedCreateButtonOpensTheDialog
 
 TEST_F(MilestoneListQmlTest, TheRegisteredScreensOpenEachDialogOverTheirOwnWindow)
 {
-    registerScreens();
+    const std::shared_ptr<const ScreenRegistry> screens = appScreens();
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "First", MilestoneState::active, localTime(2024, 6, 1));
     // Another window, shown before the page's: a dialog must not open over it.
     QQuickWindow other;
     other.show();
     const struct {
-        const char* screen;
+        ScreenId screen;
         QString milestoneId;
         QString button;
         QString dialog;
     } cases[] = {
-        {"MilestoneListScreen", "", "milestoneList.create", "createMilestone"},
-        {"MilestoneListScreen", "", "milestoneList.push", "pushToProductboard"},
-        {"MilestoneDetailScreen", "m1", "milestoneDetail.push", "pushToProductboard"},
-        {"MilestoneDetailScreen", "m1", "milestoneDetail.edit", "editMilestone"},
+        {ScreenId::MilestoneListScreen, "", "milestoneList.create", "createMilestone"},
+        {ScreenId::MilestoneListScreen, "", "milestoneList.push", "pushToProductboard"},
+        {ScreenId::MilestoneDetailScreen, "m1", "milestoneDetail.push", "pushToProductboard"},
+        {ScreenId::MilestoneDetailScreen, "m1", "milestoneDetail.edit", "editMilestone"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button.toStdString());
-        const std::optional<ScreenEntry> entry = ScreenRegistry::instance().find(c.screen);
+        const ScreenEntry* entry = screens->find(c.screen);
         ASSERT_TRUE(entry);
         ScreenContext context;
         context.container = container.get();
