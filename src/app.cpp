@@ -10,7 +10,6 @@
 #include "features/cockpit/presentation/cockpit_view_model.h"
 #include "features/cockpit/presentation/risks_list_view_model.h"
 #include "features/planning/presentation/detail/milestone_detail_view_model.h"
-#include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
@@ -99,19 +98,11 @@ std::shared_ptr<const ScreenRegistry> appScreens()
                  [](const ScreenContext& c) { return new WorkspaceSetupViewModel(*c.container, c.router); }});
     screens->add({ScreenId::SettingsScreen, QUrl(QStringLiteral("qrc:/Kestrune/features/settings/presentation/SettingsScreen.qml")),
                  [](const ScreenContext& c) { return new SettingsViewModel(*c.container, c.router); }});
-    screens->add({ScreenId::MilestoneListScreen, QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
-                 [](const ScreenContext& c) {
-                     MilestoneListDialogs dialogs;
-                     ProviderContainer* container = c.container;
-                     dialogs.pushToProductboard = [container](QQuickWindow* window,
-                                                              const QList<MilestoneEntity>& milestones) {
-                         showPushToProductboardDialog(window, *container, milestones);
-                     };
-                     dialogs.createMilestone = [container](QQuickWindow* window) {
-                         showCreateMilestoneDialog(window, *container);
-                     };
-                     return new MilestoneListViewModel(*c.container, c.router, std::move(dialogs));
-                 }});
+    screens->add({ScreenId::MilestoneListScreen,
+                  QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
+                  [](const ScreenContext& c) {
+                      return new MilestoneListViewModel(*c.container, c.router, showPushToProductboardDialog);
+                  }});
     screens->add({ScreenId::PlanningSetupScreen, QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),
                  [](const ScreenContext& c) { return new PlanningSetupViewModel(*c.container, c.router); }});
     screens->add({ScreenId::CapacitySettingsScreen, QUrl("qrc:/Kestrune/features/capacity/presentation/CapacitySettingsScreen.qml"), [](const ScreenContext& c) {
@@ -120,22 +111,12 @@ std::shared_ptr<const ScreenRegistry> appScreens()
     screens->add({ScreenId::RepositoryDetailScreen, QUrl("qrc:/Kestrune/features/repository/presentation/RepositoryDetailScreen.qml"), [](const ScreenContext& c) {
              return new RepositoryDetailViewModel(*c.container, c.route.params.value("id"), c.router);
          }});
-    screens->add({ScreenId::MilestoneDetailScreen, QUrl("qrc:/Kestrune/features/planning/presentation/detail/MilestoneDetailScreen.qml"),
-                 [](const ScreenContext& c) {
-                     ProviderContainer* container = c.container;
-                     MilestoneDetailDialogs dialogs{
-                         .pushToProductboard =
-                             [container](QQuickWindow* window, const QList<MilestoneEntity>& milestones) {
-                                 showPushToProductboardDialog(window, *container, milestones);
-                             },
-                         .editMilestone =
-                             [container](QQuickWindow* window, const MilestoneEntity& milestone) {
-                                 showEditMilestoneDialog(window, *container, milestone);
-                             },
-                     };
-                     return new MilestoneDetailViewModel(*c.container, c.route.params.value("id"), c.router,
-                                                         std::move(dialogs));
-                 }});
+    screens->add({ScreenId::MilestoneDetailScreen,
+                  QUrl("qrc:/Kestrune/features/planning/presentation/detail/MilestoneDetailScreen.qml"),
+                  [](const ScreenContext& c) {
+                      return new MilestoneDetailViewModel(*c.container, c.route.params.value("id"), c.router,
+                                                          showPushToProductboardDialog);
+                  }});
     screens->add({ScreenId::CockpitScreen, QUrl("qrc:/Kestrune/features/cockpit/presentation/CockpitScreen.qml"),
                                   [](const ScreenContext& c) { return new CockpitViewModel(*c.container, c.router); }});
     screens->add({ScreenId::RisksListScreen, QUrl("qrc:/Kestrune/features/cockpit/presentation/RisksListScreen.qml"),

@@ -8,6 +8,7 @@
 #include "core/routing/app_routes.h"
 #include "core/routing/not_found_view_model.h"
 #include "core/routing/placeholder_view_model.h"
+#include "core/routing/screen_registry.h"
 #include "features/settings/data/disconnect_controller.h"
 #include "features/settings/data/local_data_record.h"
 #include "platform/async/task.h"

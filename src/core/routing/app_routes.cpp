@@ -76,7 +76,8 @@ routing::RouterConfig appRouterConfig(ProviderContainer& container, bool signedI
                     tab(container, QStringLiteral("/planning"), ScreenId::MilestoneListScreen, 1),
                     tab(container, QStringLiteral("/settings"), ScreenId::SettingsScreen, 2)};
     shell.build = [&container](const RouteState& state) {
-        auto* page = new Page(QStringLiteral("shell"), sourceOf(container, ScreenId::AppShell), nullptr, state.location);
+        auto* page =
+            new Page(QStringLiteral("shell"), sourceOf(container, ScreenId::AppShell), nullptr, state.location);
         page->setViewModel(new AppShellViewModel(page, state.router, getNavIndexFromLocation(state.location)));
         return page;
     };
@@ -98,8 +99,8 @@ routing::RouterConfig appRouterConfig(ProviderContainer& container, bool signedI
     };
     config.redirect = [signedIn](const QString& path) { return signInRedirect(signedIn, path); };
     config.errorPage = [&container](const RouteState& state) {
-        return new Page(state.pageKey, sourceOf(container, ScreenId::NotFoundScreen), new NotFoundViewModel(state.location, state.router),
-                        state.location);
+        return new Page(state.pageKey, sourceOf(container, ScreenId::NotFoundScreen),
+                        new NotFoundViewModel(state.location, state.router), state.location);
     };
     return config;
 }

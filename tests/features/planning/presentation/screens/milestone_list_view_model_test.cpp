@@ -31,9 +31,9 @@ protected:
         select("w1");
     }
 
-    std::unique_ptr<MilestoneListViewModel> open(MilestoneListDialogs dialogs = {})
+    std::unique_ptr<MilestoneListViewModel> open(OpenPushToProductboard openPush = {})
     {
-        auto viewModel = std::make_unique<MilestoneListViewModel>(*container, nullptr, std::move(dialogs));
+        auto viewModel = std::make_unique<MilestoneListViewModel>(*container, nullptr, std::move(openPush));
         EXPECT_TRUE(waitUntil([&] { return viewModel->body() != MilestoneListViewModel::Body::Loading; }));
         return viewModel;
     }
@@ -258,7 +258,7 @@ TEST_F(MilestoneListTest, ASyncThatChangesOneMilestoneChangesOneRow)
     EXPECT_EQ(titles(rows->milestones()), titles(list->shownMilestones()));
 }
 
-TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndCreateGetsTheWindow)
+TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndThePushGetsTheWindowAndTheMilestones)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "First", MilestoneState::active, localTime(2024, 6, 1));
@@ -268,20 +268,24 @@ TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndCreateGetsTheWindow)
     };
     routes.routes = {routing::Route{"/", blank}, routing::Route{"/planning/milestone/:id", blank}};
     routing::Router router(std::move(routes));
-    int created = 0;
-    QQuickWindow* createdOver = nullptr;
+    QList<MilestoneEntity> pushed;
+    QQuickWindow* pushedOver = nullptr;
+    ProviderContainer* pushedWith = nullptr;
     QQuickWindow window;
     auto list = std::make_unique<MilestoneListViewModel>(
-        *container, &router, MilestoneListDialogs{.pushToProductboard = {}, .createMilestone = [&](QQuickWindow* w) {
-                                                      ++created;
-                                                      createdOver = w;
-                                                  }});
+        *container, &router, [&](QQuickWindow* w, ProviderContainer& c, QList<MilestoneEntity> milestones) {
+            pushedOver = w;
+            pushedWith = &c;
+            pushed = milestones;
+        });
     ASSERT_TRUE(waitUntil([&] { return list->milestoneModel()->count() == 1; }));
     list->milestoneModel()->tileAt(0)->tap();
     EXPECT_EQ(router.location(), "/planning/milestone/m1");
-    list->createMilestone(&window);
-    EXPECT_EQ(created, 1);
-    EXPECT_EQ(createdOver, &window);
+    list->pushToProductboard(&window);
+    EXPECT_EQ(pushedOver, &window);
+    EXPECT_EQ(pushedWith, container.get());
+    ASSERT_EQ(pushed.size(), 1);
+    EXPECT_EQ(pushed.first().id(), "m1");
     list.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
