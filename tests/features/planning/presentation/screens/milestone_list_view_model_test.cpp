@@ -146,17 +146,18 @@ TEST_F(MilestoneListTest, PushTakesEveryMilestoneWhateverTheFilter)
     QList<MilestoneEntity> pushed;
     QQuickWindow* pushedOver = nullptr;
     QQuickWindow window;
-    auto list = open({.pushToProductboard =
-                          [&](QQuickWindow* w, const QList<MilestoneEntity>& all) {
-                              pushedOver = w;
-                              pushed = all;
-                          },
-                      .createMilestone = {}});
+    ProviderContainer* pushedWith = nullptr;
+    auto list = open([&](QQuickWindow* w, ProviderContainer& c, QList<MilestoneEntity> all) {
+        pushedOver = w;
+        pushedWith = &c;
+        pushed = all;
+    });
     ASSERT_TRUE(waitUntil([&] { return list->showPush(); }));
     list->selectFilter(MilestoneFilter::Completed);
     list->pushToProductboard(&window);
     EXPECT_EQ(pushed.size(), 2);
     EXPECT_EQ(pushedOver, &window);
+    EXPECT_EQ(pushedWith, container.get());
 }
 
 TEST_F(MilestoneListTest, TheSyncControlFollowsIsSyncing)
@@ -258,7 +259,7 @@ TEST_F(MilestoneListTest, ASyncThatChangesOneMilestoneChangesOneRow)
     EXPECT_EQ(titles(rows->milestones()), titles(list->shownMilestones()));
 }
 
-TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndThePushGetsTheWindowAndTheMilestones)
+TEST_F(MilestoneListTest, TappingATileOpensItsMilestone)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "First", MilestoneState::active, localTime(2024, 6, 1));
@@ -268,24 +269,10 @@ TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndThePushGetsTheWindowAn
     };
     routes.routes = {routing::Route{"/", blank}, routing::Route{"/planning/milestone/:id", blank}};
     routing::Router router(std::move(routes));
-    QList<MilestoneEntity> pushed;
-    QQuickWindow* pushedOver = nullptr;
-    ProviderContainer* pushedWith = nullptr;
-    QQuickWindow window;
-    auto list = std::make_unique<MilestoneListViewModel>(
-        *container, &router, [&](QQuickWindow* w, ProviderContainer& c, QList<MilestoneEntity> milestones) {
-            pushedOver = w;
-            pushedWith = &c;
-            pushed = milestones;
-        });
+    auto list = std::make_unique<MilestoneListViewModel>(*container, &router);
     ASSERT_TRUE(waitUntil([&] { return list->milestoneModel()->count() == 1; }));
     list->milestoneModel()->tileAt(0)->tap();
     EXPECT_EQ(router.location(), "/planning/milestone/m1");
-    list->pushToProductboard(&window);
-    EXPECT_EQ(pushedOver, &window);
-    EXPECT_EQ(pushedWith, container.get());
-    ASSERT_EQ(pushed.size(), 1);
-    EXPECT_EQ(pushed.first().id(), "m1");
     list.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
