@@ -145,31 +145,21 @@ TEST_F(DetailTest, ThePredictedRowOnlyWithADelay)
     ASSERT_TRUE(waitUntil([&] { return !page->showPredicted(); }));
 }
 
-TEST_F(DetailTest, ActionsCallTheHooksAndOpenOnlyGitHubPages)
+TEST_F(DetailTest, ThePushGetsTheWindowAndTheMilestoneAndOnlyGitHubPagesOpen)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestoneWith("m1", MilestoneState::active, std::nullopt);
     QList<MilestoneEntity> pushed;
-    std::optional<MilestoneEntity> edited;
-    QList<QQuickWindow*> over;
+    QQuickWindow* over = nullptr;
     QQuickWindow window;
-    auto page = open("m1", {.pushToProductboard =
-                                [&](QQuickWindow* w, const QList<MilestoneEntity>& list) {
-                                    over << w;
-                                    pushed = list;
-                                },
-                            .editMilestone =
-                                [&](QQuickWindow* w, const MilestoneEntity& m) {
-                                    over << w;
-                                    edited = m;
-                                }});
+    auto page = open("m1", [&](QQuickWindow* w, ProviderContainer&, QList<MilestoneEntity> list) {
+        over = w;
+        pushed = list;
+    });
     page->pushToProductboard(&window);
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_EQ(pushed.first().id(), "m1");
-    page->editMilestone(&window);
-    ASSERT_TRUE(edited);
-    EXPECT_EQ(edited->id(), "m1");
-    EXPECT_EQ(over, (QList<QQuickWindow*>{&window, &window}));
+    EXPECT_EQ(over, &window);
 
     ASSERT_TRUE(page->canOpenInGitHub());
     page->openInGitHub();
