@@ -181,7 +181,7 @@ std::unique_ptr<AppRuntime> openMainWindow(Preparation& preparation)
     return runtime;
 }
 
-int run(int argc, char** argv)
+int run(int argc, char** argv, const std::function<void(QQuickWindow*)>& opened)
 {
     // Begun first: it overlaps the application object's connection to the display.
     Preparation preparation;
@@ -213,6 +213,8 @@ int run(int argc, char** argv)
         QObject::connect(&application, &QGuiApplication::lastWindowClosed, instance.get(),
                          &SingleInstance::stopAnswering);
     }
+    if (opened)
+        opened(runtime->window());
     return QGuiApplication::exec();
 }
 

@@ -2,8 +2,9 @@
 // own window (signed in, in-memory keychain, temporary documents folder). "first_frame_ms": from
 // going to the cockpit until the first frame that shows its repository list with tiles. Then the
 // list is scrolled from top to bottom by a fixed step per frame; "frames", "p50_frame_ms",
-// "p95_frame_ms", "max_frame_ms" and "within_16_7ms" (share of frames) describe the intervals
-// between the window's frames while scrolling, "p50_work_ms" and "p95_work_ms" each frame's own
+// "p95_frame_ms", "max_frame_ms", "within_16_7ms" (share of frames) and "within_refresh_1ms" (share
+// within 1 ms of the display's refresh interval, "refresh_ms") describe the intervals between the
+// window's frames while scrolling, "p50_work_ms" and "p95_work_ms" each frame's own
 // work (the move, polish, sync, render, swap). The window renders as the host chooses; the label
 // names it.
 #include "app.h"
@@ -140,6 +141,9 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
         frameMs.empty() ? 0 : static_cast<double>(within20) / static_cast<double>(frameMs.size());
     state.counters["within_16_7ms"] =
         frameMs.empty() ? 0 : static_cast<double>(within) / static_cast<double>(frameMs.size());
+    const double refreshMs = refreshIntervalMs(window);
+    state.counters["refresh_ms"] = refreshMs;
+    state.counters["within_refresh_1ms"] = shareWithinRefresh(frameMs, refreshMs);
     router->go(QStringLiteral("/settings"));
     settle(300);
     runtime.reset();

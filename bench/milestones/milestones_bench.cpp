@@ -4,7 +4,9 @@
 // to the planning tab and reports "first_frame_ms", from going there until the first frame that
 // shows the first milestone tile; then it scrolls the list from top to bottom by a fixed step per
 // frame: "p50_frame_ms", "p95_frame_ms" and "max_frame_ms" are the intervals between frames,
-// "p50_work_ms" and "p95_work_ms" each frame's own work (the move, polish, sync, render, swap);
+// "within_refresh_1ms" the share of them within 1 ms of the display's refresh interval
+// ("refresh_ms"), "p50_work_ms" and "p95_work_ms" each frame's own work (the move, polish, sync,
+// render, swap);
 // "peak_rss_mb" is the process's peak resident memory at the end. Medians over the runs; the
 // window renders as the host chooses, and the label names the renderer.
 #include "app.h"
@@ -119,7 +121,8 @@ int runPrepare(int argc, char** argv)
 }
 
 // The child: the application over the documents folder `argv[2]`; one line "milestones <first
-// frame ms> <p50> <p95> <max> <work p50> <work p95> <frames> <peak RSS MB> <renderer>".
+// frame ms> <p50> <p95> <max> <work p50> <work p95> <frames> <peak RSS MB> <share within the
+// refresh interval ± 1 ms> <refresh interval ms> <renderer>".
 int runChild(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
@@ -170,9 +173,12 @@ int runChild(int argc, char** argv)
         frameMs.push_back(static_cast<double>(scrolled.swaps[i] - scrolled.swaps[i - 1]) / 1e6);
     for (const qint64 ns : scrolled.work)
         workMs.push_back(static_cast<double>(ns) / 1e6);
-    std::printf("milestones %.3f %.3f %.3f %.3f %.3f %.3f %zu %.1f %s\n", firstFrameMs, percentile(frameMs, 0.5),
-                percentile(frameMs, 0.95), frameMs.empty() ? 0.0 : *std::max_element(frameMs.begin(), frameMs.end()),
-                percentile(workMs, 0.5), percentile(workMs, 0.95), frameMs.size(), peakRssMb(), rendererName(window));
+    const double refreshMs = refreshIntervalMs(window);
+    std::printf("milestones %.3f %.3f %.3f %.3f %.3f %.3f %zu %.1f %.4f %.3f %s\n", firstFrameMs,
+                percentile(frameMs, 0.5), percentile(frameMs, 0.95),
+                frameMs.empty() ? 0.0 : *std::max_element(frameMs.begin(), frameMs.end()), percentile(workMs, 0.5),
+                percentile(workMs, 0.95), frameMs.size(), peakRssMb(), shareWithinRefresh(frameMs, refreshMs),
+                refreshMs, rendererName(window));
     std::fflush(stdout);
     runtime.reset();
     return 0;
@@ -186,7 +192,7 @@ void BM_MilestoneList(benchmark::State& state)
         state.SkipWithError("the milestones could not be written");
         return;
     }
-    constexpr int kFields = 8;
+    constexpr int kFields = 10;
     std::vector<double> values[kFields];
     char renderer[16] = {};
     for (auto _ : state) {
@@ -201,9 +207,9 @@ void BM_MilestoneList(benchmark::State& state)
             const qsizetype at = output ? output->lastIndexOf("milestones ") : -1;
             double v[kFields] = {};
             if (at < 0
-                || std::sscanf(output->constData() + at, "milestones %lf %lf %lf %lf %lf %lf %lf %lf %15s", &v[0],
-                               &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], renderer)
-                       != 9) {
+                || std::sscanf(output->constData() + at, "milestones %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %15s",
+                               &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], renderer)
+                       != 11) {
                 state.SkipWithError("the child reported nothing");
                 return;
             }
@@ -212,8 +218,9 @@ void BM_MilestoneList(benchmark::State& state)
         }
     }
     state.SetLabel(renderer);
-    const char* names[kFields] = {"first_frame_ms", "p50_frame_ms", "p95_frame_ms", "max_frame_ms",
-                                  "p50_work_ms",    "p95_work_ms",  "frames",       "peak_rss_mb"};
+    const char* names[kFields] = {"first_frame_ms", "p50_frame_ms", "p95_frame_ms",       "max_frame_ms",
+                                  "p50_work_ms",    "p95_work_ms",  "frames",             "peak_rss_mb",
+                                  "within_refresh_1ms", "refresh_ms"};
     for (int i = 0; i < kFields; ++i)
         state.counters[names[i]] = median(values[i]);
 }

@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QScreen>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -217,6 +218,24 @@ inline double percentile(std::vector<double> values, double p)
 inline double median(std::vector<double> values)
 {
     return percentile(std::move(values), 0.5);
+}
+
+// The refresh interval of the window's screen in milliseconds (60 Hz where the screen gives none).
+inline double refreshIntervalMs(QQuickWindow* window)
+{
+    const QScreen* screen = window->screen();
+    return 1000.0 / (screen && screen->refreshRate() >= 1.0 ? screen->refreshRate() : 60.0);
+}
+
+// The share of the intervals between frames that lie within 1 ms of the display's refresh
+// interval `refreshMs`: frames drawn one per refresh.
+inline double shareWithinRefresh(const std::vector<double>& intervalsMs, double refreshMs)
+{
+    if (intervalsMs.empty())
+        return 0;
+    const auto within = std::count_if(intervalsMs.begin(), intervalsMs.end(),
+                                      [refreshMs](double ms) { return ms >= refreshMs - 1.0 && ms <= refreshMs + 1.0; });
+    return static_cast<double>(within) / static_cast<double>(intervalsMs.size());
 }
 
 // The process's peak resident memory so far, in MB.
