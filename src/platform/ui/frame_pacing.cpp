@@ -61,7 +61,7 @@ std::optional<qint64> RefreshGrid::ask(qint64 nowNs)
     return *origin_ + *waitingFor_ * interval_;
 }
 
-FramePacer::FramePacer(QWindow* window, double intervalMs, Clock clock)
+FramePacer::FramePacer(QObject* window, double intervalMs, Clock clock)
     : QObject(window), window_(window), clock_(clock ? std::move(clock) : Clock(monotonicNs)),
       grid_(intervalNsOf(intervalMs))
 {

@@ -48,8 +48,9 @@ class FramePacer : public QObject {
 public:
     using Clock = std::function<qint64()>;  // monotonic nanoseconds
 
-    // Paces `window`, whose child it becomes, on a grid of `intervalMs`.
-    FramePacer(QWindow* window, double intervalMs, Clock clock = {});
+    // Paces the update requests of `window` (a window, or in a test any object), whose child it
+    // becomes, on a grid of `intervalMs`.
+    FramePacer(QObject* window, double intervalMs, Clock clock = {});
     ~FramePacer() override;
 
 protected:
@@ -60,7 +61,7 @@ private:
     void cancelWake();
     void woken();
 
-    QWindow* window_;
+    QObject* window_;
     Clock clock_;
     RefreshGrid grid_;
     bool waiting_ = false;
