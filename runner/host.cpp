@@ -146,6 +146,16 @@ QIcon applicationIcon()
     return QIcon::fromTheme(QStringLiteral("kestrune"), QIcon(QStringLiteral(":/kestrune/icons/kestrune.svg")));
 }
 
+void iconAfterFirstFrame(QQuickWindow* window)
+{
+    // Looking the icon up and drawing it from its SVG (Qt's SVG plug-ins, loaded then) would hold
+    // the first frame back by some tens of milliseconds; on the event loop's next turn after that
+    // frame the window gets it. The frame may be swapped on a render thread.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { QGuiApplication::setWindowIcon(applicationIcon()); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 void registerPlugins()
 {
     registerSecureStorage();
@@ -189,7 +199,6 @@ int run(int argc, char** argv, const std::function<void(QQuickWindow*)>& opened)
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
     QGuiApplication::setOrganizationName(QStringLiteral("Kestrune"));
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrune"));
-    QGuiApplication::setWindowIcon(applicationIcon());
     QGuiApplication::setQuitOnLastWindowClosed(true);
     // One process per data folder; without a folder App reports the failure itself.
     std::unique_ptr<SingleInstance> instance;
@@ -199,7 +208,9 @@ int run(int argc, char** argv, const std::function<void(QQuickWindow*)>& opened)
         switch (instance->claim(std::chrono::seconds(10))) {
         case SingleInstance::Claim::first: break;
         case SingleInstance::Claim::handedOver: return 0;
-        case SingleInstance::Claim::alreadyRunning: return showAlreadyRunning();
+        case SingleInstance::Claim::alreadyRunning:
+            QGuiApplication::setWindowIcon(applicationIcon());
+            return showAlreadyRunning();
         }
     }
     const QuitOnSignals quitOnSignals;
@@ -208,6 +219,7 @@ int run(int argc, char** argv, const std::function<void(QQuickWindow*)>& opened)
         std::fputs("kestrune: the main window could not be opened\n", stderr);
         return 1;
     }
+    iconAfterFirstFrame(runtime->window());
     if (instance) {
         instance->showOnLaterStarts(runtime->window());
         QObject::connect(&application, &QGuiApplication::lastWindowClosed, instance.get(),

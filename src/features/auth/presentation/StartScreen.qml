@@ -3,7 +3,6 @@
 // with "Try again".
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kestrune
 
 Rectangle {
@@ -22,33 +21,11 @@ Rectangle {
         running: visible
     }
 
-    ColumnLayout {
+    // Made only after a failed start: a start that goes through loads none of its types.
+    Loader {
         anchors.centerIn: parent
         width: Math.min(400, screen.width - 64)
-        visible: screen.failed
-        spacing: 16
-
-        MaterialIcon {
-            Layout.alignment: Qt.AlignHCenter
-            icon: Icons.error
-            size: 40
-            color: Theme.error
-        }
-        SelectableText {
-            objectName: "start.problem"
-            Layout.fillWidth: true
-            horizontalAlignment: TextEdit.AlignHCenter
-            wrapMode: TextEdit.Wrap
-            text: screen.viewModel.problemText ?? ""
-            font.pixelSize: 16
-            color: Theme.onSurface
-        }
-        FilledButton {
-            objectName: "start.retry"
-            Layout.alignment: Qt.AlignHCenter
-            glyph: Icons.refresh
-            text: screen.viewModel.retryLabel ?? ""
-            onClicked: screen.viewModel.retry()
-        }
+        active: screen.failed
+        Component.onCompleted: setSource("StartProblem.qml", { "viewModel": screen.viewModel })
     }
 }
