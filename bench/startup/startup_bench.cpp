@@ -1,11 +1,11 @@
 // Start-up against a bare Qt Quick window: each round starts fresh processes in turn: the bare
 // window (bench/bare_window: an empty Material ApplicationWindow on the same renderer, a program
 // linked with Qt alone), then this program in a child role: the application signed out (the
-// host's own start-up, as the executable runs it; its first frame) and the application signed in over the demo workspace (until
-// the first frame that shows the cockpit's repository tiles). Each reports the monotonic time of
-// its frame and its peak resident memory. Counters, medians over the rounds: "bare_ms", "app_ms",
-// "bare_mb", "app_mb" and the ratios "frame_ratio" and "memory_ratio"; the label names the
-// renderer.
+// host's own start-up, as the executable runs it; its first frame) and the application signed in
+// over the demo workspace (until the first frame that shows the cockpit's repository tiles). Each
+// reports the monotonic time of its frame and its peak resident memory. Counters, medians over the
+// rounds: "bare_ms", "app_ms", "bare_mb", "app_mb" and the ratios "frame_ratio" and
+// "memory_ratio"; the label names the renderer.
 #include "app.h"
 #include "core/database/database.h"
 #include "features/demo/data/demo_data_generator.h"

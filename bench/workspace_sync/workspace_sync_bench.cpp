@@ -477,11 +477,7 @@ void registerSizes(bool large)
                                                 ->Args({500, 0});
     if (large)
         sizes->Args({2000, 0});
-    sizes->Args({50, 20})
-        ->ArgNames({"repos", "delay_ms"})
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1);
+    sizes->Args({50, 20})->ArgNames({"repos", "delay_ms"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }
 
 }  // namespace

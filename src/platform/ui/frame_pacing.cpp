@@ -62,7 +62,9 @@ std::optional<qint64> RefreshGrid::ask(qint64 nowNs)
 }
 
 FramePacer::FramePacer(QObject* window, double intervalMs, Clock clock)
-    : QObject(window), window_(window), clock_(clock ? std::move(clock) : Clock(monotonicNs)),
+    : QObject(window),
+      window_(window),
+      clock_(clock ? std::move(clock) : Clock(monotonicNs)),
       grid_(intervalNsOf(intervalMs))
 {
 #ifdef Q_OS_LINUX
