@@ -13,6 +13,7 @@
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
+#include "platform/ui/frame_pacing.h"
 #include "support/signed_in_app.h"
 #include "support/window_bench.h"
 
@@ -145,7 +146,7 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
         frameMs.empty() ? 0 : static_cast<double>(within20) / static_cast<double>(frameMs.size());
     state.counters["within_16_7ms"] =
         frameMs.empty() ? 0 : static_cast<double>(within) / static_cast<double>(frameMs.size());
-    const double refreshMs = refreshIntervalMs(window);
+    const double refreshMs = ui::refreshIntervalMs(window);
     state.counters["refresh_ms"] = refreshMs;
     state.counters["within_refresh_1ms"] = shareWithinRefresh(frameMs, refreshMs);
     state.counters["p50_start_ms"] = percentile(startMs, 0.5);

@@ -17,6 +17,7 @@
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
+#include "platform/ui/frame_pacing.h"
 #include "support/child_process.h"
 #include "support/signed_in_app.h"
 #include "support/window_bench.h"
@@ -181,7 +182,7 @@ int runChild(int argc, char** argv)
     std::vector<double> workMs;
     for (const qint64 ns : scrolled.work)
         workMs.push_back(static_cast<double>(ns) / 1e6);
-    const double refreshMs = refreshIntervalMs(window);
+    const double refreshMs = ui::refreshIntervalMs(window);
     const double figures[kFigures] = {firstFrameMs,
                                       percentile(frameMs, 0.5),
                                       percentile(frameMs, 0.95),

@@ -8,7 +8,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QScreen>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -233,13 +232,6 @@ inline double percentile(std::vector<double> values, double p)
 inline double median(std::vector<double> values)
 {
     return percentile(std::move(values), 0.5);
-}
-
-// The refresh interval of the window's screen in milliseconds (60 Hz where the screen gives none).
-inline double refreshIntervalMs(QQuickWindow* window)
-{
-    const QScreen* screen = window->screen();
-    return 1000.0 / (screen && screen->refreshRate() >= 1.0 ? screen->refreshRate() : 60.0);
 }
 
 // The share of the intervals between frames that lie within 1 ms of the display's refresh
