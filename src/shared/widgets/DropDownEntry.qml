@@ -1,9 +1,11 @@
-// One entry of a DropDown's list: plain text, the chosen entry in the primary colour.
+// One entry of a DropDown's list: plain text, the chosen entry in the primary colour. The
+// highlight (the keys' or the pointer's, whichever moved last) is the one mark of a row.
 import QtQuick
 import Kestrune
 
 ListRow {
     property bool current: false
 
+    hoverShown: false
     textColor: current ? Theme.primary : Theme.onSurface
 }

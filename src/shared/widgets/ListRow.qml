@@ -8,8 +8,9 @@ ItemDelegate {
     id: row
 
     property color textColor: Theme.onSurface
+    property bool hoverShown: true
 
-    background: RowBackground { control: row }
+    background: RowBackground { control: row; hoverShown: row.hoverShown }
     contentItem: Text {
         textFormat: Text.PlainText
         text: row.text

@@ -69,7 +69,7 @@ QList<int> RepositoryListModel::take(Row& row, const RepositoryEntity& repositor
         roles << DefaultBranchRole;
     if (was.syncStatus() != repository.syncStatus()) {
         roles << SyncStatusRole << SyncTextRole << SyncDotRole;
-        if (!failures_.value(repository.id()).isEmpty())
+        if (failures_.contains(repository.id()))
             roles << SyncErrorRole;
     }
     // The values no role shows (the web address, the last sync time) are kept without a word. A row
@@ -79,11 +79,11 @@ QList<int> RepositoryListModel::take(Row& row, const RepositoryEntity& repositor
     return roles;
 }
 
-void RepositoryListModel::setSyncFailures(const QHash<QString, QString>& failures)
+void RepositoryListModel::setSyncFailures(const RepositorySyncFailures& failures)
 {
     if (failures == failures_)
         return;
-    const QHash<QString, QString> before = std::exchange(failures_, failures);
+    const RepositorySyncFailures before = std::exchange(failures_, failures);
     for (int i = 0; i < rows_.size(); ++i) {
         const QString& id = rows_[i]->repository.id();
         if (before.value(id) != failures_.value(id)) {
@@ -151,7 +151,7 @@ QVariant RepositoryListModel::data(const QModelIndex& index, int role) const
     case SyncDotRole: return cockpit::syncStatusDot(status);
     case HasHealthRole: follow(row); return row.score.has_value();
     case ScoreRole: follow(row); return row.score.value_or(0.0);
-    case SyncErrorRole: return status == SyncStatus::error ? failures_.value(r.id()) : QString();
+    case SyncErrorRole: return status == SyncStatus::error ? failures_.value(r.id()).summary : QString();
     default: return {};
     }
 }

@@ -6,6 +6,7 @@
 
 #include "features/planning/domain/milestone.h"
 #include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
+#include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "platform/providers/container.h"
 
 #include <QObject>
@@ -53,7 +54,7 @@ public:
 
     const MilestoneEntity& milestone() const { return milestone_; }
     QString milestoneId() const { return milestone_.id(); }
-    QString title() const { return milestone_.title(); }
+    QString title() const { return milestone_tile::shownTitle(milestone_); }
     double progress() const { return progress_; }
     QString progressLabel() const;
     QString ringColor() const;
