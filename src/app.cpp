@@ -43,7 +43,7 @@ KestruneApp::KestruneApp(ProviderContainer& container)
         followRouter(container);
         return;
     }
-    connect(start_.get(), &StartViewModel::changed, this, [this, &container] {
+    connect(start_.get(), &StartViewModel::readyChanged, this, [this, &container] {
         if (start_->ready() && !router_)
             followRouter(container);
     });

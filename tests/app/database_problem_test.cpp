@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace kestrune;
@@ -103,6 +104,15 @@ TEST_F(DatabaseProblemTest, ALockAtTheStartIsToldAndRetryOpensOnceItIsGone)
     EXPECT_TRUE(ui_.text("databaseProblem.message").contains(path));
     // Renaming a file another program holds mends nothing.
     EXPECT_FALSE(ui_.isShown("databaseProblem.moveAside"));
+
+    // A retry that meets the lock again announces its run, and not the title it leaves as it was.
+    DatabaseProblemViewModel& problem = *runtime_->databaseProblem;
+    QSignalSpy busyChanged(&problem, &DatabaseProblemViewModel::busyChanged);
+    QSignalSpy titleChanged(&problem, &DatabaseProblemViewModel::titleChanged);
+    async::waitFor(problem.retryNow());
+    EXPECT_TRUE(problem.shown());
+    EXPECT_EQ(busyChanged.count(), 2);
+    EXPECT_EQ(titleChanged.count(), 0);
 
     lock.release();
     ui_.click("databaseProblem.retry");
