@@ -3,7 +3,7 @@
 #include "command_line.h"
 #include "single_instance.h"
 
-#include "features/storage/presentation/database_problem_view_model.h"
+#include "features/database_problem/presentation/database_problem_view_model.h"
 #include "platform/base/paths.h"
 #include "platform/storage/keychain_secure_store.h"
 #include "platform/ui/fonts.h"

@@ -16,7 +16,7 @@
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/repository/presentation/repository_detail_view_model.h"
 #include "features/settings/presentation/settings_view_model.h"
-#include "features/storage/presentation/database_problem_view_model.h"
+#include "features/database_problem/presentation/database_problem_view_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
 #include "platform/ui/desktop_input.h"

@@ -2,7 +2,7 @@
 // is closed, or when it is asked to end by SIGTERM, SIGINT or SIGHUP; it has its icon; one process
 // at a time runs on a data folder; a data folder that takes no writes is said in the window; and
 // "--help" and "--version" answer without starting anything.
-#include "features/storage/presentation/database_problem_view_model.h"
+#include "features/database_problem/presentation/database_problem_view_model.h"
 #include "host.h"
 #include "platform/base/paths.h"
 #include "single_instance.h"

@@ -28,7 +28,7 @@
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/settings/data/local_data_record.h"
-#include "features/storage/presentation/database_problem_view_model.h"
+#include "features/database_problem/presentation/database_problem_view_model.h"
 #include "features/sync/presentation/repository_sync_failures.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/data/mapped_stream.h"
