@@ -212,7 +212,7 @@ int run(int argc, char** argv)
     // One process per data folder; without a folder App reports the failure itself.
     std::unique_ptr<SingleInstance> instance;
     bool folderTaken = true;
-    if (const std::optional<QString> folder = paths::documentsDirectory()) {
+    if (const std::optional<QString> folder = paths::dataDirectory()) {
         instance = std::make_unique<SingleInstance>(*folder, socketFolder(*folder));
         // Long enough for a closing window's process to close its database.
         switch (instance->claim(std::chrono::seconds(10))) {

@@ -70,10 +70,10 @@ constexpr double kStepPx = 24;  // per frame: about 1400 px/s at 60 frames a sec
 constexpr int kRuns = 3;
 
 // The demo workspace with its six milestones copied (with their references and risks) until there
-// are `count`, in the documents folder `folder`.
+// are `count`, in the data folder `folder`.
 void prepare(const QString& folder, int count)
 {
-    paths::overrideDocumentsDirectory(folder);
+    paths::overrideDataDirectory(folder);
     AppDatabase database;
     DemoDataGenerator generator(database);
     async::waitFor(generator.generateAll());
@@ -118,12 +118,12 @@ int runPrepare(int argc, char** argv)
     return 0;
 }
 
-// The child: the application over the documents folder `argv[2]`; one line "milestones <first
+// The child: the application over the data folder `argv[2]`; one line "milestones <first
 // frame ms> <p50> <p95> <max> <work p50> <work p95> <frames> <peak RSS MB> <renderer>".
 int runChild(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
-    paths::overrideDocumentsDirectory(QString::fromLocal8Bit(argv[2]));
+    paths::overrideDataDirectory(QString::fromLocal8Bit(argv[2]));
     auto runtime = startSignedInApp();
     QQuickWindow* window = runtime->window();
     if (!window)
@@ -191,13 +191,13 @@ void BM_MilestoneList(benchmark::State& state)
     char renderer[16] = {};
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
-            QTemporaryDir documents;
-            if (!copyFolder(prepared.path(), documents.path())) {
-                state.SkipWithError("the documents folder could not be copied");
+            QTemporaryDir dataFolder;
+            if (!copyFolder(prepared.path(), dataFolder.path())) {
+                state.SkipWithError("the data folder could not be copied");
                 return;
             }
             const std::optional<QByteArray> output =
-                runChildOutput({QString::fromLatin1(childFlag), documents.path()}, 180000);
+                runChildOutput({QString::fromLatin1(childFlag), dataFolder.path()}, 180000);
             const qsizetype at = output ? output->lastIndexOf("milestones ") : -1;
             double v[kFields] = {};
             if (at < 0

@@ -12,7 +12,7 @@
 #include "support/held_lock.h"
 #include "support/screen/screen_harness.h"
 #include "support/small_disk.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,14 +52,14 @@ protected:
         file.write(bytes);
     }
 
-    test::TempDocuments documents_;
+    test::TempDataFolder dataFolder_;
     std::unique_ptr<AppRuntime> runtime_;
     test::ScreenHarness ui_;
 };
 
 TEST_F(DatabaseProblemTest, ADamagedFileIsDescribedAndMovedAsideWithItsBytesKept)
 {
-    const QString path = documents_.filePath("kestrune.sqlite");
+    const QString path = dataFolder_.filePath("kestrune.sqlite");
     const QByteArray garbage = QByteArray("someone's notes, not a database\n").repeated(100);
     write(path, garbage);
     start();
@@ -84,9 +84,9 @@ TEST_F(DatabaseProblemTest, ADamagedFileIsDescribedAndMovedAsideWithItsBytesKept
 
     ui_.click("databaseProblem.moveAside");
     ASSERT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("databaseProblem"); }));
-    const QStringList moved = QDir(documents_.path()).entryList({"kestrune-*.sqlite"}, QDir::Files);
+    const QStringList moved = QDir(dataFolder_.path()).entryList({"kestrune-*.sqlite"}, QDir::Files);
     ASSERT_EQ(moved.size(), 1);
-    EXPECT_EQ(bytesOf(documents_.filePath(moved.first())), garbage);
+    EXPECT_EQ(bytesOf(dataFolder_.filePath(moved.first())), garbage);
     EXPECT_TRUE(ui_.waitUntil([&] { return runtime_->messages->text().contains(moved.first()); }))
         << runtime_->messages->text().toStdString();
     // The cockpit comes up over the new, empty database.
@@ -96,7 +96,7 @@ TEST_F(DatabaseProblemTest, ADamagedFileIsDescribedAndMovedAsideWithItsBytesKept
 TEST_F(DatabaseProblemTest, ALockAtTheStartIsToldAndRetryOpensOnceItIsGone)
 {
     const test::BusyTimeout shortWait(std::chrono::milliseconds(50));
-    const QString path = documents_.filePath("kestrune.sqlite");
+    const QString path = dataFolder_.filePath("kestrune.sqlite");
     test::HeldLock lock(path, "BEGIN EXCLUSIVE");
     start();
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("databaseProblem"); }));
@@ -126,7 +126,7 @@ TEST_F(DatabaseProblemTest, AFullDiskAtTheOpeningIsToldAsAFullDiskAndRetryOpensO
     // The engine's own answers to a full disk are the point; the double gives only the plain one.
     if (!disk.isTmpfs())
         GTEST_SKIP() << "needs a tmpfs of its own (root, in a mount namespace)";
-    paths::overrideDocumentsDirectory(disk.path());
+    paths::overrideDataDirectory(disk.path());
     const QString path = QDir(disk.path()).filePath("kestrune.sqlite");
     {
         // The file as the last run closed it, before the disk filled up.

@@ -2,7 +2,7 @@
 // version, with a few rows, then opened once.
 #include "core/database/database.h"
 #include "sqlite_fixture.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -137,9 +137,9 @@ QString fileAtVersion(int version, bool epicsAsView = false)
 }
 
 // A file made by today's statements, the shape every upgrade must reach.
-QString freshFile(const test::TempDocuments& docs)
+QString freshFile(const test::TempDataFolder& dataFolder)
 {
-    const QString path = docs.filePath("fresh.sqlite");
+    const QString path = dataFolder.filePath("fresh.sqlite");
     QString sql;
     for (const TableInfo* info : AppDatabase::allTableInfos())
         sql += info->createStatement() + ";\n";
@@ -192,8 +192,8 @@ QStringList columnShapes(const QString& path, const QString& table)
 TEST_P(Upgrade, BringsTheFileToTheCurrentShapeAndKeepsItsRows)
 {
     const UpgradeCase c = GetParam();
-    test::TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    test::TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     test::execSql(path, fileAtVersion(c.from));
 
     AppDatabase db;
@@ -207,7 +207,7 @@ TEST_P(Upgrade, BringsTheFileToTheCurrentShapeAndKeepsItsRows)
 
     // Every column of a new file is there, with its type, nullability and default; only the
     // baseline counts added to an existing table by ALTER stay nullable.
-    const QString newFile = freshFile(docs);
+    const QString newFile = freshFile(dataFolder);
     for (const QString& table : expectedTables) {
         QStringList expected = columnShapes(newFile, table);
         if (table == "milestones" && c.baselineNullable)
@@ -271,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(FromEachEarlierVersion, Upgrade,
 
 TEST(UpgradeFailure, AFailedStepKeepsTheVersionAndTheNextOpeningCompletes)
 {
-    test::TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    test::TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     // "DROP TABLE IF EXISTS epics" of the step to 5 fails on a view of that name.
     test::execSql(path, fileAtVersion(2, /*epicsAsView=*/true));
     {
@@ -306,8 +306,8 @@ TEST(UpgradeFailure, AFailedStepKeepsTheVersionAndTheNextOpeningCompletes)
 
 TEST(RowMapping, ANullInANotNullColumnFailsTheWholeRead)
 {
-    test::TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    test::TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     test::execSql(path, fileAtVersion(5));
     AppDatabase db;
     run(db.insertInto(db.milestones(), MilestonesCompanion{.id = QString("m2"),

@@ -2,8 +2,8 @@
 
 #include "core/database/database.h"
 #include "core/database/database_provider.h"
-#include "features/demo/presentation/demo_provider.h"
 #include "features/database_problem/presentation/database_problem_texts.h"
+#include "features/demo/presentation/demo_provider.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"

@@ -12,7 +12,7 @@
 #include "platform/async/task.h"
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ protected:
         throw std::runtime_error("no member " + login.toStdString());
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 6, 9, 30)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     int ids = 0;

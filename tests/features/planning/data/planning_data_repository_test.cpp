@@ -9,7 +9,7 @@
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/velocity_builders.h"
 #include "support/wait_until.h"
 
@@ -102,7 +102,7 @@ protected:
         return *milestone;
     }
 
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     test::FixedClock clock{localTime(2024, 3, 15, 10, 0, 0, 125)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     int idCounter = 0;
@@ -639,7 +639,7 @@ TEST_F(PlanningDataRepositoryTest, PlanningRepositoryRowsAndTheirWorkspaceReads)
 
 TEST(PlanningDataRepositoryProvider, MakesOneRepositoryOverTheContainersDatabase)
 {
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     auto database = std::make_shared<AppDatabase>();
     ProviderContainer container({databaseProvider.overrideWithValue(database)});
     const std::shared_ptr<PlanningDataRepository> repository = container.read(planningDataRepositoryProvider);

@@ -11,7 +11,7 @@
 #include "support/fixed_clock.h"
 #include "support/log_capture.h"
 #include "support/milestone_builders.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +162,7 @@ protected:
 
     // The number of references the last sync() could not refresh.
     qint64 unrefreshed = -1;
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 6, 9, 30, 0, 250)};
     LogCapture capture;
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();

@@ -7,7 +7,7 @@
 
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ protected:
                                                        "develop", JsonMap(apiObject())));
     }
 
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     test::FixedClock clock{localTime(2024, 3, 31, 1, 30, 0, 125)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     int idCounter = 0;
