@@ -12,6 +12,7 @@
 #include "platform/async/task.h"
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
+#include "support/stored_values.h"
 #include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
@@ -41,11 +42,7 @@ ContributorInfo discovered(const QString& login, std::optional<QString> avatar)
 
 class CapacityTest : public ::testing::Test {
 protected:
-    qint64 count(const QString& table)
-    {
-        const std::vector<SqlRow> rows = async::waitFor(database->selectRaw("SELECT COUNT(*) FROM " + table));
-        return std::get<qint64>(rows.front().values().front());
-    }
+    qint64 count(const QString& table) { return test::rowCount(*database, table); }
 
     void snapshot(const QString& id, const QString& planningRepoId, qint64 completed, double fteDays,
                   const QDateTime& end)

@@ -9,6 +9,7 @@
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
+#include "support/stored_values.h"
 #include "support/temp_data_folder.h"
 #include "support/velocity_builders.h"
 #include "support/wait_until.h"
@@ -64,22 +65,10 @@ protected:
     // One column of one row, as text (integers in decimal); absent for NULL.
     std::optional<QString> stored(const QString& sql, const QString& id)
     {
-        const std::vector<SqlRow> rows = async::waitFor(database->selectRaw(sql, {SqlValue(id)}));
-        if (rows.empty())
-            throw std::runtime_error("no row");
-        const SqlValue value = rows.front().values().front();
-        if (isNull(value))
-            return std::nullopt;
-        if (const auto* text = std::get_if<QString>(&value))
-            return *text;
-        return QString::number(std::get<qint64>(value));
+        return test::storedText(*database, sql, id);
     }
 
-    qint64 count(const QString& table)
-    {
-        const std::vector<SqlRow> rows = async::waitFor(database->selectRaw("SELECT COUNT(*) FROM " + table));
-        return std::get<qint64>(rows.front().values().front());
-    }
+    qint64 count(const QString& table) { return test::rowCount(*database, table); }
 
     // A milestone of planning repository "p1" with the always-written values and nothing else.
     QString upsert(std::optional<QString> id, std::optional<QDateTime> commitDate = std::nullopt,

@@ -11,6 +11,7 @@
 #include "support/fixed_clock.h"
 #include "support/log_capture.h"
 #include "support/milestone_builders.h"
+#include "support/stored_values.h"
 #include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
@@ -154,11 +155,7 @@ protected:
         return async::waitFor(database->getProductboardLinkByMilestone(milestoneId));
     }
 
-    qint64 count(const QString& table)
-    {
-        const std::vector<SqlRow> rows = async::waitFor(database->selectRaw("SELECT COUNT(*) FROM " + table));
-        return std::get<qint64>(rows.front().values().front());
-    }
+    qint64 count(const QString& table) { return test::rowCount(*database, table); }
 
     // The number of references the last sync() could not refresh.
     qint64 unrefreshed = -1;

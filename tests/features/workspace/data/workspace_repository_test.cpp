@@ -7,6 +7,7 @@
 
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
+#include "support/stored_values.h"
 #include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
@@ -32,15 +33,7 @@ class WorkspaceTest : public ::testing::Test {
 protected:
     std::optional<QString> storedText(const QString& sql, const QString& id)
     {
-        const std::vector<SqlRow> rows = async::waitFor(database->selectRaw(sql, {SqlValue(id)}));
-        if (rows.empty())
-            throw std::runtime_error("no row");
-        const SqlValue value = rows.front().values().front();
-        if (isNull(value))
-            return std::nullopt;
-        if (const auto* text = std::get_if<QString>(&value))
-            return *text;
-        return QString::number(std::get<qint64>(value));
+        return test::storedText(*database, sql, id);
     }
 
     RepositoryEntity addApi(WorkspaceRepository& repository, const QString& workspaceId)
