@@ -3,7 +3,7 @@
 #include "command_line.h"
 #include "single_instance.h"
 
-#include "features/storage/presentation/database_problem_view_model.h"
+#include "features/database_problem/presentation/database_problem_view_model.h"
 #include "platform/base/paths.h"
 #include "platform/storage/keychain_secure_store.h"
 #include "platform/ui/fonts.h"
@@ -221,7 +221,7 @@ int run(int argc, char** argv, const std::function<void(QQuickWindow*)>& opened)
     // One process per data folder; without a folder App reports the failure itself.
     std::unique_ptr<SingleInstance> instance;
     bool folderTaken = true;
-    if (const std::optional<QString> folder = paths::documentsDirectory()) {
+    if (const std::optional<QString> folder = paths::dataDirectory()) {
         instance = std::make_unique<SingleInstance>(*folder, socketFolder(*folder));
         // Long enough for a closing window's process to close its database.
         switch (instance->claim(std::chrono::seconds(10))) {

@@ -70,7 +70,7 @@ ApplicationWindow {
         anchors.fill: parent
         active: DatabaseProblemViewModel.shown
         visible: active
-        Component.onCompleted: setSource("features/storage/presentation/DatabaseProblemView.qml",
+        Component.onCompleted: setSource("features/database_problem/presentation/DatabaseProblemView.qml",
                                          { "viewModel": DatabaseProblemViewModel })
     }
 

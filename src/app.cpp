@@ -8,11 +8,11 @@
 #include "features/auth/presentation/auth_screens.h"
 #include "features/capacity/presentation/capacity_screens.h"
 #include "features/cockpit/presentation/cockpit_screens.h"
+#include "features/database_problem/presentation/database_problem_view_model.h"
 #include "features/planning/presentation/planning_screens.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/repository/presentation/repository_screens.h"
 #include "features/settings/presentation/settings_screens.h"
-#include "features/storage/presentation/database_problem_view_model.h"
 #include "features/workspace/presentation/workspace_screens.h"
 #include "platform/base/log.h"
 #include "platform/ui/desktop_input.h"
@@ -39,7 +39,7 @@ KestruneApp::KestruneApp(ProviderContainer& container)
         followRouter(container);
         return;
     }
-    connect(start_.get(), &StartViewModel::changed, this, [this, &container] {
+    connect(start_.get(), &StartViewModel::readyChanged, this, [this, &container] {
         if (start_->ready() && !router_)
             followRouter(container);
     });

@@ -1,5 +1,5 @@
 // The cockpit over a workspace of 500 repositories, each with stored scores, in the application's
-// own window (signed in, in-memory keychain, temporary documents folder). "first_frame_ms": from
+// own window (signed in, in-memory keychain, temporary data folder). "first_frame_ms": from
 // going to the cockpit until the first frame that shows its repository list with tiles. Then the
 // list is scrolled from top to bottom by a fixed step per frame; "frames", "p50_frame_ms",
 // "p95_frame_ms", "max_frame_ms", "within_16_7ms" (share of frames) and "within_refresh_1ms" (share
@@ -60,8 +60,8 @@ void fillWorkspace(AppDatabase& database)
 
 void BM_CockpitWith500Repositories(benchmark::State& state)
 {
-    QTemporaryDir documents;
-    paths::overrideDocumentsDirectory(documents.path());
+    QTemporaryDir dataFolder;
+    paths::overrideDataDirectory(dataFolder.path());
     auto runtime = bench::startSignedInApp();
     QQuickWindow* window = runtime->window();
     if (!window) {

@@ -22,11 +22,11 @@ namespace {
 
 constexpr int kCommits = 10'000;
 
-// A documents folder of its own for each database made here.
-class Documents {
+// A data folder of its own for each database made here.
+class DataFolder {
 public:
-    Documents() { paths::overrideDocumentsDirectory(dir_.path()); }
-    ~Documents() { paths::clearDocumentsDirectoryOverride(); }
+    DataFolder() { paths::overrideDataDirectory(dir_.path()); }
+    ~DataFolder() { paths::clearDataDirectoryOverride(); }
     QString file() const { return QDir(dir_.path()).filePath(QStringLiteral("kestrune.sqlite")); }
 
 private:
@@ -78,7 +78,7 @@ void exec(sqlite3* db, const char* sql)
 
 void BM_InsertCommitsThroughAppDatabase(benchmark::State& state)
 {
-    Documents documents;
+    DataFolder dataFolder;
     AppDatabase db;
     const auto companions = companionsOf(commitData());
     for (auto _ : state) {
@@ -94,13 +94,13 @@ void BM_InsertCommitsThroughAppDatabase(benchmark::State& state)
 // The same upsert bound and stepped by hand, on a file that AppDatabase created.
 void BM_InsertCommitsPlainLoop(benchmark::State& state)
 {
-    Documents documents;
+    DataFolder dataFolder;
     {
         AppDatabase creator;
         async::waitFor(creator.selectRaw(QStringLiteral("SELECT 1")));
     }
     sqlite3* db = nullptr;
-    check(sqlite3_open(documents.file().toUtf8().constData(), &db), db);
+    check(sqlite3_open(dataFolder.file().toUtf8().constData(), &db), db);
     exec(db, "PRAGMA secure_delete = ON");
     // The file is journaled ahead already (the mode is kept in it); the sync level is per connection.
     exec(db, "PRAGMA synchronous = NORMAL");
@@ -135,7 +135,7 @@ void BM_InsertCommitsPlainLoop(benchmark::State& state)
 // From the start of a write to the moment a listener holds the watch's new result.
 void BM_WriteToWatcherResult(benchmark::State& state)
 {
-    Documents documents;
+    DataFolder dataFolder;
     AppDatabase db;
     std::vector<WorkspacesCompanion> rows;
     for (int i = 0; i < state.range(0); ++i) {

@@ -83,10 +83,10 @@ constexpr const char* kFigureNames[] = {
 constexpr int kFigures = static_cast<int>(std::size(kFigureNames));
 
 // The demo workspace with its six milestones copied (with their references and risks) until there
-// are `count`, in the documents folder `folder`.
+// are `count`, in the data folder `folder`.
 void prepare(const QString& folder, int count)
 {
-    paths::overrideDocumentsDirectory(folder);
+    paths::overrideDataDirectory(folder);
     AppDatabase database;
     DemoDataGenerator generator(database);
     async::waitFor(generator.generateAll());
@@ -131,12 +131,12 @@ int runPrepare(int argc, char** argv)
     return 0;
 }
 
-// The child: the application over the documents folder `argv[2]`; one line "milestones
+// The child: the application over the data folder `argv[2]`; one line "milestones
 // <renderer>" and the figures of kFigureNames in their order.
 int runChild(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
-    paths::overrideDocumentsDirectory(QString::fromLocal8Bit(argv[2]));
+    paths::overrideDataDirectory(QString::fromLocal8Bit(argv[2]));
     auto runtime = startSignedInApp();
     QQuickWindow* window = runtime->window();
     if (!window)
@@ -217,13 +217,13 @@ void BM_MilestoneList(benchmark::State& state)
     std::string renderer;
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
-            QTemporaryDir documents;
-            if (!copyFolder(prepared.path(), documents.path())) {
-                state.SkipWithError("the documents folder could not be copied");
+            QTemporaryDir dataFolder;
+            if (!copyFolder(prepared.path(), dataFolder.path())) {
+                state.SkipWithError("the data folder could not be copied");
                 return;
             }
             const std::optional<QByteArray> output =
-                runChildOutput({QString::fromLatin1(childFlag), documents.path()}, 180000);
+                runChildOutput({QString::fromLatin1(childFlag), dataFolder.path()}, 180000);
             const qsizetype at = output ? output->lastIndexOf("milestones ") : -1;
             const QList<QByteArray> fields =
                 at < 0 ? QList<QByteArray>() : output->mid(at).trimmed().split('\n').front().split(' ');

@@ -1,5 +1,5 @@
 // Peak memory over the screens: each iteration starts a fresh process of this program in its child
-// role, which starts the application signed in (in-memory keychain, temporary documents folder),
+// role, which starts the application signed in (in-memory keychain, temporary data folder),
 // fills the demo workspace, shows every screen once (the shell's tabs, the capacity settings with
 // each of its tabs, every demo repository, the risk list, every demo milestone) and reports its
 // peak resident memory. In turn with it, the bare Qt Quick window (bench/bare_window: the same Qt,
@@ -120,8 +120,8 @@ int runChild(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
     reportStage("application");
-    QTemporaryDir documents;
-    paths::overrideDocumentsDirectory(documents.path());
+    QTemporaryDir dataFolder;
+    paths::overrideDataDirectory(dataFolder.path());
     auto runtime = bench::startSignedInApp();
     if (!runtime->window())
         return 1;

@@ -58,14 +58,14 @@ int runSignedOut(char** argv)
     });
 }
 
-// Signed in over the demo workspace stored in the documents folder `argv[2]`; reports at the
+// Signed in over the demo workspace stored in the data folder `argv[2]`; reports at the
 // first frame that shows the cockpit's tiles.
 int runSignedIn(int argc, char** argv)
 {
     host::Preparation preparation(host::Preparation::Keychain::inMemory);
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
-    paths::overrideDocumentsDirectory(QString::fromLocal8Bit(argv[2]));
+    paths::overrideDataDirectory(QString::fromLocal8Bit(argv[2]));
     auto runtime = startSignedInApp(preparation);
     QQuickWindow* window = runtime->window();
     if (!window)
@@ -80,11 +80,11 @@ int runSignedIn(int argc, char** argv)
     return QGuiApplication::exec();
 }
 
-// Writes the demo workspace into the documents folder `argv[2]`.
+// Writes the demo workspace into the data folder `argv[2]`.
 int prepareDemo(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
-    paths::overrideDocumentsDirectory(QString::fromLocal8Bit(argv[2]));
+    paths::overrideDataDirectory(QString::fromLocal8Bit(argv[2]));
     AppDatabase database;
     DemoDataGenerator generator(database);
     async::waitFor(generator.generateAll());
@@ -106,9 +106,9 @@ void BM_Startup(benchmark::State& state)
             const std::optional<ChildReport> bare = runBareWindow();
             std::optional<ChildReport> app;
             if (signedIn) {
-                QTemporaryDir documents;
-                if (copyFolder(demo.path(), documents.path()))
-                    app = runChildProcess({QString::fromLatin1(signedInFlag), documents.path()});
+                QTemporaryDir dataFolder;
+                if (copyFolder(demo.path(), dataFolder.path()))
+                    app = runChildProcess({QString::fromLatin1(signedInFlag), dataFolder.path()});
             } else {
                 app = runChildProcess({QString::fromLatin1(signedOutFlag)});
             }

@@ -20,7 +20,7 @@
 
 namespace kestrune::bench {
 
-// Copies the files of a prepared documents folder, so that each child starts from the same data.
+// Copies the files of a prepared data folder, so that each child starts from the same data.
 inline bool copyFolder(const QString& from, const QString& to)
 {
     for (const QString& name : QDir(from).entryList(QDir::Files))

@@ -191,8 +191,8 @@ void BM_SyncFiftyRepositories(benchmark::State& state)
         state.SkipWithError("no /dev/shm");
         return;
     }
-    QTemporaryDir documents(onDisk ? QDir::temp().filePath("sync-bench-XXXXXX") : shm + "/sync-bench-XXXXXX");
-    paths::overrideDocumentsDirectory(documents.path());
+    QTemporaryDir dataFolder(onDisk ? QDir::temp().filePath("sync-bench-XXXXXX") : shm + "/sync-bench-XXXXXX");
+    paths::overrideDataDirectory(dataFolder.path());
     // The lines of the HTTP log are built as always and then dropped, not printed.
     log::setSink([](const log::Record&) {});
 
@@ -262,7 +262,7 @@ void BM_SyncFiftyRepositories(benchmark::State& state)
     state.SetLabel(labels[mode]);
 
     log::setSink({});
-    paths::clearDocumentsDirectoryOverride();
+    paths::clearDataDirectoryOverride();
 }
 // Arguments: the run (see above) and the delay of every answer in milliseconds. At 5 ms the fixed
 // cost of each request weighs most; 20 ms is still well below a round trip to GitHub's servers.

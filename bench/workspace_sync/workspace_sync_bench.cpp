@@ -313,8 +313,8 @@ QByteArray addAndSync(ProviderContainer& container, AppDatabase& database, int r
 int runHeadless(int argc, char** argv, int repositories, const QString& base, const QString& report)
 {
     QCoreApplication application(argc, argv);
-    QTemporaryDir documents;
-    paths::overrideDocumentsDirectory(documents.path());
+    QTemporaryDir dataFolder;
+    paths::overrideDataDirectory(dataFolder.path());
     auto database = std::make_shared<AppDatabase>();
     ProviderContainer container({
         secureStoreProvider.overrideWithValue(signedInStore()),
@@ -335,8 +335,8 @@ int runWindow(int argc, char** argv, int repositories, const QString& base, cons
     host::Preparation preparation(host::Preparation::Keychain::inMemory);
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
-    QTemporaryDir documents;
-    paths::overrideDocumentsDirectory(documents.path());
+    QTemporaryDir dataFolder;
+    paths::overrideDataDirectory(dataFolder.path());
     std::vector<ProviderOverride> overrides;
     overrides.push_back(gitHubEndpointsProvider.overrideWithValue(GitHubEndpoints{base, base + "/graphql"}));
     auto runtime = startSignedInApp(preparation, std::move(overrides));

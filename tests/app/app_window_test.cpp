@@ -19,7 +19,7 @@
 #include "platform/ui/window_frame.h"
 #include "support/fake_keychain_backend.h"
 #include "support/screen/screen_harness.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ protected:
     }
     int selectedTab() { return ui_.find("shell.navigationBar")->property("currentIndex").toInt(); }
 
-    test::TempDocuments documents_;
+    test::TempDataFolder dataFolder_;
     std::unique_ptr<AppRuntime> runtime_;
     test::ScreenHarness ui_;
 };
@@ -74,7 +74,7 @@ TEST_F(AppWindowTest, StartingCreatesNoDatabaseFileUntilTheFirstQuery)
     start(false);
     ASSERT_TRUE(at("/onboarding"));
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("onboarding"); }));
-    const QString file = documents_.filePath("kestrune.sqlite");
+    const QString file = dataFolder_.filePath("kestrune.sqlite");
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(async::waitFor(runtime_->database->getWorkspaceById("none")).has_value());
     EXPECT_TRUE(QFileInfo::exists(file));

@@ -4,19 +4,20 @@
 #include "app.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
-#include "features/storage/presentation/database_problem_texts.h"
-#include "features/storage/presentation/database_problem_view_model.h"
+#include "features/database_problem/presentation/database_problem_texts.h"
+#include "features/database_problem/presentation/database_problem_view_model.h"
 #include "platform/async/task.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/message_bar.h"
 #include "support/held_lock.h"
 #include "support/screen/screen_harness.h"
 #include "support/small_disk.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace kestrune;
@@ -51,14 +52,14 @@ protected:
         file.write(bytes);
     }
 
-    test::TempDocuments documents_;
+    test::TempDataFolder dataFolder_;
     std::unique_ptr<AppRuntime> runtime_;
     test::ScreenHarness ui_;
 };
 
 TEST_F(DatabaseProblemTest, ADamagedFileIsDescribedAndMovedAsideWithItsBytesKept)
 {
-    const QString path = documents_.filePath("kestrune.sqlite");
+    const QString path = dataFolder_.filePath("kestrune.sqlite");
     const QByteArray garbage = QByteArray("someone's notes, not a database\n").repeated(100);
     write(path, garbage);
     start();
@@ -83,9 +84,9 @@ TEST_F(DatabaseProblemTest, ADamagedFileIsDescribedAndMovedAsideWithItsBytesKept
 
     ui_.click("databaseProblem.moveAside");
     ASSERT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("databaseProblem"); }));
-    const QStringList moved = QDir(documents_.path()).entryList({"kestrune-*.sqlite"}, QDir::Files);
+    const QStringList moved = QDir(dataFolder_.path()).entryList({"kestrune-*.sqlite"}, QDir::Files);
     ASSERT_EQ(moved.size(), 1);
-    EXPECT_EQ(bytesOf(documents_.filePath(moved.first())), garbage);
+    EXPECT_EQ(bytesOf(dataFolder_.filePath(moved.first())), garbage);
     EXPECT_TRUE(ui_.waitUntil([&] { return runtime_->messages->text().contains(moved.first()); }))
         << runtime_->messages->text().toStdString();
     // The cockpit comes up over the new, empty database.
@@ -95,7 +96,7 @@ TEST_F(DatabaseProblemTest, ADamagedFileIsDescribedAndMovedAsideWithItsBytesKept
 TEST_F(DatabaseProblemTest, ALockAtTheStartIsToldAndRetryOpensOnceItIsGone)
 {
     const test::BusyTimeout shortWait(std::chrono::milliseconds(50));
-    const QString path = documents_.filePath("kestrune.sqlite");
+    const QString path = dataFolder_.filePath("kestrune.sqlite");
     test::HeldLock lock(path, "BEGIN EXCLUSIVE");
     start();
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("databaseProblem"); }));
@@ -103,6 +104,15 @@ TEST_F(DatabaseProblemTest, ALockAtTheStartIsToldAndRetryOpensOnceItIsGone)
     EXPECT_TRUE(ui_.text("databaseProblem.message").contains(path));
     // Renaming a file another program holds mends nothing.
     EXPECT_FALSE(ui_.isShown("databaseProblem.moveAside"));
+
+    // A retry that meets the lock again announces its run, and not the title it leaves as it was.
+    DatabaseProblemViewModel& problem = *runtime_->databaseProblem;
+    QSignalSpy busyChanged(&problem, &DatabaseProblemViewModel::busyChanged);
+    QSignalSpy titleChanged(&problem, &DatabaseProblemViewModel::titleChanged);
+    async::waitFor(problem.retryNow());
+    EXPECT_TRUE(problem.shown());
+    EXPECT_EQ(busyChanged.count(), 2);
+    EXPECT_EQ(titleChanged.count(), 0);
 
     lock.release();
     ui_.click("databaseProblem.retry");
@@ -116,7 +126,7 @@ TEST_F(DatabaseProblemTest, AFullDiskAtTheOpeningIsToldAsAFullDiskAndRetryOpensO
     // The engine's own answers to a full disk are the point; the double gives only the plain one.
     if (!disk.isTmpfs())
         GTEST_SKIP() << "needs a tmpfs of its own (root, in a mount namespace)";
-    paths::overrideDocumentsDirectory(disk.path());
+    paths::overrideDataDirectory(disk.path());
     const QString path = QDir(disk.path()).filePath("kestrune.sqlite");
     {
         // The file as the last run closed it, before the disk filled up.

@@ -11,7 +11,7 @@
 #include "platform/storage/memory_secure_store.h"
 #include "support/fake_github.h"
 #include "support/screen/screen_harness.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +88,7 @@ protected:
         return item && item->hasActiveFocus() && item->property("visualFocus").toBool();
     }
 
-    test::TempDocuments documents_;
+    test::TempDataFolder dataFolder_;
     test::FakeGitHub github_;
     std::unique_ptr<AppRuntime> runtime_;
     test::ScreenHarness ui_;

@@ -2,14 +2,14 @@
 // is closed, or when it is asked to end by SIGTERM, SIGINT or SIGHUP; it has its icon; one process
 // at a time runs on a data folder; a data folder that takes no writes is said in the window; and
 // "--help" and "--version" answer without starting anything.
-#include "features/storage/presentation/database_problem_view_model.h"
+#include "features/database_problem/presentation/database_problem_view_model.h"
 #include "host.h"
 #include "platform/base/paths.h"
 #include "single_instance.h"
 #include "support/read_only_folder.h"
 #include "support/screen/screen_harness.h"
 #include "support/small_disk.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ namespace {
 
 TEST(Host, ShowsItsWindowAndTheLoopEndsWithZeroWhenTheWindowIsClosed)
 {
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     QGuiApplication::setQuitOnLastWindowClosed(true);
     host::Preparation preparation;
     auto runtime = host::openMainWindow(preparation);
@@ -58,7 +58,7 @@ TEST(Host, ShowsItsWindowAndTheLoopEndsWithZeroWhenTheWindowIsClosed)
 
 TEST(Host, TerminationSignalsEndTheLoopAsClosingTheWindowDoes)
 {
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     host::Preparation preparation;
     auto runtime = host::openMainWindow(preparation);
     ASSERT_NE(runtime, nullptr);
@@ -82,7 +82,7 @@ TEST(Host, TheWindowIconComesFromTheHostsOwnResourcesWithoutAnIconTheme)
 
 TEST(Host, TheWindowGetsItsIconOnceItHasDrawnItsFirstFrame)
 {
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     host::Preparation preparation;
     auto runtime = host::openMainWindow(preparation);
     ASSERT_NE(runtime, nullptr);
@@ -304,11 +304,11 @@ std::vector<UnwritableFolder> unwritableFolders()
 
 class UnwritableFolderTest : public ::testing::Test {
 protected:
-    void TearDown() override { paths::clearDocumentsDirectoryOverride(); }
+    void TearDown() override { paths::clearDataDirectoryOverride(); }
     // A start as the host makes it, on the folder: the window with the folder's problem.
     void start(const UnwritableFolder& folder)
     {
-        paths::overrideDocumentsDirectory(folder.folder());
+        paths::overrideDataDirectory(folder.folder());
         instance_ = std::make_unique<host::SingleInstance>(folder.folder(), sockets_.path());
         ASSERT_EQ(instance_->claim(std::chrono::seconds(10)), Claim::unwritable);
         runtime_ = host::openMainWindow(preparation_);

@@ -1,6 +1,6 @@
 #pragma once
 // A test signed in with a token against a loopback GitHub that answers from `answers` by path
-// (404 otherwise), over a fresh database in temporary documents, at a fixed time. The log must not
+// (404 otherwise), over a fresh database in a temporary data folder, at a fixed time. The log must not
 // show the token.
 
 #include "core/auth/auth_provider.h"
@@ -12,7 +12,7 @@
 #include "support/fixed_clock.h"
 #include "support/http/fake_http_server.h"
 #include "support/log_capture.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override { EXPECT_NO_SECRET_IN_LOG(capture, token_); }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 6, 9, 30, 0, 500)};
     LogCapture capture;
     FakeHttpServer github;

@@ -76,9 +76,9 @@ struct Picture {
 // application is closed again before it returns.
 bool render(const screenshot::State& state, ui::Renderer renderer, QSize size, const std::vector<Picture>& pictures)
 {
-    // Nothing of the user's: a temporary documents folder and an in-memory keychain.
-    QTemporaryDir documents;
-    paths::overrideDocumentsDirectory(documents.path());
+    // Nothing of the user's: a temporary data folder and an in-memory keychain.
+    QTemporaryDir dataFolder;
+    paths::overrideDataDirectory(dataFolder.path());
     // The pointer away from the window: what it hovers would differ from one picture to the next.
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
     auto runtime = startApp(state.overrides(), false);

@@ -10,6 +10,7 @@
 #include "features/capacity/presentation/capacity_settings_view_model.h"
 #include "features/capacity/presentation/team_tab_view_model.h"
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
+#include "features/database_problem/presentation/database_problem_view_model.h"
 #include "features/demo/data/demo_data_generator.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
@@ -28,7 +29,6 @@
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/settings/data/local_data_record.h"
-#include "features/storage/presentation/database_problem_view_model.h"
 #include "features/sync/presentation/repository_sync_failures.h"
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/data/mapped_stream.h"
@@ -1131,7 +1131,7 @@ QString databaseFile(const QString& state)
 {
     const QString folder = QDir::temp().filePath(QStringLiteral("kestrune-screenshot-%1/Kestrune").arg(state));
     QDir().mkpath(folder);
-    paths::overrideDocumentsDirectory(folder);
+    paths::overrideDataDirectory(folder);
     return QDir(folder).filePath(QStringLiteral("kestrune.sqlite"));
 }
 
@@ -1173,7 +1173,7 @@ void databaseProblem(AppRuntime& runtime)
 // value, says why), as the host shows it after it could not take the folder.
 void folderProblem(AppRuntime& runtime, int error)
 {
-    const std::optional<QString> folder = paths::documentsDirectory();
+    const std::optional<QString> folder = paths::dataDirectory();
     if (!runtime.databaseProblem || !folder)
         throw std::runtime_error("there is no data folder or no database problem cover");
     runtime.databaseProblem->showFolderProblem(DatabaseProblem::ofFolder(*folder, error), {});

@@ -20,7 +20,7 @@ const QString& databaseFileName()
 
 QString locateDatabaseFile()
 {
-    const auto folder = paths::documentsDirectory();
+    const auto folder = paths::dataDirectory();
     if (!folder)
         throw MissingFolderError(QStringLiteral("Unable to get application documents directory"));
     return QDir(*folder).filePath(databaseFileName());

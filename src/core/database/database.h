@@ -1,6 +1,6 @@
 #pragma once
 // The application's one database object: the 21 tables of the local SQLite file
-// "kestrune.sqlite" in the documents folder, its schema version and its migration. Nothing is
+// "kestrune.sqlite" in the data folder, its schema version and its migration. Nothing is
 // opened at construction; the file opens at the first statement and stays open for the
 // application's lifetime.
 

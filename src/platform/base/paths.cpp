@@ -42,7 +42,7 @@ bool makeOwnerOnlyPath(const QString& path)
 
 }  // namespace
 
-std::optional<QString> documentsDirectory()
+std::optional<QString> dataDirectory()
 {
     {
         std::lock_guard lock(mutex);
@@ -60,14 +60,14 @@ std::optional<QString> documentsDirectory()
     return dir;
 }
 
-void overrideDocumentsDirectory(std::optional<QString> directory)
+void overrideDataDirectory(std::optional<QString> directory)
 {
     std::lock_guard lock(mutex);
     overridden = true;
     overrideValue = std::move(directory);
 }
 
-void clearDocumentsDirectoryOverride()
+void clearDataDirectoryOverride()
 {
     std::lock_guard lock(mutex);
     overridden = false;

@@ -6,13 +6,13 @@
 
 namespace kestrune::paths {
 
-// The application's own documents folder: on Linux its data folder (under $XDG_DATA_HOME), never
-// the user's Documents. A missing folder is created for the owner alone (0700). Nothing when the
+// The application's own data folder (on Linux under $XDG_DATA_HOME), never the user's
+// Documents. A missing folder is created for the owner alone (0700). Nothing when the
 // platform names none or the folder cannot be created.
-std::optional<QString> documentsDirectory();
+std::optional<QString> dataDirectory();
 
-// Replaces the answer of documentsDirectory() (tests); reset with clearDocumentsDirectoryOverride().
-void overrideDocumentsDirectory(std::optional<QString> directory);
-void clearDocumentsDirectoryOverride();
+// Replaces the answer of dataDirectory() (tests); reset with clearDataDirectoryOverride().
+void overrideDataDirectory(std::optional<QString> directory);
+void clearDataDirectoryOverride();
 
 }  // namespace kestrune::paths

@@ -57,26 +57,56 @@ private:
     std::shared_ptr<const Body> body_;
 };
 
-}  // namespace provider_detail
-
-// A value made by a synchronous body; a body that throws gives its error to every reader.
-template <typename T>
-class Provider : public provider_detail::ProviderDecl<provider_detail::PlainElement<T>> {
+// A kind whose body reads through `Ref&` and gives a V (plain, state, stream); a family member's
+// body is the family's with its id.
+template <typename E, typename V>
+class RefBodyDecl : public ProviderDecl<E> {
 public:
-    using Base = provider_detail::ProviderDecl<provider_detail::PlainElement<T>>;
-    using typename Base::Body;
-    using FamilyBody = std::function<T(Ref&, const QString&)>;
-    using Base::Base;
+    using typename ProviderDecl<E>::Body;
+    using FamilyBody = std::function<V(Ref&, const QString&)>;
+    using ProviderDecl<E>::ProviderDecl;
+
+    static Body bind(std::shared_ptr<const FamilyBody> body, QString id)
+    {
+        return [body = std::move(body), id = std::move(id)](Ref& ref) { return (*body)(ref, id); };
+    }
+};
+
+// A RefBodyDecl of a plain value, which a fixed value can stand in for.
+template <typename E, typename T>
+class ValueBodyDecl : public RefBodyDecl<E, T> {
+public:
+    using RefBodyDecl<E, T>::RefBodyDecl;
 
     // A fixed value in place of the body (start-up's database, a test's fake service).
     ProviderOverride overrideWithValue(T value) const
     {
         return this->overrideWith([value = std::move(value)](Ref&) { return value; });
     }
+};
+
+// A kind whose body makes a notifier N; without one given, N's default.
+template <typename E, typename N>
+class NotifierDecl : public ProviderDecl<E> {
+public:
+    using typename ProviderDecl<E>::Body;
+    using FamilyBody = std::function<std::shared_ptr<N>(const QString&)>;
+    using ProviderDecl<E>::ProviderDecl;
+    explicit NotifierDecl(const char* name) : ProviderDecl<E>(name, [] { return std::make_shared<N>(); }) {}
+
     static Body bind(std::shared_ptr<const FamilyBody> body, QString id)
     {
-        return [body = std::move(body), id = std::move(id)](Ref& ref) { return (*body)(ref, id); };
+        return [body = std::move(body), id = std::move(id)] { return (*body)(id); };
     }
+};
+
+}  // namespace provider_detail
+
+// A value made by a synchronous body; a body that throws gives its error to every reader.
+template <typename T>
+class Provider : public provider_detail::ValueBodyDecl<provider_detail::PlainElement<T>, T> {
+public:
+    using provider_detail::ValueBodyDecl<provider_detail::PlainElement<T>, T>::ValueBodyDecl;
 };
 
 // An AsyncValue<T> that follows the task its body returns.
@@ -97,70 +127,32 @@ public:
 // An AsyncValue<T> that follows the stream its body returns (last data, or error; the stream
 // stays open after an error). The subscription ends with the build.
 template <typename T>
-class StreamProvider : public provider_detail::ProviderDecl<provider_detail::StreamElement<T>> {
+class StreamProvider : public provider_detail::RefBodyDecl<provider_detail::StreamElement<T>, Stream<T>> {
 public:
-    using Base = provider_detail::ProviderDecl<provider_detail::StreamElement<T>>;
-    using typename Base::Body;
-    using FamilyBody = std::function<Stream<T>(Ref&, const QString&)>;
-    using Base::Base;
-
-    static Body bind(std::shared_ptr<const FamilyBody> body, QString id)
-    {
-        return [body = std::move(body), id = std::move(id)](Ref& ref) { return (*body)(ref, id); };
-    }
+    using provider_detail::RefBodyDecl<provider_detail::StreamElement<T>, Stream<T>>::RefBodyDecl;
 };
 
 // A value that can be set through its notifier (a StateController<T>); the body gives the
 // initial value, again after every rebuild.
 template <typename T>
-class StateProvider : public provider_detail::ProviderDecl<provider_detail::StateElement<T>> {
+class StateProvider : public provider_detail::ValueBodyDecl<provider_detail::StateElement<T>, T> {
 public:
-    using Base = provider_detail::ProviderDecl<provider_detail::StateElement<T>>;
-    using typename Base::Body;
-    using FamilyBody = std::function<T(Ref&, const QString&)>;
-    using Base::Base;
-
-    ProviderOverride overrideWithValue(T value) const
-    {
-        return this->overrideWith([value = std::move(value)](Ref&) { return value; });
-    }
-    static Body bind(std::shared_ptr<const FamilyBody> body, QString id)
-    {
-        return [body = std::move(body), id = std::move(id)](Ref& ref) { return (*body)(ref, id); };
-    }
+    using provider_detail::ValueBodyDecl<provider_detail::StateElement<T>, T>::ValueBodyDecl;
 };
 
 // The state of a notifier N (a Notifier<S>); the body makes the notifier.
 template <typename N>
-class NotifierProvider : public provider_detail::ProviderDecl<provider_detail::NotifierElement<N>> {
+class NotifierProvider : public provider_detail::NotifierDecl<provider_detail::NotifierElement<N>, N> {
 public:
-    using Base = provider_detail::ProviderDecl<provider_detail::NotifierElement<N>>;
-    using typename Base::Body;
-    using FamilyBody = std::function<std::shared_ptr<N>(const QString&)>;
-    using Base::Base;
-    explicit NotifierProvider(const char* name) : Base(name, [] { return std::make_shared<N>(); }) {}
-
-    static Body bind(std::shared_ptr<const FamilyBody> body, QString id)
-    {
-        return [body = std::move(body), id = std::move(id)] { return (*body)(id); };
-    }
+    using provider_detail::NotifierDecl<provider_detail::NotifierElement<N>, N>::NotifierDecl;
 };
 
 // The AsyncValue state of an asynchronous notifier N (an AsyncNotifier<T>); the body makes the
 // notifier.
 template <typename N>
-class AsyncNotifierProvider : public provider_detail::ProviderDecl<provider_detail::AsyncNotifierElement<N>> {
+class AsyncNotifierProvider : public provider_detail::NotifierDecl<provider_detail::AsyncNotifierElement<N>, N> {
 public:
-    using Base = provider_detail::ProviderDecl<provider_detail::AsyncNotifierElement<N>>;
-    using typename Base::Body;
-    using FamilyBody = std::function<std::shared_ptr<N>(const QString&)>;
-    using Base::Base;
-    explicit AsyncNotifierProvider(const char* name) : Base(name, [] { return std::make_shared<N>(); }) {}
-
-    static Body bind(std::shared_ptr<const FamilyBody> body, QString id)
-    {
-        return [body = std::move(body), id = std::move(id)] { return (*body)(id); };
-    }
+    using provider_detail::NotifierDecl<provider_detail::AsyncNotifierElement<N>, N>::NotifierDecl;
 };
 
 template <typename P>

@@ -1,7 +1,7 @@
 // Emptying tables through the typed layer: one table's rows, and every table at once in one
 // transaction, after which every open watch shows its empty result.
 #include "db_fixtures.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ std::vector<int> rowCounts(AppDatabase& db)
 
 TEST(ClearAllData, EmptiesAll21TablesAndEveryOpenWatchDeliversAnEmptyResult)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     fillEveryTable(db);
     ASSERT_EQ(rowCounts(db), std::vector<int>(21, 1));
@@ -138,7 +138,7 @@ TEST(ClearAllData, EmptiesAll21TablesAndEveryOpenWatchDeliversAnEmptyResult)
 
 TEST(ClearAllData, IsOneTransactionAFailureKeepsEveryRow)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     fillEveryTable(db);
     Recorder<std::vector<Workspace>> workspaces(db.watchAllWorkspaces());
@@ -154,7 +154,7 @@ TEST(ClearAllData, IsOneTransactionAFailureKeepsEveryRow)
 
 TEST(DeleteAllRows, EmptiesOneTableAndNotifiesOnlyWhenItRemovedRows)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     fillEveryTable(db);
     run(db.insertWorkspace(workspaceRow("w2")));

@@ -2,7 +2,7 @@
 // back to the caller's thread, and a group of statements is all or nothing.
 #include "core/database/database.h"
 #include "sqlite_fixture.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ QStringList ids(const std::vector<SqlRow>& rows)
 
 TEST(Worker, StatementsRunOnTheWorkerAndResultsComeBackToTheCallersThread)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     QThread* worker = run(db.executor().submit<QThread*>([](SqliteFile&) { return QThread::currentThread(); }));
     EXPECT_NE(worker, QThread::currentThread());
@@ -46,7 +46,7 @@ TEST(Worker, StatementsRunOnTheWorkerAndResultsComeBackToTheCallersThread)
 
 TEST(Worker, StatementsRunInTheOrderTheyWereIssued)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     std::vector<QCoro::Task<>> writes;
     QStringList expected;
@@ -65,7 +65,7 @@ TEST(Worker, StatementsRunInTheOrderTheyWereIssued)
 
 TEST(Worker, ValuesAreBoundNeverSpliced)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     const QString hostile = "x'); DROP TABLE workspaces; --";
     run(db.runRaw("INSERT INTO workspaces (id, name, created_at) VALUES (?, ?, ?)",
@@ -81,7 +81,7 @@ TEST(Worker, ValuesAreBoundNeverSpliced)
 
 TEST(Worker, AStatementReportsChangedRowsAndReturningRows)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     auto& executor = db.executor();
     const QString upsert = "INSERT INTO workspaces (id, name, created_at) VALUES (?, ?, 1) "
@@ -102,7 +102,7 @@ TEST(Worker, AStatementReportsChangedRowsAndReturningRows)
 
 TEST(Worker, AGroupOfStatementsIsAllOrNothing)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     auto& executor = db.executor();
     // The third insert breaks the boolean CHECK.
@@ -125,7 +125,7 @@ TEST(Worker, AGroupOfStatementsIsAllOrNothing)
 
 TEST(Worker, RefusedStatementsFailAloneAndLeaveTheConnectionUsable)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     struct Case {
         const char* what;
@@ -155,7 +155,7 @@ TEST(Worker, RefusedStatementsFailAloneAndLeaveTheConnectionUsable)
 
 TEST(Worker, RawQueriesGiveNamedColumnsOfEveryStorageClass)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     const auto rows = run(db.selectRaw("SELECT COUNT(*) as count, 1.5 AS r, 'x' AS t, x'00ff' AS b, NULL AS n"));
     ASSERT_EQ(rows.size(), 1u);

@@ -4,7 +4,7 @@
 // that takes no writes told by the system's reason.
 #include "db_fixtures.h"
 #include "support/held_lock.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,10 +46,10 @@ std::optional<DatabaseProblem::Kind> problemKind(const AppDatabase& db)
 
 TEST(FileProblems, AStatementWaitsForALockThatAnotherConnectionHoldsBriefly)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(firstStatement(db));
-    HeldLock lock(docs.filePath("kestrune.sqlite"), "BEGIN IMMEDIATE");
+    HeldLock lock(dataFolder.filePath("kestrune.sqlite"), "BEGIN IMMEDIATE");
     QTimer::singleShot(150, [&] { lock.release(); });
     // Without waiting for the lock the insert would fail at once with "database is locked".
     run(db.insertWorkspace(workspaceRow("w1")));
@@ -58,11 +58,11 @@ TEST(FileProblems, AStatementWaitsForALockThatAnotherConnectionHoldsBriefly)
 
 TEST(FileProblems, ALockHeldLongerThanTheWaitFailsTheStatementWithAPlainReason)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     const BusyTimeout shortWait(std::chrono::milliseconds(50));
     AppDatabase db;
     run(firstStatement(db));
-    HeldLock lock(docs.filePath("kestrune.sqlite"), "BEGIN IMMEDIATE");
+    HeldLock lock(dataFolder.filePath("kestrune.sqlite"), "BEGIN IMMEDIATE");
     EXPECT_EQ(failureText(db.insertWorkspace(workspaceRow("w1"))), "The database is busy: another program is using it");
     // A lock after the opening is the statement's trouble, not the file's.
     EXPECT_FALSE(db.problem().has_value());
@@ -72,13 +72,13 @@ TEST(FileProblems, ALockHeldLongerThanTheWaitFailsTheStatementWithAPlainReason)
 
 TEST(FileProblems, RetryOpensTheFileOnceTheLockThatMadeTheOpeningFailIsReleased)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     const BusyTimeout shortWait(std::chrono::milliseconds(50));
-    HeldLock lock(docs.filePath("kestrune.sqlite"), "BEGIN EXCLUSIVE");
+    HeldLock lock(dataFolder.filePath("kestrune.sqlite"), "BEGIN EXCLUSIVE");
     AppDatabase db;
     EXPECT_TRUE(failureText(firstStatement(db)).contains("another program is using it"));
     ASSERT_EQ(problemKind(db), DatabaseProblem::Kind::busy);
-    EXPECT_EQ(db.problem()->path, docs.filePath("kestrune.sqlite"));
+    EXPECT_EQ(db.problem()->path, dataFolder.filePath("kestrune.sqlite"));
 
     // Without a retry the failed opening stands, also once the lock is gone.
     lock.release();
@@ -87,25 +87,25 @@ TEST(FileProblems, RetryOpensTheFileOnceTheLockThatMadeTheOpeningFailIsReleased)
     run(db.reopen());
     EXPECT_FALSE(db.problem().has_value());
     run(db.insertWorkspace(workspaceRow("w1")));
-    EXPECT_EQ(userVersionOf(docs.filePath("kestrune.sqlite")), 8);
+    EXPECT_EQ(userVersionOf(dataFolder.filePath("kestrune.sqlite")), 8);
 }
 
 TEST(FileProblems, RetryAfterAMissingFolderFindsTheFolderThatAppeared)
 {
-    TempDocuments docs;
-    paths::overrideDocumentsDirectory(std::nullopt);
+    TempDataFolder dataFolder;
+    paths::overrideDataDirectory(std::nullopt);
     AppDatabase db;
     EXPECT_EQ(failureText(firstStatement(db)), "Unable to get application documents directory");
     EXPECT_EQ(problemKind(db), DatabaseProblem::Kind::missingFolder);
-    paths::overrideDocumentsDirectory(docs.path());
+    paths::overrideDataDirectory(dataFolder.path());
     run(db.reopen());
-    EXPECT_TRUE(QFileInfo::exists(docs.filePath("kestrune.sqlite")));
+    EXPECT_TRUE(QFileInfo::exists(dataFolder.filePath("kestrune.sqlite")));
 }
 
 TEST(FileProblems, ADamagedFileIsMovedAsideWithItsBytesAndAFreshOneTakesItsPlace)
 {
-    TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     const QByteArray garbage = QByteArray("not a database, but someone's bytes ").repeated(200);
     const QByteArray journal = QByteArray("the write-ahead part ").repeated(10);
     for (const auto& [file, bytes] : {std::pair{path, garbage}, std::pair{path + "-wal", journal}}) {
@@ -133,7 +133,8 @@ TEST(FileProblems, ADamagedFileIsMovedAsideWithItsBytesAndAFreshOneTakesItsPlace
     EXPECT_TRUE(QFileInfo(moved).fileName().startsWith("kestrune-")) << moved.toStdString();
     EXPECT_TRUE(moved.endsWith(".sqlite"));
     EXPECT_EQ(fileBytes(moved), garbage);
-    EXPECT_EQ(fileBytes(moved + "-wal"), journal) << QDir(docs.path()).entryList(QDir::Files).join(", ").toStdString();
+    EXPECT_EQ(fileBytes(moved + "-wal"), journal)
+        << QDir(dataFolder.path()).entryList(QDir::Files).join(", ").toStdString();
     EXPECT_FALSE(db.problem().has_value());
     EXPECT_EQ(userVersionOf(path), 8);
     // The watch that failed runs again on the fresh file.
@@ -160,8 +161,8 @@ TEST(FileProblems, SomeOtherProgramsDatabaseIsRefusedWithItsBytesUnchanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDocuments docs;
-        const QString path = docs.filePath("kestrune.sqlite");
+        TempDataFolder dataFolder;
+        const QString path = dataFolder.filePath("kestrune.sqlite");
         execSql(path, QString::fromLatin1(c.sql));
         const QByteArray before = fileBytes(path);
         {
@@ -181,8 +182,8 @@ TEST(FileProblems, SomeOtherProgramsDatabaseIsRefusedWithItsBytesUnchanged)
 
 TEST(FileProblems, ANewerVersionIsReportedAsSuch)
 {
-    TempDocuments docs;
-    execSql(docs.filePath("kestrune.sqlite"), "PRAGMA user_version = 12");
+    TempDataFolder dataFolder;
+    execSql(dataFolder.filePath("kestrune.sqlite"), "PRAGMA user_version = 12");
     AppDatabase db;
     EXPECT_FALSE(failureText(firstStatement(db)).isEmpty());
     EXPECT_EQ(problemKind(db), DatabaseProblem::Kind::newerVersion);
@@ -190,7 +191,7 @@ TEST(FileProblems, ANewerVersionIsReportedAsSuch)
 
 TEST(WriteBatches, AllLandInOneTransactionOrNoneAndTheWriteAheadFileIsEmptiedAfter)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.insertWorkspace(workspaceRow("w0")));
     Recorder<std::vector<Workspace>> watched(db.watchAllWorkspaces());
@@ -212,7 +213,7 @@ TEST(WriteBatches, AllLandInOneTransactionOrNoneAndTheWriteAheadFileIsEmptiedAft
     // The watch is told once, after the commit.
     ASSERT_TRUE(watched.waitFor(2));
     EXPECT_EQ(watched.lastData().size(), 2000u);
-    EXPECT_EQ(QFileInfo(docs.filePath("kestrune.sqlite-wal")).size(), 0);
+    EXPECT_EQ(QFileInfo(dataFolder.filePath("kestrune.sqlite-wal")).size(), 0);
 }
 
 TEST(FileProblems, AFolderThatTakesNoWritesIsToldByTheSystemsReason)

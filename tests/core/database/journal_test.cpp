@@ -2,7 +2,7 @@
 // the database file or the write-ahead file, and a writer killed mid-batch leaves whole batches
 // only and a file that passes SQLite's integrity check.
 #include "db_fixtures.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -36,7 +36,7 @@ ProductboardConfigsCompanion productboardConfig(const QString& token)
 
 TEST(Journal, TheFileIsWrittenAheadWithNormalSyncAndClearsDeletedContent)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     EXPECT_EQ(pragma(db, "journal_mode"), SqlValue(QStringLiteral("wal")));
     EXPECT_EQ(pragma(db, "synchronous"), SqlValue(qint64(1)));  // NORMAL
@@ -45,11 +45,11 @@ TEST(Journal, TheFileIsWrittenAheadWithNormalSyncAndClearsDeletedContent)
 
 TEST(Journal, AClearedCredentialLeavesNoCopyInAnyFile)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     const QByteArray token = "pb-legacy-token-5f2c9e71a0d84b6c";
-    const QStringList files = {docs.filePath("kestrune.sqlite"), docs.filePath("kestrune.sqlite-wal"),
-                               docs.filePath("kestrune.sqlite-shm")};
+    const QStringList files = {dataFolder.filePath("kestrune.sqlite"), dataFolder.filePath("kestrune.sqlite-wal"),
+                               dataFolder.filePath("kestrune.sqlite-shm")};
     const auto holdsToken = [&] {
         for (const QString& file : files)
             if (fileBytes(file).contains(token))
@@ -83,7 +83,7 @@ TEST(Journal, DISABLED_WritesBatchesUntilKilled)
     const QString folder = qEnvironmentVariable(kChildFolder);
     if (folder.isEmpty())
         GTEST_SKIP() << "only run by AWriterKilledMidBatchLeavesWholeBatchesAndAnIntactFile";
-    paths::overrideDocumentsDirectory(folder);
+    paths::overrideDataDirectory(folder);
     AppDatabase db;
     for (int batch = 0;; ++batch) {
         std::vector<CommitsCompanion> rows;
@@ -99,13 +99,13 @@ TEST(Journal, DISABLED_WritesBatchesUntilKilled)
 
 TEST(Journal, AWriterKilledMidBatchLeavesWholeBatchesAndAnIntactFile)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& name : environment.keys())
         if (name.startsWith(QStringLiteral("GTEST_")))
             environment.remove(name);
-    environment.insert(QString::fromLatin1(kChildFolder), docs.path());
+    environment.insert(QString::fromLatin1(kChildFolder), dataFolder.path());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(),

@@ -2,7 +2,7 @@
 // version, with a few rows, then opened once.
 #include "core/database/database.h"
 #include "sqlite_fixture.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -140,9 +140,9 @@ QString fileAtVersion(int version, bool epicsAsView = false)
 }
 
 // A file made by today's statements, the shape every upgrade must reach.
-QString freshFile(const test::TempDocuments& docs)
+QString freshFile(const test::TempDataFolder& dataFolder)
 {
-    const QString path = docs.filePath("fresh.sqlite");
+    const QString path = dataFolder.filePath("fresh.sqlite");
     QString sql;
     for (const TableInfo* info : AppDatabase::allTableInfos())
         sql += info->createStatement() + ";\n";
@@ -195,8 +195,8 @@ QStringList columnShapes(const QString& path, const QString& table)
 TEST_P(Upgrade, BringsTheFileToTheCurrentShapeAndKeepsItsRows)
 {
     const UpgradeCase c = GetParam();
-    test::TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    test::TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     test::execSql(path, fileAtVersion(c.from));
 
     AppDatabase db;
@@ -210,7 +210,7 @@ TEST_P(Upgrade, BringsTheFileToTheCurrentShapeAndKeepsItsRows)
 
     // Every column of a new file is there, with its type, nullability and default; only the
     // baseline counts added to an existing table by ALTER stay nullable.
-    const QString newFile = freshFile(docs);
+    const QString newFile = freshFile(dataFolder);
     for (const QString& table : expectedTables) {
         QStringList expected = columnShapes(newFile, table);
         if (table == "milestones" && c.baselineNullable)
@@ -283,8 +283,8 @@ TEST(CommitsIndex, EveryOpenedFileHasItAndASecondOpeningChangesNoByte)
                             {"version 5", 5},      {"version 7", 7}, {"version 8", 8}};
     for (const Start& start : starts) {
         SCOPED_TRACE(start.name);
-        test::TempDocuments docs;
-        const QString path = docs.filePath("kestrune.sqlite");
+        test::TempDataFolder folder;
+        const QString path = folder.filePath("kestrune.sqlite");
         if (start.version == 8) {
             QString sql;
             for (const TableInfo* info : AppDatabase::allTableInfos())
@@ -301,7 +301,7 @@ TEST(CommitsIndex, EveryOpenedFileHasItAndASecondOpeningChangesNoByte)
         const QByteArray before = test::fileBytes(path);
         open();
         EXPECT_EQ(test::fileBytes(path), before);
-        EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files), QStringList{"kestrune.sqlite"});
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"kestrune.sqlite"});
 
         EXPECT_EQ(test::userVersionOf(path), 8);
         EXPECT_EQ(test::queryColumn(path, "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = "
@@ -315,8 +315,8 @@ TEST(CommitsIndex, EveryOpenedFileHasItAndASecondOpeningChangesNoByte)
 
 TEST(UpgradeFailure, AFailedStepKeepsTheVersionAndTheNextOpeningCompletes)
 {
-    test::TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    test::TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     // "DROP TABLE IF EXISTS epics" of the step to 5 fails on a view of that name.
     test::execSql(path, fileAtVersion(2, /*epicsAsView=*/true));
     {
@@ -350,8 +350,8 @@ TEST(UpgradeFailure, AFailedStepKeepsTheVersionAndTheNextOpeningCompletes)
 
 TEST(RowMapping, ANullInANotNullColumnFailsTheWholeRead)
 {
-    test::TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    test::TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     test::execSql(path, fileAtVersion(5));
     AppDatabase db;
     run(db.insertInto(db.milestones(), MilestonesCompanion{.id = QString("m2"),

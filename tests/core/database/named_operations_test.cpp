@@ -1,7 +1,7 @@
 // The named reads: their conditions and orderings, single-or-null reads over two rows, what a
 // fresh insert stores for absent columns, and stored enumeration names handed over unchanged.
 #include "db_fixtures.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,7 +21,7 @@ qint64 firstOf(int month)
 
 TEST(Ordering, TheNewestHundredOf150CommitsNewestFirst)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     std::vector<CommitsCompanion> batch;
     // Stored out of time order, so that neither insertion order nor rowid gives the answer.
@@ -42,7 +42,7 @@ TEST(Ordering, TheNewestHundredOf150CommitsNewestFirst)
 
 TEST(Ordering, TheNewestCommitsReadSearchesItsRepositorysRowsByIndexWithoutSorting)
 {
-    TempDocuments docs;
+    TempDataFolder folder;
     AppDatabase db;
     run(db.insertCommits({commitRow("a", "r1", 1), commitRow("b", "r2", 2)}));
     // The statement the read itself runs, as SQLite was given it.
@@ -72,7 +72,7 @@ TEST(Ordering, TheNewestCommitsReadSearchesItsRepositorysRowsByIndexWithoutSorti
 
 TEST(Ordering, EveryOrderedReadSortsByItsColumn)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
 
     // Risks by the severity name as text: error < info < warning.
@@ -199,7 +199,7 @@ TEST(SingleOrNull, EveryOneOfThemGivesNullForNoRowAndFailsForTwo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDocuments docs;
+        TempDataFolder dataFolder;
         AppDatabase db;
         EXPECT_FALSE(run(c.read(db)));
         run(c.insertMatching(db, "first"));
@@ -211,7 +211,7 @@ TEST(SingleOrNull, EveryOneOfThemGivesNullForNoRowAndFailsForTwo)
 
 TEST(SingleOrNull, ReadsByKeyAndByLoginMatchExactly)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.insertWorkspace(workspaceRow("w1")));
     EXPECT_EQ(run(db.getWorkspaceById("w1"))->name, "Workspace");
@@ -228,7 +228,7 @@ TEST(SingleOrNull, ReadsByKeyAndByLoginMatchExactly)
 
 TEST(Defaults, AFreshInsertStoresTheDeclaredDefaultsForAbsentColumns)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.insertRepository(repositoryRow("r1", "w1")));
     const auto repository = run(db.getRepositoryById("r1"));
@@ -276,7 +276,7 @@ TEST(Defaults, AFreshInsertStoresTheDeclaredDefaultsForAbsentColumns)
 
 TEST(Deletes, AMilestoneDeleteLeavesItsReferencesRisksAndLink)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.upsertMilestone(milestoneRow("m1", "p1")));
     run(db.upsertIssueReferences({referenceRow("ref1", "m1")}));
@@ -294,7 +294,7 @@ TEST(EnumerationColumns, StoredNamesComeBackAsTheyAreWhateverTheyHold)
 {
     // The services map names to their enumerations, with a fallback of their own for names they do
     // not know; a read never fails on such a name.
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.upsertSlippageRisk(riskRow("k1", "m1", "catastrophic")));
     auto milestone = milestoneRow("m1", "p1");
@@ -320,7 +320,7 @@ TEST(EnumerationColumns, StoredNamesComeBackAsTheyAreWhateverTheyHold)
 
 TEST(ProductboardRows, ASecondSaveKeepsTheIdAndWhatItLeavesOut)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.upsertProductboardConfig(
         {.id = QString("cfg"), .workspaceId = QString("w1"), .apiToken = QString(""), .productId = QString("prod")}));

@@ -2,7 +2,7 @@
 // how a failed opening is reported for the rest of the run.
 #include "core/database/database.h"
 #include "sqlite_fixture.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,12 +67,12 @@ QString readGolden()
 
 TEST(Opening, ConstructionCreatesNothingAndTheFirstStatementCreatesTheFileAtVersion8)
 {
-    test::TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    test::TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     {
         AppDatabase db;
         EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_TRUE(QDir(docs.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        EXPECT_TRUE(QDir(dataFolder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
         touch(db);
         EXPECT_TRUE(QFileInfo::exists(path));
     }
@@ -87,13 +87,13 @@ TEST(Opening, TheCommandLineToolSeesVersion8AndTheGoldenSchema)
     const QString golden = readGolden();
     ASSERT_FALSE(golden.isEmpty());
 
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     {
         AppDatabase db;
         touch(db);
     }
     QProcess cli;
-    cli.start(tool, {docs.filePath("kestrune.sqlite"), "PRAGMA user_version;", ".schema"});
+    cli.start(tool, {dataFolder.filePath("kestrune.sqlite"), "PRAGMA user_version;", ".schema"});
     ASSERT_TRUE(cli.waitForFinished(30000));
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     const QString shown = QString::fromUtf8(cli.readAllStandardOutput());
@@ -103,8 +103,8 @@ TEST(Opening, TheCommandLineToolSeesVersion8AndTheGoldenSchema)
 
 TEST(Opening, OpeningAgainRunsNoCreationOrUpgradeStep)
 {
-    test::TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    test::TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     {
         AppDatabase db;
         run(db.runRaw("INSERT INTO workspaces (id, name, created_at) VALUES ('w1', 'One', 1)"));
@@ -124,8 +124,8 @@ TEST(Opening, OpeningAgainRunsNoCreationOrUpgradeStep)
 TEST(Opening, AnUnversionedFileOfOurTablesOnlyKeepsThemAndGetsTheMissingOnes)
 {
     // A first opening cut short after some of its tables: the next one completes the file.
-    test::TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    test::TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     QString ownTables;
     for (const TableInfo* info : GeneratedAppDatabase::allTableInfos())
         if (info->tableName() == "workspaces" || info->tableName() == "repositories")
@@ -142,32 +142,32 @@ TEST(Opening, AnUnversionedFileOfOurTablesOnlyKeepsThemAndGetsTheMissingOnes)
 
 TEST(Opening, TheConnectionErasesDeletedContent)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     const auto rows = run(db.selectRaw("PRAGMA secure_delete"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].values().at(0), SqlValue(qint64(1)));
 }
 
-TEST(Opening, WithoutADocumentsFolderEveryStatementFailsUntilARetry)
+TEST(Opening, WithoutADataFolderEveryStatementFailsUntilARetry)
 {
-    test::TempDocuments docs;  // restores the documents folder afterwards
-    paths::overrideDocumentsDirectory(std::nullopt);
+    test::TempDataFolder dataFolder;  // restores the data folder afterwards
+    paths::overrideDataDirectory(std::nullopt);
     AppDatabase db;
     EXPECT_EQ(errorOf(db), "Unable to get application documents directory");
 
     // A folder that appears later is not looked for again.
-    paths::overrideDocumentsDirectory(docs.path());
+    paths::overrideDataDirectory(dataFolder.path());
     EXPECT_EQ(errorOf(db), "Unable to get application documents directory");
     EXPECT_THROW(run(db.runRaw("CREATE TABLE t (x)")), DatabaseError);
-    EXPECT_FALSE(QFileInfo::exists(docs.filePath("kestrune.sqlite")));
+    EXPECT_FALSE(QFileInfo::exists(dataFolder.filePath("kestrune.sqlite")));
 }
 
 TEST(Opening, AFileSqliteCannotOpenFailsEveryLaterStatementUntilARetry)
 {
-    test::TempDocuments docs;
-    const QString folder = docs.filePath("not-yet");
-    paths::overrideDocumentsDirectory(folder);
+    test::TempDataFolder dataFolder;
+    const QString folder = dataFolder.filePath("not-yet");
+    paths::overrideDataDirectory(folder);
     AppDatabase db;
     try {
         touch(db);
@@ -186,8 +186,8 @@ TEST(Opening, AFileSqliteCannotOpenFailsEveryLaterStatementUntilARetry)
 
 TEST(Opening, AFileOfANewerVersionIsRefusedAndLeftUntouched)
 {
-    test::TempDocuments docs;
-    const QString path = docs.filePath("kestrune.sqlite");
+    test::TempDataFolder dataFolder;
+    const QString path = dataFolder.filePath("kestrune.sqlite");
     test::execSql(path, "CREATE TABLE workspaces (id TEXT PRIMARY KEY, future_column TEXT);"
                         "INSERT INTO workspaces VALUES ('w1', 'from a newer build');"
                         "PRAGMA user_version = 9;");

@@ -3,7 +3,7 @@
 #include "core/database/database.h"
 #include "core/database/row_mapping.h"
 #include "sqlite_fixture.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -193,7 +193,7 @@ TEST(TableTypes, AProductboardTokenIsMaskedInTextAndJsonButWrittenAsItIs)
     EXPECT_EQ(*companion.toColumns().find(u"api_token"), SqlValue(token));
 
     // The refusal text quotes the companion, so it must not leak the token either.
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     EXPECT_FALSE(insertError(db, db.productboardConfigs(), companion).contains(token));
 
@@ -205,7 +205,7 @@ TEST(TableTypes, AProductboardTokenIsMaskedInTextAndJsonButWrittenAsItIs)
 
 TEST(IntegrityCheck, AnEmptyWorkspaceCompanionIsRefusedBeforeAnyStatement)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     EXPECT_EQ(insertError(db, db.workspaces(), WorkspacesCompanion{}),
               "Sorry, WorkspacesCompanion(id: Value.absent(), name: Value.absent(), createdAt: Value.absent(), "
@@ -214,7 +214,7 @@ TEST(IntegrityCheck, AnEmptyWorkspaceCompanionIsRefusedBeforeAnyStatement)
               "• name: This value was required, but isn't present\n"
               "• createdAt: This value was required, but isn't present\n");
     // Not even the file was opened.
-    EXPECT_FALSE(QFileInfo::exists(docs.filePath("kestrune.sqlite")));
+    EXPECT_FALSE(QFileInfo::exists(dataFolder.filePath("kestrune.sqlite")));
 }
 
 TEST(IntegrityCheck, RefusalsPerColumnForInsertsAndPartialUpdates)
@@ -283,7 +283,7 @@ TEST(IntegrityCheck, RefusalsPerColumnForInsertsAndPartialUpdates)
 
 TEST(IntegrityCheck, AnAbsentValueStoresTheDefaultOrNull)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     run(db.insertInto(db.workspaces(), {.id = QString("w1"), .name = QString("One"), .createdAt = qint64(1)}));
     RepositoriesCompanion repository{.id = QString("r1"),
@@ -313,7 +313,7 @@ TEST(IntegrityCheck, AnAbsentValueStoresTheDefaultOrNull)
 
 TEST(IntegrityCheck, AnExistingKeyFailsWithSqlitesConstraintError)
 {
-    test::TempDocuments docs;
+    test::TempDataFolder dataFolder;
     AppDatabase db;
     const WorkspacesCompanion w{.id = QString("w1"), .name = QString("One"), .createdAt = qint64(1)};
     run(db.insertInto(db.workspaces(), w));

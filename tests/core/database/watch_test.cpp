@@ -4,7 +4,7 @@
 #include "db_fixtures.h"
 #include "support/held_lock.h"
 #include "support/statement_log.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ QStringList workspaceIds(const std::vector<Workspace>& rows)
 
 TEST(Watch, DeliversAfterTypedWritesOnlyAndCatchesUpAtTheNextWrite)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     Recorder<std::vector<Workspace>> watch(db.watchAllWorkspaces());
     ASSERT_TRUE(watch.waitFor(1));
@@ -59,7 +59,7 @@ TEST(Watch, DeliversAfterTypedWritesOnlyAndCatchesUpAtTheNextWrite)
 
 TEST(Watch, ListenersOfTheSameQueryShareItAndANewcomerGetsTheLastResultAtOnce)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.insertRepository(repositoryRow("r1", "w1")));
     run(db.insertRepository(repositoryRow("r2", "w2")));
@@ -103,7 +103,7 @@ TEST(Watch, ListenersOfTheSameQueryShareItAndANewcomerGetsTheLastResultAtOnce)
 
 TEST(Watch, AStreamListenedToAgainRunsAnewInsteadOfReplayingWhatItMissed)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     const Stream<std::vector<Workspace>> stream = db.watchAllWorkspaces();
     {
@@ -126,7 +126,7 @@ TEST(Watch, AStreamListenedToAgainRunsAnewInsteadOfReplayingWhatItMissed)
 
 TEST(Watch, ABurstOfWritesEndsWithTheResultAfterTheLast)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     Recorder<std::vector<Workspace>> watch(db.watchAllWorkspaces());
     ASSERT_TRUE(watch.waitFor(1));
@@ -150,7 +150,7 @@ TEST(Watch, ABurstOfWritesEndsWithTheResultAfterTheLast)
 
 TEST(Watch, TheWritesOfOneTurnOrOfOneHeldStepRunAWatchOnce)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     Recorder<std::vector<Workspace>> watch(db.watchAllWorkspaces());
     ASSERT_TRUE(watch.waitFor(1));
@@ -187,7 +187,7 @@ TEST(Watch, TheWritesOfOneTurnOrOfOneHeldStepRunAWatchOnce)
 
 TEST(Watch, AnUpdateOfRowsInPlaceReadsOnlyThoseRowsAndDeliversWhatAWholeRunWould)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     for (const char* id : {"r1", "r2", "r3", "r4"})
         run(db.insertRepository(repositoryRow(id, "w1")));
@@ -254,7 +254,7 @@ TEST(Watch, AnUpdateOfRowsInPlaceReadsOnlyThoseRowsAndDeliversWhatAWholeRunWould
 
 TEST(Watch, AnUpdateThatFailsOnAHeldFileLeavesTheListAsStoredAndTheNextOneIsLaidOver)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     const BusyTimeout shortWait(std::chrono::milliseconds(50));
     AppDatabase db;
     for (const char* id : {"r1", "r2"})
@@ -268,7 +268,7 @@ TEST(Watch, AnUpdateThatFailsOnAHeldFileLeavesTheListAsStoredAndTheNextOneIsLaid
 
     // Another program holds the file: the update fails, and nothing is delivered for it.
     {
-        HeldLock lock(docs.filePath("kestrune.sqlite"), "BEGIN IMMEDIATE");
+        HeldLock lock(dataFolder.filePath("kestrune.sqlite"), "BEGIN IMMEDIATE");
         EXPECT_THROW(run(db.updateRepository(syncing)), SqliteError);
         drain(db);
     }
@@ -284,7 +284,7 @@ TEST(Watch, AnUpdateThatFailsOnAHeldFileLeavesTheListAsStoredAndTheNextOneIsLaid
 
 TEST(Watch, TheRepositoryListLeavesTheStoredMetadataOut)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     RepositoriesCompanion row = repositoryRow("r1", "w1");
     row.rawMetadata = std::optional<QString>(QStringLiteral("{\"id\":7}"));
@@ -308,7 +308,7 @@ TEST(Watch, TheRepositoryListLeavesTheStoredMetadataOut)
 
 TEST(Watch, ASingleOrNullWatchReportsTooManyRowsAndRecovers)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     Recorder<std::optional<PlanningRepository>> watch(db.watchPlanningRepositoryByWorkspace("w1"));
     ASSERT_TRUE(watch.waitFor(1));
@@ -350,7 +350,7 @@ TEST(Watch, ASingleOrNullWatchReportsTooManyRowsAndRecovers)
 
 TEST(Watch, AFailingRunIsAnErrorEventAndTheStreamStaysOpen)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.insertWorkspace(workspaceRow("w1")));
     Recorder<std::vector<Workspace>> watch(db.watchAllWorkspaces());
@@ -376,7 +376,7 @@ TEST(Watch, AFailingRunIsAnErrorEventAndTheStreamStaysOpen)
 
 TEST(Watch, AWriteToOneTableRerunsOnlyTheWatchesOfThatTable)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     Recorder<std::vector<Milestone>> milestones(db.watchMilestonesByPlanningRepo("p1"));
     Recorder<std::vector<VelocitySnapshot>> velocity(db.watchVelocitySnapshotsByPlanningRepo("p1"));
@@ -420,7 +420,7 @@ QCoro::Task<> insertAndMark(AppDatabase& db, QString id, bool& finished)
 
 TEST(Watch, WorkStillOnItsWayFinishesWhenTheDatabaseGoesAndNoWatchRunsAfterwards)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     bool finished = false;
     {
         auto db = std::make_unique<AppDatabase>();

@@ -2,7 +2,7 @@
 // on both branches), whole-row and partial updates, batches and replacements as all-or-nothing
 // transactions, and SQLite's own refusals.
 #include "db_fixtures.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -31,7 +31,7 @@ void refuseInsertOf(AppDatabase& db, const QString& table, const QString& keyCol
 
 TEST(Upsert, KeepsAbsentColumnsOverwritesPresentOnesAndAPresentNullClears)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     auto first = TeamMembersCompanion{.id = QString("t1"),
                                       .workspaceId = QString("w1"),
@@ -64,7 +64,7 @@ TEST(Upsert, KeepsAbsentColumnsOverwritesPresentOnesAndAPresentNullClears)
 
 TEST(Upsert, GivesTheWrittenRowsRowidOnTheUpdateBranchToo)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     const qint64 first = run(db.upsertVelocitySnapshot({.id = QString("v1"),
                                                         .planningRepoId = QString("p1"),
@@ -116,7 +116,7 @@ TEST(Upsert, GivesTheWrittenRowsRowidOnTheUpdateBranchToo)
 
 TEST(Upsert, AMilestoneKeepsItsBaselineUntilAWriteGivesOne)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.upsertMilestone(milestoneRow("m1", "p1")));
     auto stored = run(db.getMilestoneById("m1"));
@@ -155,7 +155,7 @@ TEST(Upsert, AMilestoneKeepsItsBaselineUntilAWriteGivesOne)
 
 TEST(WholeRowUpdate, WritesTheDefaultForAbsentColumnsThatHaveOneAndKeepsTheOthers)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     auto stored = repositoryRow("r1", "w1");
     stored.defaultBranch = QString("develop");
@@ -193,7 +193,7 @@ TEST(WholeRowUpdate, WritesTheDefaultForAbsentColumnsThatHaveOneAndKeepsTheOther
 
 TEST(PartialUpdate, WritesOnlyItsColumnsAndAnEmptyCompanionRunsNothing)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     auto full = planningRepoRow("p1", "w1");
     full.owner = QString("octo");
@@ -220,7 +220,7 @@ TEST(PartialUpdate, WritesOnlyItsColumnsAndAnEmptyCompanionRunsNothing)
 
 TEST(Batch, AnEngineRefusalOfTheThirdRowLeavesNoneAndTheConnectionStaysUsable)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     refuseInsertOf(db, "commits", "sha", "c3");
     Recorder<std::vector<Workspace>> unrelated(db.watchAllWorkspaces());
@@ -264,7 +264,7 @@ TEST(Batch, AnEngineRefusalOfTheThirdRowLeavesNoneAndTheConnectionStaysUsable)
 
 TEST(Batch, EachBatchWriterUpsertsOnItsOwnKey)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     // Branch: (repository, name); the second write replaces the head and writes the rest.
     auto branch = BranchesCompanion{.name = QString("main"),
@@ -327,7 +327,7 @@ TEST(Batch, EachBatchWriterUpsertsOnItsOwnKey)
 
 TEST(Batch, EachRowWritesExactlyItsOwnPresentColumns)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     const auto member = [](const char* id) {
         return TeamMembersCompanion{.id = QString(id), .workspaceId = QString("w1"), .githubLogin = QString(id)};
@@ -395,7 +395,7 @@ TEST(Batch, BindsEachRowWithTheTextAndValuesOfItsSingleUpsert)
 
 TEST(Replace, AMilestonesReferencesAreReplacedAtomicallyWithOneNotice)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.upsertIssueReferences(
         {referenceRow("r1", "m1", 1), referenceRow("r2", "m1", 2), referenceRow("r9", "m2", 9)}));
@@ -431,7 +431,7 @@ TEST(Replace, AMilestonesReferencesAreReplacedAtomicallyWithOneNotice)
 
 TEST(Replace, AMilestonesRisksAreReplacedAtomically)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     run(db.upsertSlippageRisks({riskRow("k1", "m1", "warning"), riskRow("k2", "m2", "info")}));
     run(db.replaceSlippageRisksByMilestone("m1", {riskRow("k3", "m1", "error"), riskRow("k4", "m1", "info")}));
@@ -451,7 +451,7 @@ TEST(Replace, AMilestonesRisksAreReplacedAtomically)
 
 TEST(UniqueKey, AWorkstreamUnderAFreshIdForAStoredRepositoryFailsWithTheExtendedCode)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     auto mapping = RepoWorkstreamsCompanion{.id = QString("rw1"),
                                             .workspaceId = QString("w1"),
@@ -501,7 +501,7 @@ TEST(UniqueKey, AWorkstreamUnderAFreshIdForAStoredRepositoryFailsWithTheExtended
 
 TEST(BoundText, EveryTextComesBackAsItWasWrittenAndIsStoredAsUtf8)
 {
-    TempDocuments docs;
+    TempDataFolder dataFolder;
     AppDatabase db;
     const QString withNul = QString("before") + QChar(u'\0') + QString("after");
     const QStringList texts{"",

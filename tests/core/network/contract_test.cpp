@@ -6,7 +6,6 @@
 #include "support/published_examples.h"
 
 #include <QDir>
-#include <QFile>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -18,28 +17,15 @@ QString fixturesDir()
     return publishedExamplesPath(QStringLiteral("github"));
 }
 
-QByteArray fixtureBytes(const QString& name)
-{
-    QFile file(fixturesDir() + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("missing fixture " + name.toStdString());
-    return file.readAll();
-}
-
-Json fixture(const QString& name)
-{
-    return Json::parse(fixtureBytes(name).toStdString());
-}
-
 FakeResponse served(const QString& name, int status = 200)
 {
-    return FakeResponse::bytes(status, fixtureBytes(name), "application/json; charset=utf-8");
+    return FakeResponse::bytes(status, githubExampleBytes(name), "application/json; charset=utf-8");
 }
 
 // An error fixture: {status, headers, body}.
 FakeResponse servedError(const QString& name)
 {
-    const Json e = fixture(name);
+    const Json e = githubExample(name);
     RawHeaders headers;
     for (const auto& [header, value] : e.at("headers").items())
         if (header != "content-type")
@@ -257,13 +243,13 @@ TEST_F(ContractTest, RestOperationsReadGitHubsExampleAnswers)
         github.enqueue(served(c.file, c.status));
         const Json result = async::waitFor(c.call(client()));
         if (c.asServed) {
-            EXPECT_EQ(result.dump(), fixture(c.file).dump());
+            EXPECT_EQ(result.dump(), githubExample(c.file).dump());
         }
         c.check(result);
     }
 
     // A single commit has the shape of a listed one.
-    github.enqueue(FakeResponse::json(200, fixture("repos-list-commits.json").at(0)));
+    github.enqueue(FakeResponse::json(200, githubExample("repos-list-commits.json").at(0)));
     const std::optional<Json> commit =
         async::waitFor(client().getCommit("octocat", "Hello-World", "6dcb09b5b57875f334f61aebed695e2e4193db5e"));
     ASSERT_TRUE(commit.has_value());
@@ -299,7 +285,7 @@ TEST_F(ContractTest, RequestBodiesMatchGitHubsExampleRequests)
         async::waitFor(c.call(client()));
         ASSERT_EQ(github.requests().size(), 1u);
         const Json sent = github.requests().front().json();
-        const Json example = fixture(c.file);
+        const Json example = githubExample(c.file);
         std::vector<std::string> keys;
         for (const auto& [key, value] : sent.items()) {
             keys.push_back(key);
@@ -335,7 +321,7 @@ TEST_F(ContractTest, GitHubsErrorAnswersReachTheCaller)
     EXPECT_EQ(failureOf<HttpError>(client().createRepository("Hello-World")).response()->status, 422);
 
     // GraphQL reports its own rate limit inside a 200 answer without data.
-    const Json rateLimited = fixture("errors/graphql-rate-limited.json");
+    const Json rateLimited = githubExample("errors/graphql-rate-limited.json");
     github.enqueue(servedError("errors/graphql-rate-limited.json"));
     EXPECT_STREQ(failureOf<GraphQLError>(client().getUserProjects()).what(), "API rate limit exceeded for user ID 1.");
     github.enqueue(servedError("errors/graphql-rate-limited.json"));
@@ -349,11 +335,12 @@ TEST_F(ContractTest, GraphqlOperationsReadGitHubsProjectAnswers)
                              "graphql/project-fields.docs-example.response.json"}) {
         SCOPED_TRACE(file);
         github.enqueue(served(file));
-        EXPECT_EQ(async::waitFor(client().getProjectIterations("PVT_kwHOAAAAAM4AAAAB")).dump(), fixture(file).dump());
+        EXPECT_EQ(async::waitFor(client().getProjectIterations("PVT_kwHOAAAAAM4AAAAB")).dump(),
+                  githubExample(file).dump());
     }
     const char* items = "graphql/project-items-iteration-and-points.constructed.response.json";
     github.enqueue(served(items));
-    EXPECT_EQ(async::waitFor(client().getIterationItems("PVT_kwHOAAAAAM4AAAAB")).dump(), fixture(items).dump());
+    EXPECT_EQ(async::waitFor(client().getIterationItems("PVT_kwHOAAAAAM4AAAAB")).dump(), githubExample(items).dump());
 
     // These answers were shaped for other queries (aliased fields, "nameWithOwner", data under
     // "user"): nothing there is what the walk and the project list read, and that is no failure.

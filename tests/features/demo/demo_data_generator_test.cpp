@@ -661,11 +661,11 @@ TEST(DemoDataGenerator, OnAFullDiskTheRunSaysSoAndLeavesNoRow)
         DemoDatabase probe;
         probe.exec("SELECT 1");
         for (const char* suffix : {"", "-wal", "-shm"})
-            created += QFileInfo(probe.documents.filePath(QStringLiteral("kestrune.sqlite") + suffix)).size();
+            created += QFileInfo(probe.dataFolder.filePath(QStringLiteral("kestrune.sqlite") + suffix)).size();
     }
     SmallDisk disk(created + 96 * 1024);
     std::printf("full disk on %s\n", disk.isTmpfs() ? "a tmpfs" : "the SQLITE_FULL double");
-    paths::overrideDocumentsDirectory(disk.path());
+    paths::overrideDataDirectory(disk.path());
     {
         FixedClock clock{demoNow()};
         AppDatabase database;
@@ -686,7 +686,7 @@ TEST(DemoDataGenerator, OnAFullDiskTheRunSaysSoAndLeavesNoRow)
         EXPECT_EQ(rows, 0);
         EXPECT_FALSE(async::waitFor(DemoDataGenerator::hasDemoData(database)));
     }
-    paths::clearDocumentsDirectoryOverride();
+    paths::clearDataDirectoryOverride();
 }
 
 namespace {

@@ -101,7 +101,7 @@ TEST(DemoState, OnlyTheExactIdIsTheDemoWorkspace)
 
 TEST(DemoNotifier, TheExistenceCheckSettlesOnWhatIsStored)
 {
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock(demoNow());
     auto database = std::make_shared<AppDatabase>();
     {
@@ -121,7 +121,7 @@ TEST(DemoNotifier, TheExistenceCheckSettlesOnWhatIsStored)
 
 TEST(DemoNotifier, GenerationShowsLoadingThenTheDemoData)
 {
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock(demoNow());
     auto database = std::make_shared<AppDatabase>();
     DemoContainer demo(database);
@@ -135,7 +135,7 @@ TEST(DemoNotifier, GenerationShowsLoadingThenTheDemoData)
 
 TEST(DemoNotifier, AFailedGenerationShowsItsErrorAndTheNextOneClearsIt)
 {
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock(demoNow());
     auto database = std::make_shared<AppDatabase>();
     DemoContainer demo(database);
@@ -159,10 +159,10 @@ TEST(DemoNotifier, AFailedGenerationShowsItsErrorAndTheNextOneClearsIt)
     EXPECT_EQ(demo.now(), (Snapshot{false, true, std::nullopt}));
 }
 
-TEST(DemoNotifier, WithoutADocumentsFolderTheCheckKeepsTheStateAndGenerationReportsTheError)
+TEST(DemoNotifier, WithoutADataFolderTheCheckKeepsTheStateAndGenerationReportsTheError)
 {
     FixedClock clock(demoNow());
-    paths::overrideDocumentsDirectory(std::nullopt);
+    paths::overrideDataDirectory(std::nullopt);
     LogCapture log;
     {
         auto database = std::make_shared<AppDatabase>();
@@ -176,12 +176,12 @@ TEST(DemoNotifier, WithoutADocumentsFolderTheCheckKeepsTheStateAndGenerationRepo
                   (Snapshot{false, false,
                             QString("Failed to generate demo data: Unable to get application documents directory")}));
     }
-    paths::clearDocumentsDirectoryOverride();
+    paths::clearDataDirectoryOverride();
 }
 
 TEST(DemoNotifier, ACallWhileAGenerationRunsWaitsForItInsteadOfRunningBesideIt)
 {
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock(demoNow());
     auto database = std::make_shared<AppDatabase>();
     DemoContainer demo(database);
@@ -217,7 +217,7 @@ public:
         qputenv("HOME", home_.path().toUtf8());
         qunsetenv("XDG_DATA_HOME");
         QStandardPaths::setTestModeEnabled(false);
-        paths::clearDocumentsDirectoryOverride();
+        paths::clearDataDirectoryOverride();
     }
     ~FreshHome()
     {
@@ -267,6 +267,6 @@ TEST(DemoNotifier, OnAFreshAccountTheDemoStartsInAnOwnerOnlyDataFolder)
     // A folder that is already there keeps what its owner chose.
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                                   | QFile::ExeGroup));
-    EXPECT_EQ(paths::documentsDirectory(), folder);
+    EXPECT_EQ(paths::dataDirectory(), folder);
     EXPECT_EQ(modeOf(folder), mode_t(0750));
 }

@@ -4,7 +4,7 @@
 #include "core/database/database.h"
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QStringList>
 
@@ -26,7 +26,7 @@ inline QDateTime demoNow()
 }
 
 struct DemoDatabase {
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{demoNow()};
     AppDatabase database;
 

@@ -130,7 +130,7 @@ TEST(DisconnectTrouble, ASecretThatCannotBeRemovedKeepsTheUserSignedInAndSaysWhy
         EXPECT_EQ(app.tablesWithRows(), QStringList());
         EXPECT_TRUE(app.store->entries().isEmpty());
         EXPECT_FALSE(signedIn(app.container()));
-        EXPECT_FALSE(QFile::exists(app.documents.filePath(localDataRecordFileName)));
+        EXPECT_FALSE(QFile::exists(app.dataFolder.filePath(localDataRecordFileName)));
         EXPECT_FALSE(disconnectState(app).error.has_value());
         EXPECT_FALSE(disconnectState(app).unfinished);
         EXPECT_EQ(app.store->unlockCalls(), 1);
@@ -196,7 +196,7 @@ TEST(DisconnectTrouble, ADisconnectCutShortAtAnyStepIsFinishedAtTheNextStart)
         EXPECT_EQ(next.tablesWithRows(), QStringList());
         EXPECT_TRUE(next.store->entries().isEmpty())
             << QStringList(next.store->entries().keys()).join(", ").toStdString();
-        EXPECT_FALSE(QFile::exists(app.documents.filePath(localDataRecordFileName)));
+        EXPECT_FALSE(QFile::exists(app.dataFolder.filePath(localDataRecordFileName)));
         EXPECT_FALSE(signedIn(next.container()));
         EXPECT_EQ(next.location(), "/onboarding");
         // The sign-in page says what the start did.

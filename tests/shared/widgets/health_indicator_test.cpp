@@ -3,7 +3,7 @@
 #include "core/theme/theme.h"
 #include "shared/widgets/health_indicator.h"
 #include "support/screen/screen_harness.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ protected:
     // Shows one indicator of `score` and `size` on the surface colour.
     void show(double score, int size, bool showLabel)
     {
-        const QString path = documents.path() + "/indicator.qml";
+        const QString path = dataFolder.path() + "/indicator.qml";
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("import QtQuick\nimport Kestrune\n"
@@ -98,7 +98,7 @@ protected:
         return {size / 2 + radius * std::sin(a), size / 2 - radius * std::cos(a)};
     }
 
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     test::ScreenHarness screen;
 };
 

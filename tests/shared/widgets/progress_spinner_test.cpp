@@ -3,7 +3,7 @@
 #include "core/theme/theme.h"
 #include "shared/widgets/progress_spinner.h"
 #include "support/screen/screen_harness.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ class ProgressSpinnerQml : public ::testing::Test {
 protected:
     void show(bool running)
     {
-        const QString path = documents.path() + "/spinner.qml";
+        const QString path = dataFolder.path() + "/spinner.qml";
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("import QtQuick\nimport Kestrune\n"
@@ -45,7 +45,7 @@ protected:
         return image.pixelColor(spinner->mapToScene(at).toPoint()).lightness() < 128;
     }
 
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     test::ScreenHarness screen;
     ProgressSpinner* spinner = nullptr;
 };

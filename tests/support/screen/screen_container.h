@@ -1,6 +1,6 @@
 #pragma once
 // The container a screen's view model is tested against: the real providers over a database file
-// in a temporary documents folder, GitHub played by a loopback fake server, an in-memory keychain,
+// in a temporary data folder, GitHub played by a loopback fake server, an in-memory keychain,
 // a URL opener and a clipboard that record, and the application's router followed the way the
 // window follows it (rebuilt at once when being signed in changes).
 
@@ -19,7 +19,7 @@
 #include "support/log_capture.h"
 #include "support/screen/fake_clipboard.h"
 #include "support/screen/fake_url_opener.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
 #include <QEventLoop>
@@ -83,7 +83,7 @@ public:
         return found;
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     LogCapture capture;
     FakeHttpServer github;
     std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>();

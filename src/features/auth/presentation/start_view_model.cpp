@@ -9,9 +9,9 @@ namespace kestrune {
 
 StartViewModel::StartViewModel(ProviderContainer& container) : container_(container)
 {
-    subscription_ = container_.listen(appStartProvider, [this](const AppStartState&) { emit changed(); });
+    subscription_ = container_.listen(appStartProvider, [this](const AppStartState&) { notifier_.publish(); });
     disconnectSubscription_ =
-        container_.listen(disconnectControllerProvider, [this](const DisconnectState&) { emit changed(); });
+        container_.listen(disconnectControllerProvider, [this](const DisconnectState&) { notifier_.publish(); });
     async::startDetached(container_.notifier(appStartProvider)->start(), QStringLiteral("Start failed"));
 }
 

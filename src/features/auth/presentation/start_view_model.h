@@ -5,6 +5,7 @@
 // has left, why it stopped and "Try again". Nothing else can be used while that screen shows.
 
 #include "platform/providers/providers.h"
+#include "platform/ui/property_notifier.h"
 
 #include <QObject>
 #include <QString>
@@ -16,14 +17,14 @@ class StartViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
-    Q_PROPERTY(bool ready READ ready NOTIFY changed)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
     // A Disconnect is under way and stopped: the window shows only this screen.
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
     // "Try again" runs.
-    Q_PROPERTY(bool retrying READ retrying NOTIFY changed)
+    Q_PROPERTY(bool retrying READ retrying NOTIFY retryingChanged)
     Q_PROPERTY(QString titleText READ titleText CONSTANT)
-    Q_PROPERTY(QString problemText READ problemText NOTIFY changed)
-    Q_PROPERTY(QString leftText READ leftText NOTIFY changed)
+    Q_PROPERTY(QString problemText READ problemText NOTIFY problemTextChanged)
+    Q_PROPERTY(QString leftText READ leftText NOTIFY leftTextChanged)
     Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
 
 public:
@@ -41,12 +42,17 @@ public:
     Q_INVOKABLE void retry();
 
 signals:
-    void changed();
+    void readyChanged();
+    void failedChanged();
+    void retryingChanged();
+    void problemTextChanged();
+    void leftTextChanged();
 
 private:
     ProviderContainer& container_;
     Subscription subscription_;
     Subscription disconnectSubscription_;
+    ui::PropertyNotifier notifier_{this};
 };
 
 }  // namespace kestrune

@@ -4,6 +4,7 @@
 #include "features/planning/domain/issue_reference.h"
 #include "features/planning/domain/velocity.h"
 #include "features/planning/domain/working_days.h"
+#include "platform/async/activity.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <coroutine>
 #include <exception>
 #include <map>
 #include <memory>
@@ -34,20 +34,11 @@ constexpr int kHolidayIteration = 6;
 
 // ---- one run per database at a time
 
-// A run in progress on one database, and the runs that wait for its outcome.
+// A run in progress on one database: the runs that wait for it wait for its activity to end, and
+// then end with its outcome.
 struct RunningGeneration {
-    bool finished = false;
+    async::Activity activity;
     std::exception_ptr error;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    void finish(std::exception_ptr outcome)
-    {
-        finished = true;
-        error = std::move(outcome);
-        // A waiter may start a run of its own once resumed; it sees this run already gone.
-        for (auto waiter : std::exchange(waiters, {}))
-            waiter.resume();
-    }
 };
 
 // Everything runs on the UI event loop, so a plain map serves.
@@ -56,18 +47,6 @@ std::map<const AppDatabase*, std::shared_ptr<RunningGeneration>>& runningGenerat
     static std::map<const AppDatabase*, std::shared_ptr<RunningGeneration>> runs;
     return runs;
 }
-
-// Has a constructor, so g++ 12 does not destroy it twice inside co_await.
-class RunningGenerationAwaiter {
-public:
-    explicit RunningGenerationAwaiter(RunningGeneration* run) : run_(run) {}
-    bool await_ready() const noexcept { return run_->finished; }
-    void await_suspend(std::coroutine_handle<> handle) { run_->waiters.push_back(handle); }
-    void await_resume() const noexcept {}
-
-private:
-    RunningGeneration* run_;
-};
 
 // ---- values
 
@@ -141,7 +120,7 @@ QCoro::Task<> DemoDataGenerator::generateAll()
     auto& runs = runningGenerations();
     if (const auto found = runs.find(&database_); found != runs.end()) {
         const std::shared_ptr<RunningGeneration> running = found->second;
-        co_await RunningGenerationAwaiter(running.get());
+        co_await running->activity.idle();
         if (running->error)
             std::rethrow_exception(running->error);
         co_return;
@@ -149,16 +128,18 @@ QCoro::Task<> DemoDataGenerator::generateAll()
 
     const auto run = std::make_shared<RunningGeneration>();
     runs.emplace(&database_, run);
-    std::exception_ptr error;
-    try {
-        co_await runSteps();
-    } catch (...) {
-        error = std::current_exception();
+    {
+        const auto active = run->activity.begin();
+        try {
+            co_await runSteps();
+        } catch (...) {
+            run->error = std::current_exception();
+        }
+        // Gone before the waiters resume: one may start a run of its own.
+        runningGenerations().erase(&database_);
     }
-    runningGenerations().erase(&database_);
-    run->finish(error);
-    if (error)
-        std::rethrow_exception(error);
+    if (run->error)
+        std::rethrow_exception(run->error);
 }
 
 QCoro::Task<> DemoDataGenerator::runSteps()

@@ -89,40 +89,43 @@ std::optional<QString> _truncate(const std::optional<QString>& text)
     return text->left(cut) + QStringLiteral("...");
 }
 
-// A review, from the timeline's "reviewed" events and from the review list alike; nothing without
-// a user.
-std::optional<Mapped> mapReview(const Json& review)
-{
-    const Json* user = reader.optionalObject(review, "user");
-    if (!user)
-        return std::nullopt;
-    const QString state = reader.optionalText(review, "state").value_or(QString()).toUpper();
-    Mapped mapped;
-    if (state == QLatin1String("APPROVED"))
-        mapped.type = IssueActivityType::approval;
-    else if (state == QLatin1String("CHANGES_REQUESTED"))
-        mapped.type = IssueActivityType::changesRequested;
-    else
-        mapped.type = IssueActivityType::review;
-    mapped.login = reader.optionalText(*user, "login").value_or(kUnknownLogin);
-    mapped.avatarUrl = reader.optionalText(*user, "avatar_url");
-    mapped.date = activityDate(reader.optionalText(review, "submitted_at"));
-    mapped.details = _truncate(reader.optionalText(review, "body"));
-    return mapped;
-}
-
-std::optional<Mapped> mapComment(const Json& event)
+// What a review and a comment give alike: its user, its type (`typeOf`, asked once the user is
+// known), the date under `dateKey` and the body; nothing without a user.
+template <typename TypeOf>
+std::optional<Mapped> mapUserText(const Json& event, TypeOf typeOf, const char* dateKey)
 {
     const Json* user = reader.optionalObject(event, "user");
     if (!user)
         return std::nullopt;
     Mapped mapped;
-    mapped.type = IssueActivityType::comment;
+    mapped.type = typeOf();
     mapped.login = reader.optionalText(*user, "login").value_or(kUnknownLogin);
     mapped.avatarUrl = reader.optionalText(*user, "avatar_url");
-    mapped.date = activityDate(reader.optionalText(event, "created_at"));
+    mapped.date = activityDate(reader.optionalText(event, dateKey));
     mapped.details = _truncate(reader.optionalText(event, "body"));
     return mapped;
+}
+
+// A review, from the timeline's "reviewed" events and from the review list alike.
+std::optional<Mapped> mapReview(const Json& review)
+{
+    return mapUserText(
+        review,
+        [&review] {
+            const QString state = reader.optionalText(review, "state").value_or(QString()).toUpper();
+            if (state == QLatin1String("APPROVED"))
+                return IssueActivityType::approval;
+            if (state == QLatin1String("CHANGES_REQUESTED"))
+                return IssueActivityType::changesRequested;
+            return IssueActivityType::review;
+        },
+        "submitted_at");
+}
+
+std::optional<Mapped> mapComment(const Json& event)
+{
+    return mapUserText(
+        event, [] { return IssueActivityType::comment; }, "created_at");
 }
 
 }  // namespace

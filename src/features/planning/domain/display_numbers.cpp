@@ -82,6 +82,11 @@ QString oneDecimal(double value)
 
 qint64 percentTruncated(double fraction)
 {
+    return wholePercent(fraction, PercentRounding::towardZero);
+}
+
+qint64 wholePercent(double fraction, PercentRounding rounding)
+{
     if (std::isnan(fraction))
         return 0;
     constexpr qint64 kMax = std::numeric_limits<qint64>::max();
@@ -98,6 +103,10 @@ qint64 percentTruncated(double fraction)
         if (__builtin_mul_overflow(whole, 10, &whole) || __builtin_add_overflow(whole, shortest.at(i), &whole))
             return negative ? kMin : kMax;
     }
+    // Half away from zero: the first digit dropped decides, whatever follows it.
+    if (rounding == PercentRounding::halfAwayFromZero && shortest.at(wholeDigits) >= 5
+        && __builtin_add_overflow(whole, 1, &whole))
+        return negative ? kMin : kMax;
     return negative ? -whole : whole;
 }
 

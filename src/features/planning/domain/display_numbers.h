@@ -17,4 +17,8 @@ QString oneDecimal(double value);
 // results beyond the qint64 range are held at its limits.
 qint64 percentTruncated(double fraction);
 
+// `fraction` x 100 as a whole number, truncated or with halves away from zero, as above.
+enum class PercentRounding { towardZero, halfAwayFromZero };
+qint64 wholePercent(double fraction, PercentRounding rounding);
+
 }  // namespace kestrune::display_numbers

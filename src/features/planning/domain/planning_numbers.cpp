@@ -1,10 +1,9 @@
 #include "features/planning/domain/planning_numbers.h"
 
-#include <charconv>
+#include "features/planning/domain/display_numbers.h"
+
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <string>
 
 namespace kestrune::planning_numbers {
 
@@ -38,41 +37,7 @@ std::optional<qint64> ceilToWhole(double value)
 
 qint64 percentRoundedHalfAway(double fraction)
 {
-    if (std::isnan(fraction))
-        return 0;
-    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
-    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
-    const bool negative = std::signbit(fraction);
-    if (std::isinf(fraction))
-        return negative ? kMin : kMax;
-
-    // The shortest digits that read back as `fraction`: d.ddd x 10^exponent.
-    char buffer[64];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(fraction), std::chars_format::scientific);
-    const std::string text(buffer, written.ptr);
-    const std::size_t e = text.find('e');
-    std::string digits;
-    for (std::size_t i = 0; i < e; ++i) {
-        if (text[i] != '.')
-            digits.push_back(text[i]);
-    }
-    const long exponent = std::strtol(text.c_str() + e + 1, nullptr, 10);
-
-    // Times 100 moves the point two places: the whole part is the first exponent + 3 digits.
-    const long wholeDigits = exponent + 3;
-    const auto digitAt = [&digits](long i) {
-        return i >= 0 && i < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(i)] - '0' : 0;
-    };
-    qint64 whole = 0;
-    for (long i = 0; i < wholeDigits; ++i) {
-        if (__builtin_mul_overflow(whole, 10, &whole) || __builtin_add_overflow(whole, digitAt(i), &whole))
-            return negative ? kMin : kMax;
-    }
-    // Half away from zero: the first digit dropped decides, whatever follows it.
-    if (digitAt(wholeDigits) >= 5 && __builtin_add_overflow(whole, 1, &whole))
-        return negative ? kMin : kMax;
-    return negative ? -whole : whole;
+    return display_numbers::wholePercent(fraction, display_numbers::PercentRounding::halfAwayFromZero);
 }
 
 }  // namespace kestrune::planning_numbers

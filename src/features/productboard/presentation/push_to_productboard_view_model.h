@@ -56,7 +56,6 @@ class PushToProductboardViewModel : public QObject {
     Q_PROPERTY(QVariantList statusItems READ statusItems NOTIFY statusItemsChanged)
     Q_PROPERTY(int initialStatusIndex READ initialStatusIndex NOTIFY initialStatusIndexChanged)
     Q_PROPERTY(QString initialStatusText READ initialStatusText NOTIFY initialStatusTextChanged)
-    Q_PROPERTY(QColor initialStatusColor READ initialStatusColor NOTIFY initialStatusColorChanged)
     Q_PROPERTY(bool showMilestones READ showMilestones NOTIFY showMilestonesChanged)
     // One map per milestone: id, title, ticked, linked, actionText, color.
     Q_PROPERTY(QVariantList milestoneRows READ milestoneRows NOTIFY milestoneRowsChanged)
@@ -68,7 +67,6 @@ class PushToProductboardViewModel : public QObject {
     // One map per result in push order: title, success, text, details (a failure's own text).
     Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultRowsChanged)
     Q_PROPERTY(QColor successColor READ successColor CONSTANT)
-    Q_PROPERTY(QColor linkedColor READ linkedColor CONSTANT)
     Q_PROPERTY(QColor warningColor READ warningColor CONSTANT)
     Q_PROPERTY(QColor failureColor READ failureColor CONSTANT)
 
@@ -96,7 +94,6 @@ public:
     QVariantList statusItems() const;
     int initialStatusIndex() const;
     QString initialStatusText() const { return initialStatus_ ? initialStatus_->name() : QString(); }
-    QColor initialStatusColor() const { return initialStatus_ ? _getStatusColor(*initialStatus_) : QColor(); }
     bool showMilestones() const { return parentFeatureId_.has_value(); }
     QVariantList milestoneRows() const;
     bool showPushButton() const;
@@ -159,7 +156,6 @@ signals:
     void statusItemsChanged();
     void initialStatusIndexChanged();
     void initialStatusTextChanged();
-    void initialStatusColorChanged();
     void showMilestonesChanged();
     void milestoneRowsChanged();
     void showPushButtonChanged();

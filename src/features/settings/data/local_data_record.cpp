@@ -22,7 +22,7 @@ constexpr qint64 largestRecord = 64 * 1024;
 
 std::optional<QString> recordPath()
 {
-    const auto folder = paths::documentsDirectory();
+    const auto folder = paths::dataDirectory();
     if (!folder)
         return std::nullopt;
     return QDir(*folder).filePath(QString::fromLatin1(localDataRecordFileName));

@@ -8,7 +8,7 @@
 #include "platform/async/task.h"
 #include "platform/providers/container.h"
 #include "platform/ui/message_bar.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,7 @@ protected:
     void TearDown() override
     {
         // Queries still queued by detached reloads run before this one, while the temporary
-        // documents folder exists; then their continuations run.
+        // data folder exists; then their continuations run.
         async::waitFor(database->selectRaw("SELECT 1"));
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -36,7 +36,7 @@ protected:
         return async::waitFor(service->getTeamMembers(workspaceId));
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     ProviderContainer container{{databaseProvider.overrideWithValue(database)}};
     std::shared_ptr<CapacityService> service = container.read(capacityServiceProvider);

@@ -392,7 +392,7 @@ TEST_F(ConfigTabTest, TwoQuickChangesAreBothKept)
 
 TEST(CapacitySettings, ChangingTabsMakesTheTabAnew)
 {
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     auto database = std::make_shared<AppDatabase>();
     ProviderContainer container{{databaseProvider.overrideWithValue(database)}};
     CapacitySettingsViewModel screen(container, "w1", nullptr);
@@ -409,7 +409,7 @@ TEST(CapacitySettings, ChangingTabsMakesTheTabAnew)
     auto* team = qobject_cast<TeamTabViewModel*>(screen.tab());
     ASSERT_NE(team, nullptr);
     EXPECT_TRUE(team->loading());
-    // Let the loads finish while the temporary documents folder is still there.
+    // Let the loads finish while the temporary data folder is still there.
     EXPECT_TRUE(waitUntil([&] { return !team->loading(); }));
 }
 

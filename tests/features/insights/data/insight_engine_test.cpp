@@ -10,7 +10,7 @@
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
 #include "support/statement_log.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/workspace_builders.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +163,7 @@ protected:
         return lines;
     }
 
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     test::FixedClock clock{localTime(2024, 3, 4, 10, 0, 0, 500)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     int idCounter = 0;

@@ -6,7 +6,7 @@
 
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ protected:
         return hero ? std::optional<QString>(hero->title()) : std::nullopt;
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 6, 9, 30, 0, 250)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     ProviderContainer container{{databaseProvider.overrideWithValue(database)}};

@@ -1,6 +1,6 @@
 #pragma once
 // The issue activity service as the application wires it, signed in, with GitHub played by a
-// loopback fake server and the database on a file in a temporary documents folder. Answers are
+// loopback fake server and the database on a file in a temporary data folder. Answers are
 // set per path; a path without one is a 404.
 
 #include "core/auth/auth_provider.h"

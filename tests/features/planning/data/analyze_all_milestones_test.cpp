@@ -8,7 +8,7 @@
 #include "platform/providers/providers.h"
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/velocity_builders.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ protected:
         return risks;
     }
 
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     test::FixedClock clock{localTime(2024, 3, 4, 10)};
     const QDateTime baselineTime = localTime(2024, 2, 26, 9, 15, 0, 125);
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();

@@ -12,7 +12,8 @@
 #include "platform/async/task.h"
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
-#include "support/temp_documents.h"
+#include "support/stored_values.h"
+#include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -41,11 +42,7 @@ ContributorInfo discovered(const QString& login, std::optional<QString> avatar)
 
 class CapacityTest : public ::testing::Test {
 protected:
-    qint64 count(const QString& table)
-    {
-        const std::vector<SqlRow> rows = async::waitFor(database->selectRaw("SELECT COUNT(*) FROM " + table));
-        return std::get<qint64>(rows.front().values().front());
-    }
+    qint64 count(const QString& table) { return test::rowCount(*database, table); }
 
     void snapshot(const QString& id, const QString& planningRepoId, qint64 completed, double fteDays,
                   const QDateTime& end)
@@ -69,7 +66,7 @@ protected:
         throw std::runtime_error("no member " + login.toStdString());
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 6, 9, 30)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     int ids = 0;

@@ -9,7 +9,8 @@
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
-#include "support/temp_documents.h"
+#include "support/stored_values.h"
+#include "support/temp_data_folder.h"
 #include "support/velocity_builders.h"
 #include "support/wait_until.h"
 
@@ -64,22 +65,10 @@ protected:
     // One column of one row, as text (integers in decimal); absent for NULL.
     std::optional<QString> stored(const QString& sql, const QString& id)
     {
-        const std::vector<SqlRow> rows = async::waitFor(database->selectRaw(sql, {SqlValue(id)}));
-        if (rows.empty())
-            throw std::runtime_error("no row");
-        const SqlValue value = rows.front().values().front();
-        if (isNull(value))
-            return std::nullopt;
-        if (const auto* text = std::get_if<QString>(&value))
-            return *text;
-        return QString::number(std::get<qint64>(value));
+        return test::storedText(*database, sql, id);
     }
 
-    qint64 count(const QString& table)
-    {
-        const std::vector<SqlRow> rows = async::waitFor(database->selectRaw("SELECT COUNT(*) FROM " + table));
-        return std::get<qint64>(rows.front().values().front());
-    }
+    qint64 count(const QString& table) { return test::rowCount(*database, table); }
 
     // A milestone of planning repository "p1" with the always-written values and nothing else.
     QString upsert(std::optional<QString> id, std::optional<QDateTime> commitDate = std::nullopt,
@@ -102,7 +91,7 @@ protected:
         return *milestone;
     }
 
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     test::FixedClock clock{localTime(2024, 3, 15, 10, 0, 0, 125)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     int idCounter = 0;
@@ -639,7 +628,7 @@ TEST_F(PlanningDataRepositoryTest, PlanningRepositoryRowsAndTheirWorkspaceReads)
 
 TEST(PlanningDataRepositoryProvider, MakesOneRepositoryOverTheContainersDatabase)
 {
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     auto database = std::make_shared<AppDatabase>();
     ProviderContainer container({databaseProvider.overrideWithValue(database)});
     const std::shared_ptr<PlanningDataRepository> repository = container.read(planningDataRepositoryProvider);

@@ -1,6 +1,6 @@
 // A whole planning sync as the application wires it: the services from their providers, signed in,
 // GitHub played by the loopback fake server with REST and GraphQL answers shaped like GitHub's, the
-// keychain by an in-memory store and the database by a file in a temporary documents folder. The
+// keychain by an in-memory store and the database by a file in a temporary data folder. The
 // velocity from the Project runs after it, as the planning sync does.
 #include "core/auth/auth_provider.h"
 #include "core/auth/token_storage.h"
@@ -12,7 +12,7 @@
 #include "support/fixed_clock.h"
 #include "support/http/fake_http_server.h"
 #include "support/log_capture.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ protected:
             200, projectNode({{"items", {{"nodes", Json::array({item(1, "CLOSED", 3), item(2, "OPEN", 5)})}}}}));
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 8, 9, 30, 0, 0)};
     LogCapture capture;
     FakeHttpServer github;

@@ -11,7 +11,8 @@
 #include "support/fixed_clock.h"
 #include "support/log_capture.h"
 #include "support/milestone_builders.h"
-#include "support/temp_documents.h"
+#include "support/stored_values.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -154,15 +155,11 @@ protected:
         return async::waitFor(database->getProductboardLinkByMilestone(milestoneId));
     }
 
-    qint64 count(const QString& table)
-    {
-        const std::vector<SqlRow> rows = async::waitFor(database->selectRaw("SELECT COUNT(*) FROM " + table));
-        return std::get<qint64>(rows.front().values().front());
-    }
+    qint64 count(const QString& table) { return test::rowCount(*database, table); }
 
     // The number of references the last sync() could not refresh.
     qint64 unrefreshed = -1;
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 6, 9, 30, 0, 250)};
     LogCapture capture;
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();

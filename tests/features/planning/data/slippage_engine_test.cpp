@@ -7,7 +7,7 @@
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
 #include "support/milestone_builders.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/velocity_builders.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "support/failure_of.h"
 #include "support/fixed_clock.h"
 #include "support/log_capture.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/velocity_builders.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ protected:
     void sync() { async::waitFor(service.syncVelocityFromProject("p1", "PVT_1")); }
     QList<VelocitySnapshotEntity> snapshots() { return async::waitFor(planning->getVelocitySnapshots("p1")); }
 
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     // Monday 3 June 2024, local midnight.
     test::FixedClock clock{localTime(2024, 6, 3)};
     test::LogCapture capture;

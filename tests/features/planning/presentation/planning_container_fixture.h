@@ -9,7 +9,7 @@
 #include "platform/providers/providers.h"
 #include "support/fixed_clock.h"
 #include "support/log_capture.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/velocity_builders.h"
 #include "support/wait_until.h"
 
@@ -98,7 +98,7 @@ protected:
         return async::waitFor(container->future(provider));
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 6, 9, 30)};
     LogCapture capture;
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();

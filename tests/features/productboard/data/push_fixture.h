@@ -1,7 +1,7 @@
 #pragma once
 // The Productboard push as the application wires it: Productboard and GitHub played by two
 // loopback fake servers, the keychain by an in-memory store, the database by a file in a
-// temporary documents folder, signed in to GitHub. Every test checks that neither token reached a
+// temporary data folder, signed in to GitHub. Every test checks that neither token reached a
 // log line.
 
 #include "core/auth/auth_provider.h"
@@ -14,7 +14,7 @@
 #include "support/http/fake_http_server.h"
 #include "support/log_capture.h"
 #include "support/milestone_builders.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +152,7 @@ protected:
         return found;
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 6, 9, 30)};
     LogCapture capture;
     FakeHttpServer github;

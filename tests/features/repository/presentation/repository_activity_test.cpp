@@ -4,7 +4,7 @@
 
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ protected:
     // of 24 hours back end an hour earlier on the wall clock than 30 calendar days would.
     const QDateTime now = localTime(2024, 4, 10, 12, 0);
     FixedClock clock{now};
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     ProviderContainer container{{databaseProvider.overrideWithValue(database)}};
 };

@@ -16,7 +16,7 @@
 #include "support/fixed_clock.h"
 #include "support/screen/fake_url_opener.h"
 #include "support/screen/screen_harness.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -48,7 +48,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2026, 3, 20, 12)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     std::shared_ptr<FakeUrlOpener> opener = std::make_shared<FakeUrlOpener>();

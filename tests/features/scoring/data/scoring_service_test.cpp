@@ -6,7 +6,7 @@
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
 #include "support/fixed_clock.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
         return summary.scores().keys();
     }
 
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     test::FixedClock clock{localTime(2024, 3, 15, 12, 0, 0, 250)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     ScoringService service{database};
@@ -301,13 +301,13 @@ TEST_F(ScoringServiceTest, RepositoryHealthProviderKeepsTheSummaryItFirstLoaded)
 
 TEST(ScoringServiceFailure, ADatabaseThatCannotOpenFailsTheCalculation)
 {
-    test::TempDocuments documents;
-    // A documents "folder" that is a plain file: the database file cannot be made inside it.
-    const QString blocked = documents.filePath("not-a-folder");
+    test::TempDataFolder dataFolder;
+    // A data "folder" that is a plain file: the database file cannot be made inside it.
+    const QString blocked = dataFolder.filePath("not-a-folder");
     QFile file(blocked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    paths::overrideDocumentsDirectory(blocked);
+    paths::overrideDataDirectory(blocked);
 
     ScoringService service(std::make_shared<AppDatabase>());
     EXPECT_THROW(async::waitFor(service.calculateHealthScores("r1")), std::exception);

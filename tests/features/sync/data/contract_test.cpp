@@ -9,7 +9,6 @@
 #include "support/published_examples.h"
 
 #include <QDir>
-#include <QFile>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -19,19 +18,6 @@ namespace {
 QString fixturesDir()
 {
     return publishedExamplesPath(QStringLiteral("github"));
-}
-
-QByteArray fixtureBytes(const QString& name)
-{
-    QFile file(fixturesDir() + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("missing fixture " + name.toStdString());
-    return file.readAll();
-}
-
-Json fixture(const QString& name)
-{
-    return Json::parse(fixtureBytes(name).toStdString());
 }
 
 qint64 instant(const Json& text)
@@ -55,7 +41,7 @@ protected:
 
     void serveFile(const QByteArray& path, const QString& name)
     {
-        answers[path] = FakeResponse::bytes(200, fixtureBytes(name), "application/json; charset=utf-8");
+        answers[path] = FakeResponse::bytes(200, githubExampleBytes(name), "application/json; charset=utf-8");
     }
 };
 
@@ -63,11 +49,11 @@ protected:
 
 TEST_F(SyncContractTest, TheExampleAnswersAreStoredAsTheySay)
 {
-    const Json repository = fixture("repos-get.json");
-    const Json commits = fixture("repos-list-commits.json");
-    const Json branches = fixture("repos-list-branches.json");
-    const Json pulls = fixture("pulls-list.json");
-    const Json contributors = fixture("repos-list-contributors.json");
+    const Json repository = githubExample("repos-get.json");
+    const Json commits = githubExample("repos-list-commits.json");
+    const Json branches = githubExample("repos-list-branches.json");
+    const Json pulls = githubExample("pulls-list.json");
+    const Json contributors = githubExample("repos-list-contributors.json");
     const QString fullName = text(repository.at("full_name"));
     ASSERT_EQ(fullName, "octocat/Hello-World");
 

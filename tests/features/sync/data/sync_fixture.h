@@ -1,6 +1,6 @@
 #pragma once
 // The repository sync as the application wires it, signed in, with GitHub played by a loopback fake
-// server, the keychain by an in-memory store and the database by a file in a temporary documents
+// server, the keychain by an in-memory store and the database by a file in a temporary data
 // folder. Every test checks that no console line carried the token.
 
 #include "core/auth/auth_provider.h"

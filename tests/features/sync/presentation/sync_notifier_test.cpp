@@ -335,7 +335,7 @@ TEST_F(SyncNotifierTest, AStartWhoseDatabaseOpensOnlyOnRetryStillShowsTheEarlier
     storeWorkspace("w1");
     storeRepository("w1", "r1", "acme/api", "syncing");
     // The application starting again while its data folder cannot be found.
-    paths::overrideDocumentsDirectory(std::nullopt);
+    paths::overrideDataDirectory(std::nullopt);
     auto reopened = std::make_shared<AppDatabase>();
     ProviderContainer restarted{{
         secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(std::make_shared<MemorySecureStore>())),
@@ -346,7 +346,7 @@ TEST_F(SyncNotifierTest, AStartWhoseDatabaseOpensOnlyOnRetryStillShowsTheEarlier
     ASSERT_TRUE(waitUntil([&] { return reopened->problem().has_value(); }));
     EXPECT_TRUE(restarted.read(repositorySyncFailuresProvider).isEmpty());
 
-    paths::overrideDocumentsDirectory(documents.path());
+    paths::overrideDataDirectory(dataFolder.path());
     async::waitFor(reopened->reopen());
     ASSERT_TRUE(waitUntil([&] { return !restarted.read(repositorySyncFailuresProvider).isEmpty(); }));
     EXPECT_EQ(restarted.read(repositorySyncFailuresProvider),
@@ -391,7 +391,7 @@ ProviderOverride countingBuilds(const Family<FutureProvider<T>>& family, std::st
 // Counts the builds of the providers a sync could refresh, each replaced by a counting body.
 TEST(SyncNotifierInvalidation, OnlyTheRepositoryListAndEachRepositorysValuesAreLoadedAgain)
 {
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 6, 9, 30)};
     LogCapture capture;
     FakeHttpServer github;
@@ -466,7 +466,7 @@ namespace {
 
 TEST(SyncNotifierShutdown, ASyncStillRunningWhenTheContainerGoesEndsWithoutFailing)
 {
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2024, 5, 6, 9, 30)};
     LogCapture capture;
     FakeHttpServer github;

@@ -7,7 +7,8 @@
 
 #include "platform/async/task.h"
 #include "support/fixed_clock.h"
-#include "support/temp_documents.h"
+#include "support/stored_values.h"
+#include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -32,15 +33,7 @@ class WorkspaceTest : public ::testing::Test {
 protected:
     std::optional<QString> storedText(const QString& sql, const QString& id)
     {
-        const std::vector<SqlRow> rows = async::waitFor(database->selectRaw(sql, {SqlValue(id)}));
-        if (rows.empty())
-            throw std::runtime_error("no row");
-        const SqlValue value = rows.front().values().front();
-        if (isNull(value))
-            return std::nullopt;
-        if (const auto* text = std::get_if<QString>(&value))
-            return *text;
-        return QString::number(std::get<qint64>(value));
+        return test::storedText(*database, sql, id);
     }
 
     RepositoryEntity addApi(WorkspaceRepository& repository, const QString& workspaceId)
@@ -49,7 +42,7 @@ protected:
                                                        "develop", JsonMap(apiObject())));
     }
 
-    test::TempDocuments documents;
+    test::TempDataFolder dataFolder;
     test::FixedClock clock{localTime(2024, 3, 31, 1, 30, 0, 125)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     int idCounter = 0;

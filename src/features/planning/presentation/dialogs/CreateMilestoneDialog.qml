@@ -10,39 +10,18 @@ Item {
     id: root
 
     required property CreateMilestoneViewModel viewModel
-    property bool closing: false
-
-    // The dialog opens once the root stands in a window (a popup needs one).
-    readonly property var hostWindow: Window.window
-    onHostWindowChanged: if (hostWindow && !closing && !dialog.opened) dialog.open()
 
     signal done(bool created)
 
     objectName: "createMilestone"
 
-    Connections {
-        target: root.viewModel
-        function onFinished(saved) {
-            root.closing = true;
-            dialog.close();
-            root.done(saved);
-        }
-    }
-
-    Dialog {
+    MilestoneDialog {
         id: dialog
         objectName: "createMilestone.dialog"
         parent: root
-        anchors.centerIn: parent
-        width: Math.min(600, root.width - 32)
-        height: Math.min(700, root.height - 32)
-        modal: true
-        padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Overlay.modal: DialogScrim {}
-        onClosed: if (!root.closing) root.viewModel.close()
+        form: root.viewModel
+        onDone: (saved) => root.done(saved)
         onOpened: titleField.input.forceActiveFocus()
-        background: ElevatedSurface {}
 
         header: RowLayout {
             spacing: 8

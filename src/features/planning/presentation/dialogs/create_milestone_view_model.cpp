@@ -5,7 +5,6 @@
 #include "features/planning/presentation/planning_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/app_exception.h"
-#include "platform/ui/message_bar.h"
 
 #include <QPointer>
 
@@ -89,7 +88,7 @@ void CreateMilestoneViewModel::create()
     async::startDetached(createMilestone(), QStringLiteral("[Create Milestone] create"));
 }
 
-void CreateMilestoneViewModel::_setLoading(bool loading)
+void CreateMilestoneViewModel::_setBusy(bool loading)
 {
     if (loading == loading_)
         return;
@@ -100,14 +99,9 @@ void CreateMilestoneViewModel::_setLoading(bool loading)
 
 QCoro::Task<> CreateMilestoneViewModel::createMilestone()
 {
-    // Signed out, there is no token to send it with.
-    if (loading_ || signedOut())
-        co_return;
     // Without a planning repository there is no form to validate, and nothing is sent.
-    if (!repositoryConfigured() || !_validate())
+    if (!repositoryConfigured() || !_beginSave())
         co_return;
-    _setLoading(true);
-    _setError(std::nullopt);
 
     // What the request needs is taken now: the dialog may be closed while it runs.
     QPointer<CreateMilestoneViewModel> alive(this);
@@ -115,15 +109,13 @@ QCoro::Task<> CreateMilestoneViewModel::createMilestone()
     const StartPlanningSync startSync = startSync_;
     std::exception_ptr failure;
     try {
-        const std::optional<PlanningRepoInfo> info = container.read(planningRepoInfoProvider);
-        if (!info)
-            throw AppException(QStringLiteral("Planning repository not configured. Go to Settings to configure."));
+        const PlanningRepoInfo info = configuredPlanningRepository(container);
         const QString body = buildMilestoneBody();
         std::shared_ptr<GitHubClient> github = container.read(githubClientProvider);
         const QString issueTitle = title().trimmed();
         // Never a second issue for one milestone: the same request made before is taken as made,
         // and another milestone of that title is not repeated.
-        const GitHubJsonList existing = co_await github->getIssuesByLabel(info->owner(), info->repo());
+        const GitHubJsonList existing = co_await github->getIssuesByLabel(info.owner(), info.repo());
         if (const std::optional<EarlierIssue> earlier = openMilestoneTitled(existing, issueTitle)) {
             if (earlier->body != body)
                 throw AppException(QStringLiteral("A milestone titled \"%1\" already exists as issue #%2; "
@@ -132,22 +124,15 @@ QCoro::Task<> CreateMilestoneViewModel::createMilestone()
         } else {
             QStringList labels;
             labels.append(QStringLiteral("pm:milestone"));
-            co_await github->createIssue(info->owner(), info->repo(), issueTitle, body, std::move(labels));
+            co_await github->createIssue(info.owner(), info.repo(), issueTitle, body, std::move(labels));
         }
         if (startSync)
             startSync();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive)
-        co_return;
-    if (failure) {
-        _setLoading(false);
-        _setFailure(failure);
-        co_return;
-    }
-    emit finished(true);
-    container.read(ui::messageBarProvider)->show(QStringLiteral("Milestone created successfully"));
+    if (alive)
+        _finishSave(failure, QStringLiteral("Milestone created successfully"));
 }
 
 }  // namespace kestrune

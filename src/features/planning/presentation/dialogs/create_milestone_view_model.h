@@ -41,7 +41,8 @@ signals:
     void loadingChanged();
 
 private:
-    void _setLoading(bool loading);
+    bool _busy() const override { return loading_; }
+    void _setBusy(bool loading) override;
 
     std::optional<PlanningRepoInfo> repository_;
     Subscription repositorySubscription_;

@@ -7,7 +7,6 @@
 #include "features/planning/presentation/planning_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/app_exception.h"
-#include "platform/ui/message_bar.h"
 
 #include <QPointer>
 
@@ -170,7 +169,7 @@ void EditMilestoneViewModel::save()
     async::startDetached(updateMilestone(), QStringLiteral("[Edit Milestone] save"));
 }
 
-void EditMilestoneViewModel::_setSaving(bool saving)
+void EditMilestoneViewModel::_setBusy(bool saving)
 {
     if (saving == saving_)
         return;
@@ -180,11 +179,8 @@ void EditMilestoneViewModel::_setSaving(bool saving)
 
 QCoro::Task<> EditMilestoneViewModel::updateMilestone()
 {
-    // Signed out, there is no token to send it with.
-    if (saving_ || signedOut() || !_validate())
+    if (!_beginSave())
         co_return;
-    _setSaving(true);
-    _setError(std::nullopt);
 
     // Everything the save writes is taken now: the dialog may be closed while it runs, and the
     // save then still finishes.
@@ -204,16 +200,14 @@ QCoro::Task<> EditMilestoneViewModel::updateMilestone()
     const bool stretchAsOpened = fields.stretch == openedStretch_;
     std::exception_ptr failure;
     try {
-        const std::optional<PlanningRepoInfo> info = container.read(planningRepoInfoProvider);
-        if (!info)
-            throw AppException(QStringLiteral("Planning repository not configured. Go to Settings to configure."));
+        const PlanningRepoInfo info = configuredPlanningRepository(container);
         if (milestone.issueNumber() < 1 || milestone.issueNumber() > std::numeric_limits<int>::max())
             throw AppException(QStringLiteral("Invalid milestone issue number"));
         const int number = static_cast<int>(milestone.issueNumber());
         std::shared_ptr<GitHubClient> github = container.read(githubClientProvider);
 
         // The link markers a push wrote are the only record of the link in the issue itself.
-        const nlohmann::ordered_json current = co_await github->getIssue(info->owner(), info->repo(), number);
+        const nlohmann::ordered_json current = co_await github->getIssue(info.owner(), info.repo(), number);
         const auto bodyIt = current.find("body");
         const QString currentBody = bodyIt != current.end() && bodyIt->is_string()
                                         ? QString::fromStdString(bodyIt->get<std::string>())
@@ -228,7 +222,7 @@ QCoro::Task<> EditMilestoneViewModel::updateMilestone()
             fields.stretch = inBodyOrder(fields.stretch, asIs.stretchReferences());
         const QString body = kestrune::buildMilestoneBody(fields);
 
-        co_await github->updateIssue(info->owner(), info->repo(), number, body, title);
+        co_await github->updateIssue(info.owner(), info.repo(), number, body, title);
         std::shared_ptr<PlanningDataRepository> planning = container.read(planningDataRepositoryProvider);
         co_await planning->upsertMilestone(milestone.id(), milestone.planningRepoId(), milestone.issueNumber(), title,
                                            description, localMidnightOf(start), localMidnightOf(commit),
@@ -240,15 +234,8 @@ QCoro::Task<> EditMilestoneViewModel::updateMilestone()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive)
-        co_return;
-    if (failure) {
-        _setSaving(false);
-        _setFailure(failure);
-        co_return;
-    }
-    emit finished(true);
-    container.read(ui::messageBarProvider)->show(QStringLiteral("Milestone updated successfully"));
+    if (alive)
+        _finishSave(failure, QStringLiteral("Milestone updated successfully"));
 }
 
 }  // namespace kestrune

@@ -54,7 +54,8 @@ signals:
     void savingChanged();
 
 private:
-    void _setSaving(bool saving);
+    bool _busy() const override { return saving_; }
+    void _setBusy(bool saving) override;
     // The description field is as the dialog opened it and can be written as it stands.
     bool _descriptionAsIs() const;
     MilestoneBodyFields _bodyFields() const;

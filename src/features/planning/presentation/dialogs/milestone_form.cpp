@@ -3,10 +3,13 @@
 #include "core/auth/auth_provider.h"
 #include "core/network/failure_text.h"
 #include "features/planning/presentation/dialogs/milestone_body.h"
+#include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "platform/async/task.h"
+#include "platform/base/app_exception.h"
 #include "platform/base/clock.h"
 #include "platform/base/log.h"
+#include "platform/ui/message_bar.h"
 
 #include <QQmlEngine>
 
@@ -17,6 +20,14 @@ StartPlanningSync planningSyncStarter(ProviderContainer& container)
     return [&container] {
         async::startDetached(container.notifier(planningSyncProvider)->sync(), QStringLiteral("[Planning Sync] sync"));
     };
+}
+
+PlanningRepoInfo configuredPlanningRepository(ProviderContainer& container)
+{
+    std::optional<PlanningRepoInfo> info = container.read(planningRepoInfoProvider);
+    if (!info)
+        throw AppException(QStringLiteral("Planning repository not configured. Go to Settings to configure."));
+    return std::move(*info);
 }
 
 MilestoneFormViewModel::MilestoneFormViewModel(ProviderContainer& container, StartPlanningSync startSync,
@@ -115,6 +126,29 @@ void MilestoneFormViewModel::setStretchIssues(QList<SelectedIssue> issues)
 void MilestoneFormViewModel::close()
 {
     emit finished(false);
+}
+
+bool MilestoneFormViewModel::_beginSave()
+{
+    // Signed out, there is no token to send it with.
+    if (_busy() || signedOut_ || !_validate())
+        return false;
+    _setBusy(true);
+    _setError(std::nullopt);
+    return true;
+}
+
+void MilestoneFormViewModel::_finishSave(const std::exception_ptr& failure, const QString& doneText)
+{
+    if (failure) {
+        _setBusy(false);
+        _setFailure(failure);
+        return;
+    }
+    // Closing may delete this view model.
+    ProviderContainer& container = container_;
+    emit finished(true);
+    container.read(ui::messageBarProvider)->show(doneText);
 }
 
 bool MilestoneFormViewModel::_validate()

@@ -6,6 +6,7 @@
 
 #include "core/auth/auth_state.h"
 #include "core/network/github_sign_in.h"
+#include "features/planning/domain/planning_repo_info.h"
 #include "features/planning/presentation/dialogs/issue_picker_view_model.h"
 #include "features/planning/presentation/dialogs/selected_issue.h"
 #include "platform/providers/container.h"
@@ -26,6 +27,8 @@ namespace kestrune {
 using StartPlanningSync = std::function<void()>;
 // The planning sync notifier's sync, run detached.
 StartPlanningSync planningSyncStarter(ProviderContainer& container);
+// The repository the milestone issues live in; throws when none is configured.
+PlanningRepoInfo configuredPlanningRepository(ProviderContainer& container);
 
 class MilestoneFormViewModel : public QObject {
     Q_OBJECT
@@ -97,6 +100,15 @@ signals:
     void finished(bool saved);
 
 protected:
+    // A create or save runs; each dialog shows it by a property of its own.
+    virtual bool _busy() const = 0;
+    virtual void _setBusy(bool busy) = 0;
+    // Starts a create or save when none runs, the dialog is still signed in and the title check
+    // passes: busy, with the error box cleared. False when it cannot start.
+    bool _beginSave();
+    // Ends a create or save while the dialog lives: a failure ends the run and is shown; success
+    // closes the dialog and the message bar says `doneText`.
+    void _finishSave(const std::exception_ptr& failure, const QString& doneText);
     // The title check: sets or clears the text under the field.
     bool _validate();
     // Also hides the sign-in notice.

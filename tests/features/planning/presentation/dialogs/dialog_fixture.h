@@ -18,7 +18,7 @@
 #include "support/fixed_clock.h"
 #include "support/http/fake_http_server.h"
 #include "support/milestone_builders.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 #include "support/workspace_builders.h"
 
@@ -82,7 +82,7 @@ protected:
         });
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2026, 3, 10, 9, 30)};
     std::shared_ptr<AppDatabase> database = std::make_shared<AppDatabase>();
     std::shared_ptr<SecureStore> secureStore = std::make_shared<MemorySecureStore>();

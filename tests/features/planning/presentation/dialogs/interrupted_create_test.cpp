@@ -11,7 +11,7 @@
 #include "support/fixed_clock.h"
 #include "support/http/fake_http_server.h"
 #include "support/log_capture.h"
-#include "support/temp_documents.h"
+#include "support/temp_data_folder.h"
 #include "support/wait_until.h"
 
 #include <QSignalSpy>
@@ -73,7 +73,7 @@ protected:
         return count;
     }
 
-    TempDocuments documents;
+    TempDataFolder dataFolder;
     FixedClock clock{localTime(2026, 3, 10, 9, 30)};
     LogCapture capture;
     FakeHttpServer github;

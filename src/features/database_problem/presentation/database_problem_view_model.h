@@ -27,14 +27,14 @@ class DatabaseProblemViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool shown READ shown NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString message READ message NOTIFY changed)
-    Q_PROPERTY(QString detail READ detail NOTIFY changed)
-    Q_PROPERTY(bool canMoveAside READ canMoveAside NOTIFY changed)
-    Q_PROPERTY(bool canQuit READ canQuit NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(QString detail READ detail NOTIFY detailChanged)
+    Q_PROPERTY(bool canMoveAside READ canMoveAside NOTIFY canMoveAsideChanged)
+    Q_PROPERTY(bool canQuit READ canQuit NOTIFY canQuitChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
     // Takes the data folder again: nothing once it is taken, else why it still cannot be; throws
@@ -78,7 +78,14 @@ public:
     QCoro::Task<> moveAsideNow();
 
 signals:
-    void changed();
+    void shownChanged();
+    void titleChanged();
+    void messageChanged();
+    void detailChanged();
+    void canMoveAsideChanged();
+    void canQuitChanged();
+    void busyChanged();
+    void errorTextChanged();
 
 private:
     // Runs one attempt; afterwards the values that failed while the file could not be used load

@@ -1,9 +1,9 @@
-#include "features/storage/presentation/database_problem_view_model.h"
+#include "features/database_problem/presentation/database_problem_view_model.h"
 
 #include "core/database/database.h"
 #include "core/database/database_provider.h"
+#include "features/database_problem/presentation/database_problem_texts.h"
 #include "features/demo/presentation/demo_provider.h"
-#include "features/storage/presentation/database_problem_texts.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"

@@ -1,4 +1,4 @@
-#include "features/storage/presentation/database_problem_texts.h"
+#include "features/database_problem/presentation/database_problem_texts.h"
 
 namespace kestrune::storage {
 
