@@ -19,6 +19,7 @@
 #include "features/storage/presentation/database_problem_view_model.h"
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 #include "platform/base/log.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/desktop_input.h"
 #include "platform/ui/frame_pacing.h"
 #include "platform/ui/message_bar.h"
@@ -151,6 +152,7 @@ void registerScreens()
 void addKestruneImports(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/"));
+    ui::installAccessibleInterfaces();
 }
 
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)

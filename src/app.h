@@ -89,7 +89,7 @@ struct AppRuntime {
 };
 
 // Lets `engine` import the application's QML modules ("import Kestrune"), which lie in the
-// resources under qrc:/Kestrune/.
+// resources under qrc:/Kestrune/, and gives its windows the application's accessible interfaces.
 void addKestruneImports(QQmlEngine& engine);
 
 // Registers the feature screens with the route table (see core/routing/screen_registry.h).

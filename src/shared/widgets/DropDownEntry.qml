@@ -1,4 +1,5 @@
-// One entry of a DropDown's list: plain text, the chosen entry in the primary colour.
+// One entry of a DropDown's list: plain text, the chosen entry in the primary colour (and
+// selected to a screen reader).
 import QtQuick
 import Kestrune
 
@@ -6,4 +7,6 @@ ListRow {
     property bool current: false
 
     textColor: current ? Theme.primary : Theme.onSurface
+    Accessible.selectable: true
+    Accessible.selected: current
 }

@@ -9,6 +9,9 @@ ItemDelegate {
 
     property color textColor: Theme.onSurface
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: text
+    Accessible.onPressAction: if (row.enabled) row.clicked()
     background: RowBackground { control: row }
     contentItem: Text {
         textFormat: Text.PlainText

@@ -1,0 +1,337 @@
+#include "platform/ui/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QGuiApplication>
+#include <QMetaMethod>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace kestrune::ui {
+
+namespace {
+
+bool isPopupItem(const QObject* object)
+{
+    return object->inherits("QQuickPopupItem");
+}
+
+// A popup's item is made as the popup's child; the popup holds its settings (modal, title).
+const QObject* popupOfItem(const QQuickItem* popupItem)
+{
+    return popupItem->parent();
+}
+
+bool isModal(const QQuickItem* popupItem)
+{
+    const QObject* popup = popupOfItem(popupItem);
+    return popup && popup->property("modal").toBool();
+}
+
+// The QML `Accessible` settings of an item, where it has them (the attached object is its child).
+const QObject* accessibleSettings(const QObject* item)
+{
+    const QObjectList children = item->children();
+    for (const QObject* child : children)
+        if (child->inherits("QQuickAccessibleAttached"))
+            return child;
+    return nullptr;
+}
+
+QString accessibleSetting(const QObject* item, const char* name)
+{
+    const QObject* settings = accessibleSettings(item);
+    return settings ? settings->property(name).toString() : QString();
+}
+
+// The accessible items directly below `item` as Qt Quick counts them: an item without an interface
+// is passed through to its own children.
+void collectAccessibleChildren(QQuickItem* item, QList<QQuickItem*>& into)
+{
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QAccessible::queryAccessibleInterface(child))
+            into.append(child);
+        else
+            collectAccessibleChildren(child, into);
+    }
+}
+
+// The interface above `item`: its nearest ancestor that has one, else its window's.
+QAccessibleInterface* accessibleParentOf(const QQuickItem* item)
+{
+    for (QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem())
+        if (QAccessibleInterface* above = QAccessible::queryAccessibleInterface(parent))
+            return above;
+    return item->window() ? QAccessible::queryAccessibleInterface(item->window()) : nullptr;
+}
+
+QRect screenRectOf(const QQuickItem* item)
+{
+    if (!item->window())
+        return {};
+    const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return QRect(item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
+}
+
+int indexIn(const QList<QQuickItem*>& items, const QAccessibleInterface* child)
+{
+    return child ? int(items.indexOf(qobject_cast<QQuickItem*>(child->object()))) : -1;
+}
+
+QAccessibleInterface* childAtPoint(const QList<QQuickItem*>& items, int x, int y)
+{
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        QAccessibleInterface* child = QAccessible::queryAccessibleInterface(*it);
+        if (child && (*it)->isVisible() && child->rect().contains(x, y))
+            return child;
+    }
+    return nullptr;
+}
+
+// The window: its pages and popups, or while a modal popup is open only the popups.
+class WindowAccessible final : public QAccessibleObject {
+public:
+    explicit WindowAccessible(QQuickWindow* window) : QAccessibleObject(window) {}
+
+    QQuickWindow* quickWindow() const { return static_cast<QQuickWindow*>(object()); }
+    QWindow* window() const override { return quickWindow(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(qApp); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QQuickItem*> items = children();
+        return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items[index]) : nullptr;
+    }
+    int childCount() const override { return int(children().size()); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return indexIn(children(), child); }
+    QAccessibleInterface* childAt(int x, int y) const override { return childAtPoint(children(), x, y); }
+    QAccessibleInterface* focusChild() const override
+    {
+        for (QQuickItem* item = quickWindow()->activeFocusItem(); item; item = item->parentItem())
+            if (QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(item))
+                return focused;
+        return nullptr;
+    }
+    QAccessible::Role role() const override { return QAccessible::Window; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? quickWindow()->title() : QString();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.active = quickWindow()->isActive();
+        state.invisible = !quickWindow()->isVisible();
+        return state;
+    }
+    QRect rect() const override { return quickWindow()->geometry(); }
+
+private:
+    QList<QQuickItem*> children() const
+    {
+        QList<QQuickItem*> items;
+        collectAccessibleChildren(quickWindow()->contentItem(), items);
+        const bool modalOpen = std::any_of(items.cbegin(), items.cend(), [](const QQuickItem* item) {
+            const QQuickItem* popup = popupItemHolding(item);
+            return popup && popup->isVisible() && isModal(popup);
+        });
+        if (!modalOpen)
+            return items;
+        QList<QQuickItem*> shown;
+        for (QQuickItem* item : items) {
+            const QQuickItem* popup = popupItemHolding(item);
+            if (popup && popup->isVisible())
+                shown.append(item);
+        }
+        return shown;
+    }
+    static const QQuickItem* popupItemHolding(const QQuickItem* item)
+    {
+        for (; item; item = item->parentItem())
+            if (isPopupItem(item))
+                return item;
+        return nullptr;
+    }
+};
+
+// The item of a dialog: a dialog named by the dialog's title.
+class DialogAccessible final : public QAccessibleObject {
+public:
+    explicit DialogAccessible(QQuickItem* popupItem) : QAccessibleObject(popupItem) {}
+
+    QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
+    QWindow* window() const override { return item()->window(); }
+    QAccessibleInterface* parent() const override { return accessibleParentOf(item()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QQuickItem*> items = children();
+        return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items[index]) : nullptr;
+    }
+    int childCount() const override { return int(children().size()); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return indexIn(children(), child); }
+    QAccessibleInterface* childAt(int x, int y) const override { return childAtPoint(children(), x, y); }
+    QAccessible::Role role() const override { return QAccessible::Dialog; }
+    QString text(QAccessible::Text kind) const override
+    {
+        const QObject* popup = popupOfItem(item());
+        if (!popup)
+            return {};
+        if (kind == QAccessible::Name)
+            return popup->property("title").toString();
+        return {};
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.modal = isModal(item());
+        state.invisible = !item()->isVisible();
+        return state;
+    }
+    QRect rect() const override { return screenRectOf(item()); }
+
+private:
+    QList<QQuickItem*> children() const
+    {
+        QList<QQuickItem*> items;
+        collectAccessibleChildren(item(), items);
+        return items;
+    }
+};
+
+// A masked TextInput: an editable text that says it is a password's, whose value is its dots.
+class MaskedInputAccessible final : public QAccessibleObject, public QAccessibleActionInterface {
+public:
+    explicit MaskedInputAccessible(QQuickItem* input) : QAccessibleObject(input) {}
+
+    QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
+    QWindow* window() const override { return item()->window(); }
+    QAccessibleInterface* parent() const override { return accessibleParentOf(item()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::EditableText; }
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return accessibleSetting(item(), "name");
+        case QAccessible::Description:
+            return accessibleSetting(item(), "description");
+        case QAccessible::Value:
+            return item()->property("displayText").toString();
+        default:
+            return {};
+        }
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.editable = !item()->property("readOnly").toBool();
+        state.readOnly = !state.editable;
+        state.passwordEdit = true;
+        state.focusable = true;
+        state.focused = item()->hasActiveFocus();
+        state.disabled = !item()->isEnabled();
+        state.invisible = !item()->isVisible();
+        return state;
+    }
+    QRect rect() const override { return screenRectOf(item()); }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {setFocusAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == setFocusAction())
+            item()->forceActiveFocus(Qt::OtherFocusReason);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+};
+
+bool isMasked(const QObject* input)
+{
+    // TextInput.Normal is 0; the others hide what is typed.
+    return input->property("echoMode").toInt() != 0;
+}
+
+QAccessibleInterface* kestruneInterfaces(const QString&, QObject* object)
+{
+    if (!object)
+        return nullptr;
+    if (auto* window = qobject_cast<QQuickWindow*>(object))
+        return new WindowAccessible(window);
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item)
+        return nullptr;
+    if (isPopupItem(item) && popupOfItem(item) && popupOfItem(item)->inherits("QQuickDialog"))
+        return new DialogAccessible(item);
+    if (item->inherits("QQuickTextInput") && isMasked(item))
+        return new MaskedInputAccessible(item);
+    return nullptr;
+}
+
+}  // namespace
+
+void installAccessibleInterfaces()
+{
+    // Factories are asked newest first: this one comes before Qt Quick's for the objects it serves.
+    QAccessible::installFactory(kestruneInterfaces);
+}
+
+void AccessibleTextChanges::setTarget(QQuickItem* target)
+{
+    if (target_ == target)
+        return;
+    disconnect(connection_);
+    target_ = target;
+    text_ = target ? target->property("text").toString() : QString();
+    if (target) {
+        const QMetaObject* meta = target->metaObject();
+        const int signal = meta->indexOfSignal("textChanged()");
+        const int slot = metaObject()->indexOfMethod("textChanged()");
+        if (signal >= 0 && slot >= 0)
+            connection_ = connect(target, meta->method(signal), this, metaObject()->method(slot));
+    }
+    emit targetChanged();
+}
+
+void AccessibleTextChanges::textChanged()
+{
+    if (!target_)
+        return;
+    const QString before = text_;
+    text_ = target_->property("text").toString();
+    if (!target_->hasActiveFocus() || isMasked(target_))
+        return;
+    // The change is what lies between the part both texts begin with and the part both end with.
+    qsizetype start = 0;
+    while (start < before.size() && start < text_.size() && before[start] == text_[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < before.size() - start && end < text_.size() - start
+           && before[before.size() - 1 - end] == text_[text_.size() - 1 - end])
+        ++end;
+    // Never between the halves of a surrogate pair.
+    if (start > 0 && before[start - 1].isHighSurrogate())
+        --start;
+    if (end > 0 && text_[text_.size() - end].isLowSurrogate())
+        --end;
+    const QString removed = before.mid(start, before.size() - start - end);
+    const QString inserted = text_.mid(start, text_.size() - start - end);
+    const int position = int(start);
+    if (!removed.isEmpty() && !inserted.isEmpty()) {
+        QAccessibleTextUpdateEvent event(target_, position, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (!removed.isEmpty()) {
+        QAccessibleTextRemoveEvent event(target_, position, removed);
+        QAccessible::updateAccessibility(&event);
+    } else if (!inserted.isEmpty()) {
+        QAccessibleTextInsertEvent event(target_, position, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+}  // namespace kestrune::ui

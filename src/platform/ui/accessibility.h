@@ -1,0 +1,50 @@
+#pragma once
+// What Qt Quick 6.4's accessibility leaves out, for every window of the application:
+// - while a modal dialog is open, the window offers assistive technology only its popups: what the
+//   dialog covers cannot be reached, so it is not offered either;
+// - a dialog is a dialog named by its title, also where the screen reader started after it was
+//   made (Qt names it only when accessibility is on as the dialog is made);
+// - a masked field says that it is one and hands out its dots, never what was typed (Qt's
+//   interface reads out the typed text itself).
+// AccessibleTextChanges reports what is typed into a text field or area, so that a screen reader
+// can echo it: Qt Quick reports only the moves of the cursor.
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace kestrune::ui {
+
+// Installs the interfaces above; once per process, later calls do nothing.
+void installAccessibleInterfaces();
+
+// Declared inside a text field: `target` is its TextInput or TextEdit. Each change of its text
+// while it has the focus (typing, deleting, pasting) is reported as the text inserted or removed
+// at its position. A masked field reports nothing.
+class AccessibleTextChanges : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* target READ target WRITE setTarget NOTIFY targetChanged)
+
+public:
+    using QObject::QObject;
+
+    QQuickItem* target() const { return target_; }
+    void setTarget(QQuickItem* target);
+
+signals:
+    void targetChanged();
+
+private slots:
+    void textChanged();
+
+private:
+
+    QPointer<QQuickItem> target_;
+    QMetaObject::Connection connection_;
+    QString text_;
+};
+
+}  // namespace kestrune::ui
