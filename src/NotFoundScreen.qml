@@ -10,6 +10,8 @@ Page {
     required property NotFoundViewModel viewModel
 
     objectName: "notFound"
+    Accessible.role: Accessible.Pane
+    Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "notFound"

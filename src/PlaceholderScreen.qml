@@ -9,6 +9,8 @@ Page {
     required property PlaceholderViewModel viewModel
 
     objectName: "placeholder"
+    Accessible.role: Accessible.Pane
+    Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "placeholder"

@@ -10,6 +10,9 @@
 
 namespace kestrune::ui {
 
+// A namespace of its own: the module is built as one unit, beside helpers of the same names.
+namespace accessible {
+
 namespace {
 
 bool isPopupItem(const QObject* object)
@@ -155,10 +158,11 @@ private:
     }
 };
 
-// The item of a dialog: a dialog named by the dialog's title.
-class DialogAccessible final : public QAccessibleObject {
+// The item of a popup: a dialog named by its title, a tool tip by its text, and any other popup
+// (a drop-down's list) a list named as the control it belongs to.
+class PopupAccessible final : public QAccessibleObject {
 public:
-    explicit DialogAccessible(QQuickItem* popupItem) : QAccessibleObject(popupItem) {}
+    explicit PopupAccessible(QQuickItem* popupItem) : QAccessibleObject(popupItem) {}
 
     QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
     QWindow* window() const override { return item()->window(); }
@@ -171,14 +175,30 @@ public:
     int childCount() const override { return int(children().size()); }
     int indexOfChild(const QAccessibleInterface* child) const override { return indexIn(children(), child); }
     QAccessibleInterface* childAt(int x, int y) const override { return childAtPoint(children(), x, y); }
-    QAccessible::Role role() const override { return QAccessible::Dialog; }
+    QAccessible::Role role() const override
+    {
+        const QObject* popup = popupOfItem(item());
+        if (popup && popup->inherits("QQuickDialog"))
+            return QAccessible::Dialog;
+        if (popup && popup->inherits("QQuickToolTip"))
+            return QAccessible::ToolTip;
+        return QAccessible::List;
+    }
     QString text(QAccessible::Text kind) const override
     {
         const QObject* popup = popupOfItem(item());
-        if (!popup)
+        if (!popup || kind != QAccessible::Name)
             return {};
-        if (kind == QAccessible::Name)
+        if (popup->inherits("QQuickDialog"))
             return popup->property("title").toString();
+        if (popup->inherits("QQuickToolTip"))
+            return popup->property("text").toString();
+        for (const QObject* owner = popup->parent(); owner; owner = owner->parent()) {
+            if (!owner->isQuickItemType())
+                continue;
+            if (const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QObject*>(owner)))
+                return accessible->text(QAccessible::Name);
+        }
         return {};
     }
     QAccessible::State state() const override
@@ -266,8 +286,8 @@ QAccessibleInterface* kestruneInterfaces(const QString&, QObject* object)
     auto* item = qobject_cast<QQuickItem*>(object);
     if (!item)
         return nullptr;
-    if (isPopupItem(item) && popupOfItem(item) && popupOfItem(item)->inherits("QQuickDialog"))
-        return new DialogAccessible(item);
+    if (isPopupItem(item) && popupOfItem(item))
+        return new PopupAccessible(item);
     if (item->inherits("QQuickTextInput") && isMasked(item))
         return new MaskedInputAccessible(item);
     return nullptr;
@@ -275,10 +295,12 @@ QAccessibleInterface* kestruneInterfaces(const QString&, QObject* object)
 
 }  // namespace
 
+}  // namespace accessible
+
 void installAccessibleInterfaces()
 {
     // Factories are asked newest first: this one comes before Qt Quick's for the objects it serves.
-    QAccessible::installFactory(kestruneInterfaces);
+    QAccessible::installFactory(accessible::kestruneInterfaces);
 }
 
 void AccessibleTextChanges::setTarget(QQuickItem* target)
@@ -304,7 +326,7 @@ void AccessibleTextChanges::textChanged()
         return;
     const QString before = text_;
     text_ = target_->property("text").toString();
-    if (!target_->hasActiveFocus() || isMasked(target_))
+    if (!target_->hasActiveFocus() || accessible::isMasked(target_))
         return;
     // The change is what lies between the part both texts begin with and the part both end with.
     qsizetype start = 0;

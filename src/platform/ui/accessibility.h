@@ -3,7 +3,8 @@
 // - while a modal dialog is open, the window offers assistive technology only its popups: what the
 //   dialog covers cannot be reached, so it is not offered either;
 // - a dialog is a dialog named by its title, also where the screen reader started after it was
-//   made (Qt names it only when accessibility is on as the dialog is made);
+//   made (Qt names it only when accessibility is on as the dialog is made); a tool tip is named by
+//   its text and any other popup (a drop-down's list) is a list named as the control it belongs to;
 // - a masked field says that it is one and hands out its dots, never what was typed (Qt's
 //   interface reads out the typed text itself).
 // AccessibleTextChanges reports what is typed into a text field or area, so that a screen reader

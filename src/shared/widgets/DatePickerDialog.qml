@@ -2,6 +2,8 @@
 // stepping inside the picker's range, and Cancel / OK. Everything it knows comes from its
 // `picker` (a ui::DatePicker); open it with openWith(picker). From the keyboard: arrows move the
 // day, Page Up / Page Down the month, Home / End to the week's ends, Enter picks, Escape cancels.
+// A screen reader hears the help text as the dialog's name, and the chosen day as the grid's,
+// whenever a key moves it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -21,6 +23,7 @@ Dialog {
     }
 
     objectName: namePrefix
+    title: picker?.helpText ?? ""
     // Give it as parent the item it is to be centred on (a dialog's root filling the window).
     anchors.centerIn: parent
     modal: true
@@ -85,6 +88,7 @@ Dialog {
                 enabled: dialog.picker?.canGoBack ?? false
                 font.pixelSize: 24
                 text: Icons.chevronLeft
+                tip: "Previous month"
                 onClicked: dialog.picker.previousMonth()
             }
             IconButton {
@@ -92,6 +96,7 @@ Dialog {
                 enabled: dialog.picker?.canGoForward ?? false
                 font.pixelSize: 24
                 text: Icons.chevronRight
+                tip: "Next month"
                 onClicked: dialog.picker.nextMonth()
             }
         }
@@ -115,6 +120,9 @@ Dialog {
             objectName: dialog.namePrefix + ".grid"
             Layout.fillWidth: true
             focus: true
+            Accessible.role: Accessible.List
+            Accessible.name: (dialog.picker?.hasChoice ?? false) ? dialog.picker.chosenText : (dialog.picker?.monthTitle ?? "")
+            Accessible.description: dialog.picker?.monthTitle ?? ""
             Keys.onPressed: (event) => {
                 const picker = dialog.picker;
                 if (!picker)
@@ -185,6 +193,11 @@ Dialog {
                     anchors.fill: parent
                     enabled: cell.selectable
                     onClicked: dialog.picker.choose(cell.model.year, cell.model.month + 1, cell.model.day)
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: cell.model.day + " " + (dialog.picker?.monthTitle ?? "")
+                    Accessible.selectable: true
+                    Accessible.selected: cell.chosen
+                    Accessible.onPressAction: if (enabled) clicked(null)
                 }
             }
         }

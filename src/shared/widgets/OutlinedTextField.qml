@@ -100,7 +100,6 @@ ColumnLayout {
                 Accessible.name: field.accessibleName
                 Accessible.description: field.errorText.length > 0 ? field.errorText : (field.accessibleName === field.hint ? "" : field.hint)
                 Accessible.editable: true
-                Accessible.passwordEdit: field.masked
 
                 AccessibleTextChanges { target: input }
 

@@ -22,7 +22,7 @@ TextEdit {
     selectionColor: Theme.primary
     selectedTextColor: Theme.onPrimary
     Accessible.role: Accessible.StaticText
-    Accessible.name: text
+    Accessible.name: text.text
     Accessible.readOnly: true
     Accessible.selectableText: true
     // The pointer says that the text can be selected.

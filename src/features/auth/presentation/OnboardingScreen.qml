@@ -12,6 +12,8 @@ Page {
     readonly property bool working: viewModel.busy
 
     objectName: "onboarding"
+    Accessible.role: Accessible.Pane
+    Accessible.name: screen.viewModel.productName
     background: Rectangle { color: Theme.surface }
 
     Connections {

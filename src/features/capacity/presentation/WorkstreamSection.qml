@@ -59,6 +59,7 @@ Card {
                             objectName: card.objectName + ".chip" + index + ".remove"
                             width: 24; height: 24; padding: 0
                             font.pixelSize: 16; text: Icons.close
+                            tip: "Remove " + modelData.fullName
                             anchors.verticalCenter: parent.verticalCenter
                             onClicked: card.removeRepo(modelData.id)
                         }

@@ -11,6 +11,8 @@ Page {
     required property SettingsViewModel viewModel
 
     objectName: "settings"
+    Accessible.role: Accessible.Pane
+    Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "settings"

@@ -16,6 +16,8 @@ Page {
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: "milestoneDetail"
+    Accessible.role: Accessible.Pane
+    Accessible.name: screen.shown ? screen.viewModel.title : ""
     background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
@@ -27,6 +29,7 @@ Page {
             IconButton {
                 objectName: "milestoneDetail.back"
                 text: Icons.arrowBack
+                tip: "Back"
                 onClicked: screen.viewModel.back()
             }
             Label {

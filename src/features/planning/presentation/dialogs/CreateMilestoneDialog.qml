@@ -32,6 +32,7 @@ Item {
     Dialog {
         id: dialog
         objectName: "createMilestone.dialog"
+        title: "Create Milestone"
         parent: root
         anchors.centerIn: parent
         width: Math.min(600, root.width - 32)
@@ -52,13 +53,14 @@ Item {
                 Layout.topMargin: 8
                 font.pixelSize: 24
                 text: Icons.close
+                tip: "Close"
                 onClicked: root.viewModel.close()
             }
             Label {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 textFormat: Text.PlainText
-                text: "Create Milestone"
+                text: dialog.title
                 font.pixelSize: 22
                 color: Theme.onSurface
             }
@@ -210,6 +212,8 @@ Item {
                                         glyph: dateColumn.modelData.icon
                                         text: dateColumn.isCommit ? root.viewModel.commitDateText
                                                                   : root.viewModel.targetDateText
+                                        Accessible.name: dateColumn.modelData.label
+                                        Accessible.description: text
                                         onClicked: datePicker.openWith(dateColumn.isCommit
                                                                        ? root.viewModel.selectCommitDate()
                                                                        : root.viewModel.selectTargetDate())
@@ -224,6 +228,7 @@ Item {
                                         implicitHeight: 40
                                         font.pixelSize: 18
                                         text: Icons.clear
+                                        tip: "Clear " + dateColumn.modelData.label
                                         onClicked: dateColumn.isCommit ? root.viewModel.clearCommitDate()
                                                                        : root.viewModel.clearTargetDate()
                                     }

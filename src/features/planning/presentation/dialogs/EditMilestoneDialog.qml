@@ -32,6 +32,7 @@ Item {
     Dialog {
         id: dialog
         objectName: "editMilestone.dialog"
+        title: "Edit Milestone"
         parent: root
         anchors.centerIn: parent
         width: Math.min(600, root.width - 32)
@@ -57,7 +58,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 textFormat: Text.PlainText
-                text: "Edit Milestone"
+                text: dialog.title
                 font.pixelSize: 22
                 color: Theme.onSurface
             }
@@ -67,6 +68,7 @@ Item {
                 Layout.topMargin: 16
                 font.pixelSize: 24
                 text: Icons.close
+                tip: "Close"
                 onClicked: root.viewModel.close()
             }
         }

@@ -1,4 +1,5 @@
-// One chip of the milestone filter row: the label and a count badge.
+// One chip of the milestone filter row: the label and a count badge. To a screen reader a toggle
+// button named by both, pressed while its filter is chosen.
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -18,6 +19,11 @@ AbstractButton {
     onClicked: chip.tapped()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: label + ", " + count
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: if (chip.enabled) chip.clicked()
 
     FocusRing { shown: chip.visualFocus; cornerRadius: 8 }
 
