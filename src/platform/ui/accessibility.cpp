@@ -48,13 +48,19 @@ QString accessibleSetting(const QObject* item, const char* name)
     return settings ? settings->property(name).toString() : QString();
 }
 
+bool isIgnored(const QObject* item)
+{
+    const QObject* settings = accessibleSettings(item);
+    return settings && settings->property("ignored").toBool();
+}
+
 // The accessible items directly below `item` as Qt Quick counts them: an item without an interface
-// is passed through to its own children.
+// or set to be ignored is passed through to its own children.
 void collectAccessibleChildren(QQuickItem* item, QList<QQuickItem*>& into)
 {
     const QList<QQuickItem*> children = item->childItems();
     for (QQuickItem* child : children) {
-        if (QAccessible::queryAccessibleInterface(child))
+        if (!isIgnored(child) && QAccessible::queryAccessibleInterface(child))
             into.append(child);
         else
             collectAccessibleChildren(child, into);
@@ -271,10 +277,81 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// An item that shows a quantity without being a control (a ring, a gauge): a read-only value
+// within its range, from the item's own `value`, `minimumValue` and `maximumValue`.
+class ValueIndicatorAccessible final : public QAccessibleObject, public QAccessibleValueInterface {
+public:
+    explicit ValueIndicatorAccessible(QQuickItem* indicator) : QAccessibleObject(indicator) {}
+
+    QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
+    QWindow* window() const override { return item()->window(); }
+    QAccessibleInterface* parent() const override { return accessibleParentOf(item()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QQuickItem*> items = children();
+        return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items[index]) : nullptr;
+    }
+    int childCount() const override { return int(children().size()); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return indexIn(children(), child); }
+    QAccessibleInterface* childAt(int x, int y) const override { return childAtPoint(children(), x, y); }
+    QAccessible::Role role() const override
+    {
+        const QObject* settings = accessibleSettings(item());
+        const int role = settings ? settings->property("role").toInt() : 0;
+        return role ? QAccessible::Role(role) : QAccessible::ProgressBar;
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return accessibleSetting(item(), "name");
+        case QAccessible::Description:
+            return accessibleSetting(item(), "description");
+        default:
+            return {};
+        }
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        state.disabled = !item()->isEnabled();
+        state.invisible = !item()->isVisible();
+        return state;
+    }
+    QRect rect() const override { return screenRectOf(item()); }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+    }
+    QVariant currentValue() const override { return item()->property("value"); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return item()->property("maximumValue"); }
+    QVariant minimumValue() const override { return item()->property("minimumValue"); }
+    QVariant minimumStepSize() const override { return {}; }
+
+private:
+    QList<QQuickItem*> children() const
+    {
+        QList<QQuickItem*> items;
+        collectAccessibleChildren(item(), items);
+        return items;
+    }
+};
+
 bool isMasked(const QObject* input)
 {
     // TextInput.Normal is 0; the others hide what is typed.
     return input->property("echoMode").toInt() != 0;
+}
+
+// Qt Quick's controls (a slider) read their values themselves; any other item that declares the
+// three properties is an indicator. Its properties are there from the moment it is made.
+bool isValueIndicator(const QQuickItem* item)
+{
+    const QMetaObject* meta = item->metaObject();
+    return !item->inherits("QQuickControl") && meta->indexOfProperty("value") >= 0
+           && meta->indexOfProperty("minimumValue") >= 0 && meta->indexOfProperty("maximumValue") >= 0;
 }
 
 QAccessibleInterface* kestruneInterfaces(const QString&, QObject* object)
@@ -290,7 +367,21 @@ QAccessibleInterface* kestruneInterfaces(const QString&, QObject* object)
         return new PopupAccessible(item);
     if (item->inherits("QQuickTextInput") && isMasked(item))
         return new MaskedInputAccessible(item);
+    if (isValueIndicator(item))
+        return new ValueIndicatorAccessible(item);
     return nullptr;
+}
+
+// Qt asks for an item's interface while the item is being made, before the bindings that mask a
+// field have run, and keeps the answer: when the masking differs from what the kept interface
+// serves, it is dropped so that the next question gets the right one.
+void matchMasking(QQuickItem* input)
+{
+    if (!input->inherits("QQuickTextInput"))
+        return;
+    QAccessibleInterface* kept = QAccessible::queryAccessibleInterface(input);
+    if (kept && (dynamic_cast<MaskedInputAccessible*>(kept) != nullptr) != isMasked(input))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(kept));
 }
 
 }  // namespace
@@ -303,21 +394,56 @@ void installAccessibleInterfaces()
     QAccessible::installFactory(accessible::kestruneInterfaces);
 }
 
+TextChange textChange(const QString& before, const QString& after)
+{
+    // The change is what lies between the part both texts begin with and the part both end with.
+    qsizetype start = 0;
+    while (start < before.size() && start < after.size() && before[start] == after[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < before.size() - start && end < after.size() - start
+           && before[before.size() - 1 - end] == after[after.size() - 1 - end])
+        ++end;
+    // Never between the halves of a surrogate pair.
+    if (start > 0 && before[start - 1].isHighSurrogate())
+        --start;
+    if (end > 0 && after[after.size() - end].isLowSurrogate())
+        --end;
+    return {int(start), before.mid(start, before.size() - start - end), after.mid(start, after.size() - start - end)};
+}
+
 void AccessibleTextChanges::setTarget(QQuickItem* target)
 {
     if (target_ == target)
         return;
-    disconnect(connection_);
+    for (const QMetaObject::Connection& connection : connections_)
+        disconnect(connection);
+    connections_.clear();
     target_ = target;
     text_ = target ? target->property("text").toString() : QString();
     if (target) {
+        // Found by name: the echo mode's signal carries a parameter whose spelling is Qt's business.
         const QMetaObject* meta = target->metaObject();
-        const int signal = meta->indexOfSignal("textChanged()");
-        const int slot = metaObject()->indexOfMethod("textChanged()");
-        if (signal >= 0 && slot >= 0)
-            connection_ = connect(target, meta->method(signal), this, metaObject()->method(slot));
+        for (int i = 0; i < meta->methodCount(); ++i) {
+            const QMetaMethod signal = meta->method(i);
+            if (signal.methodType() != QMetaMethod::Signal)
+                continue;
+            const char* slot = signal.name() == "textChanged"       ? "textChanged()"
+                               : signal.name() == "echoModeChanged" ? "echoModeChanged()"
+                                                                    : nullptr;
+            if (slot)
+                connections_.append(connect(target, signal, this, metaObject()->method(metaObject()->indexOfMethod(slot)),
+                                            Qt::UniqueConnection));
+        }
+        accessible::matchMasking(target);
     }
     emit targetChanged();
+}
+
+void AccessibleTextChanges::echoModeChanged()
+{
+    if (target_)
+        accessible::matchMasking(target_);
 }
 
 void AccessibleTextChanges::textChanged()
@@ -328,30 +454,15 @@ void AccessibleTextChanges::textChanged()
     text_ = target_->property("text").toString();
     if (!target_->hasActiveFocus() || accessible::isMasked(target_))
         return;
-    // The change is what lies between the part both texts begin with and the part both end with.
-    qsizetype start = 0;
-    while (start < before.size() && start < text_.size() && before[start] == text_[start])
-        ++start;
-    qsizetype end = 0;
-    while (end < before.size() - start && end < text_.size() - start
-           && before[before.size() - 1 - end] == text_[text_.size() - 1 - end])
-        ++end;
-    // Never between the halves of a surrogate pair.
-    if (start > 0 && before[start - 1].isHighSurrogate())
-        --start;
-    if (end > 0 && text_[text_.size() - end].isLowSurrogate())
-        --end;
-    const QString removed = before.mid(start, before.size() - start - end);
-    const QString inserted = text_.mid(start, text_.size() - start - end);
-    const int position = int(start);
-    if (!removed.isEmpty() && !inserted.isEmpty()) {
-        QAccessibleTextUpdateEvent event(target_, position, removed, inserted);
+    const TextChange change = textChange(before, text_);
+    if (!change.removed.isEmpty() && !change.inserted.isEmpty()) {
+        QAccessibleTextUpdateEvent event(target_, change.position, change.removed, change.inserted);
         QAccessible::updateAccessibility(&event);
-    } else if (!removed.isEmpty()) {
-        QAccessibleTextRemoveEvent event(target_, position, removed);
+    } else if (!change.removed.isEmpty()) {
+        QAccessibleTextRemoveEvent event(target_, change.position, change.removed);
         QAccessible::updateAccessibility(&event);
-    } else if (!inserted.isEmpty()) {
-        QAccessibleTextInsertEvent event(target_, position, inserted);
+    } else if (!change.inserted.isEmpty()) {
+        QAccessibleTextInsertEvent event(target_, change.position, change.inserted);
         QAccessible::updateAccessibility(&event);
     }
 }

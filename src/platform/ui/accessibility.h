@@ -10,6 +10,7 @@
 // AccessibleTextChanges reports what is typed into a text field or area, so that a screen reader
 // can echo it: Qt Quick reports only the moves of the cursor.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
@@ -21,9 +22,21 @@ namespace kestrune::ui {
 // Installs the interfaces above; once per process, later calls do nothing.
 void installAccessibleInterfaces();
 
+// How `after` differs from `before`: the text removed and the text inserted at one position, as
+// little of each as makes the change (both empty when the texts are the same), never splitting a
+// character made of two code units.
+struct TextChange {
+    int position = 0;
+    QString removed;
+    QString inserted;
+    bool operator==(const TextChange&) const = default;
+};
+TextChange textChange(const QString& before, const QString& after);
+
 // Declared inside a text field: `target` is its TextInput or TextEdit. Each change of its text
 // while it has the focus (typing, deleting, pasting) is reported as the text inserted or removed
-// at its position. A masked field reports nothing.
+// at its position. A masked field reports nothing, and once it is masked a screen reader is handed
+// its dots only.
 class AccessibleTextChanges : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,11 +53,11 @@ signals:
 
 private slots:
     void textChanged();
+    void echoModeChanged();
 
 private:
-
     QPointer<QQuickItem> target_;
-    QMetaObject::Connection connection_;
+    QList<QMetaObject::Connection> connections_;
     QString text_;
 };
 

@@ -12,7 +12,7 @@ Row {
     property real size: 48
     property bool showLabel: false
     property string label: "Health"
-    // The value as Qt's accessible value reads it.
+    // The value a screen reader reads, in percent.
     readonly property int value: ring.percent
     readonly property int minimumValue: 0
     readonly property int maximumValue: 100

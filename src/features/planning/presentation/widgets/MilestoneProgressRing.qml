@@ -13,10 +13,10 @@ Item {
     property real size: 60
     property real strokeWidth: 6
     property string namePrefix: "milestoneRing"
-    // The value as Qt's accessible value reads it.
-    readonly property real value: progress
-    readonly property real minimumValue: 0
-    readonly property real maximumValue: 1
+    // The value a screen reader reads, in percent.
+    readonly property int value: Math.round(progress * 100)
+    readonly property int minimumValue: 0
+    readonly property int maximumValue: 100
 
     objectName: namePrefix
     implicitWidth: size
