@@ -107,6 +107,7 @@ TEST(AccessibilityAudit, TheSharedWidgetsUsedAsMeantPass)
         SelectableText { text: "Error: no network" }
         HealthIndicator { score: 0.5 }
         MouseArea { width: 40; height: 40; acceptedButtons: Qt.NoButton; hoverEnabled: true }
+        MouseArea { width: 40; height: 40; Accessible.ignored: true }
     )")));
     EXPECT_EQ(fixture.offences(), QStringList{});
 }

@@ -89,6 +89,16 @@ bool hasEnabledTapHandler(const QQuickItem* item)
     });
 }
 
+// Said to be ignored in its QML `Accessible` settings: for a mouse area, one that only holds the
+// mouse away from what lies under it.
+bool isDeclaredIgnored(const QQuickItem* item)
+{
+    const QObjectList children = item->children();
+    return std::any_of(children.cbegin(), children.cend(), [](const QObject* child) {
+        return child->inherits("QQuickAccessibleAttached") && child->property("ignored").toBool();
+    });
+}
+
 Kind kindOf(const QQuickItem* item)
 {
     // Scroll bars are left out: a screen reader scrolls by moving through what the view holds.
@@ -106,7 +116,7 @@ Kind kindOf(const QQuickItem* item)
         return Kind::spinBox;
     if (item->inherits("QQuickAbstractButton"))
         return Kind::button;
-    if (item->inherits("QQuickMouseArea") && item->isEnabled()
+    if (item->inherits("QQuickMouseArea") && item->isEnabled() && !isDeclaredIgnored(item)
         && (item->property("acceptedButtons").toInt() & Qt::LeftButton) && item->width() > 0 && item->height() > 0)
         return Kind::tapTarget;
     if (hasEnabledTapHandler(item))

@@ -2,7 +2,7 @@
 // A window as a screen reader meets it, walked through Qt's accessible interfaces from the window
 // down. An offence is
 // - an item that takes the focus or a click, or a text the user types or selects, that is not in
-//   that tree;
+//   that tree (a mouse area set to be ignored only holds the mouse away, and is none of these);
 // - such an item whose role does not fit it (a text field that is not editable text, a tap target
 //   that is no button, tab, list item or check box);
 // - an item of the tree that the user works with (a control, a dialog, a page, a value) without a

@@ -277,11 +277,11 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
-// An item that shows a quantity without being a control (a ring, a gauge): a read-only value
-// within its range, from the item's own `value`, `minimumValue` and `maximumValue`.
-class ValueIndicatorAccessible final : public QAccessibleObject, public QAccessibleValueInterface {
+// An item described wholly by its QML `Accessible` settings, for the items whose settings Qt's own
+// interface passes over (a month grid keeps the role its control type has, none).
+class DeclaredItemAccessible : public QAccessibleObject, public QAccessibleActionInterface {
 public:
-    explicit ValueIndicatorAccessible(QQuickItem* indicator) : QAccessibleObject(indicator) {}
+    explicit DeclaredItemAccessible(QQuickItem* item) : QAccessibleObject(item) {}
 
     QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
     QWindow* window() const override { return item()->window(); }
@@ -298,7 +298,7 @@ public:
     {
         const QObject* settings = accessibleSettings(item());
         const int role = settings ? settings->property("role").toInt() : 0;
-        return role ? QAccessible::Role(role) : QAccessible::ProgressBar;
+        return role ? QAccessible::Role(role) : QAccessible::Client;
     }
     QString text(QAccessible::Text kind) const override
     {
@@ -314,12 +314,54 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        state.readOnly = true;
+        state.focusable = item()->activeFocusOnTab() || item()->hasFocus();
+        state.focused = item()->hasActiveFocus();
         state.disabled = !item()->isEnabled();
         state.invisible = !item()->isVisible();
         return state;
     }
     QRect rect() const override { return screenRectOf(item()); }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        return state().focusable ? QStringList{setFocusAction()} : QStringList{};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == setFocusAction())
+            item()->forceActiveFocus(Qt::OtherFocusReason);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QList<QQuickItem*> children() const
+    {
+        QList<QQuickItem*> items;
+        collectAccessibleChildren(item(), items);
+        return items;
+    }
+};
+
+// An item that shows a quantity without being a control (a ring, a gauge): a read-only value
+// within its range, from the item's own `value`, `minimumValue` and `maximumValue`.
+class ValueIndicatorAccessible final : public DeclaredItemAccessible, public QAccessibleValueInterface {
+public:
+    using DeclaredItemAccessible::DeclaredItemAccessible;
+
+    QAccessible::Role role() const override
+    {
+        const QAccessible::Role declared = DeclaredItemAccessible::role();
+        return declared == QAccessible::Client ? QAccessible::ProgressBar : declared;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = DeclaredItemAccessible::state();
+        state.readOnly = true;
+        return state;
+    }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
@@ -329,14 +371,6 @@ public:
     QVariant maximumValue() const override { return item()->property("maximumValue"); }
     QVariant minimumValue() const override { return item()->property("minimumValue"); }
     QVariant minimumStepSize() const override { return {}; }
-
-private:
-    QList<QQuickItem*> children() const
-    {
-        QList<QQuickItem*> items;
-        collectAccessibleChildren(item(), items);
-        return items;
-    }
 };
 
 bool isMasked(const QObject* input)
@@ -369,6 +403,8 @@ QAccessibleInterface* kestruneInterfaces(const QString&, QObject* object)
         return new MaskedInputAccessible(item);
     if (isValueIndicator(item))
         return new ValueIndicatorAccessible(item);
+    if (item->inherits("QQuickMonthGrid"))
+        return new DeclaredItemAccessible(item);
     return nullptr;
 }
 

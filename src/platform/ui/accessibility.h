@@ -6,7 +6,12 @@
 //   made (Qt names it only when accessibility is on as the dialog is made); a tool tip is named by
 //   its text and any other popup (a drop-down's list) is a list named as the control it belongs to;
 // - a masked field says that it is one and hands out its dots, never what was typed (Qt's
-//   interface reads out the typed text itself).
+//   interface reads out the typed text itself);
+// - an item that shows a quantity (a ring, a gauge) and declares `value`, `minimumValue` and
+//   `maximumValue` hands them out as its value and range (Qt does so only for controls);
+// - a month grid has the role, name and description its `Accessible` settings give it (Qt keeps
+//   its control type's none);
+// - an item set to be ignored is passed over in the window's, a popup's and these items' trees.
 // AccessibleTextChanges reports what is typed into a text field or area, so that a screen reader
 // can echo it: Qt Quick reports only the moves of the cursor.
 

@@ -17,6 +17,8 @@ MouseArea {
     Accessible.role: Accessible.Button
     Accessible.focusable: true
     Accessible.onPressAction: if (area.enabled) area.clicked(null)
+    // A tile that is a toggle (it says checkable) is toggled as it is pressed.
+    Accessible.onToggleAction: if (area.enabled && Accessible.checkable) area.clicked(null)
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
             if (!event.isAutoRepeat)

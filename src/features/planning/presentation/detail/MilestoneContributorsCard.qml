@@ -102,6 +102,11 @@ Card {
                 objectName: "contributors.toggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
+                // A toggle that is on while the contributors show, named with what the chips say.
+                Accessible.name: ["Team Activity", card.viewModel.buildersText ?? "", card.viewModel.shadowText ?? ""]
+                    .filter(part => part.length > 0).join(", ")
+                Accessible.checkable: true
+                Accessible.checked: card.expanded
                 onClicked: card.viewModel.toggle()
             }
         }

@@ -47,6 +47,10 @@ Rectangle {
                 objectName: "milestoneDetail.warnings.toggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
+                // A toggle that is on while the warnings show.
+                Accessible.name: card.viewModel.warningsHeading
+                Accessible.checkable: true
+                Accessible.checked: card.expanded
                 onClicked: card.viewModel.toggleWarnings()
             }
         }

@@ -49,6 +49,10 @@ Item {
                 objectName: "riskList.toggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
+                // A toggle that is on while the risks show.
+                Accessible.name: list.viewModel.heading
+                Accessible.checkable: true
+                Accessible.checked: list.expanded
                 onClicked: list.viewModel.toggle()
             }
         }
