@@ -353,7 +353,7 @@ TEST_F(MilestoneListQmlTest, OpensAtItsTopAfterTheVelocityArrivesAndAfterComplet
     EXPECT_TRUE(screen.isShown("milestoneList.chip.0"));
 }
 
-TEST_F(MilestoneListQmlTest, ReturnOrEnterOnTheFocusedCreateButtonOpensTheDialog)
+TEST_F(MilestoneListQmlTest, ReturnEnterAndThePressActionOnTheCreateButtonOpenTheDialog)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "Going", MilestoneState::active, localTime(2024, 7, 1));
@@ -370,6 +370,12 @@ TEST_F(MilestoneListQmlTest, ReturnOrEnterOnTheFocusedCreateButtonOpensTheDialog
     EXPECT_EQ(opened, 1);
     screen.press(Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(opened, 2);
+    // A screen reader's or switch access's press, as a click.
+    QAccessibleInterface* create = QAccessible::queryAccessibleInterface(screen.find("milestoneList.create"));
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->text(QAccessible::Name), "Create Milestone");
+    create->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened, 3);
 }
 
 TEST_F(MilestoneListQmlTest, TheRegisteredScreensOpenEachDialogOverTheirOwnWindow)
