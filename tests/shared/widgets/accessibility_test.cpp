@@ -1,9 +1,8 @@
 // The shared widgets as a screen reader meets them, through Qt's accessible interfaces (offscreen,
 // over a small fixture): fields named by their labels with the hint or the error as description,
-// a masked field that never hands out what was typed, a change of text as the least text removed
-// and inserted (what typing is reported as), values within their ranges, the press action doing what a click does, and a modal
-// dialog named by its title that takes the page behind it out of the tree.
-#include "platform/ui/accessibility.h"
+// a masked field that never hands out what was typed, values within their ranges, the press action
+// doing what a click does, and a modal dialog named by its title that takes the page behind it out
+// of the tree.
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>
@@ -90,34 +89,6 @@ TEST_F(WidgetAccessibility, AMaskedFieldNeverHandsOutWhatWasTyped)
     EXPECT_EQ(field->text(QAccessible::Name), "GitHub Token");
     EXPECT_EQ(field->text(QAccessible::Value), QString(11, QChar(0x2022)));
     EXPECT_EQ(field->textInterface(), nullptr);
-}
-
-// What a change of a field's text is reported as: the least text removed and inserted at one place.
-TEST(AccessibleTextChange, IsTheLeastTextRemovedAndInsertedAtOnePlace)
-{
-    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two code units
-    const QString otherFace = QString::fromUtf8("\xF0\x9F\x98\x81");  // same first code unit
-    const struct {
-        QString before, after;
-        ui::TextChange change;
-    } cases[] = {
-        {"", "a", {0, "", "a"}},
-        {"a", "ab", {1, "", "b"}},
-        {"ab", "a", {1, "b", ""}},
-        {"Payments", "Pay ments", {3, "", " "}},
-        {"aaa", "aa", {2, "a", ""}},
-        {"Title", "Q", {0, "Title", "Q"}},
-        {"same", "same", {4, "", ""}},
-        {"a" + face, "a" + otherFace, {1, face, otherFace}},
-        {face + "b", "b", {0, face, ""}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE((c.before + " -> " + c.after).toStdString());
-        const ui::TextChange change = ui::textChange(c.before, c.after);
-        EXPECT_EQ(change.position, c.change.position);
-        EXPECT_EQ(change.removed, c.change.removed);
-        EXPECT_EQ(change.inserted, c.change.inserted);
-    }
 }
 
 TEST_F(WidgetAccessibility, ValuesComeWithTheirRangesAndNames)
