@@ -226,20 +226,34 @@ private:
     {
         const QList<QQuickItem*> children = item->childItems();
         for (QQuickItem* child : children) {
-            if (isModalPopupItem(child) && child->isVisible())
-                modalPopups_.insert(child);
-            else if (!isPopupItem(child))
+            if (isModalPopupItem(child) && child->isVisible()) {
+                if (!topModal_ || drawnOver(child, topModal_))
+                    topModal_ = child;
+            } else if (!isPopupItem(child)) {
                 collectModalPopups(child);
+            }
         }
     }
 
-    // Covered by an open modal dialog: outside every popup shown while one is open.
+    // Popups share the window's overlay: drawn by z and, at one z, in the order they were put there.
+    static bool drawnOver(const QQuickItem* a, const QQuickItem* b)
+    {
+        if (a->z() != b->z())
+            return a->z() > b->z();
+        const QQuickItem* parent = a->parentItem();
+        if (!parent || parent != b->parentItem())
+            return false;
+        const QList<QQuickItem*> order = parent->childItems();
+        return order.indexOf(const_cast<QQuickItem*>(a)) > order.indexOf(const_cast<QQuickItem*>(b));
+    }
+
+    // Covered by the open modal dialog on top: outside it and every popup shown over it.
     bool covered(const QQuickItem* item) const
     {
-        if (modalPopups_.isEmpty())
+        if (!topModal_)
             return false;
         const QQuickItem* popup = popupItemHolding(item);
-        return !popup || !popup->isVisible();
+        return !popup || !popup->isVisible() || (popup != topModal_ && !drawnOver(popup, topModal_));
     }
 
     void walkTree(QAccessibleInterface* node, QSet<QAccessibleInterface*>& seen, int depth)
@@ -292,7 +306,7 @@ private:
     }
 
     QQuickWindow* window_;
-    QSet<const QQuickItem*> modalPopups_;
+    const QQuickItem* topModal_ = nullptr;
     QSet<const QQuickItem*> inTree_;
     std::vector<Offence> offences_;
 };

@@ -7,7 +7,8 @@
 //   that is no button, tab, list item or check box);
 // - an item of the tree that the user works with (a control, a dialog, a page, a value) without a
 //   name of letters or digits, or any name that holds an icon-font glyph (the private-use range);
-// - while a modal dialog is open, anything offered that the dialog covers.
+// - while a modal dialog is open, anything offered that the dialog on top covers (the page, and a
+//   dialog under it).
 
 #include <QString>
 

@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrune::ui {
 
@@ -99,7 +100,7 @@ QAccessibleInterface* childAtPoint(const QList<QQuickItem*>& items, int x, int y
     return nullptr;
 }
 
-// The window: its pages and popups, or while a modal popup is open only the popups.
+// The window: its pages and popups, or while a modal popup is open only it and the popups over it.
 class WindowAccessible final : public QAccessibleObject {
 public:
     explicit WindowAccessible(QQuickWindow* window) : QAccessibleObject(window) {}
@@ -141,19 +142,34 @@ private:
     {
         QList<QQuickItem*> items;
         collectAccessibleChildren(quickWindow()->contentItem(), items);
-        const bool modalOpen = std::any_of(items.cbegin(), items.cend(), [](const QQuickItem* item) {
+        // The modal popup on top covers the page and any popup below it (a dialog that opened it).
+        const QQuickItem* topModal = nullptr;
+        for (const QQuickItem* item : std::as_const(items)) {
             const QQuickItem* popup = popupItemHolding(item);
-            return popup && popup->isVisible() && isModal(popup);
-        });
-        if (!modalOpen)
+            if (popup && popup->isVisible() && isModal(popup) && (!topModal || above(popup, topModal)))
+                topModal = popup;
+        }
+        if (!topModal)
             return items;
         QList<QQuickItem*> shown;
-        for (QQuickItem* item : items) {
+        for (QQuickItem* item : std::as_const(items)) {
             const QQuickItem* popup = popupItemHolding(item);
-            if (popup && popup->isVisible())
+            if (popup && popup->isVisible() && (popup == topModal || above(popup, topModal)))
                 shown.append(item);
         }
         return shown;
+    }
+    // Whether popup item `a` is drawn over `b`: popups share the window's overlay as parent, drawn
+    // by z and, at one z, in the order they were put there.
+    static bool above(const QQuickItem* a, const QQuickItem* b)
+    {
+        if (a->z() != b->z())
+            return a->z() > b->z();
+        const QQuickItem* parent = a->parentItem();
+        if (!parent || parent != b->parentItem())
+            return false;
+        const QList<QQuickItem*> order = parent->childItems();
+        return order.indexOf(const_cast<QQuickItem*>(a)) > order.indexOf(const_cast<QQuickItem*>(b));
     }
     static const QQuickItem* popupItemHolding(const QQuickItem* item)
     {

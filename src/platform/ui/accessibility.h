@@ -1,7 +1,8 @@
 #pragma once
 // What Qt Quick 6.4's accessibility leaves out, for every window of the application:
-// - while a modal dialog is open, the window offers assistive technology only its popups: what the
-//   dialog covers cannot be reached, so it is not offered either;
+// - while a modal dialog is open, the window offers assistive technology only that dialog and the
+//   popups over it: what the dialog covers (the page, a dialog that opened it) cannot be reached, so
+//   it is not offered either;
 // - a dialog is a dialog named by its title, also where the screen reader started after it was
 //   made (Qt names it only when accessibility is on as the dialog is made); a tool tip is named by
 //   its text and any other popup (a drop-down's list) is a list named as the control it belongs to;

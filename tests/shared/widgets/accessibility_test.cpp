@@ -1,8 +1,8 @@
 // The shared widgets as a screen reader meets them, through Qt's accessible interfaces (offscreen,
 // over a small fixture): fields named by their labels with the hint or the error as description,
 // a masked field that never hands out what was typed, values within their ranges, the press action
-// doing what a click does, and a modal dialog named by its title that takes the page behind it out
-// of the tree.
+// doing what a click does, and a modal dialog named by its title that takes what it covers (the
+// page, a dialog under it) out of the tree.
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +148,7 @@ TEST_F(WidgetAccessibility, ThePressActionDoesWhatAClickDoes)
     EXPECT_TRUE(check->state().checked);
 }
 
-TEST_F(WidgetAccessibility, AModalDialogIsNamedByItsTitleAndHidesThePage)
+TEST_F(WidgetAccessibility, AModalDialogIsNamedByItsTitleAndHidesWhatItCovers)
 {
     EXPECT_TRUE(tree().contains(ui.find("fixture.button")));
     accessible("fixture.open")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -164,6 +164,16 @@ TEST_F(WidgetAccessibility, AModalDialogIsNamedByItsTitleAndHidesThePage)
     EXPECT_TRUE(shown.contains(ui.find("fixture.dialog.cancel")));
     EXPECT_FALSE(shown.contains(ui.find("fixture.button")));
     EXPECT_FALSE(shown.contains(ui.find("fixture.title.input")));
+
+    // A dialog opened from it covers it in turn, until it closes.
+    ui.click("fixture.dialog.pick");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("fixture.confirm.ok"); }));
+    ASSERT_EQ(window->childCount(), 1);
+    EXPECT_EQ(window->child(0)->text(QAccessible::Name), "Select Commit Date");
+    EXPECT_FALSE(tree().contains(ui.find("fixture.dialog.cancel")));
+    ui.click("fixture.confirm.ok");
+    ASSERT_TRUE(ui.waitUntil([&] { return tree().contains(ui.find("fixture.dialog.cancel")); }));
+    EXPECT_EQ(window->child(0)->text(QAccessible::Name), "Edit Milestone");
 
     ui.click("fixture.dialog.cancel");
     ASSERT_TRUE(ui.waitUntil([&] { return tree().contains(ui.find("fixture.button")); }));

@@ -1,5 +1,5 @@
-// One chip of the milestone filter row: the label and a count badge. To a screen reader a toggle
-// button named by both, pressed while its filter is chosen.
+// One chip of the milestone filter row: the label and a count badge. To a screen reader one of a
+// group of radio buttons, named by both, checked while its filter is chosen.
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -19,7 +19,7 @@ AbstractButton {
     onClicked: chip.tapped()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
-    Accessible.role: Accessible.Button
+    Accessible.role: Accessible.RadioButton
     Accessible.name: label + ", " + count
     Accessible.checkable: true
     Accessible.checked: selected
