@@ -135,27 +135,19 @@ bool fits(Kind kind, QAccessible::Role role)
 {
     const auto among = [role](Roles roles) { return std::find(roles.begin(), roles.end(), role) != roles.end(); };
     switch (kind) {
-    case Kind::textEntry:
-        return role == QAccessible::EditableText;
-    case Kind::selectableText:
-        return role == QAccessible::StaticText || role == QAccessible::EditableText;
+    case Kind::textEntry: return role == QAccessible::EditableText;
+    case Kind::selectableText: return role == QAccessible::StaticText || role == QAccessible::EditableText;
     case Kind::button:
-    case Kind::tapTarget:
-        return among(pressable);
-    case Kind::slider:
-        return role == QAccessible::Slider;
-    case Kind::comboBox:
-        return role == QAccessible::ComboBox;
-    case Kind::spinBox:
-        return role == QAccessible::SpinBox;
-    case Kind::dialog:
-        return role == QAccessible::Dialog;
+    case Kind::tapTarget: return among(pressable);
+    case Kind::slider: return role == QAccessible::Slider;
+    case Kind::comboBox: return role == QAccessible::ComboBox;
+    case Kind::spinBox: return role == QAccessible::SpinBox;
+    case Kind::dialog: return role == QAccessible::Dialog;
     case Kind::focusable:
         return among(pressable)
                || among({QAccessible::EditableText, QAccessible::Slider, QAccessible::ComboBox, QAccessible::SpinBox,
                          QAccessible::List, QAccessible::Table, QAccessible::Tree, QAccessible::PageTabList});
-    case Kind::none:
-        return true;
+    case Kind::none: return true;
     }
     return true;
 }
@@ -163,26 +155,16 @@ bool fits(Kind kind, QAccessible::Role role)
 const char* kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::textEntry:
-        return "text field";
-    case Kind::selectableText:
-        return "selectable text";
-    case Kind::button:
-        return "button";
-    case Kind::tapTarget:
-        return "tap target";
-    case Kind::slider:
-        return "slider";
-    case Kind::comboBox:
-        return "drop-down";
-    case Kind::spinBox:
-        return "spin box";
-    case Kind::dialog:
-        return "modal dialog";
-    case Kind::focusable:
-        return "focusable item";
-    case Kind::none:
-        break;
+    case Kind::textEntry: return "text field";
+    case Kind::selectableText: return "selectable text";
+    case Kind::button: return "button";
+    case Kind::tapTarget: return "tap target";
+    case Kind::slider: return "slider";
+    case Kind::comboBox: return "drop-down";
+    case Kind::spinBox: return "spin box";
+    case Kind::dialog: return "modal dialog";
+    case Kind::focusable: return "focusable item";
+    case Kind::none: break;
     }
     return "item";
 }
@@ -202,10 +184,7 @@ bool needsName(QAccessible::Role role)
 
 class Audit {
 public:
-    explicit Audit(QQuickWindow* window) : window_(window)
-    {
-        collectModalPopups(window->contentItem());
-    }
+    explicit Audit(QQuickWindow* window) : window_(window) { collectModalPopups(window->contentItem()); }
 
     std::vector<Offence> run()
     {

@@ -218,7 +218,8 @@ public:
         for (const QObject* owner = popup->parent(); owner; owner = owner->parent()) {
             if (!owner->isQuickItemType())
                 continue;
-            if (const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QObject*>(owner)))
+            if (const QAccessibleInterface* accessible =
+                    QAccessible::queryAccessibleInterface(const_cast<QObject*>(owner)))
                 return accessible->text(QAccessible::Name);
         }
         return {};
@@ -257,14 +258,10 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         switch (kind) {
-        case QAccessible::Name:
-            return accessibleSetting(item(), "name");
-        case QAccessible::Description:
-            return accessibleSetting(item(), "description");
-        case QAccessible::Value:
-            return item()->property("displayText").toString();
-        default:
-            return {};
+        case QAccessible::Name: return accessibleSetting(item(), "name");
+        case QAccessible::Description: return accessibleSetting(item(), "description");
+        case QAccessible::Value: return item()->property("displayText").toString();
+        default: return {};
         }
     }
     QAccessible::State state() const override
@@ -319,12 +316,9 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         switch (kind) {
-        case QAccessible::Name:
-            return accessibleSetting(item(), "name");
-        case QAccessible::Description:
-            return accessibleSetting(item(), "description");
-        default:
-            return {};
+        case QAccessible::Name: return accessibleSetting(item(), "name");
+        case QAccessible::Description: return accessibleSetting(item(), "description");
+        default: return {};
         }
     }
     QAccessible::State state() const override
@@ -484,7 +478,8 @@ void AccessibleTextChanges::setTarget(QQuickItem* target)
                                : signal.name() == "echoModeChanged" ? "echoModeChanged()"
                                                                     : nullptr;
             if (slot)
-                connections_.append(connect(target, signal, this, metaObject()->method(metaObject()->indexOfMethod(slot)),
+                connections_.append(connect(target, signal, this,
+                                            metaObject()->method(metaObject()->indexOfMethod(slot)),
                                             Qt::UniqueConnection));
         }
         accessible::matchMasking(target);

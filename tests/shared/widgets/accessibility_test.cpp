@@ -10,13 +10,13 @@
 #include <QAccessible>
 #include <QQuickItem>
 
-
 namespace kestrune::test {
 namespace {
 
 QUrl accessibilityFixture()
 {
-    return QUrl::fromLocalFile(QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/shared/widgets/fixtures/AccessibilityFixture.qml"));
+    return QUrl::fromLocalFile(
+        QStringLiteral(KESTRUNE_SOURCE_DIR "/tests/shared/widgets/fixtures/AccessibilityFixture.qml"));
 }
 
 // Every interface reachable from `node` down, by its object.

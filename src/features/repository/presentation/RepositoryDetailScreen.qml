@@ -200,7 +200,13 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 20
                     spacing: 24
-                    HealthIndicator { objectName: "repository.health"; size: 72; score: screen.viewModel.overallScore; showLabel: true; label: "Overall Health" }
+                    HealthIndicator {
+                        objectName: "repository.health"
+                        size: 72
+                        score: screen.viewModel.overallScore
+                        showLabel: true
+                        label: "Overall Health"
+                    }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 4

@@ -50,7 +50,8 @@ VelocityChartFigures velocityChartFigures(const QList<VelocitySnapshotEntity>& s
                                                                   / static_cast<double>(snapshot.plannedPoints());
         bar.label = formatIterationName(snapshot.iterationName());
         const QString perDay = oneDecimal(bar.velocity) + QStringLiteral(" pts/day");
-        const QString completed = QString::number(truncatedPercent(bar.completionRatio)) + QStringLiteral("% completed");
+        const QString completed =
+            QString::number(truncatedPercent(bar.completionRatio)) + QStringLiteral("% completed");
         bar.tooltip = perDay + QLatin1Char('\n') + completed;
         bar.spoken = snapshot.iterationName() + QStringLiteral(": ") + perDay + QStringLiteral(", ") + completed;
         figures.bars.append(bar);

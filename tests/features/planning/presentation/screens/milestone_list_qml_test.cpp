@@ -108,11 +108,14 @@ TEST_F(MilestoneListQmlTest, AScreenReaderHearsWhichChipIsOnAndWhatTheTilesShow)
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.1"); }));
-    const auto accessible = [&](const QString& name) { return QAccessible::queryAccessibleInterface(screen.find(name)); };
+    const auto accessible = [&](const QString& name) {
+        return QAccessible::queryAccessibleInterface(screen.find(name));
+    };
     const auto chipsOn = [&] {
         QStringList on;
         for (int i = 0; i < 4; ++i)
-            if (QAccessibleInterface* chip = accessible(QStringLiteral("milestoneList.chip.%1").arg(i)); chip->state().checked)
+            if (QAccessibleInterface* chip = accessible(QStringLiteral("milestoneList.chip.%1").arg(i));
+                chip->state().checked)
                 on << chip->text(QAccessible::Name);
         return on;
     };
@@ -122,12 +125,14 @@ TEST_F(MilestoneListQmlTest, AScreenReaderHearsWhichChipIsOnAndWhatTheTilesShow)
     QStringList tiles{accessible("milestoneList.milestone.0.tap")->text(QAccessible::Name),
                       accessible("milestoneList.milestone.1.tap")->text(QAccessible::Name)};
     tiles.sort();
-    EXPECT_EQ(tiles, (QStringList{"Done, completed, 0 % complete, Refinement phase", "Going, active, 0 % complete, Refinement phase"}));
+    EXPECT_EQ(tiles, (QStringList{"Done, completed, 0 % complete, Refinement phase",
+                                  "Going, active, 0 % complete, Refinement phase"}));
 
     accessible("milestoneList.chip.3")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(screen.waitUntil([&] { return !screen.isShown("milestoneList.milestone.1"); }));
     EXPECT_EQ(chipsOn(), QStringList{"Completed, 1"});
-    EXPECT_EQ(accessible("milestoneList.milestone.0.tap")->text(QAccessible::Name), "Done, completed, 0 % complete, Refinement phase");
+    EXPECT_EQ(accessible("milestoneList.milestone.0.tap")->text(QAccessible::Name),
+              "Done, completed, 0 % complete, Refinement phase");
 }
 
 TEST_F(MilestoneListQmlTest, WithoutAPlanningRepositoryOffersSetUp)

@@ -135,7 +135,8 @@ TEST_F(MilestoneTileTexts, ProgressLine)
 // The tile's name to a screen reader: title, state, the ring's figure and the date line.
 TEST_F(MilestoneTileTexts, SummaryNamesWhatTheTileShows)
 {
-    const QList<IssueReferenceEntity> oneOfTwoDone{mustIssue(8, IssueState::closed, 1), mustIssue(13, IssueState::open, 2)};
+    const QList<IssueReferenceEntity> oneOfTwoDone{mustIssue(8, IssueState::closed, 1),
+                                                   mustIssue(13, IssueState::open, 2)};
     const struct {
         const char* name;
         MilestoneEntity milestone;
@@ -145,7 +146,8 @@ TEST_F(MilestoneTileTexts, SummaryNamesWhatTheTileShows)
          milestoneOf("m1", "Payments hardening", MilestoneState::atRisk, clock_.now().addMSecs(3 * kDayMs + kHourMs),
                      oneOfTwoDone),
          "Payments hardening, at risk, 38 % complete, 3 days left"},
-        {"active in refinement", milestoneOf("m2", "Search", MilestoneState::active), "Search, active, 0 % complete, Refinement phase"},
+        {"active in refinement", milestoneOf("m2", "Search", MilestoneState::active),
+         "Search, active, 0 % complete, Refinement phase"},
         {"completed", milestoneOf("m3", "Launch", MilestoneState::completed, {}, {mustIssue(5, IssueState::closed)}),
          "Launch, completed, 100 % complete, Refinement phase"},
     };
