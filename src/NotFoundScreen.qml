@@ -11,6 +11,8 @@ Page {
 
     objectName: "notFound"
     Accessible.role: Accessible.Pane
+    // Qt's interface gives a control its type's role; this declares the item's own.
+    readonly property int accessibleRole: Accessible.role
     Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {

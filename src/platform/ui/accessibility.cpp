@@ -290,8 +290,31 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+bool isSet(const QObject* settings, const char* name)
+{
+    return settings && settings->property(name).toBool();
+}
+
+// The roles whose default action is a press.
+bool isPressable(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::ListItem:
+    case QAccessible::Link:
+    case QAccessible::MenuItem: return true;
+    default: return false;
+    }
+}
+
 // An item described wholly by its QML `Accessible` settings, for the items whose settings Qt's own
-// interface passes over (a month grid keeps the role its control type has, none).
+// interface passes over: a control's role is its type's (a chip is a button, a page a page tab,
+// a month grid nothing) whatever the settings say. Its role is the item's `accessibleRole` where it
+// declares one; its press and toggle actions run the settings' `onPressAction` and
+// `onToggleAction`.
 class DeclaredItemAccessible : public QAccessibleObject, public QAccessibleActionInterface {
 public:
     explicit DeclaredItemAccessible(QQuickItem* item) : QAccessibleObject(item) {}
@@ -309,8 +332,11 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override { return childAtPoint(children(), x, y); }
     QAccessible::Role role() const override
     {
-        const QObject* settings = accessibleSettings(item());
-        const int role = settings ? settings->property("role").toInt() : 0;
+        int role = item()->property("accessibleRole").toInt();
+        if (!role) {
+            const QObject* settings = accessibleSettings(item());
+            role = settings ? settings->property("role").toInt() : 0;
+        }
         return role ? QAccessible::Role(role) : QAccessible::Client;
     }
     QString text(QAccessible::Text kind) const override
@@ -323,9 +349,15 @@ public:
     }
     QAccessible::State state() const override
     {
+        const QObject* settings = accessibleSettings(item());
         QAccessible::State state;
-        state.focusable = item()->activeFocusOnTab() || item()->hasFocus();
+        state.focusable = isSet(settings, "focusable") || item()->activeFocusOnTab() || item()->hasFocus();
         state.focused = item()->hasActiveFocus();
+        state.checkable = isSet(settings, "checkable");
+        state.checked = isSet(settings, "checked");
+        state.selectable = isSet(settings, "selectable");
+        state.selected = isSet(settings, "selected");
+        state.pressed = item()->property("pressed").toBool();
         state.disabled = !item()->isEnabled();
         state.invisible = !item()->isVisible();
         return state;
@@ -337,12 +369,27 @@ public:
     }
     QStringList actionNames() const override
     {
-        return state().focusable ? QStringList{setFocusAction()} : QStringList{};
+        const QAccessible::State now = state();
+        QStringList names;
+        if (isPressable(role()))
+            names << pressAction();
+        if (now.checkable && role() == QAccessible::CheckBox)
+            names << toggleAction();
+        if (now.focusable)
+            names << setFocusAction();
+        return names;
     }
     void doAction(const QString& name) override
     {
+        if (!item()->isEnabled())
+            return;
+        auto* settings = const_cast<QObject*>(accessibleSettings(item()));
         if (name == setFocusAction())
             item()->forceActiveFocus(Qt::OtherFocusReason);
+        else if (settings && name == pressAction())
+            QMetaObject::invokeMethod(settings, "pressAction");
+        else if (settings && name == toggleAction())
+            QMetaObject::invokeMethod(settings, "toggleAction");
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -390,7 +437,8 @@ bool isMasked(const QObject* input)
 }
 
 // Qt Quick's controls (a slider) read their values themselves; any other item that declares the
-// three properties is an indicator. Its properties are there from the moment it is made.
+// three properties is an indicator. An item's declared properties are there from the moment it is
+// made, before Qt first asks for its interface.
 bool isValueIndicator(const QQuickItem* item)
 {
     const QMetaObject* meta = item->metaObject();
@@ -413,7 +461,7 @@ QAccessibleInterface* kestruneInterfaces(const QString&, QObject* object)
         return new MaskedInputAccessible(item);
     if (isValueIndicator(item))
         return new ValueIndicatorAccessible(item);
-    if (item->inherits("QQuickMonthGrid"))
+    if (item->metaObject()->indexOfProperty("accessibleRole") >= 0)
         return new DeclaredItemAccessible(item);
     return nullptr;
 }

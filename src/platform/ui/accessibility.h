@@ -10,8 +10,9 @@
 //   interface reads out the typed text itself);
 // - an item that shows a quantity (a ring, a gauge) and declares `value`, `minimumValue` and
 //   `maximumValue` hands them out as its value and range (Qt does so only for controls);
-// - a month grid has the role, name and description its `Accessible` settings give it (Qt keeps
-//   its control type's none);
+// - an item that declares `accessibleRole` has that role, and the name, description, states and
+//   press and toggle actions of its `Accessible` settings: Qt gives a control its type's role
+//   whatever the settings say (a chip that is a radio button would be a button, a page a page tab);
 // - an item set to be ignored is passed over in the window's, a popup's and these items' trees.
 // AccessibleTextChanges reports what is typed into a text field or area, so that a screen reader
 // can echo it: Qt Quick reports only the moves of the cursor.

@@ -121,6 +121,8 @@ Dialog {
             Layout.fillWidth: true
             focus: true
             Accessible.role: Accessible.List
+            // Qt's interface gives a control its type's role; this declares the item's own.
+            readonly property int accessibleRole: Accessible.role
             Accessible.name: (dialog.picker?.hasChoice ?? false) ? dialog.picker.chosenText : (dialog.picker?.monthTitle ?? "")
             Accessible.description: dialog.picker?.monthTitle ?? ""
             Keys.onPressed: (event) => {
@@ -194,6 +196,8 @@ Dialog {
                     enabled: cell.selectable
                     onClicked: dialog.picker.choose(cell.model.year, cell.model.month + 1, cell.model.day)
                     Accessible.role: Accessible.ListItem
+                    // The days of the months around it are blank cells: not offered.
+                    Accessible.ignored: !cell.inMonth
                     Accessible.name: cell.model.day + " " + (dialog.picker?.monthTitle ?? "")
                     Accessible.selectable: true
                     Accessible.selected: cell.chosen

@@ -37,6 +37,8 @@ ToolBar {
             color: Theme.onSurface
             elide: Text.ElideRight
             Accessible.role: Accessible.Heading
+            // Qt's interface gives a control its type's role; this declares the item's own.
+            readonly property int accessibleRole: Accessible.role
             Accessible.name: text
         }
     }

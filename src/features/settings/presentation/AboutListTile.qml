@@ -20,6 +20,8 @@ ItemDelegate {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     Accessible.role: Accessible.Link
+    // Qt's interface gives a control its type's role; this declares the item's own.
+    readonly property int accessibleRole: Accessible.role
     Accessible.name: title
     Accessible.onPressAction: tile.clicked()
     FocusRing { shown: tile.visualFocus; inside: true }

@@ -157,6 +157,7 @@ Item {
                         Layout.fillWidth: true
                         namePrefix: "createMilestone.title"
                         label: "Title *"
+                        accessibleName: "Title, required"
                         hint: "e.g., v1.0 Release"
                         icon: Icons.flag
                         errorText: root.viewModel.titleError ?? ""

@@ -97,8 +97,9 @@ TEST_F(MilestoneListQmlTest, ChipsFilterTheListAndTheSpinnerReplacesTheSyncButto
     EXPECT_FALSE(screen.isShown("milestoneList.sync"));
 }
 
-// What a screen reader is told: each chip a toggle named with its count, on while its filter is
-// chosen, also once another is chosen through its press action; each tile named with what it shows.
+// What a screen reader is told: each chip a radio button named with its count, checked while its
+// filter is chosen, also once another is chosen through its press action; each tile named with
+// what it shows.
 TEST_F(MilestoneListQmlTest, AScreenReaderHearsWhichChipIsOnAndWhatTheTilesShow)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
@@ -120,6 +121,7 @@ TEST_F(MilestoneListQmlTest, AScreenReaderHearsWhichChipIsOnAndWhatTheTilesShow)
         return on;
     };
     ASSERT_NE(accessible("milestoneList.chip.3"), nullptr);
+    EXPECT_EQ(accessible("milestoneList.chip.3")->role(), QAccessible::RadioButton);
     EXPECT_TRUE(accessible("milestoneList.chip.3")->state().checkable);
     EXPECT_EQ(chipsOn(), QStringList{"All, 2"});
     QStringList tiles{accessible("milestoneList.milestone.0.tap")->text(QAccessible::Name),
