@@ -10,8 +10,8 @@ Page {
 
     objectName: "placeholder"
     Accessible.role: Accessible.Pane
-    // Qt's interface gives a control its type's role; this declares the item's own.
-    readonly property int accessibleRole: Accessible.role
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
     Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {

@@ -310,11 +310,18 @@ bool isPressable(QAccessible::Role role)
     }
 }
 
-// An item described wholly by its QML `Accessible` settings, for the items whose settings Qt's own
-// interface passes over: a control's role is its type's (a chip is a button, a page a page tab,
-// a month grid nothing) whatever the settings say. Its role is the item's `accessibleRole` where it
-// declares one; its press and toggle actions run the settings' `onPressAction` and
-// `onToggleAction`.
+const AccessibleRoleAttached* declaredRole(const QObject* item)
+{
+    const QObjectList children = item->children();
+    for (const QObject* child : children)
+        if (const auto* declared = qobject_cast<const AccessibleRoleAttached*>(child))
+            return declared;
+    return nullptr;
+}
+
+// An item with a declared role (AccessibleRole.role), else described wholly by its QML `Accessible`
+// settings: its name, description and states are theirs, and its press and toggle actions run
+// their `onPressAction` and `onToggleAction`.
 class DeclaredItemAccessible : public QAccessibleObject, public QAccessibleActionInterface {
 public:
     explicit DeclaredItemAccessible(QQuickItem* item) : QAccessibleObject(item) {}
@@ -332,7 +339,8 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override { return childAtPoint(children(), x, y); }
     QAccessible::Role role() const override
     {
-        int role = item()->property("accessibleRole").toInt();
+        const AccessibleRoleAttached* declared = declaredRole(item());
+        int role = declared ? declared->role() : 0;
         if (!role) {
             const QObject* settings = accessibleSettings(item());
             role = settings ? settings->property("role").toInt() : 0;
@@ -461,7 +469,7 @@ QAccessibleInterface* kestruneInterfaces(const QString&, QObject* object)
         return new MaskedInputAccessible(item);
     if (isValueIndicator(item))
         return new ValueIndicatorAccessible(item);
-    if (item->metaObject()->indexOfProperty("accessibleRole") >= 0)
+    if (declaredRole(item))
         return new DeclaredItemAccessible(item);
     return nullptr;
 }
@@ -504,6 +512,23 @@ TextChange textChange(const QString& before, const QString& after)
     if (end > 0 && after[after.size() - end].isLowSurrogate())
         --end;
     return {int(start), before.mid(start, before.size() - start - end), after.mid(start, after.size() - start - end)};
+}
+
+AccessibleRoleAttached::AccessibleRoleAttached(QObject* item) : QObject(item)
+{
+    // Qt may have made and kept the item's interface as the item was made, before this was set:
+    // that one is dropped, so that the next question gets the declared one.
+    if (QAccessibleInterface* kept = QAccessible::queryAccessibleInterface(item);
+        kept && !dynamic_cast<accessible::DeclaredItemAccessible*>(kept))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(kept));
+}
+
+void AccessibleRoleAttached::setRole(int role)
+{
+    if (role_ == role)
+        return;
+    role_ = role;
+    emit roleChanged();
 }
 
 void AccessibleTextChanges::setTarget(QQuickItem* target)

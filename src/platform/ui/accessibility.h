@@ -10,9 +10,8 @@
 //   interface reads out the typed text itself);
 // - an item that shows a quantity (a ring, a gauge) and declares `value`, `minimumValue` and
 //   `maximumValue` hands them out as its value and range (Qt does so only for controls);
-// - an item that declares `accessibleRole` has that role, and the name, description, states and
-//   press and toggle actions of its `Accessible` settings: Qt gives a control its type's role
-//   whatever the settings say (a chip that is a radio button would be a button, a page a page tab);
+// - an item with `AccessibleRole.role` (below) has that role, and the name, description, states and
+//   press and toggle actions of its `Accessible` settings;
 // - an item set to be ignored is passed over in the window's, a popup's and these items' trees.
 // AccessibleTextChanges reports what is typed into a text field or area, so that a screen reader
 // can echo it: Qt Quick reports only the moves of the cursor.
@@ -66,6 +65,36 @@ private:
     QPointer<QQuickItem> target_;
     QList<QMetaObject::Connection> connections_;
     QString text_;
+};
+
+// `AccessibleRole.role: Accessible.RadioButton` in QML: the item's role for assistive technology.
+// Qt's interface gives a control its type's role whatever `Accessible.role` says (a chip that is a
+// radio button would be a button, a page a page tab, a month grid nothing).
+class AccessibleRoleAttached : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int role READ role WRITE setRole NOTIFY roleChanged)
+
+public:
+    explicit AccessibleRoleAttached(QObject* item);
+
+    int role() const { return role_; }
+    void setRole(int role);
+
+signals:
+    void roleChanged();
+
+private:
+    int role_ = 0;
+};
+
+class AccessibleRole : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("AccessibleRole is only attached: AccessibleRole.role")
+    QML_ATTACHED(AccessibleRoleAttached)
+
+public:
+    static AccessibleRoleAttached* qmlAttachedProperties(QObject* item) { return new AccessibleRoleAttached(item); }
 };
 
 }  // namespace kestrune::ui

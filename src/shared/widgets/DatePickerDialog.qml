@@ -121,8 +121,8 @@ Dialog {
             Layout.fillWidth: true
             focus: true
             Accessible.role: Accessible.List
-            // Qt's interface gives a control its type's role; this declares the item's own.
-            readonly property int accessibleRole: Accessible.role
+            // Qt's interface would give the control its type's role.
+            AccessibleRole.role: Accessible.List
             Accessible.name: (dialog.picker?.hasChoice ?? false) ? dialog.picker.chosenText : (dialog.picker?.monthTitle ?? "")
             Accessible.description: dialog.picker?.monthTitle ?? ""
             Keys.onPressed: (event) => {

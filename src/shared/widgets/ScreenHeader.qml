@@ -37,8 +37,8 @@ ToolBar {
             color: Theme.onSurface
             elide: Text.ElideRight
             Accessible.role: Accessible.Heading
-            // Qt's interface gives a control its type's role; this declares the item's own.
-            readonly property int accessibleRole: Accessible.role
+            // Qt's interface would give the label its type's role, static text.
+            AccessibleRole.role: Accessible.Heading
             Accessible.name: text
         }
     }

@@ -11,8 +11,8 @@ Page {
 
     objectName: "capacity"
     Accessible.role: Accessible.Pane
-    // Qt's interface gives a control its type's role; this declares the item's own.
-    readonly property int accessibleRole: Accessible.role
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
     Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
@@ -53,8 +53,8 @@ Page {
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     Accessible.role: Accessible.PageTab
-                    // Qt's interface gives a control its type's role; this declares the item's own.
-                    readonly property int accessibleRole: Accessible.role
+                    // Qt's interface would give the control its type's role.
+                    AccessibleRole.role: Accessible.PageTab
                     Accessible.name: modelData
                     Accessible.selectable: true
                     Accessible.selected: selected

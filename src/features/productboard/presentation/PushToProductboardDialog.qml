@@ -35,8 +35,8 @@ Item {
         implicitWidth: 40
         implicitHeight: 40
         Accessible.role: Accessible.CheckBox
-        // Qt's interface gives a control its type's role; this declares the item's own.
-        readonly property int accessibleRole: Accessible.role
+        // Qt's interface would give the control its type's role.
+        AccessibleRole.role: Accessible.CheckBox
         Accessible.checkable: true
         Accessible.checked: checked
         Accessible.onPressAction: { tick.toggle(); tick.toggled(); }

@@ -31,8 +31,8 @@ Card {
             Layout.fillWidth: true
             onClicked: card.expanded = !card.expanded
             Accessible.role: Accessible.Button
-            // Qt's interface gives a control its type's role; this declares the item's own.
-            readonly property int accessibleRole: Accessible.role
+            // Qt's interface would give the control its type's role.
+            AccessibleRole.role: Accessible.Button
             Accessible.name: card.modelData.name
             Accessible.description: card.modelData.description
             Accessible.onPressAction: tileRow.clicked()

@@ -20,8 +20,8 @@ ItemDelegate {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     Accessible.role: Accessible.Link
-    // Qt's interface gives a control its type's role; this declares the item's own.
-    readonly property int accessibleRole: Accessible.role
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Link
     Accessible.name: title
     Accessible.onPressAction: tile.clicked()
     FocusRing { shown: tile.visualFocus; inside: true }

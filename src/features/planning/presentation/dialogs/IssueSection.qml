@@ -127,8 +127,8 @@ Rectangle {
             implicitHeight: 44
             onClicked: section.addClicked()
             Accessible.role: Accessible.Button
-            // Qt's interface gives a control its type's role; this declares the item's own.
-            readonly property int accessibleRole: Accessible.role
+            // Qt's interface would give the control its type's role.
+            AccessibleRole.role: Accessible.Button
             Accessible.name: addLabel.text
             Accessible.description: section.title
             Accessible.onPressAction: addRow.clicked()

@@ -20,8 +20,8 @@ AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     Accessible.role: Accessible.RadioButton
-    // Qt's interface gives a control its type's role; this declares the item's own.
-    readonly property int accessibleRole: Accessible.role
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.RadioButton
     Accessible.name: label + ", " + count
     Accessible.checkable: true
     Accessible.checked: selected

@@ -14,8 +14,8 @@ Page {
 
     objectName: "planningSetup"
     Accessible.role: Accessible.Pane
-    // Qt's interface gives a control its type's role; this declares the item's own.
-    readonly property int accessibleRole: Accessible.role
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
     Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
 
@@ -72,8 +72,8 @@ Page {
         Keys.onEnterPressed: clicked()
         // One of two choices: a radio button, checked while chosen.
         Accessible.role: Accessible.RadioButton
-        // Qt's interface gives a control its type's role; this declares the item's own.
-        readonly property int accessibleRole: Accessible.role
+        // Qt's interface would give the control its type's role.
+        AccessibleRole.role: Accessible.RadioButton
         Accessible.name: text
         Accessible.checkable: true
         Accessible.checked: chosen
