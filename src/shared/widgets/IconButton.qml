@@ -1,6 +1,7 @@
 // A tool button that shows one glyph of the icon font (its `text`, one of Icons)
-// as plain text, with a tool tip (`tip`), which is also the name a screen reader speaks. Its hover and press circle is our own: the
-// style's unclipped ripple is drawn at the window's corner by the software renderer.
+// as plain text, with a tool tip (`tip`), which is also the name a screen reader speaks. Its hover
+// and press circle is our own: the style's unclipped ripple is drawn at the window's corner by the
+// software renderer.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
