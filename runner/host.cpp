@@ -1,17 +1,21 @@
 #include "host.h"
 
+#include "command_line.h"
 #include "single_instance.h"
 
+#include "features/storage/presentation/database_problem_view_model.h"
 #include "platform/base/paths.h"
 #include "platform/storage/keychain_secure_store.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/renderer.h"
 
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QStandardPaths>
@@ -20,8 +24,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kestrune::host {
 
@@ -60,38 +67,33 @@ void onQuitSignal(int)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
 }
 
-// Said in a window of its own when the folder's holder does not answer; nothing of App is started.
+QString socketFolder(const QString& dataFolder)
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? dataFolder : runtime;
+}
+
+}  // namespace
+
 int showAlreadyRunning()
 {
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData(R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
-
-ApplicationWindow {
-    title: "Kestrune"
-    width: 460
-    height: 180
-    visible: true
-    ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 24
-        spacing: 12
-        Label { Layout.fillWidth: true; wrapMode: Text.Wrap; text: "Kestrune is already running"; font.pixelSize: 18 }
-        Label {
-            Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            text: "Another Kestrune window uses the same data folder. Switch to that window, or close it and start Kestrune again."
-        }
-        Button { Layout.alignment: Qt.AlignRight; text: "OK"; focus: true; onClicked: Qt.quit() }
+    component.loadUrl(QUrl(QStringLiteral("qrc:/kestrune/host/AlreadyRunning.qml")), QQmlComponent::PreferSynchronous);
+    // Its imports may still be resolved on the engine's loader thread: the engine must not go (nor
+    // the component be used) before they are.
+    if (component.isLoading()) {
+        QEventLoop loading;
+        QObject::connect(&component, &QQmlComponent::statusChanged, &loading, [&] {
+            if (!component.isLoading())
+                loading.quit();
+        });
+        loading.exec();
     }
-}
-)",
-                      QUrl(QStringLiteral("kestrune:already-running")));
-    std::unique_ptr<QObject> window(component.create());
+    std::unique_ptr<QObject> window(component.isReady() ? component.create() : nullptr);
     if (!window) {
+        for (const QQmlError& error : component.errors())
+            std::fprintf(stderr, "kestrune: %s\n", qPrintable(error.toString()));
         std::fputs("kestrune: Kestrune is already running with this data folder\n", stderr);
         return 1;
     }
@@ -100,13 +102,23 @@ ApplicationWindow {
     return 1;
 }
 
-QString socketFolder(const QString& dataFolder)
+void showFolderProblem(AppRuntime& runtime, SingleInstance& instance)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? dataFolder : runtime;
+    runtime.databaseProblem->showFolderProblem(
+        instance.folderProblem(), [&instance]() -> std::optional<DatabaseProblem> {
+            switch (instance.claim(std::chrono::milliseconds(0))) {
+            case SingleInstance::Claim::first: return std::nullopt;
+            case SingleInstance::Claim::unwritable: return instance.folderProblem();
+            case SingleInstance::Claim::handedOver:
+                // Another start took the folder meanwhile and has shown its window: this one ends.
+                QCoreApplication::quit();
+                throw std::runtime_error("Kestrune was started again meanwhile; its window is in front");
+            case SingleInstance::Claim::alreadyRunning: break;
+            }
+            throw std::runtime_error(
+                "Another Kestrune uses this data folder and does not answer. Close it, then try again.");
+        });
 }
-
-}  // namespace
 
 QuitOnSignals::QuitOnSignals()
 {
@@ -124,16 +136,17 @@ QuitOnSignals::QuitOnSignals()
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // A closed terminal (SIGHUP) ends the process the same way.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 QuitOnSignals::~QuitOnSignals()
 {
     if (!notifier_)
         return;
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, SIG_DFL);
     notifier_.reset();
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
@@ -143,7 +156,8 @@ QuitOnSignals::~QuitOnSignals()
 QIcon applicationIcon()
 {
     // Installed, the icon theme has it; run from the build tree, it does not.
-    return QIcon::fromTheme(QStringLiteral("kestrune"), QIcon(QStringLiteral(":/kestrune/icons/kestrune.svg")));
+    return QIcon::fromTheme(QString::fromLatin1(applicationId),
+                            QIcon(QStringLiteral(":/kestrune/icons/app.kestrune.Kestrune.svg")));
 }
 
 void registerPlugins()
@@ -183,16 +197,21 @@ std::unique_ptr<AppRuntime> openMainWindow(Preparation& preparation)
 
 int run(int argc, char** argv)
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     // Begun first: it overlaps the application object's connection to the display.
     Preparation preparation;
-    QGuiApplication application(argc, argv);
+    std::vector<char*> arguments = applicationArguments(argc, argv);
+    int count = int(arguments.size()) - 1;
+    QGuiApplication application(count, arguments.data());
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
     QGuiApplication::setOrganizationName(QStringLiteral("Kestrune"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("kestrune"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
     QGuiApplication::setWindowIcon(applicationIcon());
     QGuiApplication::setQuitOnLastWindowClosed(true);
     // One process per data folder; without a folder App reports the failure itself.
     std::unique_ptr<SingleInstance> instance;
+    bool folderTaken = true;
     if (const std::optional<QString> folder = paths::documentsDirectory()) {
         instance = std::make_unique<SingleInstance>(*folder, socketFolder(*folder));
         // Long enough for a closing window's process to close its database.
@@ -200,6 +219,8 @@ int run(int argc, char** argv)
         case SingleInstance::Claim::first: break;
         case SingleInstance::Claim::handedOver: return 0;
         case SingleInstance::Claim::alreadyRunning: return showAlreadyRunning();
+        // The window says what is wrong with the folder, and takes it once that is mended.
+        case SingleInstance::Claim::unwritable: folderTaken = false; break;
         }
     }
     const QuitOnSignals quitOnSignals;
@@ -209,6 +230,8 @@ int run(int argc, char** argv)
         return 1;
     }
     if (instance) {
+        if (!folderTaken)
+            showFolderProblem(*runtime, *instance);
         instance->showOnLaterStarts(runtime->window());
         QObject::connect(&application, &QGuiApplication::lastWindowClosed, instance.get(),
                          &SingleInstance::stopAnswering);

@@ -36,9 +36,11 @@ private:
     std::jthread keychainBackend_;
 };
 
-// While it lives, SIGTERM and SIGINT end the event loop as closing the window does, so that the
-// application closes in order (the database's work under way is finished first) instead of being
-// cut off wherever it was. Make it after the application object.
+class SingleInstance;
+
+// While it lives, SIGTERM, SIGINT and SIGHUP (a closed terminal) end the event loop as closing the
+// window does, so that the application closes in order (the database's work under way is finished
+// first) instead of being cut off wherever it was. Make it after the application object.
 class QuitOnSignals {
 public:
     QuitOnSignals();
@@ -54,6 +56,14 @@ private:
 // services, in that order, once `preparation`'s fonts are in place. Null when the window could
 // not be made.
 std::unique_ptr<AppRuntime> openMainWindow(Preparation& preparation);
+
+// After the data folder could not be taken (`SingleInstance::Claim::unwritable`): the window says
+// why, and its Retry takes the folder once that is mended.
+void showFolderProblem(AppRuntime& runtime, SingleInstance& instance);
+
+// Said in a window of its own when another process holds the data folder and does not answer;
+// nothing of App is started. Returns when it is closed, with the process's result.
+int showAlreadyRunning();
 
 // The platform services App relies on, in this order: secure storage, preferences, the SQLite
 // library, URL opening.

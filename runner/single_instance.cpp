@@ -4,8 +4,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace kestrune::host {
 
@@ -24,10 +29,34 @@ QString socketName(const QString& dataFolder)
     return QStringLiteral("kestrune-") + QString::fromLatin1(hash.toHex().left(16)) + QStringLiteral(".socket");
 }
 
+// Why nothing can be written in `folder`: a small file is made and written as the lock file is,
+// and removed again. The system's own error is what tells a read-only folder from a full disk.
+DatabaseProblem folderProblemOf(const QString& folder)
+{
+    QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".kestrune-probe-XXXXXX")));
+    int error = 0;
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        error = errno;
+    } else {
+        const char bytes[64] = {};
+        const ssize_t written = ::write(fd, bytes, sizeof bytes);
+        if (written != static_cast<ssize_t>(sizeof bytes))
+            error = written < 0 ? errno : ENOSPC;
+        ::close(fd);
+        ::unlink(name.constData());
+    }
+    if (error == 0)
+        return DatabaseProblem{DatabaseProblem::Kind::folderUnwritable, folder,
+                               QStringLiteral("The lock file could not be made")};
+    return DatabaseProblem::ofFolder(folder, error);
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& dataFolder, const QString& socketFolder)
-    : lock_(QDir(dataFolder).filePath(QStringLiteral("kestrune.lock"))),
+    : folder_(dataFolder),
+      lock_(QDir(dataFolder).filePath(QStringLiteral("kestrune.lock"))),
       socketPath_(QDir(socketFolder).filePath(socketName(dataFolder)))
 {
     // Held for the whole session, however long: only a holder that is gone makes it stale.
@@ -47,6 +76,9 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds wait)
         listen();
         return Claim::first;
     }
+    // Only a lock file that is there already is another process's.
+    if (lock_.error() != QLockFile::LockFailedError)
+        return unwritable();
     if (askRunningToShow(std::chrono::seconds(2)))
         return Claim::handedOver;
     // The holder does not answer: it is closing (or still starting). Wait for it to let go.
@@ -54,9 +86,19 @@ SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds wait)
         listen();
         return Claim::first;
     }
+    if (lock_.error() != QLockFile::LockFailedError)
+        return unwritable();
     if (askRunningToShow(std::chrono::seconds(2)))
         return Claim::handedOver;
     return Claim::alreadyRunning;
+}
+
+SingleInstance::Claim SingleInstance::unwritable()
+{
+    folderProblem_ = folderProblemOf(folder_);
+    log::console(
+        QStringLiteral("[Host] Nothing can be written in the data folder %1: %2").arg(folder_, folderProblem_.detail));
+    return Claim::unwritable;
 }
 
 void SingleInstance::showOnLaterStarts(QWindow* window)

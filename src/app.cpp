@@ -36,7 +36,9 @@
 
 namespace kestrune {
 
-KestruneApp::KestruneApp(ProviderContainer& container) : start_(std::make_unique<StartViewModel>(container))
+KestruneApp::KestruneApp(ProviderContainer& container)
+    : start_(std::make_unique<StartViewModel>(container)),
+      keyringPrompt_(std::make_unique<KeyringPromptViewModel>(container))
 {
     if (start_->ready()) {
         followRouter(container);
@@ -89,6 +91,10 @@ void registerScreens()
 {
     // Each screen adds itself here as it is built: ScreenRegistry::instance().add("CockpitScreen", ...).
     ScreenRegistry& screens = ScreenRegistry::instance();
+    // The pages around every screen, which the route table shows by these names.
+    screens.add(QStringLiteral("AppShell"), {QUrl(QStringLiteral("qrc:/Kestrune/AppShell.qml")), {}});
+    screens.add(QStringLiteral("NotFoundScreen"), {QUrl(QStringLiteral("qrc:/Kestrune/NotFoundScreen.qml")), {}});
+    screens.add(QStringLiteral("PlaceholderScreen"), {QUrl(QStringLiteral("qrc:/Kestrune/PlaceholderScreen.qml")), {}});
     screens.add(QStringLiteral("OnboardingScreen"),
                 {QUrl(QStringLiteral("qrc:/Kestrune/features/auth/presentation/OnboardingScreen.qml")),
                  [](const ScreenContext& c) { return new OnboardingViewModel(*c.container, c.router); }});

@@ -1,19 +1,22 @@
 // The application window offscreen: start-up without touching the database, asynchronous parts
 // made between frames, the shell and its navigation bar (Tab reaches it after the page), pushed
 // pages covering the bar, the page for unmatched locations, the message bar, the keyboard's and
-// mouse's back, and the memory of a page that was left released once the page is gone.
+// mouse's back, Ctrl+Q, and the memory of a page that was left released once the page is gone.
 #include "app.h"
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
 #include "core/routing/app_routes.h"
 #include "core/routing/not_found_view_model.h"
 #include "core/routing/placeholder_view_model.h"
+#include "features/settings/data/disconnect_controller.h"
 #include "features/settings/data/local_data_record.h"
 #include "platform/async/task.h"
+#include "platform/storage/keychain_secure_store.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/memory_release.h"
 #include "platform/ui/message_bar.h"
 #include "platform/ui/window_frame.h"
+#include "support/fake_keychain_backend.h"
 #include "support/screen/screen_harness.h"
 #include "support/temp_documents.h"
 
@@ -113,6 +116,59 @@ TEST_F(AppWindowTest, AStartThatCannotFinishAnEarlierDisconnectSaysWhyAndTriesAg
     ASSERT_TRUE(at("/onboarding"));
     EXPECT_TRUE(store->entries().isEmpty());
     EXPECT_FALSE(readLocalDataRecord().disconnecting);
+}
+
+TEST_F(AppWindowTest, ADisconnectThatStoppedAfterARemovalShowsNothingButTheScreenThatFinishesIt)
+{
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), "ghp_test"));
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), "octocat"));
+    runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store))}, false);
+    ASSERT_NE(runtime_->window(), nullptr);
+    ui_.attach(runtime_->window());
+    ASSERT_TRUE(at("/"));
+
+    // The login is gone when the token's delete fails.
+    store->hold(MemorySecureStore::Operation::remove, QString::fromLatin1(TokenStorage::githubTokenKey));
+    async::startDetached(runtime_->container->notifier(disconnectControllerProvider)->disconnect(), "disconnect");
+    ASSERT_TRUE(ui_.waitUntil([&] { return store->waiting() == 1; }));
+    store->failHeld();
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("start.problem"); }));
+    EXPECT_EQ(ui_.text("start.title"), "Disconnect not finished");
+    EXPECT_EQ(ui_.text("start.problem"),
+              "Could not disconnect. The keyring could not be reached. Make sure it is running, then try again.");
+    EXPECT_EQ(ui_.text("start.left"), "Still on this computer: the GitHub sign-in.");
+    EXPECT_FALSE(ui_.isShown("app.pages")) << "the pages can still be used";
+    EXPECT_EQ(router().location(), "/");
+
+    ui_.click("start.retry");
+    ASSERT_TRUE(at("/onboarding"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("start") && ui_.isShown("onboarding"); }));
+    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_FALSE(readLocalDataRecord().disconnecting);
+}
+
+TEST_F(AppWindowTest, WhileAKeychainCallWaitsOnTheUnlockPromptTheWindowSaysTheKeyringIsLocked)
+{
+    // The keychain as a desktop with its unlock prompt has it: the start's token read opens it.
+    auto backend = std::make_shared<test::FakeKeychainBackend>();
+    backend->put(QString::fromLatin1(TokenStorage::githubTokenKey), "ghp_test");
+    backend->setState(test::FakeKeychainBackend::State::locked);
+    backend->showPrompts();
+    auto store = std::make_shared<KeychainSecureStore>("KestruneTest", std::chrono::milliseconds(300), backend);
+    runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store))}, false);
+    ASSERT_NE(runtime_->window(), nullptr);
+    ui_.attach(runtime_->window());
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("app.keyringPrompt"); }));
+    EXPECT_EQ(ui_.text("app.keyringPrompt.text"),
+              "Your keyring is locked. Unlock it in the prompt your desktop shows, and Kestrune goes on.");
+    EXPECT_TRUE(ui_.isShown("start.progress"));
+    EXPECT_EQ(runtime_->app->router(), nullptr);
+
+    // The user unlocks: the read completes, and the signed-in window follows.
+    backend->answerPrompt(true);
+    ASSERT_TRUE(at("/"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("app.keyringPrompt"); }));
 }
 
 TEST_F(AppWindowTest, WithoutATokenTheOnboardingRouteShows)
@@ -356,6 +412,22 @@ TEST_F(AppWindowTest, BackspaceInATextFieldEditsTheText)
     EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("workspaceSetup.signOut") || router().location() == "/"; }));
 }
 
+// Ctrl+Q closes the window as its close button does, with the focus in a field too.
+TEST_F(AppWindowTest, CtrlQClosesTheWindow)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    router().push("/workspace/setup");
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("workspaceSetup.name.input"); }));
+    ui_.type("workspaceSetup.name.input", "Team");
+    QQuickWindow* window = runtime_->window();
+    QSignalSpy closing(window, &QQuickWindow::closing);
+    ui_.press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(closing.size(), 1);
+    EXPECT_TRUE(ui_.waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(ui_.text("workspaceSetup.name.input"), "Team");
+}
+
 TEST_F(AppWindowTest, AnUnmatchedLocationShowsItsPageAndGoHomeReturns)
 {
     start(true);
@@ -380,6 +452,7 @@ TEST_F(AppWindowTest, TheMessageBarShowsItsText)
 // A screen alone with its view model, the way each screen's wiring is tested.
 TEST(NotFoundScreen, BackAndGoHomeBothGoHome)
 {
+    registerScreens();
     routing::RouterConfig config;
     config.routes = {routing::Route{
         "/", [](const routing::RouteState& s) { return new routing::Page(s.pageKey, QUrl(), nullptr, s.location); }}};

@@ -11,6 +11,7 @@
 #include "platform/ui/message_bar.h"
 #include "support/held_lock.h"
 #include "support/screen/screen_harness.h"
+#include "support/small_disk.h"
 #include "support/temp_documents.h"
 
 #include <QDir>
@@ -109,11 +110,43 @@ TEST_F(DatabaseProblemTest, ALockAtTheStartIsToldAndRetryOpensOnceItIsGone)
     EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("cockpit.welcome"); }));
 }
 
+TEST_F(DatabaseProblemTest, AFullDiskAtTheOpeningIsToldAsAFullDiskAndRetryOpensOnceThereIsRoom)
+{
+    test::SmallDisk disk(2 * 1024 * 1024);
+    // The engine's own answers to a full disk are the point; the double gives only the plain one.
+    if (!disk.isTmpfs())
+        GTEST_SKIP() << "needs a tmpfs of its own (root, in a mount namespace)";
+    paths::overrideDocumentsDirectory(disk.path());
+    const QString path = QDir(disk.path()).filePath("kestrune.sqlite");
+    {
+        // The file as the last run closed it, before the disk filled up.
+        AppDatabase database;
+        async::waitFor(database.selectRaw("SELECT 1"));
+    }
+    disk.fill();
+    start();
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("databaseProblem"); }));
+    EXPECT_EQ(ui_.text("databaseProblem.title"), "The disk is full");
+    EXPECT_TRUE(ui_.text("databaseProblem.message").contains(path));
+    EXPECT_FALSE(ui_.text("databaseProblem.detail").contains("disk error"));
+    // Moving the file aside makes no room.
+    EXPECT_FALSE(ui_.isShown("databaseProblem.moveAside"));
+    EXPECT_FALSE(ui_.isShown("databaseProblem.quit"));
+    EXPECT_TRUE(ui_.isShown("databaseProblem.retry"));
+
+    disk.makeRoom();
+    ui_.click("databaseProblem.retry");
+    EXPECT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("databaseProblem"); }));
+    EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("cockpit.welcome"); }));
+    runtime_.reset();
+}
+
 TEST(DatabaseProblemTexts, EveryKindNamesTheFileAndOnlyTheFilesOwnTroubleOffersTheMoveAside)
 {
     using Kind = DatabaseProblem::Kind;
-    const Kind kinds[] = {Kind::busy,    Kind::diskFull, Kind::readOnly,     Kind::noAccess,
-                          Kind::damaged, Kind::notOurs,  Kind::newerVersion, Kind::other};
+    const Kind kinds[] = {Kind::busy,           Kind::diskFull,   Kind::readOnly,        Kind::noAccess,
+                          Kind::damaged,        Kind::notOurs,    Kind::newerVersion,    Kind::other,
+                          Kind::folderReadOnly, Kind::folderFull, Kind::folderUnwritable};
     for (const Kind kind : kinds) {
         const DatabaseProblem problem{kind, "/home/ada/.local/share/Kestrune/Kestrune/kestrune.sqlite", "detail"};
         EXPECT_TRUE(storage::problemMessage(problem).contains(problem.path)) << int(kind);

@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=bin -DLIBDIR=lib -P check_install.cmake
+# cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=bin -DLIBDIR=lib -DDATADIR=share -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -34,4 +34,12 @@ if(loaded MATCHES "not found")
   message(FATAL_ERROR "the installed executable misses a library:\n${loaded}")
 endif()
 message(STATUS "the installed executable loads ${library}")
+
+# The desktop entry, the icon and the metainfo, beside one another under the application's id.
+foreach(installed applications/app.kestrune.Kestrune.desktop icons/hicolor/scalable/apps/app.kestrune.Kestrune.svg
+                  metainfo/app.kestrune.Kestrune.metainfo.xml)
+  if(NOT EXISTS ${PREFIX}/${DATADIR}/${installed})
+    message(FATAL_ERROR "${DATADIR}/${installed} is not installed")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${PREFIX})

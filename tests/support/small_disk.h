@@ -8,6 +8,7 @@
 // Header only: the binaries that include it link SQLite through the database module.
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -160,14 +161,19 @@ inline int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, 
 
 }  // namespace small_disk_detail
 
+// A mount namespace of this thread's own (the database worker and child processes, started later,
+// inherit it), in which nothing propagates back to the machine's. False where the process may not.
+inline bool enterOwnMountNamespace()
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 class SmallDisk {
 public:
     explicit SmallDisk(qint64 bytes)
     {
         const QByteArray target = QDir(dir_.path()).absolutePath().toLocal8Bit();
-        // A mount namespace of this thread's own (the database worker, started later, inherits it),
-        // in which nothing propagates back to the machine's.
-        tmpfs_ = ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        tmpfs_ = enterOwnMountNamespace()
                  && ::mount("tmpfs", target.constData(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
         if (tmpfs_)
             return;
@@ -197,6 +203,18 @@ public:
     QString path() const { return dir_.path(); }
     // A real tmpfs, not the double.
     bool isTmpfs() const { return tmpfs_; }
+
+    // On the tmpfs: a file ("filler") that takes all the room left, for every other file; and its
+    // removal, which gives the room back.
+    void fill() const
+    {
+        QFile filler(QDir(dir_.path()).filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        const QByteArray page(4096, 'x');
+        while (filler.write(page) == page.size()) {}
+    }
+    void makeRoom() const { QFile::remove(QDir(dir_.path()).filePath(QStringLiteral("filler"))); }
 
 private:
     QTemporaryDir dir_;

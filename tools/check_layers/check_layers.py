@@ -17,7 +17,16 @@ checks:
   folder's module does not reach. QML has no links, so any lower layer is open to it; but every
   type is in the one QML module "Kestrune", so only this check sees where a use points. A QML
   file's type is its file name; a C++ type is the class of a header marked QML_ELEMENT, or the
-  name that QML_NAMED_ELEMENT gives it.
+  name that QML_NAMED_ELEMENT gives it;
+- a C++ or QML file that loads a QML file by its path (a string: a qrc: or file URL, whose path
+  under "Kestrune/" or "src/" is the file's path under src/, or in QML a path beside the file),
+  where the QML file is one that it could not use as a type;
+- a folder under src/ holding C++ or QML files that no module's DIRS hold (its C++ would be built
+  into nothing, and the checks above could not place it);
+- DEPS that run against the order of the features that the README gives: a numbered list after
+  "The features stand", each step naming its modules in backticks, from the bottom. A feature's
+  module may use modules of its own step and of lower ones; every feature module stands in one
+  step, and every name in the steps is a feature module.
 
 Usage: check_layers.py SOURCE_DIR [BUILD_DIR] | --self-test
 """
@@ -46,6 +55,20 @@ QML_TOKEN = re.compile(r"""
 """, re.VERBOSE | re.DOTALL)
 QML_IMPORT = re.compile(r"^\s*import\s[^\n]*", re.MULTILINE)
 QML_COMPONENT = re.compile(r"\bcomponent\s+([A-Z]\w*)\s*:")
+# Comments and string literals, of QML and of C++ (whose quote marks also stand between digits,
+# 1'000, and around one character); only the strings are looked at.
+QML_STRING_TOKEN = re.compile(r"""
+    //[^\n]*|/\*.*?\*/
+  | "(?P<double>(?:\\.|[^"\\\n])*)"|'(?P<single>(?:\\.|[^'\\\n])*)'|`(?P<back>(?:\\.|[^`\\])*)`
+""", re.VERBOSE | re.DOTALL)
+CXX_STRING_TOKEN = re.compile(r"""
+    //[^\n]*|/\*.*?\*/
+  | "(?P<double>(?:\\.|[^"\\\n])*)"|'(?:\\.|[^'\\\n])'
+""", re.VERBOSE | re.DOTALL)
+QML_URL = re.compile(r"^(?:qrc:|file:|:/)/*(?P<path>[^?#]*\.qml)$")
+FEATURE_ORDER = "The features stand"
+ORDER_STEP = re.compile(r"^\s*\d+\.\s")
+ORDER_NAME = re.compile(r"`([A-Za-z_]\w*)`")
 
 
 @dataclasses.dataclass
@@ -221,6 +244,18 @@ def qml_types(tree: Tree):
     return types
 
 
+def qml_refusal(tree: Tree, own_layer, own_module, target: str):
+    """Whether QML of that layer and module may not use the file at `target` (under src/): who may
+    not, whose the file is, and why, or None. Any lower layer is open to QML, which no link binds."""
+    target_layer = layer_of(target)
+    if target_layer is not None and target_layer > own_layer:
+        return LAYERS[own_layer], LAYERS[target_layer], ""
+    target_module = tree.module_of(target)
+    if target_layer == own_layer and not tree.may_use(own_module, target_module):
+        return own_module, target_module, f", which the DEPS of {own_module} do not reach"
+    return None
+
+
 def qml_violations(tree: Tree):
     types = qml_types(tree)
     for path in sorted(tree.src_root.rglob("*.qml")):
@@ -235,14 +270,108 @@ def qml_violations(tree: Tree):
             name = token.group("name")
             if name is None or token.group("dot") is not None or name not in types or name in inline:
                 continue
-            target_layer = layer_of(types[name])
-            target_module = tree.module_of(types[name])
-            where = f"{path}:{text.count(chr(10), 0, token.start()) + 1}:"
-            if target_layer is not None and target_layer > own_layer:
-                yield f"{where} {LAYERS[own_layer]} uses {name} of {LAYERS[target_layer]} ({types[name]})"
-            elif target_layer == own_layer and not tree.may_use(own_module, target_module):
-                yield (f"{where} {own_module} uses {name} of {target_module} ({types[name]}), "
-                       f"which the DEPS of {own_module} do not reach")
+            refusal = qml_refusal(tree, own_layer, own_module, types[name])
+            if refusal:
+                who, whose, why = refusal
+                yield (f"{path}:{text.count(chr(10), 0, token.start()) + 1}: {who} uses {name} of {whose} "
+                       f"({types[name]}){why}")
+
+
+def loaded_qml(tree: Tree, path: pathlib.Path, string: str):
+    """The path under src/ of the QML file that a string of the file at `path` loads, or None."""
+    url = QML_URL.match(string)
+    if url:
+        parts = url.group("path").split("/")
+        # App's resources hold src/ under qrc:/Kestrune/; a file URL leads into a checkout's src/.
+        anchors = [i for i, part in enumerate(parts) if part in ("Kestrune", "src")]
+        rest = parts[anchors[-1] + 1:] if anchors else []
+        return "/".join(rest) if rest and all(part not in ("", ".", "..") for part in rest) else None
+    if path.suffix == ".qml" and string.endswith(".qml") and ":" not in string and not string.startswith("/"):
+        return tree.under_src(path.parent / string)
+    return None
+
+
+def source_files(tree: Tree):
+    for path in sorted(tree.src_root.rglob("*")):
+        if path.is_file() and (path.suffix in CXX_SUFFIXES or path.suffix == ".qml"):
+            yield path, tree.under_src(path)
+
+
+def qml_path_violations(tree: Tree):
+    for path, relative in source_files(tree):
+        own_layer = layer_of(relative)
+        if own_layer is None:
+            continue
+        own_module = tree.module_of(relative)
+        text = path.read_text(encoding="utf-8", errors="replace")
+        tokens = QML_STRING_TOKEN if path.suffix == ".qml" else CXX_STRING_TOKEN
+        for token in tokens.finditer(text):
+            string = next((group for group in token.groupdict().values() if group is not None), None)
+            target = loaded_qml(tree, path, string) if string is not None else None
+            if target is None:
+                continue
+            refusal = qml_refusal(tree, own_layer, own_module, target)
+            if refusal:
+                who, whose, why = refusal
+                yield (f"{path}:{text.count(chr(10), 0, token.start()) + 1}: {who} loads {string} by its path, "
+                       f"a QML file of {whose}{why}")
+
+
+def unlisted_folders(tree: Tree):
+    folders = {}
+    for path, relative in source_files(tree):
+        if tree.module_of(relative) is None:
+            folders.setdefault(path.parent, path.name)
+    for folder, example in folders.items():
+        yield f"{folder}: holds sources ({example}) that no kestrune_module lists in its DIRS"
+
+
+def feature_steps(readme: pathlib.Path):
+    """The README's order of the features, from the bottom: per step its line and the names in
+    backticks; None when the README gives none."""
+    if not readme.is_file():
+        return None
+    lines = readme.read_text(encoding="utf-8", errors="replace").splitlines()
+    start = next((i for i, line in enumerate(lines) if FEATURE_ORDER in line), None)
+    if start is None:
+        return None
+    steps = []
+    for number, line in enumerate(lines[start + 1:], start=start + 2):
+        if not line.strip():
+            break
+        if ORDER_STEP.match(line):
+            steps.append((number, []))
+        if steps:
+            steps[-1][1].extend(ORDER_NAME.findall(line))
+    return steps or None
+
+
+def order_violations(tree: Tree, readme: pathlib.Path):
+    features = {name for name, module in tree.modules.items()
+                if tree.module_layer(module) == LAYERS.index("features")}
+    if not features:
+        return
+    steps = feature_steps(readme)
+    if steps is None:
+        yield f"{readme}: gives no order of the features (a numbered list after \"{FEATURE_ORDER}\")"
+        return
+    step_of = {}
+    for step, (number, names) in enumerate(steps, start=1):
+        for name in names:
+            if name not in features:
+                yield f"{readme}:{number}: the feature order names {name}, which is no feature module"
+            elif name in step_of:
+                yield f"{readme}:{number}: the feature order names {name} twice"
+            else:
+                step_of[name] = step
+    for name in sorted(features - set(step_of)):
+        yield f"{tree.modules[name].declared_in}: {name} stands in no step of the feature order in {readme}"
+    for name in sorted(step_of):
+        module = tree.modules[name]
+        for dep in module.deps:
+            if step_of.get(dep, 0) > step_of[name]:
+                yield (f"{module.declared_in}: {name} (step {step_of[name]} of the feature order in {readme}) "
+                       f"depends on {dep}, which stands above it (step {step_of[dep]})")
 
 
 def violations(source_dir: pathlib.Path, build_dir: pathlib.Path = None):
@@ -254,10 +383,14 @@ def violations(source_dir: pathlib.Path, build_dir: pathlib.Path = None):
         if root is not None:
             found.extend(include_violations(tree, root))
     found.extend(qml_violations(tree))
+    found.extend(qml_path_violations(tree))
+    found.extend(unlisted_folders(tree))
+    found.extend(order_violations(tree, source_dir / "README.md"))
     return found
 
 
-# (what the case shows, files under the checkout, how many violations the check must find).
+# (what the case shows, files under the checkout, how many violations the check must find[, words
+# that each of them says]).
 MODULES = """
 kestrune_module(kplatform_base DIRS platform/base)
 kestrune_module(kcore_theme DIRS core/theme DEPS kplatform_base Qt6::Gui)
@@ -267,6 +400,16 @@ kestrune_module(kdomain DIRS features/*/domain DEPS kplatform_base)  # comment: 
 kestrune_module(kfeatures_a DIRS features/a/data features/a/presentation
   DEPS kdomain kshared_widgets)
 kestrune_module(kfeatures_b DIRS features/b DEPS kfeatures_a kcore_db)
+"""
+README = """# Scratch
+
+The features stand, from the bottom:
+1. the domain, `kdomain`;
+2. `kfeatures_a`, and
+   then
+3. `kfeatures_b`.
+
+Not a step: `kcore_db`.
 """
 SELF_TEST = [
     ("includes down the DEPS, also through others", {
@@ -307,23 +450,57 @@ SELF_TEST = [
         "src/features/a/presentation/Screen.qml": "Item {}",
         "src/core/theme/Box.qml": "import Screen\nItem {\n  // Screen {}\n  /* Screen */\n"
                                   "  property string s: \"Screen\"\n  x: Theme.Screen\n}"}, 0),
+    ("QML files loaded by their paths: the own module's, a lower layer's, one the DEPS reach", {
+        "src/features/b/b.cpp": 'QUrl(QStringLiteral("qrc:/Kestrune/features/a/presentation/Screen.qml"));\n'
+                                'QUrl(":/Kestrune/shared/widgets/Card.qml"); int n = 1\'000; char q = \'"\';\n'
+                                '// QUrl("qrc:/Kestrune/Main.qml")\n',
+        "src/features/a/presentation/Screen.qml": 'Loader { source: "Part.qml" }\n'
+                                                  'Loader { source: `qrc:/Kestrune/core/theme/Box.qml` }',
+        "src/app.cpp": 'QUrl("qrc:/Kestrune/features/b/Section.qml");'}, 0),
+    ("a QML file of a higher layer loaded by its qrc: URL from C++, and by a file URL",
+     {"src/core/theme/theme.cpp": 'const QUrl shell(QStringLiteral("qrc:/Kestrune/AppShell.qml"));\n'
+                                  'QUrl::fromUserInput("file:///home/me/kestrune/src/features/b/Section.qml");'},
+     2, "core loads"),
+    ("a QML file of a higher layer loaded by its path from QML",
+     {"src/shared/widgets/Card.qml": "Item {\n  Loader { source: 'qrc:///Kestrune/features/a/presentation/X.qml' }\n}"},
+     1, "shared loads qrc:///Kestrune/features/a/presentation/X.qml by its path, a QML file of features"),
+    ("a QML file of a module of the same layer that the DEPS do not reach, loaded by a path beside it",
+     {"src/features/a/presentation/Screen.qml": 'Loader { source: "../../b/Section.qml" }'},
+     1, "kfeatures_a loads ../../b/Section.qml by its path, a QML file of kfeatures_b, which the DEPS"),
+    ("folders of sources that no module lists; a module's folder holds its subfolders",
+     {"src/features/c/data/c.cpp": "", "src/features/c/data/c.h": "", "src/shared/extra/Extra.qml": "Item {}",
+      "src/features/a/data/deep/d.cpp": "", "src/features/a/data/notes.md": ""},
+     2, "that no kestrune_module lists in its DIRS"),
+    ("DEPS against the order of the features, without a circle",
+     {"README.md": README.replace("`kfeatures_a`", "`kfeatures_bb`").replace("`kfeatures_b`", "`kfeatures_a`")
+                   .replace("`kfeatures_bb`", "`kfeatures_b`")},
+     1, "kfeatures_b (step 2 of the feature order in"),
+    ("a feature module that no step names",
+     {"src/features/CMakeLists.txt": "kestrune_module(kfeatures_c DIRS features/c DEPS kdomain)"},
+     1, "kfeatures_c stands in no step of the feature order"),
+    ("steps naming a module twice, and one that is no feature module",
+     {"README.md": README.replace("`kfeatures_b`.", "`kfeatures_b`, `kfeatures_a`, `kcore_db`.")},
+     2, "the feature order names"),
+    ("a README without the order of the features", {"README.md": "# Scratch\n\nThe features stand in no list.\n"},
+     1, "gives no order of the features"),
 ]
 
 
 def self_test():
     failures = 0
-    for what, files, expected in SELF_TEST:
+    for what, files, expected, *words in SELF_TEST:
         with tempfile.TemporaryDirectory() as directory:
             root = pathlib.Path(directory)
             (root / "src").mkdir()
             (root / "src/CMakeLists.txt").write_text(MODULES)
+            (root / "README.md").write_text(README)
             for name, text in files.items():
                 (root / name).parent.mkdir(parents=True, exist_ok=True)
                 (root / name).write_text(text)
             found = violations(root)
-        if len(found) != expected:
+        if len(found) != expected or any(word not in line for word in words for line in found):
             failures += 1
-            print(f"{what}: expected {expected}, found {len(found)}")
+            print(f"{what}: expected {expected}{' saying ' + repr(words[0]) if words else ''}, found {len(found)}")
             for line in found:
                 print("  " + line)
     print(f"{failures} of {len(SELF_TEST)} cases failed" if failures else f"{len(SELF_TEST)} cases judged right")

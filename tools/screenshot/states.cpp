@@ -4,6 +4,7 @@
 #include "core/auth/token_storage.h"
 #include "core/database/database.h"
 #include "core/network/api_http_client.h"
+#include "core/network/failure_text.h"
 #include "core/network/github_client.h"
 #include "features/auth/presentation/sign_in_flow.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
@@ -12,6 +13,7 @@
 #include "features/demo/data/demo_data_generator.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/planning/data/planning_data_repository_provider.h"
 #include "features/planning/presentation/capacity_providers.h"
 #include "features/planning/presentation/detail/milestone_detail_view_model.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
@@ -60,7 +62,9 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -68,14 +72,19 @@ namespace kestrune::screenshot {
 
 namespace {
 
-std::vector<ProviderOverride> signedIn()
+// The token and login of an earlier run in `store`, the keychain of the run.
+std::vector<ProviderOverride> signedInOn(std::shared_ptr<MemorySecureStore> store)
 {
-    auto store = std::make_shared<MemorySecureStore>();
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("screenshot-token")));
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
     std::vector<ProviderOverride> overrides;
-    overrides.push_back(secureStoreProvider.overrideWithValue(store));
+    overrides.push_back(secureStoreProvider.overrideWithValue(std::move(store)));
     return overrides;
+}
+
+std::vector<ProviderOverride> signedIn()
+{
+    return signedInOn(std::make_shared<MemorySecureStore>());
 }
 
 // Demo mode: the demo marker and "Demo User" in the keychain.
@@ -103,6 +112,28 @@ std::vector<ProviderOverride> lockedKeyring(bool disconnecting = false)
     std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(store));
     return overrides;
+}
+
+// A keychain whose calls, once showPrompt() is called, wait on the unlock prompt they opened.
+class PromptingKeychain : public MemorySecureStore {
+public:
+    void showPrompt()
+    {
+        prompting_ = true;
+        if (listener_)
+            listener_(true);
+    }
+    bool awaitingUnlock() const override { return prompting_; }
+    void setUnlockPromptListener(std::function<void(bool)> listener) override { listener_ = std::move(listener); }
+
+private:
+    bool prompting_ = false;
+    std::function<void(bool)> listener_;
+};
+
+std::vector<ProviderOverride> signedInOnAPromptingKeychain()
+{
+    return signedInOn(std::make_shared<PromptingKeychain>());
 }
 
 // The keychain of this run, as the states that lock it later need it.
@@ -250,6 +281,16 @@ void untilStill(QQuickWindow* window, int quietMs = 600)
 void untilAt(AppRuntime& runtime, const QString& location)
 {
     until([&] { return runtime.app->router() && runtime.app->router()->location() == location; });
+}
+
+// The settings of a signed-in user with one workspace.
+void settingsOverAWorkspace(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(
+        runtime.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
+    runtime.app->router()->go(QStringLiteral("/settings"));
+    settle(800);
 }
 
 void go(AppRuntime& runtime, const QString& location)
@@ -802,12 +843,17 @@ private:
     QTcpServer server_;
 };
 
-std::vector<ProviderOverride> withCannedProductboard()
+// Productboard answered by the canned server, over `overrides`.
+std::vector<ProviderOverride> cannedProductboardOver(std::vector<ProviderOverride> overrides)
 {
     static CannedProductboard* productboard = new CannedProductboard();
-    std::vector<ProviderOverride> overrides = signedInWithGitHub();
     overrides.push_back(productboardApiRootProvider.overrideWithValue(productboard->root()));
     return overrides;
+}
+
+std::vector<ProviderOverride> withCannedProductboard()
+{
+    return cannedProductboardOver(signedInWithGitHub());
 }
 
 // The same with a hundred features more: a list far longer than the window.
@@ -842,9 +888,11 @@ MilestoneEntity pushMilestone(const char* id, const char* title, MilestoneState 
     });
 }
 
-// A connected workspace, one milestone pushed before under "Checkout", and the dialog over the
-// milestone list with all three ticked and "In progress" chosen for the new ones.
-PushToProductboardViewModel* pushDialog(AppRuntime& runtime)
+// A connected workspace, one milestone pushed before under "Checkout" (unless `linked` is false:
+// then no parent feature is chosen yet), and the dialog over the milestone list with all three
+// ticked and "In progress" chosen for the new ones; with `keyringLocked`, the keyring locks before
+// the dialog opens and stays so.
+PushToProductboardViewModel* pushDialog(AppRuntime& runtime, bool linked = true, bool keyringLocked = false)
 {
     untilAt(runtime, QStringLiteral("/"));
     const WorkspaceEntity workspace = async::waitFor(
@@ -860,9 +908,14 @@ PushToProductboardViewModel* pushDialog(AppRuntime& runtime)
                                              .pbFeatureName = std::optional<QString>(QStringLiteral("Checkout")),
                                              .lastSyncedAt = clock::now().toMSecsSinceEpoch(),
                                              .syncStatus = QStringLiteral("synced")};
-    async::waitFor(runtime.database->upsertProductboardLink(std::move(link)));
+    if (linked)
+        async::waitFor(runtime.database->upsertProductboardLink(std::move(link)));
     runtime.app->router()->go(QStringLiteral("/planning"));
     settle(300);
+    if (keyringLocked) {
+        memoryKeychain(runtime).setCondition(MemorySecureStore::Condition::locked);
+        memoryKeychain(runtime).setUnlockAnswered(false);
+    }
     PushToProductboardViewModel* vm =
         showPushToProductboardDialog(runtime.window(), *runtime.container,
                                      {pushMilestone("m1", "Public beta", MilestoneState::active, 20),
@@ -876,33 +929,107 @@ PushToProductboardViewModel* pushDialog(AppRuntime& runtime)
     return vm;
 }
 
+// A request for northwind's repository `name`: its record (`rest` empty) or one of its lists.
+struct NorthwindTarget {
+    QString name;
+    QString rest;
+};
+std::optional<NorthwindTarget> northwindTarget(const HttpRequest& request)
+{
+    if (!request.path.startsWith(QLatin1String("/repos/northwind/")))
+        return std::nullopt;
+    return NorthwindTarget{request.path.section('/', 3, 3), request.path.section('/', 4)};
+}
+
+// GitHub's answer to a request of a sync of northwind's repository `name`: the repository record
+// (`rest` empty), one branch, one contributor, and empty lists for the rest.
+HttpResponse northwindAnswer(const HttpRequest& request, const QString& name, const QString& rest)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::array();
+    if (rest.isEmpty())
+        body = {{"id", 7},
+                {"name", name.toStdString()},
+                {"full_name", ("northwind/" + name).toStdString()},
+                {"default_branch", "main"},
+                {"html_url", ("https://github.com/northwind/" + name).toStdString()}};
+    else if (rest == QLatin1String("branches"))
+        body = nlohmann::ordered_json::array({{{"name", "main"}}});
+    else if (rest == QLatin1String("contributors"))
+        body = nlohmann::ordered_json::array({{{"login", "ada"}, {"contributions", 42}}});
+    return cannedAnswer(request, 200, std::move(body));
+}
+
+// In demo mode, with a Productboard token entered in the demo's settings: the dialog over the demo
+// milestones says that pushing needs a GitHub sign-in.
+void demoPush(AppRuntime& runtime)
+{
+    demoWorkspace(runtime);
+    async::waitFor(runtime.container->read(productboardSyncServiceProvider)
+                       ->saveConfig(QStringLiteral("pb-screenshot-token"), demo_seeds::kWorkspaceId));
+    runtime.app->router()->go(QStringLiteral("/planning"));
+    settle(300);
+    const QList<MilestoneEntity> milestones =
+        async::waitFor(runtime.container->read(planningDataRepositoryProvider)
+                           ->getMilestonesByPlanningRepo(demo_seeds::kPlanningRepoId));
+    PushToProductboardViewModel* vm = showPushToProductboardDialog(runtime.window(), *runtime.container, milestones);
+    if (!vm)
+        return;
+    until([&] { return !vm->loading(); });
+    settle(400);
+}
+
 // GitHub during a workspace sync of three repositories: checkout-service answers everything,
 // mobile-app fails on its branches, and design-system's commits are still on their way.
 class SyncingGitHub final : public HttpInterceptor {
 public:
     QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
     {
-        const QString path = request.path;
-        const QString name = path.section('/', 3, 3);
-        const QString rest = path.section('/', 4);
-        if (!path.startsWith(QLatin1String("/repos/northwind/")))
+        const std::optional<NorthwindTarget> target = northwindTarget(request);
+        if (!target)
             co_return HttpStep::next();
+        const QString& name = target->name;
+        const QString& rest = target->rest;
         if (name == QLatin1String("design-system") && rest == QLatin1String("commits"))
             co_await QCoro::sleepFor(std::chrono::minutes(10));
         if (name == QLatin1String("mobile-app") && rest == QLatin1String("branches"))
             failWithStatus(request, 500, "Server Error");
-        nlohmann::ordered_json body = nlohmann::ordered_json::array();
-        if (rest.isEmpty())
-            body = {{"id", 7},
-                    {"name", name.toStdString()},
-                    {"full_name", ("northwind/" + name).toStdString()},
-                    {"default_branch", "main"},
-                    {"html_url", ("https://github.com/northwind/" + name).toStdString()}};
-        else if (rest == QLatin1String("branches"))
-            body = nlohmann::ordered_json::array({{{"name", "main"}}});
-        else if (rest == QLatin1String("contributors"))
-            body = nlohmann::ordered_json::array({{{"login", "ada"}, {"contributions", 42}}});
-        co_return HttpStep::resolve(cannedAnswer(request, 200, std::move(body)));
+        co_return HttpStep::resolve(northwindAnswer(request, name, rest));
+    }
+};
+
+// GitHub failing a workspace sync in each way it can: a server error, no connection, no answer
+// within the time-out, a repository it does not know, and a rate limit used up. The errors are
+// the client's own, as its steps would have made them.
+class FailingSyncGitHub final : public HttpInterceptor {
+public:
+    QCoro::Task<HttpStep> onRequest(HttpRequest& request) override
+    {
+        const std::optional<NorthwindTarget> target = northwindTarget(request);
+        if (!target)
+            co_return HttpStep::next();
+        const QString& name = target->name;
+        const QString& rest = target->rest;
+        const QString what = request.method + QLatin1Char(' ') + request.url();
+        if (name == QLatin1String("checkout-service") && rest == QLatin1String("branches"))
+            failWithStatus(request, 500, "Server Error");
+        if (name == QLatin1String("mobile-app"))
+            throw HttpError(HttpError::Kind::Connection, request, std::nullopt,
+                            what + QStringLiteral(" failed: Connection refused"));
+        if (name == QLatin1String("design-system") && rest == QLatin1String("commits"))
+            throw HttpError(HttpError::Kind::Timeout, request, std::nullopt,
+                            what + QStringLiteral(" got no answer within 30000 ms"));
+        if (name == QLatin1String("legacy-api"))
+            failWithStatus(request, 404, "Not Found");
+        if (name == QLatin1String("docs") && rest == QLatin1String("pulls")) {
+            const QDateTime resetsAt = clock::now().addSecs(27 * 60);
+            HttpRequest limited = request;
+            limited.extra.insert(QString::fromLatin1(rateLimitResetNote), resetsAt);
+            throw HttpError(HttpError::Kind::BadResponse, limited,
+                            cannedAnswer(request, 403, nlohmann::ordered_json{{"message", "API rate limit exceeded"}}),
+                            QStringLiteral("Rate limit exceeded. Resets at ")
+                                + resetsAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        }
+        co_return HttpStep::resolve(northwindAnswer(request, name, rest));
     }
 };
 
@@ -915,26 +1042,33 @@ void storeScreenshotWorkspace(AppDatabase& database, const QString& id, std::opt
     async::waitFor(database.insertWorkspace(std::move(row)));
 }
 
+// Repository `name` of workspace "w1" (northwind/<name>, GitHub id `githubId`) in the sync
+// status given.
+void storeNorthwindRepository(AppDatabase& database, const QString& name, qint64 githubId, const QString& status,
+                              std::optional<qint64> lastParsedAt)
+{
+    RepositoriesCompanion row{.id = name,
+                              .workspaceId = QStringLiteral("w1"),
+                              .githubId = githubId,
+                              .name = name,
+                              .fullName = QStringLiteral("northwind/") + name,
+                              .url = QStringLiteral("https://github.com/northwind/") + name,
+                              .defaultBranch = QStringLiteral("main"),
+                              .syncStatus = status,
+                              .lastParsedAt = lastParsedAt,
+                              .rawMetadata = std::optional<QString>()};
+    async::waitFor(database.insertRepository(std::move(row)));
+}
+
 // The three repositories of workspace "w1" (northwind/checkout-service, mobile-app and
 // design-system, GitHub ids 101 to 103), each in the sync status given for it.
 void storeNorthwindRepositories(AppDatabase& database, const std::array<const char*, 3>& statuses,
                                 std::optional<qint64> lastParsedAt)
 {
     const char* const names[] = {"checkout-service", "mobile-app", "design-system"};
-    for (std::size_t i = 0; i < std::size(names); ++i) {
-        const QString repository = QString::fromLatin1(names[i]);
-        RepositoriesCompanion row{.id = repository,
-                                  .workspaceId = QStringLiteral("w1"),
-                                  .githubId = qint64(101 + i),
-                                  .name = repository,
-                                  .fullName = QStringLiteral("northwind/") + repository,
-                                  .url = QStringLiteral("https://github.com/northwind/") + repository,
-                                  .defaultBranch = QStringLiteral("main"),
-                                  .syncStatus = QString::fromLatin1(statuses[i]),
-                                  .lastParsedAt = lastParsedAt,
-                                  .rawMetadata = std::optional<QString>()};
-        async::waitFor(database.insertRepository(std::move(row)));
-    }
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        storeNorthwindRepository(database, QString::fromLatin1(names[i]), qint64(101 + i),
+                                 QString::fromLatin1(statuses[i]), lastParsedAt);
 }
 
 void cockpitSync(AppRuntime& runtime)
@@ -983,8 +1117,9 @@ void repositorySyncError(AppRuntime& runtime)
     const QString id = demoRepository(runtime);
     async::waitFor(runtime.database->runRaw(QStringLiteral("UPDATE repositories SET sync_status = 'error'")));
     runtime.container->notifier(repositorySyncFailuresProvider)
-        ->set({{id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/zezida/") + id
-                        + QStringLiteral("/branches answered 500 Server Error")}});
+        ->set({{id, FailureText{QStringLiteral("GitHub had a server error (500). Try again later."),
+                                QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/zezida/")
+                                    + id + QStringLiteral("/branches failed with status 500")}}});
     runtime.app->router()->push(QStringLiteral("/repository/") + id);
     settle(800);
 }
@@ -1032,6 +1167,24 @@ void databaseProblem(AppRuntime& runtime)
     if (!runtime.databaseProblem || !runtime.databaseProblem->shown())
         throw std::runtime_error("the database problem is not shown");
     settle(800);
+}
+
+// The cover over the window when nothing can be written in the data folder (`error`, an errno
+// value, says why), as the host shows it after it could not take the folder.
+void folderProblem(AppRuntime& runtime, int error)
+{
+    const std::optional<QString> folder = paths::documentsDirectory();
+    if (!runtime.databaseProblem || !folder)
+        throw std::runtime_error("there is no data folder or no database problem cover");
+    runtime.databaseProblem->showFolderProblem(DatabaseProblem::ofFolder(*folder, error), {});
+    databaseProblem(runtime);
+}
+
+// Signed in, the data folder's name the same in every process.
+std::vector<ProviderOverride> signedInWithFolder(const QString& state)
+{
+    databaseFile(state);
+    return signedIn();
 }
 
 // Signed in over a file that an earlier run left in the middle of syncing its second repository.
@@ -1152,6 +1305,24 @@ void demoWorkspaceSetup(AppRuntime& runtime)
     settle(300);
 }
 
+// A sync of five repositories that each fail in another way, the cockpit's summary unfolded.
+void cockpitSyncEveryFailure(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    storeScreenshotWorkspace(*runtime.database, QStringLiteral("w1"),
+                             clock::now().addSecs(-3 * 3600).toMSecsSinceEpoch());
+    const char* const names[] = {"checkout-service", "mobile-app", "design-system", "legacy-api", "docs"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        storeNorthwindRepository(*runtime.database, QString::fromLatin1(names[i]), qint64(101 + i),
+                                 QStringLiteral("pending"), std::nullopt);
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
+    settle(300);
+    async::waitFor(runtime.container->notifier(syncProvider)->syncWorkspace(QStringLiteral("w1")));
+    settle(1000);
+    click(runtime, QStringLiteral("cockpit.syncFailures.details"));
+    settle(600);
+}
+
 // The demo workspace after a sync in which two of its three repositories failed: the cockpit's
 // summary with the reasons unfolded.
 void cockpitSyncFailures(AppRuntime& runtime)
@@ -1160,14 +1331,15 @@ void cockpitSyncFailures(AppRuntime& runtime)
     async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
     const auto rows = async::waitFor(
         runtime.database->selectRaw(QStringLiteral("SELECT id, full_name FROM repositories ORDER BY id LIMIT 2")));
-    QHash<QString, QString> failures;
+    RepositorySyncFailures failures;
     for (const auto& row : rows) {
         const QString id = std::get<QString>(row.values().at(0));
         const QString fullName = std::get<QString>(row.values().at(1));
         async::waitFor(runtime.database->runRaw(
             QStringLiteral("UPDATE repositories SET sync_status = 'error' WHERE id = '") + id + QStringLiteral("'")));
-        failures.insert(id, QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/") + fullName
-                                + QStringLiteral("/commits answered 502 Bad Gateway"));
+        failures.insert(id, FailureText{QStringLiteral("GitHub had a server error (502). Try again later."),
+                                        QStringLiteral("HttpError [bad response]: GET https://api.github.com/repos/")
+                                            + fullName + QStringLiteral("/commits failed with status 502")});
     }
     runtime.container->notifier(repositorySyncFailuresProvider)->set(failures);
     // Selected once its rows read as they are now.
@@ -1404,10 +1576,37 @@ const std::vector<State>& states()
              if (createDialog(r))
                  press(r, QStringLiteral("createMilestone.commitDate"));
          }},
+        // The window's minimum size.
+        {QStringLiteral("create-milestone-date-small"), planning,
+         [](AppRuntime& r) {
+             if (createDialog(r))
+                 press(r, QStringLiteral("createMilestone.commitDate"));
+         },
+         QSize(640, 400)},
         {QStringLiteral("issue-selector"), planning, [](AppRuntime& r) { issueSelector(r); }},
         {QStringLiteral("edit-milestone"), planning, [](AppRuntime& r) { editDialog(r); }},
+        {QStringLiteral("edit-milestone-signed-out"), planning,
+         [](AppRuntime& r) {
+             editDialog(r);
+             // As the GitHub client does on a 401 for the token in use.
+             async::waitFor(r.container->notifier(authStateProvider)->signOut(SignOutReason::tokenRejected));
+             settle(800);
+         }},
         {QStringLiteral("capacity-team"), signedIn, [](AppRuntime& r) { capacity(r, 0); }},
         {QStringLiteral("capacity-workstreams"), signedIn, [](AppRuntime& r) { capacity(r, 1); }},
+        // At the window's smallest width, with a repository whose name is longer than a line.
+        {QStringLiteral("capacity-workstreams-narrow"), signedIn,
+         [](AppRuntime& r) {
+             CapacitySettingsViewModel* screen = capacity(r, 0);
+             async::waitFor(r.container->read(capacityServiceProvider)
+                                ->setRepoWorkstream(
+                                    demo_seeds::kWorkspaceId, QStringLiteral("northwind-platform"),
+                                    QStringLiteral("payments-reconciliation-and-settlement-service-for-every-region"),
+                                    WorkstreamType::frontend));
+             if (screen)
+                 screen->setTabIndex(1);
+         },
+         QSize(640, 400)},
         {QStringLiteral("capacity-config"), signedIn, [](AppRuntime& r) { capacity(r, 2); }},
         {QStringLiteral("discovery"), signedIn, [](AppRuntime& r) { discovery(r, false); }},
         {QStringLiteral("discovery-names"), signedIn, [](AppRuntime& r) { discovery(r, true); }},
@@ -1422,6 +1621,19 @@ const std::vector<State>& states()
         {QStringLiteral("settings-productboard-open"), signedIn,
          [](AppRuntime& r) {
              demoWorkspace(r);
+             r.app->router()->go(QStringLiteral("/settings"));
+             settle(800);
+             click(r, QStringLiteral("settings.productboard.header"));
+             settle(300);
+         }},
+        // A stored Productboard token behind a locked keyring, the card opened.
+        {QStringLiteral("settings-productboard-keyring-locked"), signedIn,
+         [](AppRuntime& r) {
+             demoWorkspace(r);
+             async::waitFor(r.container->read(productboardSyncServiceProvider)
+                                ->saveConfig(QStringLiteral("pb-screenshot-token"), demo_seeds::kWorkspaceId));
+             memoryKeychain(r).setCondition(MemorySecureStore::Condition::locked);
+             memoryKeychain(r).setUnlockAnswered(false);
              r.app->router()->go(QStringLiteral("/settings"));
              settle(800);
              click(r, QStringLiteral("settings.productboard.header"));
@@ -1450,6 +1662,7 @@ const std::vector<State>& states()
         {QStringLiteral("milestone-detail-contributors-names"), signedIn,
          [](AppRuntime& r) { milestoneDetail(r, QStringLiteral("contributors"), true); }, QSize(1280, 1000)},
         {QStringLiteral("push-form"), withCannedProductboard, [](AppRuntime& r) { pushDialog(r); }},
+        {QStringLiteral("push-form-no-parent"), withCannedProductboard, [](AppRuntime& r) { pushDialog(r, false); }},
         {QStringLiteral("push-results"), withCannedProductboard,
          [](AppRuntime& r) {
              PushToProductboardViewModel* vm = pushDialog(r);
@@ -1459,6 +1672,9 @@ const std::vector<State>& states()
              until([&] { return vm->body() == PushToProductboardViewModel::Body::Results && !vm->pushing(); }, 15000);
              settle(400);
          }},
+        {QStringLiteral("push-demo"), [] { return cannedProductboardOver(signedInAsDemo()); }, demoPush},
+        {QStringLiteral("push-keyring-locked"), withCannedProductboard,
+         [](AppRuntime& r) { pushDialog(r, true, true); }},
         {QStringLiteral("cockpit-sync"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSync},
         {QStringLiteral("cockpit-welcome"), signedIn,
          [](AppRuntime& r) {
@@ -1468,9 +1684,15 @@ const std::vector<State>& states()
         {QStringLiteral("risks"), signedIn, riskList},
         {QStringLiteral("cockpit-sync-error"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSyncError},
         {QStringLiteral("cockpit-sync-failures"), signedIn, cockpitSyncFailures},
+        {QStringLiteral("cockpit-sync-every-failure"), [] { return withGitHub<FailingSyncGitHub>(signedIn()); },
+         cockpitSyncEveryFailure},
         {QStringLiteral("repository-sync-error"), signedIn, repositorySyncError},
         {QStringLiteral("database-damaged"), damagedDatabase, databaseProblem},
         {QStringLiteral("database-foreign"), foreignDatabase, databaseProblem},
+        {QStringLiteral("data-folder-read-only"), [] { return signedInWithFolder(QStringLiteral("read-only")); },
+         [](AppRuntime& r) { folderProblem(r, EROFS); }},
+        {QStringLiteral("data-folder-full"), [] { return signedInWithFolder(QStringLiteral("full")); },
+         [](AppRuntime& r) { folderProblem(r, ENOSPC); }},
         {QStringLiteral("cockpit-interrupted"), interruptedSync, cockpitInterrupted},
         {QStringLiteral("demo-workspace-setup"), signedInAsDemo, demoWorkspaceSetup},
         {QStringLiteral("demo-leave"), signedInAsDemo,
@@ -1592,13 +1814,45 @@ const std::vector<State>& states()
              until([&] { return r.app->start()->failed(); });
              settle(300);
          }},
+        // A Disconnect that had removed the login when the token's delete failed: the window shows
+        // only the screen that finishes it.
+        {QStringLiteral("start-disconnect-unfinished"), signedIn,
+         [](AppRuntime& r) {
+             settingsOverAWorkspace(r);
+             MemorySecureStore& keychain = memoryKeychain(r);
+             keychain.hold(MemorySecureStore::Operation::remove, QString::fromLatin1(TokenStorage::githubTokenKey));
+             click(r, QStringLiteral("settings.disconnect"));
+             click(r, QStringLiteral("settings.confirmDisconnect"));
+             until([&] { return keychain.waiting() == 1; });
+             keychain.failHeld();
+             until([&] { return r.app->start()->failed(); });
+             settle(400);
+         }},
+        // The start finished a Disconnect an earlier run began: the sign-in page says so.
+        {QStringLiteral("onboarding-disconnect-finished"),
+         [] {
+             auto overrides = signedIn();
+             writeLocalDataRecord(LocalDataRecord{.owner = QStringLiteral("octocat"), .disconnecting = true});
+             return overrides;
+         },
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/onboarding"));
+             settle(300);
+         }},
+        // A keychain call waits on the desktop's unlock prompt: the window says the keyring is locked.
+        {QStringLiteral("settings-keyring-prompt"), signedInOnAPromptingKeychain,
+         [](AppRuntime& r) {
+             settingsOverAWorkspace(r);
+             auto* keychain = dynamic_cast<PromptingKeychain*>(r.container->read(secureStoreProvider).get());
+             if (!keychain)
+                 throw std::runtime_error("the keychain is not the prompting one");
+             keychain->showPrompt();
+             itemNamed(r, QStringLiteral("app.keyringPrompt"));
+             settle(300);
+         }},
         {QStringLiteral("settings-disconnect-failed"), signedIn,
          [](AppRuntime& r) {
-             untilAt(r, QStringLiteral("/"));
-             async::waitFor(
-                 r.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
-             r.app->router()->go(QStringLiteral("/settings"));
-             settle(800);
+             settingsOverAWorkspace(r);
              memoryKeychain(r).setCondition(MemorySecureStore::Condition::locked);
              memoryKeychain(r).setUnlockAnswered(false);
              click(r, QStringLiteral("settings.disconnect"));

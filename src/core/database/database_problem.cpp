@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace kestrune {
 
 std::optional<DatabaseProblem> DatabaseProblem::of(std::exception_ptr failure, const QString& path, bool opening)
@@ -43,6 +46,21 @@ std::optional<DatabaseProblem> DatabaseProblem::of(std::exception_ptr failure, c
     if (!opening && kind != Kind::damaged)
         return std::nullopt;
     return DatabaseProblem{kind, kind == Kind::missingFolder ? QString() : path, detail};
+}
+
+bool DatabaseProblem::isNoSpace(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+DatabaseProblem DatabaseProblem::ofFolder(const QString& folder, int error)
+{
+    Kind kind = Kind::folderUnwritable;
+    if (isNoSpace(error))
+        kind = Kind::folderFull;
+    else if (error == EACCES || error == EPERM || error == EROFS)
+        kind = Kind::folderReadOnly;
+    return DatabaseProblem{kind, folder, QString::fromLocal8Bit(std::strerror(error))};
 }
 
 }  // namespace kestrune

@@ -1,8 +1,9 @@
 #pragma once
 // Why the application cannot use its database file, in the terms a person can act on: another
 // program holds it, the disk is full, the folder is read-only, the file is damaged or some other
-// program's, or it was written by a newer version. Made from the failure of an opening, or of a
-// statement that found the file damaged.
+// program's, or it was written by a newer version; or its folder cannot be written at all. Made
+// from the failure of an opening, of a statement that found the file damaged, or of a write into
+// the folder.
 
 #include <QString>
 
@@ -22,6 +23,10 @@ struct DatabaseProblem {
         notOurs,       // a database of some other program
         newerVersion,  // written by a newer version of the application
         other,
+        // The data folder itself, where nothing could be written (`path` is the folder).
+        folderReadOnly,
+        folderFull,
+        folderUnwritable,  // for another reason
     };
 
     Kind kind = Kind::other;
@@ -36,6 +41,10 @@ struct DatabaseProblem {
     // statement's failure is a problem only when it found the file damaged. Nothing for failures
     // that are not the database's (a refused companion, a constraint).
     static std::optional<DatabaseProblem> of(std::exception_ptr failure, const QString& path, bool opening);
+    // What the system's error `error` (an errno value) of a write into `folder` says of it.
+    static DatabaseProblem ofFolder(const QString& folder, int error);
+    // The errno values of a disk, or the user's share of it, that has no room left.
+    static bool isNoSpace(int error);
 };
 
 }  // namespace kestrune

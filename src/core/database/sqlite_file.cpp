@@ -1,5 +1,6 @@
 #include "core/database/sqlite_file.h"
 
+#include "core/database/database_problem.h"
 #include "core/database/errors.h"
 #include "platform/base/log.h"
 
@@ -44,6 +45,18 @@ std::optional<QString> plainReason(int code)
     case SQLITE_AUTH: return QStringLiteral("The database file may not be used: access was denied");
     default: return std::nullopt;
     }
+}
+
+// Some of the engine's paths give a write that found no room on the disk back as an I/O error
+// (growing the shared-memory file, a sync) or as a file that cannot be opened: it is the full disk
+// all the same, and is told as one.
+int withFullDisk(sqlite3* db, int code)
+{
+    const int primary = code & 0xff;
+    if ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && db
+        && DatabaseProblem::isNoSpace(sqlite3_system_errno(db)))
+        return SQLITE_FULL;
+    return code;
 }
 
 // Leaves a cached statement ready for its next use whatever happens while it runs. Its bindings
@@ -95,8 +108,9 @@ std::unique_ptr<SqliteFile> SqliteFile::open(const QString& path)
 
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    const int code = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
-    if (code != SQLITE_OK) {
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (opened != SQLITE_OK) {
+        const int code = withFullDisk(db, opened);
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
         const int extended = db ? sqlite3_extended_errcode(db) : code;
         sqlite3_close_v2(db);
@@ -128,8 +142,9 @@ SqliteFile::~SqliteFile()
     sqlite3_close_v2(db_);
 }
 
-void SqliteFile::throwError(const QString& sql, int code) const
+void SqliteFile::throwError(const QString& sql, int failed) const
 {
+    const int code = withFullDisk(db_, failed);
     const int extended = sqlite3_extended_errcode(db_);
     const QString technical = QStringLiteral("%1 (code %2) in statement: %3")
                                   .arg(QString::fromUtf8(sqlite3_errmsg(db_)), QString::number(extended), sql);

@@ -18,7 +18,6 @@
 
 #include <QCoroTask>
 
-#include <algorithm>
 #include <bit>
 #include <memory>
 #include <optional>
@@ -198,9 +197,8 @@ private:
     // primary key is `changedRow` for an update of that one row. Gives the count.
     QCoro::Task<qint64> runCountingWrite(QString table, SqlStatement statement,
                                          std::optional<SqlValue> changedRow = std::nullopt);
-    // `last` after the rows with these keys changed in place: each read again where it stood,
-    // gone when it no longer matches `query`. A row that has come to match is not placed: the
-    // whole query runs again instead.
+    // `last` after the rows with these keys (each once) changed in place, as layOver() lays the
+    // rows read again over it; where it cannot, the whole query runs again instead.
     template <typename Table>
     QCoro::Task<std::vector<typename Table::Row>>
     patchRows(Table table, Query query, std::shared_ptr<const std::vector<typename Table::Row>> last,
@@ -324,37 +322,27 @@ TypedDatabase::patchRows(Table table, Query query, std::shared_ptr<const std::ve
                          std::vector<SqlValue> keys)
 {
     using Rows = std::vector<typename Table::Row>;
-    std::vector<SqlValue> unique;
-    for (SqlValue& key : keys)
-        if (std::find(unique.begin(), unique.end(), key) == unique.end())
-            unique.push_back(std::move(key));
     SqlStatement whole = selectStatement(table.info(), query);
-    SqlStatement changed = selectStatement(table.info(), Query(query).whereIn(*table.primaryKey().front(), unique));
+    SqlStatement changed = selectStatement(table.info(), Query(query).whereIn(*table.primaryKey().front(), keys));
     // Laid over on the worker, where the rows are mapped.
     std::function<Rows(SqliteFile&)> work = [table = std::move(table), whole = std::move(whole),
-                                             changed = std::move(changed), keys = std::move(unique),
+                                             changed = std::move(changed), keys = std::move(keys),
                                              last = std::move(last)](SqliteFile& file) mutable {
-        const auto keyOf = [](const typename Table::Row& row) { return SqlValue(row.id); };
+        const auto keysOf = [](const Rows& rows) {
+            std::vector<SqlValue> ids;
+            ids.reserve(rows.size());
+            for (const auto& row : rows)
+                ids.emplace_back(row.id);
+            return ids;
+        };
         Rows fresh = mapRows(table, file.execute(changed).rows);
-        std::vector<bool> placed(fresh.size(), false);
-        Rows patched;
-        patched.reserve(last->size());
-        for (const auto& row : *last) {
-            const SqlValue key = keyOf(row);
-            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-                patched.push_back(row);
-                continue;
-            }
-            for (std::size_t i = 0; i < fresh.size(); ++i) {
-                if (!placed[i] && keyOf(fresh[i]) == key) {
-                    patched.push_back(std::move(fresh[i]));
-                    placed[i] = true;
-                    break;
-                }
-            }
-        }
-        if (std::find(placed.begin(), placed.end(), false) != placed.end())
+        const std::optional<std::vector<PatchedRow>> plan = layOver(keysOf(*last), keys, keysOf(fresh));
+        if (!plan)
             return mapRows(table, file.execute(whole).rows);
+        Rows patched;
+        patched.reserve(plan->size());
+        for (const PatchedRow& row : *plan)
+            patched.push_back(row.fresh ? std::move(fresh[row.index]) : (*last)[row.index]);
         return patched;
     };
     co_return co_await executor().submit<Rows>(std::move(work));

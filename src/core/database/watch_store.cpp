@@ -1,8 +1,100 @@
 #include "core/database/watch_store.h"
 
+#include "platform/async/task.h"
+#include "platform/base/log.h"
+
 #include <QMetaObject>
 
 namespace kestrune {
+
+WatchQueryBase::WatchQueryBase(std::weak_ptr<WatchStore> store, WatchKey key, QStringList tables, bool patches)
+    : store_(std::move(store)), key_(std::move(key)), tables_(std::move(tables)), patches_(patches)
+{
+}
+
+WatchQueryBase::~WatchQueryBase()
+{
+    if (auto store = store_.lock())
+        store->forget(key_);
+}
+
+void WatchQueryBase::written(quint64 job)
+{
+    follow(job, nullptr);
+}
+
+void WatchQueryBase::rowsWritten(quint64 job, const std::vector<SqlValue>& keys)
+{
+    follow(job, patches_ ? &keys : nullptr);
+}
+
+void WatchQueryBase::follow(quint64 job, const std::vector<SqlValue>* keys)
+{
+    auto store = store_.lock();
+    if (store && !store->closed() && state_.written(job, keys))
+        store->markForRun(self());
+}
+
+void WatchQueryBase::catchUp()
+{
+    // While a run is on its way, its return marks the query again.
+    if (state_.due())
+        run();
+}
+
+void WatchQueryBase::start()
+{
+    auto store = store_.lock();
+    if (!store || store->closed())
+        return;
+    state_.start();
+    store->activate(key_, self());
+    run();
+}
+
+void WatchQueryBase::stop()
+{
+    state_.stop();
+    // Writes made while nobody listens are not seen; a later listener must not get a stale list.
+    forgetLastResult();
+    if (auto store = store_.lock())
+        store->deactivate(key_, this);
+}
+
+void WatchQueryBase::run()
+{
+    auto store = store_.lock();
+    if (!state_.active() || !store || store->closed())
+        return;
+    launch(state_.begin(patches_ && hasLastResult()));
+}
+
+void WatchQueryBase::launched(WatchState::Run run)
+{
+    auto store = store_.lock();
+    state_.launched(std::move(run), store ? store->lastQueuedJob() : 0);
+}
+
+bool WatchQueryBase::landed(quint64 generation, bool failed)
+{
+    const bool current = state_.landed(generation);
+    auto store = store_.lock();
+    if (!store || store->closed())
+        return false;
+    // An abandoned run is back: the write it did not see is still to be read.
+    if (state_.due())
+        store->markForRun(self());
+    if (!current)
+        return false;
+    if (failed)
+        state_.failed();  // what the failed run was to read is not in the last result
+    return true;
+}
+
+void WatchQueryBase::listenerFailed(std::exception_ptr error)
+{
+    log::console(QStringLiteral("A listener of a database watch failed: ") + async::describe(error));
+}
 
 WatchStore::WatchStore(const DatabaseExecutor* executor) : executor_(executor), receiver_(std::make_unique<QObject>())
 {

@@ -16,19 +16,19 @@
 // A write that changed only some rows of a table in place (an update by primary key) names them.
 // A query that can read just those rows again (a patch) does so instead of running whole, and lays
 // them over its last result; so a list of many rows follows a change of one without reading all.
+// What each query owes, and when a patch may be laid over its last result: watch_state.h.
 
 #include "core/database/database_executor.h"
 #include "core/database/sqlite_file.h"
+#include "core/database/watch_state.h"
 #include "platform/async/stream.h"
-#include "platform/async/task.h"
-#include "platform/base/log.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QStringList>
 
-#include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,28 +63,55 @@ private:
     std::type_index resultType_;
 };
 
-// What the store knows of a query, whatever its result type.
+class WatchStore;
+
+// One shared query as the store sees it, whatever its result type: it follows the writes and
+// begins its runs as its WatchState says; WatchQuery<T> makes the runs and delivers their results.
 class WatchQueryBase {
 public:
-    virtual ~WatchQueryBase() = default;
+    virtual ~WatchQueryBase();
     WatchQueryBase(const WatchQueryBase&) = delete;
     WatchQueryBase& operator=(const WatchQueryBase&) = delete;
 
     // The tables whose writes make the query run again.
     const QStringList& tables() const { return tables_; }
     // The write that the executor ran as job `job` changed one of the tables.
-    virtual void written(quint64 job) = 0;
+    void written(quint64 job);
     // The write changed only the rows of the query's table whose primary key is one of `keys`, each
     // in its place. A query without a patch runs whole, as after any write.
-    virtual void rowsWritten(quint64 job, const std::vector<SqlValue>& keys) = 0;
-    // Runs again when a write it has not seen is pending.
-    virtual void catchUp() = 0;
+    void rowsWritten(quint64 job, const std::vector<SqlValue>& keys);
+    // Runs when a run is owed and none is on its way.
+    void catchUp();
 
 protected:
-    explicit WatchQueryBase(QStringList tables) : tables_(std::move(tables)) {}
+    WatchQueryBase(std::weak_ptr<WatchStore> store, WatchKey key, QStringList tables, bool patches);
+
+    // The first listener came; the last one left.
+    void start();
+    void stop();
+    // The run has begun (its read is queued); the run could not begin.
+    void launched(WatchState::Run run);
+    void notLaunched() { state_.failed(); }
+    // The run of `generation` is back: true when its result, or its failure, is to be delivered.
+    bool landed(quint64 generation, bool failed);
+    // A listener's failure, which nobody awaits, is logged.
+    static void listenerFailed(std::exception_ptr error);
+
+    virtual std::shared_ptr<WatchQueryBase> self() = 0;
+    virtual bool hasLastResult() const = 0;
+    virtual void forgetLastResult() = 0;
+    // Begins `run` and hands its outcome to landed() once it is back.
+    virtual void launch(WatchState::Run run) = 0;
 
 private:
+    void follow(quint64 job, const std::vector<SqlValue>* keys);
+    void run();
+
+    std::weak_ptr<WatchStore> store_;
+    WatchKey key_;
     QStringList tables_;
+    const bool patches_;
+    WatchState state_;
 };
 
 // A query's result after a change of the rows with these keys, computed from its last result.
@@ -133,6 +160,9 @@ public:
     void close();
     bool closed() const { return closed_; }
 
+private:
+    friend class WatchQueryBase;
+
     // Bookkeeping of the queries themselves.
     void activate(const WatchKey& key, std::shared_ptr<WatchQueryBase> query);
     void deactivate(const WatchKey& key, const WatchQueryBase* query);
@@ -142,8 +172,6 @@ public:
     // The executor's number of the job queued last; a run started now reads what every job up to
     // it wrote.
     quint64 lastQueuedJob() const { return executor_ ? executor_->lastQueued() : 0; }
-
-private:
     quint64 lastDeliveredJob() const;
     // The active queries that read one of `tables`.
     std::vector<std::shared_ptr<WatchQueryBase>> readersOf(const QStringList& tables) const;
@@ -174,17 +202,10 @@ public:
 
     WatchQuery(std::weak_ptr<WatchStore> store, WatchKey key, QStringList tables, Runner runner, Patcher patcher)
         : StreamSource<T>(true),
-          WatchQueryBase(std::move(tables)),
-          store_(std::move(store)),
-          key_(std::move(key)),
+          WatchQueryBase(std::move(store), std::move(key), std::move(tables), static_cast<bool>(patcher)),
           runner_(std::move(runner)),
           patcher_(std::move(patcher))
     {
-    }
-    ~WatchQuery() override
-    {
-        if (auto store = store_.lock())
-            store->forget(key_);
     }
 
     // Hooks that capture `this`; they belong to this object and die with it.
@@ -194,145 +215,25 @@ public:
         this->onLastListenerGone([this] { stop(); });
     }
 
-    void written(quint64 job) override
-    {
-        if (!needsToRead(job, nullptr))
-            return;
-        whole_ = true;
-        keys_.clear();
-        markBehind();
-    }
-
-    void rowsWritten(quint64 job, const std::vector<SqlValue>& keys) override
-    {
-        if (!patcher_) {
-            written(job);
-            return;
-        }
-        if (!needsToRead(job, &keys))
-            return;
-        if (!whole_)
-            keys_.insert(keys_.end(), keys.begin(), keys.end());
-        markBehind();
-    }
-
-    void catchUp() override
-    {
-        // While an abandoned run is on its way, its return marks the query again.
-        if (behind_ && active_ && !running_)
-            run();
-    }
-
 private:
-    std::shared_ptr<WatchQuery> self() { return std::static_pointer_cast<WatchQuery>(this->shared_from_this()); }
+    std::shared_ptr<WatchQuery> typedSelf() { return std::static_pointer_cast<WatchQuery>(this->shared_from_this()); }
+    std::shared_ptr<WatchQueryBase> self() override { return typedSelf(); }
+    bool hasLastResult() const override { return static_cast<bool>(this->last()); }
+    void forgetLastResult() override { this->forgetLast(); }
 
-    // Whether the write of `job` (of the rows with `keys`, or any) is one this query has still to
-    // read. A run on its way that does not read it is abandoned, and what it was to read is read by
-    // the next one.
-    bool needsToRead(quint64 job, const std::vector<SqlValue>* keys)
+    void launch(WatchState::Run run) override
     {
-        auto store = store_.lock();
-        if (!active_ || !store || store->closed())
-            return false;
-        // The run on its way was queued after this write, and reads its rows.
-        if (running_ && runJob_ > job && (runWhole_ || (keys && readsRows(runKeys_, *keys))))
-            return false;
-        if (running_) {
-            ++generation_;
-            if (runWhole_)
-                whole_ = true;
-            else if (!whole_)
-                keys_.insert(keys_.end(), runKeys_.begin(), runKeys_.end());
-            runWhole_ = false;
-            runKeys_.clear();
-        }
-        return true;
-    }
-
-    static bool readsRows(const std::vector<SqlValue>& read, const std::vector<SqlValue>& keys)
-    {
-        return std::all_of(keys.begin(), keys.end(), [&read](const SqlValue& key) {
-            return std::find(read.begin(), read.end(), key) != read.end();
-        });
-    }
-
-    void markBehind()
-    {
-        if (behind_)
-            return;
-        behind_ = true;
-        if (auto store = store_.lock())
-            store->markForRun(self());
-    }
-
-    void start()
-    {
-        auto store = store_.lock();
-        if (!store || store->closed())
-            return;
-        active_ = true;
-        store->activate(key_, self());
-        run();
-    }
-
-    void stop()
-    {
-        active_ = false;
-        behind_ = false;
-        whole_ = true;
-        keys_.clear();
-        ++generation_;  // a run under way is abandoned
-        // Writes made while nobody listens are not seen; a later listener must not get a stale list.
-        this->forgetLast();
-        if (auto store = store_.lock())
-            store->deactivate(key_, this);
-    }
-
-    void run()
-    {
-        auto store = store_.lock();
-        if (!active_ || !store || store->closed())
-            return;
-        behind_ = false;
-        // Only rows changed in place since the last result, which is at hand: those are read.
-        const bool whole = whole_ || keys_.empty() || keys_.size() > maxPatchKeys || !patcher_ || !this->last();
-        std::vector<SqlValue> keys = whole ? std::vector<SqlValue>() : std::exchange(keys_, {});
-        whole_ = false;
-        keys_.clear();
-        const quint64 generation = ++generation_;
-        std::weak_ptr<WatchQuery> weak = self();
         std::optional<QCoro::Task<T>> task;
         try {
-            task.emplace(whole ? runner_() : patcher_(this->last(), keys));
+            task.emplace(run.whole ? runner_() : patcher_(this->last(), run.keys));
         } catch (...) {
-            whole_ = true;
+            notLaunched();
             this->addError(std::current_exception());
             return;
         }
-        running_ = true;
-        runWhole_ = whole;
-        runKeys_ = std::move(keys);
-        runJob_ = store->lastQueuedJob();
-        runGeneration_ = generation;
-        deliver(std::move(weak), generation, std::move(*task));
-    }
-
-    bool current(quint64 generation) const
-    {
-        auto store = store_.lock();
-        return active_ && generation == generation_ && store && !store->closed();
-    }
-
-    // The run of `generation` is back.
-    void landed(quint64 generation)
-    {
-        if (generation == runGeneration_)
-            running_ = false;
-        // An abandoned run: the write it did not see is still to be read.
-        if (behind_ && !running_ && generation != generation_) {
-            if (auto store = store_.lock())
-                store->markForRun(self());
-        }
+        const quint64 generation = run.generation;
+        launched(std::move(run));
+        deliver(typedSelf(), generation, std::move(*task));
     }
 
     static QCoro::Task<> deliver(std::weak_ptr<WatchQuery> weak, quint64 generation, QCoro::Task<T> run)
@@ -345,47 +246,20 @@ private:
             error = std::current_exception();
         }
         auto query = weak.lock();
-        if (!query)
-            co_return;
-        query->landed(generation);
-        if (!query->current(generation))
+        if (!query || !query->landed(generation, error != nullptr))
             co_return;
         try {
-            if (error) {
-                // What the failed run was to read is not in the last result: the next run is whole.
-                query->whole_ = true;
+            if (error)
                 query->addError(error);
-            } else {
+            else
                 query->add(std::move(*result));
-            }
         } catch (...) {
-            // Nobody awaits this task; a listener's failure would otherwise vanish.
-            log::console(QStringLiteral("A listener of a database watch failed: ")
-                         + async::describe(std::current_exception()));
+            listenerFailed(std::current_exception());
         }
     }
 
-    std::weak_ptr<WatchStore> store_;
-    WatchKey key_;
     Runner runner_;
-    // Past this many changed rows a whole run costs no more than a patch.
-    static constexpr std::size_t maxPatchKeys = 64;
-
     Patcher patcher_;  // none: every change is read by a whole run
-    bool active_ = false;
-    quint64 generation_ = 0;
-    // A write this query has not read yet: it is marked in the store for the next flush.
-    bool behind_ = false;
-    // The run on its way, if any: its generation and the executor's job queued last as it began.
-    bool running_ = false;
-    quint64 runGeneration_ = 0;
-    quint64 runJob_ = 0;
-    // What the next run is to read: all of it, or the rows with these keys laid over the last
-    // result; and what the run on its way reads.
-    bool whole_ = true;
-    std::vector<SqlValue> keys_;
-    bool runWhole_ = false;
-    std::vector<SqlValue> runKeys_;
 };
 
 template <typename T>

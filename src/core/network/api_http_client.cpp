@@ -1,6 +1,7 @@
 #include "core/network/api_http_client.h"
 
 #include "core/network/api_interceptor.h"
+#include "core/network/failure_text.h"
 #include "core/network/github_endpoints.h"
 
 namespace kestrune {
@@ -20,6 +21,7 @@ HttpClientOptions apiHttpClientOptions(const GitHubEndpoints& endpoints)
         .maxRedirects = 5,
         .responseType = ResponseType::Json,
         .statusMustSucceed = true,
+        .extra = {{QString::fromLatin1(failureServiceNote), QStringLiteral("GitHub")}},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "core/network/api_interceptor.h"
 
 #include "core/auth/auth_provider.h"
+#include "core/network/failure_text.h"
 #include "core/network/github_sign_in.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
@@ -180,11 +181,13 @@ QCoro::Task<HttpStep> RateLimitInterceptor::onError(HttpError& error)
     if (!response || (response->status != 403 && response->status != 429))
         co_return HttpStep::next();
     QString message;
+    HttpRequest request = error.request();
     if (response->headers.value(remainingHeader) == QStringLiteral("0")) {
         const auto seconds = parseResetSeconds(response->headers.value(resetHeader));
         const QDateTime resetsAt =
             seconds ? QDateTime::fromSecsSinceEpoch(*seconds, Qt::LocalTime) : clock::now().addSecs(3600);
         message = QStringLiteral("Rate limit exceeded. Resets at ") + formatInstant(resetsAt);
+        request.extra.insert(QString::fromLatin1(rateLimitResetNote), resetsAt);
     } else if (const auto retryAfter = response->headers.value(retryAfterHeader);
                retryAfter || response->status == 429) {
         // A secondary limit (too many requests at once, or too fast): "retry-after" says how many
@@ -193,13 +196,15 @@ QCoro::Task<HttpStep> RateLimitInterceptor::onError(HttpError& error)
         std::optional<qint64> seconds = parseInteger(retryAfter);
         if (!seconds || *seconds < 0 || *seconds > maxRetryAfterSeconds)
             seconds = defaultRetryAfterSeconds;
-        message = QStringLiteral("Secondary rate limit exceeded. Try again at ")
-                  + formatInstant(clock::now().addSecs(*seconds));
+        const QDateTime retryAt = clock::now().addSecs(*seconds);
+        message = QStringLiteral("Secondary rate limit exceeded. Try again at ") + formatInstant(retryAt);
+        request.extra.insert(QString::fromLatin1(retryAtNote), retryAt);
     } else {
         co_return HttpStep::next();
     }
-    // Ends the chain: the caller gets this error, and the logging step never sees it.
-    co_return HttpStep::reject(HttpError(HttpError::Kind::BadResponse, error.request(), response, message));
+    // Ends the chain: the caller gets this error, and the logging step never sees it. The instant
+    // goes along as a note too, for the screens' plain words.
+    co_return HttpStep::reject(HttpError(HttpError::Kind::BadResponse, std::move(request), response, message));
 }
 
 // ---- LoggingInterceptor

@@ -13,19 +13,30 @@ using routing::Page;
 using routing::PageTransition;
 using routing::RouteState;
 
+namespace {
+
+// The pages' QML belongs to the application, a layer above this table: it registers them.
+QUrl registeredSource(const QString& name)
+{
+    const auto entry = ScreenRegistry::instance().find(name);
+    return entry ? entry->source : QUrl();
+}
+
+}  // namespace
+
 QUrl appShellSource()
 {
-    return QUrl(QStringLiteral("qrc:/Kestrune/AppShell.qml"));
+    return registeredSource(QStringLiteral("AppShell"));
 }
 
 QUrl notFoundSource()
 {
-    return QUrl(QStringLiteral("qrc:/Kestrune/NotFoundScreen.qml"));
+    return registeredSource(QStringLiteral("NotFoundScreen"));
 }
 
 QUrl placeholderSource()
 {
-    return QUrl(QStringLiteral("qrc:/Kestrune/PlaceholderScreen.qml"));
+    return registeredSource(QStringLiteral("PlaceholderScreen"));
 }
 
 Page* buildDirectionalPage(QUrl source, QObject* viewModel, bool isBack, const RouteState& state)

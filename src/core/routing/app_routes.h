@@ -10,7 +10,8 @@
 
 namespace kestrune {
 
-// The QML of the router's own pages.
+// The QML of the router's own pages, as the application registered it under "AppShell",
+// "NotFoundScreen" and "PlaceholderScreen" (empty before).
 QUrl appShellSource();
 QUrl notFoundSource();
 QUrl placeholderSource();

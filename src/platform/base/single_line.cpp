@@ -84,4 +84,11 @@ QString isolated(const QString& text)
     return out;
 }
 
+QString unbroken(const QString& text)
+{
+    QString whole = text;
+    whole.replace(QLatin1Char('-'), QStringLiteral("-\u2060"));
+    return whole;
+}
+
 }  // namespace kestrune

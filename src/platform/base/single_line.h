@@ -1,7 +1,7 @@
 #pragma once
 // Outside text for a place that shows one line: every line break becomes a space; a name with
 // nothing to show gives way to the neighbouring field; a name set among other words keeps its own
-// direction.
+// direction, or stays whole where a paragraph wraps.
 
 #include <QString>
 
@@ -21,5 +21,9 @@ QString singleLineOr(const QString& name, const QString& fallback);
 // it; `text` itself otherwise. A pop in `text` that would close the isolate early is left out;
 // isolates that `text` opens are closed before it ends.
 QString isolated(const QString& text);
+
+// `text` that a wrapping paragraph does not break: a word joiner (U+2060, drawn as nothing) after
+// each hyphen, where a line could otherwise end ("mona-lisa" as a login).
+QString unbroken(const QString& text);
 
 }  // namespace kestrune

@@ -315,6 +315,7 @@ HttpRequest HttpClient::makeRequest(const QString& method, const QString& path, 
     request.maxRedirects = options_.maxRedirects;
     request.responseType = options_.responseType;
     request.statusMustSucceed = options_.statusMustSucceed;
+    request.extra = options_.extra;
     return request;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QVariantMap>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -31,6 +32,9 @@ struct HttpClientOptions {
     ResponseType responseType = ResponseType::Json;
     // false: every status is an answer, and only a failed transfer is an error.
     bool statusMustSucceed = true;
+    // Notes every request of this client starts with (HttpRequest::extra), such as which service
+    // it goes to; a failure carries them in its request.
+    QVariantMap extra{};
 };
 
 // What one call adds to the client's settings.

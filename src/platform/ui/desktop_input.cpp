@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrune::ui {
 
@@ -125,6 +126,59 @@ QQuickItem* viewAt(QQuickItem* item, QPointF scenePoint)
     return canScroll(item, vertical) ? item : nullptr;
 }
 
+bool takesTab(const QQuickItem* item)
+{
+    return item && item->activeFocusOnTab();
+}
+
+bool usable(const QQuickItem* item)
+{
+    return takesTab(item) && item->isVisible() && item->isEnabled();
+}
+
+// The first control in `item`'s subtree in the order Tab visits them (the items' order), outside popups.
+QQuickItem* firstControlIn(QQuickItem* item)
+{
+    if (!item->isVisible() || !item->isEnabled())
+        return nullptr;
+    if (usable(item))
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        if (!isPopupItem(child))
+            if (QQuickItem* found = firstControlIn(child))
+                return found;
+    return nullptr;
+}
+
+// The controls in `item`'s subtree, in Tab's order, shown or not.
+void controlsIn(QQuickItem* item, QList<QQuickItem*>& found)
+{
+    if (takesTab(item))
+        found.append(item);
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        if (!isPopupItem(child))
+            controlsIn(child, found);
+}
+
+int intProperty(const QObject* object, const char* name)
+{
+    return object->property(name).toInt();
+}
+
+QQuickItem* invokeForItem(QObject* object, const char* method, int index)
+{
+    QQuickItem* item = nullptr;
+    QMetaObject::invokeMethod(object, method, Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+    return item;
+}
+
+bool isItemView(const QQuickItem* item)
+{
+    return item && item->inherits("QQuickItemView");
+}
+
 }  // namespace
 
 template <class Helper>
@@ -161,8 +215,9 @@ bool PopupWheel::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
     const QList<QQuickItem*> popups = shownPopups(window_);
-    // Only a popup that is not modal over a modal one: elsewhere the overlay delivers the wheel.
-    if (popups.size() < 2 || isModal(popups.first())
+    // Only a popup over a modal one (a drop-down's list, or a date picker, in a dialog): elsewhere
+    // the overlay delivers the wheel.
+    if (popups.size() < 2
         || std::none_of(popups.begin() + 1, popups.end(), [](const QQuickItem* p) { return isModal(p); }))
         return false;
     QQuickItem* view = viewAt(popups.first(), wheel->position());
@@ -204,8 +259,11 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin:
     case QEvent::TabletPress:
-        if (watched == window_)
+        if (watched == window_) {
             lastInputWasKey_ = false;
+            // The user points somewhere else: a focus still to be placed is left alone.
+            pending_.reset();
+        }
         break;
     default: break;
     }
@@ -274,23 +332,28 @@ void KeyboardNavigation::focusChanged()
     focused_ = now;
     settlePopups();
     QQuickItem* popup = popupOf(now);
-    if (!popup)
-        return;
-    const bool known =
-        std::any_of(popups_.begin(), popups_.end(), [popup](const OpenPopup& p) { return p.popup == popup; });
-    if (known)
-        return;
-    // Opened from the item that had the focus: not the window's root, nor an item of this popup.
-    const bool fromItem = before && before != window_->contentItem() && popupOf(before) != popup;
-    popups_.push_back({popup, fromItem ? before : nullptr});
-    // Closing hides it; the focus may not move at that moment.
-    connect(popup, &QQuickItem::visibleChanged, this, &KeyboardNavigation::settlePopups, Qt::QueuedConnection);
+    if (popup
+        && std::none_of(popups_.begin(), popups_.end(), [popup](const OpenPopup& p) { return p.popup == popup; })) {
+        // Opened from the item that had the focus: not the window's root, nor an item of this popup.
+        const bool fromItem =
+            before && before != window_->contentItem() && before->window() == window_ && popupOf(before) != popup;
+        popups_.push_back({popup, fromItem ? before : nullptr, fromItem ? placeOf(before) : FocusPlace{}});
+        // Closing hides it; the focus may not move at that moment.
+        connect(popup, &QQuickItem::visibleChanged, this, &KeyboardNavigation::settlePopups, Qt::QueuedConnection);
+    }
+    if (takesTab(now)) {
+        pending_.reset();
+        last_ = placeOf(now);
+    } else if (last_) {
+        // Whether the control went away (a removed row) or was left on purpose is known once
+        // the change that moved the focus has run its course.
+        QMetaObject::invokeMethod(this, &KeyboardNavigation::checkLoss, Qt::QueuedConnection);
+    }
 }
 
 void KeyboardNavigation::settlePopups()
 {
-    QPointer<QQuickItem> opener;
-    bool closed = false;
+    std::optional<OpenPopup> outermost;
     while (!popups_.empty()) {
         const OpenPopup& last = popups_.back();
         if (last.popup && last.popup->isVisible() && last.popup->parentItem())
@@ -298,28 +361,192 @@ void KeyboardNavigation::settlePopups()
         if (last.popup)
             disconnect(last.popup, nullptr, this, nullptr);
         // Popups closed together give the focus to the opener of the outermost one.
-        opener = last.opener;
-        closed = true;
+        outermost = last;
         popups_.pop_back();
     }
-    if (closed && opener)
+    // Also when the opener has gone meanwhile: its place is known.
+    if (outermost)
         QMetaObject::invokeMethod(
-            this, [this, opener] { giveFocusBack(opener); }, Qt::QueuedConnection);
+            this, [this, closed = *outermost] { giveFocusBack(closed); }, Qt::QueuedConnection);
 }
 
-void KeyboardNavigation::giveFocusBack(QQuickItem* item)
+void KeyboardNavigation::giveFocusBack(const OpenPopup& closed)
 {
-    if (!item || item->window() != window_ || !item->isVisible() || !item->isEnabled())
+    QQuickItem* item = closed.opener;
+    if (item && item->window() == window_ && item->isVisible() && item->isEnabled()) {
+        // Another popup has the focus by now: it stays there.
+        if (popupOf(window_->activeFocusItem()) != popupOf(item))
+            return;
+        focusAgain(item);
         return;
-    // Another popup has the focus by now: it stays there.
-    if (popupOf(window_->activeFocusItem()) != popupOf(item))
-        return;
+    }
+    // The opener went away while the popup was open (its row was deleted), or is hidden for now.
+    restoreLater(closed.openerPlace);
+}
+
+void KeyboardNavigation::focusAgain(QQuickItem* item)
+{
     const Qt::FocusReason reason = lastInputWasKey_ ? Qt::TabFocusReason : Qt::OtherFocusReason;
     item->forceActiveFocus(reason);
     // A control that had the focus back already keeps the reason it was given it with, and its
     // ring follows the reason.
     if (item->metaObject()->indexOfProperty("focusReason") >= 0)
         item->setProperty("focusReason", QVariant::fromValue(reason));
+}
+
+KeyboardNavigation::FocusPlace KeyboardNavigation::placeOf(QQuickItem* control) const
+{
+    FocusPlace place;
+    place.control = control;
+    place.popup = popupOf(control);
+    QQuickItem* row = nullptr;
+    for (QQuickItem* item = control; item; item = item->parentItem()) {
+        if (item != control)
+            place.ancestors.push_back(item);
+        if (item == place.popup)
+            break;
+        QQuickItem* parent = item->parentItem();
+        if (place.list || !parent)
+            continue;
+        // A row of a list view stands in the view's content item.
+        QQuickItem* view = parent->parentItem();
+        if (isItemView(view) && view->property("contentItem").value<QQuickItem*>() == parent) {
+            const QPointF centre = item->position() + QPointF(item->width() / 2, item->height() / 2);
+            int index = -1;
+            QMetaObject::invokeMethod(view, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, centre.x()),
+                                      Q_ARG(qreal, centre.y()));
+            if (index >= 0) {
+                place.list = view;
+                place.row = index;
+                row = item;
+            }
+            continue;
+        }
+        // A Repeater's rows stand beside it.
+        const QList<QQuickItem*> siblings = parent->childItems();
+        for (QQuickItem* sibling : siblings) {
+            if (place.list || !sibling->inherits("QQuickRepeater"))
+                continue;
+            const int count = intProperty(sibling, "count");
+            for (int i = 0; i < count && !place.list; ++i) {
+                if (invokeForItem(sibling, "itemAt", i) == item) {
+                    place.list = parent;
+                    place.repeater = sibling;
+                    place.row = i;
+                    row = item;
+                }
+            }
+        }
+    }
+    if (row) {
+        QList<QQuickItem*> controls;
+        controlsIn(row, controls);
+        place.inRow = std::max(0, int(controls.indexOf(control)));
+    }
+    return place;
+}
+
+int KeyboardNavigation::rowCount(const FocusPlace& place) const
+{
+    return intProperty(place.repeater ? place.repeater.data() : place.list.data(), "count");
+}
+
+QQuickItem* KeyboardNavigation::rowAt(const FocusPlace& place, int index) const
+{
+    if (place.repeater)
+        return invokeForItem(place.repeater, "itemAt", index);
+    // The view applies its model's changes when it lays itself out; a row out of view is made.
+    QMetaObject::invokeMethod(place.list, "forceLayout");
+    if (QQuickItem* row = invokeForItem(place.list, "itemAtIndex", index))
+        return row;
+    constexpr int contain = 4;  // ListView.Contain
+    QMetaObject::invokeMethod(place.list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
+    QMetaObject::invokeMethod(place.list, "forceLayout");
+    return invokeForItem(place.list, "itemAtIndex", index);
+}
+
+void KeyboardNavigation::checkLoss()
+{
+    if (!last_ || takesTab(window_->activeFocusItem()))
+        return;
+    const QQuickItem* control = last_->control;
+    if (control && control->window() == window_)
+        return;  // left on purpose: it is still there
+    FocusPlace lost = std::move(*last_);
+    last_.reset();
+    restoreLater(std::move(lost));
+}
+
+void KeyboardNavigation::restoreLater(FocusPlace place)
+{
+    if (!place.control && !place.list && place.ancestors.empty())
+        return;
+    pending_ = std::move(place);
+    // Tried after each frame until it is done: a list that reloads shows its rows again later.
+    if (!frameConnection_)
+        frameConnection_ = connect(window_, &QQuickWindow::frameSwapped, this, &KeyboardNavigation::restorePending,
+                                   Qt::QueuedConnection);
+    window_->update();
+}
+
+void KeyboardNavigation::restorePending()
+{
+    // A copy: giving the focus ends what is pending.
+    const std::optional<FocusPlace> place = pending_;
+    if (!place || tryRestore(*place) == Restore::done) {
+        pending_.reset();
+        disconnect(frameConnection_);
+        frameConnection_ = {};
+    }
+}
+
+KeyboardNavigation::Restore KeyboardNavigation::tryRestore(const FocusPlace& place)
+{
+    QQuickItem* focus = window_->activeFocusItem();
+    // Someone has placed the focus meanwhile, or another popup holds it.
+    if (takesTab(focus) || (focus && popupOf(focus) != place.popup))
+        return Restore::done;
+    const auto present = [this](const QQuickItem* item) { return item && item->window() == window_; };
+    const auto give = [this](QQuickItem* item) {
+        focusAgain(item);
+        return Restore::done;
+    };
+    // Still there: hidden or disabled for now (a list that reloads, a button while its work runs).
+    if (present(place.control))
+        return usable(place.control) ? give(place.control) : Restore::wait;
+    const int count = present(place.list) ? rowCount(place) : 0;
+    if (count > 0 || (present(place.list) && place.list->isVisible())) {
+        if (!place.list->isVisible())
+            return Restore::wait;  // rows hidden for now; a list hidden with no rows is left
+        // The row now where it stood (the next one moved up), else one after, else one before; in
+        // it the control in the same place.
+        const int start = std::min(place.row, count - 1);
+        QList<int> order;
+        for (int i = start; i < count; ++i)
+            order.append(i);
+        for (int i = start - 1; i >= 0; --i)
+            order.append(i);
+        for (const int index : order) {
+            QQuickItem* row = rowAt(place, index);
+            if (!row)
+                continue;
+            QList<QQuickItem*> controls;
+            controlsIn(row, controls);
+            controls.removeIf([](const QQuickItem* c) { return !usable(c); });
+            if (!controls.isEmpty())
+                return give(controls.at(std::min(place.inRow, int(controls.size()) - 1)));
+        }
+        if (usable(place.list))
+            return give(place.list);
+    }
+    // The first control of what is shown around it, from the nearest outwards.
+    for (const QPointer<QQuickItem>& ancestor : place.ancestors) {
+        if (!present(ancestor) || !ancestor->isVisible())
+            continue;
+        if (QQuickItem* first = firstControlIn(ancestor))
+            return give(first);
+    }
+    return Restore::done;
 }
 
 }  // namespace kestrune::ui

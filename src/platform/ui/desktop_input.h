@@ -8,17 +8,24 @@
 //   the popup that has the focus);
 // - when a popup that took the focus (a dialog, a date picker) closes, the focus goes back to the
 //   item that had it before, marked as keyboard focus when the popup was closed from the keyboard
-//   (Qt gives it back without that mark, so no focus ring shows).
+//   (Qt gives it back without that mark, so no focus ring shows);
+// - when the control with the focus goes away (its row of a list is deleted, a chip removed), or
+//   the opener of a closed popup went away meanwhile, the focus goes to the control in the same
+//   place of the row that now stands there (or the nearest row left), else to the list itself,
+//   else to the first control of what is shown around it, marked as keyboard focus as above. An
+//   opener that is hidden or disabled for now, or a list hidden with its rows while it reloads, is
+//   waited for.
 //
-// PopupWheel: the wheel over a popup opened from a modal dialog (a drop-down's list in a dialog)
-// scrolls that popup's list. Qt 6.4's overlay drops such wheel events, as if they were meant for
-// what the modal dialog covers.
+// PopupWheel: the wheel over a popup opened from a modal dialog (a drop-down's list in a dialog,
+// a date picker over a milestone dialog) scrolls that popup's view. Qt 6.4's overlay drops such
+// wheel events, as if they were meant for what the modal dialog covers.
 
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <optional>
 #include <vector>
 
 class QKeyEvent;
@@ -51,18 +58,44 @@ private:
 
     bool scroll(const QKeyEvent& key);
     QQuickItem* viewToScroll(Qt::Orientation orientation) const;
-    void focusChanged();
-    void settlePopups();
-    void giveFocusBack(QQuickItem* item);
-
+    // Where a control stands: the list (a list view, or the parent of a Repeater's rows) and
+    // the row that hold it, its place among the row's controls, and what lies around it, the
+    // nearest first (up to the popup it is in).
+    struct FocusPlace {
+        QPointer<QQuickItem> control;
+        QPointer<QQuickItem> popup;
+        QPointer<QQuickItem> list;
+        QPointer<QQuickItem> repeater;
+        int row = -1;
+        int inRow = 0;
+        std::vector<QPointer<QQuickItem>> ancestors;
+    };
     struct OpenPopup {
         QPointer<QQuickItem> popup;
         QPointer<QQuickItem> opener;
+        FocusPlace openerPlace;
     };
+    enum class Restore { done, wait };
+
+    void focusChanged();
+    void settlePopups();
+    void giveFocusBack(const OpenPopup& closed);
+    void focusAgain(QQuickItem* item);
+    FocusPlace placeOf(QQuickItem* control) const;
+    int rowCount(const FocusPlace& place) const;
+    QQuickItem* rowAt(const FocusPlace& place, int index) const;
+    void checkLoss();
+    void restoreLater(FocusPlace place);
+    void restorePending();
+    Restore tryRestore(const FocusPlace& place);
 
     QQuickWindow* window_;
     QPointer<QQuickItem> focused_;
     std::vector<OpenPopup> popups_;
+    // The control that had the focus last, and the place to give it to while it is to be placed.
+    std::optional<FocusPlace> last_;
+    std::optional<FocusPlace> pending_;
+    QMetaObject::Connection frameConnection_;
     bool lastInputWasKey_ = false;
 };
 

@@ -1,5 +1,6 @@
-// An error box: an error icon and the failure's text on the error-container colours. The text
-// can be selected and copied; `textName` is its object name.
+// An error box: an error icon and the failure's text on the error-container colours, with the
+// error's own text as a smaller details line under it when there is one. Both can be selected and
+// copied; `textName` and `detailsName` are their object names.
 import QtQuick
 import QtQuick.Layouts
 import Kestrune
@@ -8,7 +9,9 @@ Rectangle {
     id: box
 
     property string text
+    property string details
     property string textName: objectName + ".text"
+    property string detailsName: objectName + ".details"
 
     visible: text !== ""
     implicitHeight: row.implicitHeight + 24
@@ -21,12 +24,27 @@ Rectangle {
         anchors.margins: 12
         spacing: 8
         MaterialIcon { Layout.alignment: Qt.AlignTop; icon: Icons.error; size: 20; color: Theme.onErrorContainer }
-        SelectableText {
-            objectName: box.textName
+        ColumnLayout {
             Layout.fillWidth: true
-            wrapMode: TextEdit.Wrap
-            text: box.text
-            color: Theme.onErrorContainer
+            spacing: 4
+            SelectableText {
+                objectName: box.textName
+                Layout.fillWidth: true
+                wrapMode: TextEdit.Wrap
+                text: box.text
+                color: Theme.onErrorContainer
+            }
+            SelectableText {
+                objectName: box.detailsName
+                Layout.fillWidth: true
+                visible: text !== ""
+                // The error's own text holds addresses without spaces: break anywhere.
+                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                text: box.details
+                font.pixelSize: 11
+                opacity: 0.8
+                color: Theme.onErrorContainer
+            }
         }
     }
 }

@@ -8,11 +8,12 @@ ItemDelegate {
     id: row
 
     property color textColor: Theme.onSurface
+    property bool hoverShown: true
 
     Accessible.role: Accessible.ListItem
     Accessible.name: text
     Accessible.onPressAction: if (row.enabled) row.clicked()
-    background: RowBackground { control: row }
+    background: RowBackground { control: row; hoverShown: row.hoverShown }
     contentItem: Text {
         textFormat: Text.PlainText
         text: row.text

@@ -10,7 +10,10 @@ Rectangle {
     id: background
 
     required property T.ItemDelegate control
-    readonly property bool rippleActive: enabled && (control.down || control.visualFocus || control.hovered)
+    // Off for a drop-down's entries: there the pointer moves the highlight, so the row under a
+    // pointer that the keys have since left shows nothing of its own.
+    property bool hoverShown: true
+    readonly property bool rippleActive: enabled && (control.down || control.visualFocus || (hoverShown && control.hovered))
     // True while the ripple exists; exposed for tests.
     readonly property bool rippleLoaded: ripple.status === Loader.Ready
     // The ripple stays a moment after it ends so that its fade-out still plays.

@@ -1,6 +1,7 @@
 // The file in trouble: another program's lock (waited for, then reported plainly), an opening
 // tried again after it failed, a damaged file moved aside with its bytes kept, some other
-// program's database refused untouched, and writes gathered into one transaction.
+// program's database refused untouched, writes gathered into one transaction, and a data folder
+// that takes no writes told by the system's reason.
 #include "db_fixtures.h"
 #include "support/held_lock.h"
 #include "support/temp_documents.h"
@@ -10,6 +11,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -209,4 +213,22 @@ TEST(WriteBatches, AllLandInOneTransactionOrNoneAndTheWriteAheadFileIsEmptiedAft
     ASSERT_TRUE(watched.waitFor(2));
     EXPECT_EQ(watched.lastData().size(), 2000u);
     EXPECT_EQ(QFileInfo(docs.filePath("kestrune.sqlite-wal")).size(), 0);
+}
+
+TEST(FileProblems, AFolderThatTakesNoWritesIsToldByTheSystemsReason)
+{
+    using Kind = DatabaseProblem::Kind;
+    const struct {
+        int error;
+        Kind kind;
+    } cases[] = {
+        {EROFS, Kind::folderReadOnly}, {EACCES, Kind::folderReadOnly}, {EPERM, Kind::folderReadOnly},
+        {ENOSPC, Kind::folderFull},    {EDQUOT, Kind::folderFull},     {EIO, Kind::folderUnwritable},
+    };
+    for (const auto& c : cases) {
+        const DatabaseProblem problem = DatabaseProblem::ofFolder("/data/Kestrune", c.error);
+        EXPECT_EQ(problem.kind, c.kind) << c.error;
+        EXPECT_EQ(problem.path, "/data/Kestrune");
+        EXPECT_EQ(problem.detail, QString::fromLocal8Bit(std::strerror(c.error)));
+    }
 }

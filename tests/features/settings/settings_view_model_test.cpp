@@ -448,10 +448,14 @@ TEST(SettingsDisconnect, ARunningPlanningSyncEndsBeforeTheTablesAreEmptied)
     ASSERT_TRUE(app.until([&] { return held->gate.isAwaited(); }));
     EXPECT_FALSE(planning->isIdle());
 
+    auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
     async::startDetached(app.container().notifier(disconnectControllerProvider)->disconnect(), "disconnect");
     ASSERT_TRUE(app.until([&] { return app.container().read(disconnectControllerProvider).running; }));
     QEventLoop().processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(app.count("workspaces"), 1);
+    // The settings page says what it waits for.
+    EXPECT_TRUE(vm->disconnecting());
+    EXPECT_EQ(vm->disconnectingText(), "Waiting for the running sync to end, then disconnecting…");
 
     held->gate.open(true);
     ASSERT_TRUE(app.until([&] { return app.count("workspaces") == 0; }));
@@ -477,6 +481,7 @@ TEST(SettingsDisconnect, ARunningWorkspaceSyncEndsBeforeTheTablesAreEmptied)
     ASSERT_TRUE(app.until([&] { return app.container().read(disconnectControllerProvider).running; }));
     QEventLoop().processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(app.count("repositories"), 1);
+    EXPECT_TRUE(app.container().read(disconnectControllerProvider).waitingForSyncs);
 
     // The rest of the sync (a failed repository, its scores, the insights, the stamp) writes
     // before the clearing, never after it.

@@ -2,6 +2,9 @@
 
 #include "core/auth/auth_provider.h"
 #include "core/auth/keychain_problem.h"
+#include "core/database/database.h"
+#include "core/database/database_provider.h"
+#include "core/network/failure_text.h"
 #include "core/network/github_client.h"
 #include "core/routing/router_provider.h"
 #include "features/demo/data/demo_seeds.h"
@@ -10,6 +13,7 @@
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"
+#include "platform/base/single_line.h"
 #include "platform/ui/message_bar.h"
 
 #include <cxxabi.h>
@@ -47,7 +51,8 @@ QString withoutSecret(QString text, const QString& secret)
 
 LocalDataQuestion demoQuestion(const std::optional<QString>& owner)
 {
-    const QString whose = owner ? QStringLiteral("the Kestrune data of @") + *owner
+    // The login is read as one word: a line never breaks at its hyphens.
+    const QString whose = owner ? QStringLiteral("the Kestrune data of @") + unbroken(*owner)
                                 : QStringLiteral("Kestrune data of an earlier sign-in whose GitHub login is not known");
     return LocalDataQuestion{
         .title = QStringLiteral("Replace the local data?"),
@@ -65,7 +70,7 @@ LocalDataQuestion unknownOwnerQuestion(const QString& login)
         .title = QStringLiteral("Keep the local data?"),
         .text = QStringLiteral("This computer holds Kestrune data of an earlier sign-in whose GitHub login is not "
                                "known: workspaces, planning set-up, team and workstreams. Keep it for @")
-                + login + QStringLiteral(", or clear it before signing in?"),
+                + unbroken(login) + QStringLiteral(", or clear it before signing in?"),
         .clearLabel = QStringLiteral("Clear data"),
         .keepLabel = QStringLiteral("Keep data"),
     };
@@ -151,7 +156,7 @@ QCoro::Task<> SignInFlow::signIn(QString typed)
     } catch (...) {
         // Nothing was stored: the keychain holds what it held before, and nothing is signed out.
         const std::exception_ptr error = std::current_exception();
-        failure = withoutSecret(keychainProblemOrErrorText(error), token);
+        failure = withoutSecret(failureSummary(error), token);
         log::console(QStringLiteral("Sign in error: ") + withoutSecret(async::describe(error), token));
         log::console(QStringLiteral("Stack trace: ") + currentExceptionType());
     }
@@ -175,25 +180,33 @@ QCoro::Task<> SignInFlow::signIn(QString typed)
         // Still on this page: another login's data goes before the user is let in.
         const std::shared_ptr<LocalDataController> local = ref().notifier(localDataControllerProvider);
         const LocalDataOwnership ownership = co_await local->ownership();
+        bool cleared = false;
         if (ownership.owner && !sameLogin(*ownership.owner, verified)) {
             log::console(QStringLiteral("Local data belongs to another sign-in: clearing it"));
             co_await local->clearAll();
+            cleared = true;
         } else if (!ownership.owner && ownership.hasData) {
             // Named first: g++ 12 destroys an aggregate temporary inside a co_await twice.
             LocalDataQuestion question = unknownOwnerQuestion(verified);
             const LocalDataAnswer answer = co_await ask(std::move(question));
             cancelled = answer == LocalDataAnswer::cancel;
-            if (answer == LocalDataAnswer::clear)
+            if (answer == LocalDataAnswer::clear) {
                 co_await local->clearAll();
+                cleared = true;
+            }
         }
         if (!cancelled) {
+            // The user's own data kept: its workspace is there already, so the cockpit opens.
+            bool keptWorkspace = false;
+            if (!cleared && ownership.hasData)
+                keptWorkspace = !(co_await ref().read(databaseProvider)->getAllWorkspaces()).empty();
             local->recordOwner(verified);
             co_await auth->updateUserInfo(verified, std::move(avatar));
-            go(QString::fromLatin1(setupLocation));
+            go(keptWorkspace ? QStringLiteral("/") : QString::fromLatin1(setupLocation));
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        failure = withoutSecret(keychainProblemOrErrorText(error), token);
+        failure = withoutSecret(failureSummary(error), token);
         log::console(QStringLiteral("Sign in error: ") + withoutSecret(async::describe(error), token));
         log::console(QStringLiteral("Stack trace: ") + currentExceptionType());
     }
@@ -239,18 +252,22 @@ QCoro::Task<> SignInFlow::tryDemo()
             }
             co_await local->clearAll();
         }
+        // Recorded before the generator writes its first row: a generation cut off half-way leaves
+        // rows that are known to be the demo's.
+        local->recordOwner(demoLogin);
         const std::shared_ptr<DemoNotifier> demo = ref().notifier(demoProvider);
         co_await demo->generateDemoData();
         // The generator keeps its failure in its state; the demo start goes on regardless.
         const std::optional<QString> generationError = demo->state().error();
         co_await ref().notifier(authStateProvider)->signInAsDemo();
-        local->recordOwner(demoLogin);
         ref().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(demo_seeds::kWorkspaceId));
         go(QStringLiteral("/"));
         if (generationError)
             ref().read(ui::messageBarProvider)->show(*generationError);
     } catch (...) {
-        failure = QStringLiteral("Failed to load demo: ") + keychainProblemOrErrorText(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        log::console(QStringLiteral("Demo start failed: ") + async::describe(error));
+        failure = QStringLiteral("Failed to load demo: ") + failureSummary(error);
     }
     const QString keptText = failure ? typed : QString();
     publish(false, std::move(failure), keptText);

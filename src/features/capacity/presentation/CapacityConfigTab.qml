@@ -116,32 +116,15 @@ Item {
                         spacing: 8
                         Repeater {
                             model: tab.viewModel.doneStatuses
-                            delegate: Rectangle {
+                            delegate: InputChip {
                                 required property string modelData
                                 required property int index
                                 objectName: "capacity.config.status" + index
-                                height: 32
-                                width: statusRow.implicitWidth + 20
-                                radius: 8
-                                color: "transparent"
-                                border.color: Theme.outline
-                                Row {
-                                    id: statusRow
-                                    anchors.centerIn: parent
-                                    spacing: 6
-                                    Label { textFormat: Text.PlainText; text: modelData; color: Theme.onSurface; anchors.verticalCenter: parent.verticalCenter }
-                                    IconButton {
-                                        objectName: "capacity.config.status" + index + ".remove"
-                                        width: 24; height: 24; padding: 0
-                                        font.pixelSize: 16; text: Icons.close
-                                        tip: "Remove " + modelData
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        onClicked: tab.viewModel.removeDoneStatus(modelData)
-                                    }
-                                }
+                                text: modelData
+                                onRemoved: tab.viewModel.removeDoneStatus(modelData)
                             }
                         }
-                        TextButton { objectName: "capacity.config.addStatus"; text: "+ Add"; onClicked: tab.viewModel.openStatusDialog() }
+                        ActionChip { objectName: "capacity.config.addStatus"; text: "+ Add"; onClicked: tab.viewModel.openStatusDialog() }
                     }
                 }
             }

@@ -35,35 +35,12 @@ Card {
             spacing: 8
             Repeater {
                 model: card.section.repos
-                delegate: Rectangle {
+                delegate: InputChip {
                     required property var modelData
                     required property int index
                     objectName: card.objectName + ".chip" + index
-                    height: 32
-                    width: chipRow.implicitWidth + 20
-                    radius: 8
-                    color: "transparent"
-                    border.color: Theme.outline
-                    Row {
-                        id: chipRow
-                        anchors.centerIn: parent
-                        spacing: 6
-                        Label {
-                            objectName: card.objectName + ".chip" + index + ".label"
-                            textFormat: Text.PlainText
-                            text: modelData.fullName
-                            color: Theme.onSurface
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                        IconButton {
-                            objectName: card.objectName + ".chip" + index + ".remove"
-                            width: 24; height: 24; padding: 0
-                            font.pixelSize: 16; text: Icons.close
-                            tip: "Remove " + modelData.fullName
-                            anchors.verticalCenter: parent.verticalCenter
-                            onClicked: card.removeRepo(modelData.id)
-                        }
-                    }
+                    text: modelData.fullName
+                    onRemoved: card.removeRepo(modelData.id)
                 }
             }
         }

@@ -24,7 +24,9 @@ QString teamCountText(qsizetype count)
 
 QString memberTitle(const TeamMemberEntity& member)
 {
-    return singleLineOr(member.displayName().value_or(QString()), singleLineOr(member.githubLogin(), member.id()));
+    // A member found among git authors may have neither; its id means nothing to anyone.
+    return singleLineOr(member.displayName().value_or(QString()),
+                        singleLineOr(member.githubLogin(), QStringLiteral("Unknown author")));
 }
 
 QString memberInitial(const TeamMemberEntity& member)
@@ -48,8 +50,10 @@ QString percentText(double value)
 
 QString memberSubtitle(const TeamMemberEntity& member)
 {
-    return "@" + isolated(singleLine(member.githubLogin())) + " - "
-           + QString::number(percentOf(member.defaultFtePerDay())) + "% FTE";
+    const QString fte = QString::number(percentOf(member.defaultFtePerDay())) + "% FTE";
+    if (singleLineOr(member.githubLogin(), QString()).isEmpty())
+        return fte;
+    return "@" + isolated(singleLine(member.githubLogin())) + " - " + fte;
 }
 
 QString deleteMemberText(const TeamMemberEntity& member)

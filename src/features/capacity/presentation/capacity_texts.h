@@ -17,12 +17,13 @@ namespace kestrune::capacity {
 
 // "<n> team member" with an "s" unless n is exactly 1.
 QString teamCountText(qsizetype count);
-// The display name on one line, or the login when it has none to show (the id when neither has).
+// The display name on one line, or the login when it has none to show ("Unknown author" when
+// neither has).
 QString memberTitle(const TeamMemberEntity& member);
 // The first character of the title, upper-cased; empty for an empty title.
 QString memberInitial(const TeamMemberEntity& member);
 // "@" + login + " - " + the FTE percentage + "% FTE", on one line, the login isolated in its own
-// direction.
+// direction; the percentage alone when there is no login to show.
 QString memberSubtitle(const TeamMemberEntity& member);
 // value x 100 to the nearest whole number, halves away from zero (0 for a value out of range).
 qint64 percentOf(double value);

@@ -106,7 +106,15 @@ Card {
             Layout.preferredHeight: 48
             radius: 8
             color: Theme.surfaceContainerHighest
-            MaterialIcon { anchors.centerIn: parent; size: 20; icon: tile.syncStatus === RepositoryListModel.Syncing ? Icons.sync : Icons.hourglassEmpty }
+            // Waiting for its first scores, syncing, or failed before any were made.
+            MaterialIcon {
+                objectName: "tile.pendingIcon"
+                anchors.centerIn: parent
+                size: 20
+                icon: tile.syncStatus === RepositoryListModel.Syncing ? Icons.sync
+                    : tile.syncStatus === RepositoryListModel.Error ? Icons.errorOutline : Icons.hourglassEmpty
+                color: tile.syncStatus === RepositoryListModel.Error ? Theme.error : Theme.onSurfaceVariant
+            }
         }
     }
     TapArea {

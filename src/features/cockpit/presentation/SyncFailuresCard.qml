@@ -1,5 +1,6 @@
 // Says that the last sync failed for some repositories: how many, with each one's reason shown on
-// request (selectable, to be copied into a report), and a way to sync again.
+// request in plain words over the error's own text (both selectable, to be copied into a report),
+// and a way to sync again.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ Rectangle {
     id: card
 
     property string summary
-    // Maps of "name" and "reason".
+    // Maps of "name", "reason" and "details".
     property var failures: []
     property bool expanded: false
     signal retry()
@@ -56,19 +57,38 @@ Rectangle {
         }
         Repeater {
             model: card.expanded ? card.failures : []
-            delegate: SelectableText {
+            delegate: ColumnLayout {
+                id: failureRow
                 required property var modelData
                 required property int index
-                objectName: card.objectName + ".failure" + index
                 Layout.fillWidth: true
                 Layout.leftMargin: 28
                 Layout.bottomMargin: 4
-                wrapMode: TextEdit.Wrap
-                text: modelData.reason !== "" ? modelData.name + ": " + modelData.reason : modelData.name
-                font.pixelSize: 12
-                color: Theme.onErrorContainer
-                selectionColor: Theme.onErrorContainer
-                selectedTextColor: Theme.errorContainer
+                spacing: 2
+                SelectableText {
+                    objectName: card.objectName + ".failure" + failureRow.index
+                    Layout.fillWidth: true
+                    wrapMode: TextEdit.Wrap
+                    text: failureRow.modelData.reason !== "" ? failureRow.modelData.name + ": " + failureRow.modelData.reason
+                                                             : failureRow.modelData.name
+                    font.pixelSize: 12
+                    color: Theme.onErrorContainer
+                    selectionColor: Theme.onErrorContainer
+                    selectedTextColor: Theme.errorContainer
+                }
+                SelectableText {
+                    objectName: card.objectName + ".failureDetails" + failureRow.index
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    // The error's own text holds addresses without spaces: break anywhere.
+                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                    text: failureRow.modelData.details ?? ""
+                    font.pixelSize: 11
+                    opacity: 0.8
+                    color: Theme.onErrorContainer
+                    selectionColor: Theme.onErrorContainer
+                    selectedTextColor: Theme.errorContainer
+                }
             }
         }
     }

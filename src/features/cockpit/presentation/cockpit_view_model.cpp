@@ -1,5 +1,6 @@
 #include "features/cockpit/presentation/cockpit_view_model.h"
 
+#include "core/network/failure_text.h"
 #include "features/cockpit/presentation/cockpit_texts.h"
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/demo/presentation/demo_provider.h"
@@ -48,7 +49,7 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
         refresh();
     });
     failuresSubscription_ =
-        container.listen(repositorySyncFailuresProvider, [this](const QHash<QString, QString>& value) {
+        container.listen(repositorySyncFailuresProvider, [this](const RepositorySyncFailures& value) {
             syncFailures_ = value;
             repositories_->setSyncFailures(value);
             refresh();
@@ -123,9 +124,9 @@ CockpitViewModel::Body CockpitViewModel::body() const
 QString CockpitViewModel::errorText() const
 {
     if (workspaces_.hasError())
-        return QStringLiteral("Error: ") + workspaces_.errorText();
+        return QStringLiteral("Error: ") + kestrune::failureSummary(workspaces_.error());
     if (repositoryRows_.hasError())
-        return QStringLiteral("Error: ") + repositoryRows_.errorText();
+        return QStringLiteral("Error: ") + kestrune::failureSummary(repositoryRows_.error());
     return QString();
 }
 
@@ -179,9 +180,12 @@ QVariantList CockpitViewModel::failures() const
     QVariantList list;
     if (failureSummary().isEmpty())
         return list;
-    for (const RepositoryEntity& repository : failedRepositories(repositoryRows_))
+    for (const RepositoryEntity& repository : failedRepositories(repositoryRows_)) {
+        const FailureText failure = syncFailures_.value(repository.id());
         list.append(QVariantMap{{QStringLiteral("name"), repository.fullName()},
-                                {QStringLiteral("reason"), syncFailures_.value(repository.id())}});
+                                {QStringLiteral("reason"), failure.summary},
+                                {QStringLiteral("details"), failure.details}});
+    }
     return list;
 }
 

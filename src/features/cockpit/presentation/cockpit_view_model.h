@@ -126,7 +126,7 @@ private:
     std::optional<QString> rowsWorkspaceId_;
     std::optional<WorkspaceEntity> workspace_;
     WorkspaceSyncState sync_;
-    QHash<QString, QString> syncFailures_;
+    RepositorySyncFailures syncFailures_;
     bool hasDemoData_ = false;
     bool selectionScheduled_ = false;
     RepositoryListModel* repositories_;

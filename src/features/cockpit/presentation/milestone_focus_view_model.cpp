@@ -1,6 +1,7 @@
 #include "features/cockpit/presentation/milestone_focus_view_model.h"
 
 #include "features/planning/presentation/planning_providers.h"
+#include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "platform/qml/view_model_share.h"
 
 #include <utility>
@@ -122,7 +123,8 @@ QString MilestoneFocusViewModel::criticalText() const
 {
     if (critical_.isEmpty())
         return {};
-    return critical_.first().milestone.title() + QStringLiteral(": ") + critical_.first().risk.explanation();
+    return milestone_tile::shownTitle(critical_.first().milestone) + QStringLiteral(": ")
+           + critical_.first().risk.explanation();
 }
 
 QString MilestoneFocusViewModel::atRiskText() const

@@ -4,6 +4,7 @@
 // critical risks or the at-risk tile, three milestone tiles and the "more" button), and where each
 // control navigates. It follows the planning providers of the selected workspace and writes nothing.
 
+#include "core/network/failure_text.h"
 #include "features/cockpit/presentation/milestone_focus.h"
 #include "features/planning/domain/planning_repository_entity.h"
 #include "features/planning/presentation/widgets/milestone_progress_tile_view_model.h"
@@ -57,7 +58,7 @@ public:
     Block block() const;
     QString errorText() const
     {
-        return repository_.hasError() ? QStringLiteral("Error: ") + repository_.errorText() : QString();
+        return repository_.hasError() ? QStringLiteral("Error: ") + failureSummary(repository_.error()) : QString();
     }
     bool showCriticalRisks() const { return !critical_.isEmpty(); }
     QString criticalCountText() const;

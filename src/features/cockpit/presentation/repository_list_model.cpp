@@ -71,7 +71,7 @@ QList<int> RepositoryListModel::take(Row& row, const RepositoryEntity& repositor
         roles << SyncStatusRole << SyncTextRole << SyncDotRole;
         if (!roles.contains(SummaryRole))
             roles << SummaryRole;
-        if (!failures_.value(repository.id()).isEmpty())
+        if (failures_.contains(repository.id()))
             roles << SyncErrorRole;
     }
     // The values no role shows (the web address, the last sync time) are kept without a word. A row
@@ -81,11 +81,11 @@ QList<int> RepositoryListModel::take(Row& row, const RepositoryEntity& repositor
     return roles;
 }
 
-void RepositoryListModel::setSyncFailures(const QHash<QString, QString>& failures)
+void RepositoryListModel::setSyncFailures(const RepositorySyncFailures& failures)
 {
     if (failures == failures_)
         return;
-    const QHash<QString, QString> before = std::exchange(failures_, failures);
+    const RepositorySyncFailures before = std::exchange(failures_, failures);
     for (int i = 0; i < rows_.size(); ++i) {
         const QString& id = rows_[i]->repository.id();
         if (before.value(id) != failures_.value(id)) {
@@ -153,7 +153,7 @@ QVariant RepositoryListModel::data(const QModelIndex& index, int role) const
     case SyncDotRole: return cockpit::syncStatusDot(status);
     case HasHealthRole: follow(row); return row.score.has_value();
     case ScoreRole: follow(row); return row.score.value_or(0.0);
-    case SyncErrorRole: return status == SyncStatus::error ? failures_.value(r.id()) : QString();
+    case SyncErrorRole: return status == SyncStatus::error ? failures_.value(r.id()).summary : QString();
     case SummaryRole: follow(row); return cockpit::tileSummary(r.name(), status, row.score);
     default: return {};
     }

@@ -6,6 +6,7 @@
 // looked up when the row is first shown and follows the stored scores.
 
 #include "features/scoring/data/scoring_service.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/workspace/domain/workspace.h"
 #include "platform/async/stream.h"
 #include "platform/providers/async_value.h"
@@ -53,7 +54,7 @@ public:
 
     void setRepositories(const QList<RepositoryEntity>& repositories);
     // The failure texts of the last syncs, by repository id; rows whose text changes are updated.
-    void setSyncFailures(const QHash<QString, QString>& failures);
+    void setSyncFailures(const RepositorySyncFailures& failures);
     int count() const { return static_cast<int>(rows_.size()); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -79,7 +80,7 @@ private:
     void healthArrived(const QString& repositoryId, const AsyncValue<std::optional<RepositoryHealthSummary>>& value);
 
     ProviderContainer* container_;
-    QHash<QString, QString> failures_;
+    RepositorySyncFailures failures_;
     QList<std::shared_ptr<Row>> rows_;
     QHash<QString, int> rowOf_;
     mutable bool inFollow_ = false;

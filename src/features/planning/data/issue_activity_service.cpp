@@ -40,6 +40,23 @@ QDateTime activityDate(const std::optional<QString>& text)
     return QDateTime::fromMSecsSinceEpoch(parsed.toMSecsSinceEpoch());
 }
 
+// The name a git author goes by when GitHub knows no account for them: the name the commit gives,
+// else the name part of the address ("jane" of "jane@example.com"); nothing when both are empty,
+// so that the activity stays with no one rather than with an empty name.
+std::optional<QString> gitAuthorName(const Json& person)
+{
+    const std::optional<QString> name = reader.optionalText(person, "name");
+    if (name && !name->trimmed().isEmpty())
+        return name;
+    const std::optional<QString> email = reader.optionalText(person, "email");
+    if (!email)
+        return std::nullopt;
+    const QString local = email->section(QLatin1Char('@'), 0, 0).trimmed();
+    if (local.isEmpty())
+        return std::nullopt;
+    return local;
+}
+
 // A commit SHA as GitHub writes it, full or abbreviated. Anything else never reaches a request path.
 bool isCommitSha(const QString& sha)
 {
@@ -213,8 +230,7 @@ IssueActivityService::_fetchActivities(std::shared_ptr<GitHubClient> github, std
             if (!author && !committer)
                 continue;
             const std::optional<QString> sha = activity_json::reader.optionalText(event, "sha");
-            const std::optional<QString> gitName =
-                activity_json::reader.optionalText(author ? *author : *committer, "name");
+            const std::optional<QString> gitName = activity_json::gitAuthorName(author ? *author : *committer);
             const std::optional<QString> date =
                 committer ? activity_json::reader.optionalText(*committer, "date") : std::nullopt;
             const CommitAuthor resolved = co_await _resolveCommitAuthor(github, cache, owner, repo, sha, gitName);
@@ -342,7 +358,8 @@ QCoro::Task<QList<ContributorInfo>> IssueActivityService::getMilestoneContributo
     QList<ContributorInfo> contributors;
     QHash<QString, qsizetype> byLogin;
     for (const IssueActivityEntity& activity : activities) {
-        if (activity.actorLogin() == activity_json::kUnknownLogin)
+        // An empty login (stored before authors without a name were given one) is no one either.
+        if (activity.actorLogin() == activity_json::kUnknownLogin || activity.actorLogin().trimmed().isEmpty())
             continue;
         const auto it = byLogin.constFind(activity.actorLogin());
         if (it == byLogin.constEnd()) {

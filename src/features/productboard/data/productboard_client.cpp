@@ -1,5 +1,7 @@
 #include "features/productboard/data/productboard_client.h"
 
+#include "core/network/failure_text.h"
+#include "core/network/github_sign_in.h"
 #include "platform/json/json_decode.h"
 #include "platform/records/errors.h"
 
@@ -29,6 +31,7 @@ HttpClientOptions clientOptions(const QString& apiRoot)
         .maxRedirects = 5,
         .responseType = ResponseType::Bytes,
         .statusMustSucceed = false,
+        .extra = {{QString::fromLatin1(failureServiceNote), QStringLiteral("Productboard")}},
     };
 }
 
@@ -75,12 +78,13 @@ QString featurePath(const QString& featureId)
     return kFeaturesPath + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(featureId));
 }
 
-QString failure(const QString& what, const HttpResponse& response, bool withBody)
+ProductboardApiException failure(const QString& what, ProductboardApiException::Request request,
+                                 const HttpResponse& response, bool withBody)
 {
     QString message = what + QString::number(response.status);
     if (withBody)
         message += QStringLiteral(" - ") + response.text();
-    return message;
+    return ProductboardApiException(std::move(message), request, response.status);
 }
 
 // The request body of a create or update: the fields given so far, then the status when one is
@@ -131,6 +135,11 @@ const std::optional<QString>& ProductboardClient::apiToken() const
 void ProductboardClient::setApiToken(std::optional<QString> token)
 {
     shared_->apiToken = std::move(token);
+}
+
+void ProductboardClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
+{
+    shared_->http.addInterceptor(std::move(interceptor));
 }
 
 HttpHeaders ProductboardClient::_headers(const Shared& shared)
@@ -244,7 +253,8 @@ QCoro::Task<QList<ProductboardFeature>> ProductboardClient::getFeatures()
         RequestOptions options{.query = std::move(query), .headers = _headers(*shared)};
         const HttpResponse response = co_await shared->http.get(kFeaturesPath, std::move(options));
         if (response.status != 200)
-            throw ProductboardApiException(failure(QStringLiteral("Failed to fetch features: "), response, false));
+            throw failure(QStringLiteral("Failed to fetch features: "),
+                          ProductboardApiException::Request::fetchFeatures, response, false);
 
         const nlohmann::ordered_json answer = decodeBody(response);
         for (const nlohmann::ordered_json& element : dataList(answer))
@@ -259,13 +269,26 @@ QCoro::Task<QList<ProductboardFeature>> ProductboardClient::getFeatures()
     co_return _buildHierarchy(collected);
 }
 
+QCoro::Task<ProductboardFeature> ProductboardClient::getFeature(QString featureId)
+{
+    const std::shared_ptr<Shared> shared = shared_;
+    const QString path = featurePath(featureId);
+    RequestOptions options{.headers = _headers(*shared)};
+    const HttpResponse response = co_await shared->http.get(path, std::move(options));
+    if (response.status != 200)
+        throw failure(QStringLiteral("Failed to fetch feature: "), ProductboardApiException::Request::fetchFeature,
+                      response, false);
+    co_return featureFromAnswer(decodeBody(response));
+}
+
 QCoro::Task<QList<ProductboardStatus>> ProductboardClient::getStatuses()
 {
     const std::shared_ptr<Shared> shared = shared_;
     RequestOptions options{.headers = _headers(*shared)};
     const HttpResponse response = co_await shared->http.get(QStringLiteral("/feature-statuses"), std::move(options));
     if (response.status != 200)
-        throw ProductboardApiException(failure(QStringLiteral("Failed to fetch statuses: "), response, false));
+        throw failure(QStringLiteral("Failed to fetch statuses: "), ProductboardApiException::Request::fetchStatuses,
+                      response, false);
     const nlohmann::ordered_json answer = decodeBody(response);
     QList<ProductboardStatus> statuses;
     for (const nlohmann::ordered_json& element : dataList(answer))
@@ -282,6 +305,9 @@ QCoro::Task<bool> ProductboardClient::testConnection()
         RequestOptions options{.headers = _headers(*shared)};
         const HttpResponse response = co_await shared->http.get(QStringLiteral("/products"), std::move(options));
         co_return response.status == 200;
+    } catch (const GitHubSignInRequired&) {
+        // Not asked at all: "no" would blame the token.
+        throw;
     } catch (...) {
         // A token check has two outcomes only; why it failed is not the caller's concern.
         co_return false;
@@ -307,7 +333,8 @@ QCoro::Task<ProductboardFeature> ProductboardClient::createSubFeature(QString na
     RequestOptions options{.headers = _headers(*shared), .body = std::move(body)};
     const HttpResponse response = co_await shared->http.post(kFeaturesPath, std::move(options));
     if (response.status != 200 && response.status != 201)
-        throw ProductboardApiException(failure(QStringLiteral("Failed to create sub-feature: "), response, true));
+        throw failure(QStringLiteral("Failed to create sub-feature: "),
+                      ProductboardApiException::Request::createSubFeature, response, true);
     co_return featureFromAnswer(decodeBody(response));
 }
 
@@ -329,7 +356,8 @@ QCoro::Task<ProductboardFeature> ProductboardClient::updateFeature(QString featu
     RequestOptions options{.headers = _headers(*shared), .body = std::move(body)};
     const HttpResponse response = co_await shared->http.patch(path, std::move(options));
     if (response.status != 200)
-        throw ProductboardApiException(failure(QStringLiteral("Failed to update feature: "), response, true));
+        throw failure(QStringLiteral("Failed to update feature: "), ProductboardApiException::Request::updateFeature,
+                      response, true);
     co_return featureFromAnswer(decodeBody(response));
 }
 
@@ -343,7 +371,9 @@ const Provider<QString> productboardApiRootProvider{"productboardApiRootProvider
 const Provider<std::shared_ptr<ProductboardClient>> productboardClientProvider{
     "productboardClientProvider", [](Ref& ref) {
         // Read, not watched: the root is fixed for the container's lifetime.
-        return std::make_shared<ProductboardClient>(ref.read(productboardApiRootProvider));
+        auto client = std::make_shared<ProductboardClient>(ref.read(productboardApiRootProvider));
+        client->addInterceptor(std::make_shared<DemoRequestRefusal>(ref, QStringLiteral("Productboard")));
+        return client;
     }};
 
 }  // namespace kestrune

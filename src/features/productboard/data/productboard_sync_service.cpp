@@ -1,5 +1,6 @@
 #include "features/productboard/data/productboard_sync_service.h"
 
+#include "core/network/failure_text.h"
 #include "features/productboard/domain/productboard_issue_markers.h"
 #include "platform/async/task.h"
 #include "platform/base/app_exception.h"
@@ -165,6 +166,13 @@ QCoro::Task<QList<ProductboardFeature>> ProductboardSyncService::getFeatures(QSt
     co_return co_await client->getFeatures();
 }
 
+QCoro::Task<ProductboardFeature> ProductboardSyncService::getFeature(QString workspaceId, QString featureId)
+{
+    const std::shared_ptr<ProductboardClient> client = client_;
+    co_await _useWorkspaceToken(workspaceId);
+    co_return co_await client->getFeature(std::move(featureId));
+}
+
 QCoro::Task<QList<ProductboardStatus>> ProductboardSyncService::getStatuses(QString workspaceId)
 {
     const std::shared_ptr<ProductboardClient> client = client_;
@@ -182,7 +190,7 @@ QCoro::Task<std::optional<ProductboardMilestoneLink>> ProductboardSyncService::g
     co_return link;
 }
 
-QCoro::Task<> ProductboardSyncService::deleteAllTokens()
+QCoro::Task<> ProductboardSyncService::deleteAllTokens(std::function<void()> forgotten)
 {
     const std::shared_ptr<AppDatabase> database = database_;
     const std::shared_ptr<TokenStorage> tokens = tokens_;
@@ -198,6 +206,8 @@ QCoro::Task<> ProductboardSyncService::deleteAllTokens()
     for (const QString& workspaceId : workspaceIds) {
         try {
             co_await tokens->deleteKeyOrFail(_tokenKey(workspaceId));
+            if (forgotten)
+                forgotten();
         } catch (...) {
             if (!firstFailure)
                 firstFailure = std::current_exception();
@@ -226,7 +236,8 @@ QCoro::Task<SyncResult> ProductboardSyncService::pushMilestone(MilestoneEntity m
     const std::optional<ProductboardConfig> config = co_await getConfig(workspaceId);
     if (!config || config->apiToken.isEmpty()) {
         _log(QStringLiteral("ERROR: ") + kNotConfigured);
-        co_return SyncResult({.success = false, .created = false, .error = kNotConfigured});
+        co_return SyncResult(
+            {.success = false, .created = false, .error = kNotConfigured, .errorSummary = kNotConfigured});
     }
 
     std::exception_ptr failure;
@@ -354,6 +365,7 @@ QCoro::Task<SyncResult> ProductboardSyncService::pushMilestone(MilestoneEntity m
     // A handler cannot await, so the failure is recorded here; an error while recording it
     // reaches the caller.
     const QString text = async::describe(failure);
+    const QString summary = failureSummary(failure);
     _log(QStringLiteral("ERROR pushing ") + title + QStringLiteral(": ") + text);
     _log(QStringLiteral("Stack trace: not available"));
     const std::optional<ProductboardMilestoneLink> link =
@@ -371,7 +383,7 @@ QCoro::Task<SyncResult> ProductboardSyncService::pushMilestone(MilestoneEntity m
         };
         co_await database->upsertProductboardLink(std::move(row));
     }
-    co_return SyncResult({.success = false, .created = false, .error = text});
+    co_return SyncResult({.success = false, .created = false, .error = text, .errorSummary = summary});
 }
 
 QCoro::Task<> ProductboardSyncService::_writeProductboardMetadataToGitHub(MilestoneEntity milestone,

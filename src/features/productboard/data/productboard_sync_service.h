@@ -53,6 +53,8 @@ public:
     // Fail with "Exception: Productboard not configured" when the workspace is not connected.
     QCoro::Task<QList<ProductboardFeature>> getFeatures(QString workspaceId);
     QCoro::Task<QList<ProductboardStatus>> getStatuses(QString workspaceId);
+    // One feature by its id (the push dialog names a linked parent that the listing left out).
+    QCoro::Task<ProductboardFeature> getFeature(QString workspaceId, QString featureId);
     // The milestone's link; null also while its creation was never confirmed.
     QCoro::Task<std::optional<ProductboardMilestoneLink>> getLink(QString milestoneId);
     // Creates the milestone's sub-feature under `parentFeatureId`, or updates the linked one, and
@@ -68,8 +70,9 @@ public:
                                           std::optional<QList<ProductboardStatus>> statuses, QString workspaceId);
     // Forgets the Productboard token of every workspace that has a row or a configuration. The
     // keychain cannot list its keys, so this runs before the rows are cleared. Every key is tried;
-    // the first failure is raised afterwards.
-    QCoro::Task<> deleteAllTokens();
+    // the first failure is raised afterwards. `forgotten`, when given, is called after each key
+    // that was forgotten.
+    QCoro::Task<> deleteAllTokens(std::function<void()> forgotten = {});
 
 private:
     friend class ProductboardSyncServiceTestAccess;

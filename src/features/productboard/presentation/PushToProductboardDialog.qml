@@ -95,19 +95,52 @@ Item {
                 }
 
                 ColumnLayout {
+                    id: errorView
                     objectName: "pushToProductboard.errorView"
                     anchors.centerIn: parent
                     width: parent.width
                     visible: root.body === PushToProductboardViewModel.Error
                     spacing: 12
-                    MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.error; size: 48; color: Theme.error }
+                    readonly property bool needsSignIn: (root.viewModel.signInNotice as GitHubSignInNotice)?.shown ?? false
+                    MaterialIcon {
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: !errorView.needsSignIn
+                        icon: Icons.error
+                        size: 48
+                        color: Theme.error
+                    }
                     SelectableText {
                         objectName: "pushToProductboard.loadError"
                         Layout.fillWidth: true
+                        visible: !errorView.needsSignIn
                         horizontalAlignment: TextEdit.AlignHCenter
                         wrapMode: TextEdit.Wrap
                         text: root.viewModel.errorText ?? ""
                         color: Theme.error
+                    }
+                    SelectableText {
+                        objectName: "pushToProductboard.loadErrorDetails"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        horizontalAlignment: TextEdit.AlignHCenter
+                        // The error's own text holds addresses without spaces: break anywhere.
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                        text: root.viewModel.errorDetails ?? ""
+                        font.pixelSize: 11
+                        color: Theme.onSurfaceVariant
+                    }
+                    FilledButton {
+                        objectName: "pushToProductboard.retry"
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: root.viewModel.canRetry
+                        glyph: Icons.refresh
+                        text: "Try again"
+                        onClicked: root.viewModel.retry()
+                    }
+                    SignInNotice {
+                        Layout.fillWidth: true
+                        namePrefix: "pushToProductboard"
+                        notice: root.viewModel.signInNotice as GitHubSignInNotice
                     }
                 }
 
@@ -152,7 +185,7 @@ Item {
                                 objectName: "pushToProductboard.feature." + index
                                 width: parentBox.popup.width
                                 highlighted: parentBox.highlightedIndex === index
-                                background: RowBackground { control: featureRow }
+                                background: RowBackground { control: featureRow; hoverShown: false }
                                 Accessible.role: Accessible.ListItem
                                 Accessible.name: modelData.name
                                 Accessible.description: modelData.parentText
@@ -230,7 +263,7 @@ Item {
                                     objectName: "pushToProductboard.statusItem." + index
                                     width: statusBox.popup.width
                                     highlighted: statusBox.highlightedIndex === index
-                                    background: RowBackground { control: statusRow }
+                                    background: RowBackground { control: statusRow; hoverShown: false }
                                     Accessible.role: Accessible.ListItem
                                     Accessible.name: modelData.name
                                     Accessible.selectable: true
@@ -320,6 +353,7 @@ Item {
                             Layout.topMargin: 8
                             objectName: "pushToProductboard.formError"
                             text: root.viewModel.errorText
+                            details: root.viewModel.errorDetails
                         }
                     }
                 }
@@ -349,6 +383,7 @@ Item {
                         Layout.fillWidth: true
                         objectName: "pushToProductboard.resultsError"
                         text: root.viewModel.errorText
+                        details: root.viewModel.errorDetails
                     }
                     ListView {
                         Layout.fillWidth: true
@@ -388,6 +423,16 @@ Item {
                                     font.pixelSize: 12
                                     color: Theme.onSurfaceVariant
                                 }
+                                SelectableText {
+                                    objectName: "pushToProductboard.resultDetails." + resultRow.index
+                                    Layout.fillWidth: true
+                                    visible: text !== ""
+                                    // The error's own text holds addresses without spaces: break anywhere.
+                                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                                    text: resultRow.modelData.details
+                                    font.pixelSize: 11
+                                    color: Theme.onSurfaceVariant
+                                }
                             }
                         }
                     }
@@ -406,24 +451,16 @@ Item {
                     text: root.viewModel.closeLabel
                     onClicked: root.viewModel.close()
                 }
-                // The push button's place stays taken while the form shows, so that Cancel does not
-                // jump aside when the button appears with the chosen parent feature.
-                Item {
-                    visible: root.body === PushToProductboardViewModel.Form || root.viewModel.showPushButton
-                    implicitWidth: pushButton.implicitWidth
-                    implicitHeight: pushButton.implicitHeight
-                    FilledButton {
-                        id: pushButton
-                        objectName: "pushToProductboard.push"
-                        anchors.fill: parent
-                        glyph: Icons.upload
-                        visible: root.viewModel.showPushButton ?? false
-                        enabled: !(root.viewModel.pushing ?? false)
-                        showProgress: root.viewModel.pushing ?? false
-                        progressSize: 16
-                        text: root.viewModel.pushLabel
-                        onClicked: root.viewModel.push()
-                    }
+                // Shown once a parent feature is chosen; until then Cancel stands at the end.
+                FilledButton {
+                    objectName: "pushToProductboard.push"
+                    glyph: Icons.upload
+                    visible: root.viewModel.showPushButton ?? false
+                    enabled: !(root.viewModel.pushing ?? false)
+                    showProgress: root.viewModel.pushing ?? false
+                    progressSize: 16
+                    text: root.viewModel.pushLabel
+                    onClicked: root.viewModel.push()
                 }
             }
         }

@@ -1,8 +1,14 @@
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 
+#include "core/auth/auth_provider.h"
+#include "core/auth/keychain_problem.h"
+#include "core/auth/token_storage.h"
+#include "core/network/failure_text.h"
+#include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
+#include "platform/base/log.h"
 #include "platform/base/single_line.h"
 
 #include <QPointer>
@@ -16,7 +22,15 @@ namespace kestrune {
 
 PushToProductboardViewModel::PushToProductboardViewModel(ProviderContainer& container,
                                                          QList<MilestoneEntity> milestones, QObject* parent)
-    : QObject(parent), container_(container), milestones_(std::move(milestones))
+    : QObject(parent),
+      container_(container),
+      milestones_(std::move(milestones)),
+      // The dialog closes first: the sign-in screen replaces everything under it.
+      signInNotice_([this] {
+          ProviderContainer& container = container_;
+          emit finished();
+          leaveDemoToSignIn(container);
+      })
 {
     for (const MilestoneEntity& milestone : milestones_)
         selectedMilestoneIds_.insert(milestone.id());
@@ -27,6 +41,8 @@ PushToProductboardViewModel::Body PushToProductboardViewModel::body() const
 {
     if (loading_)
         return Body::Loading;
+    if (signInNotice_.shown())
+        return Body::Error;
     if (results_ && !results_->isEmpty())
         return Body::Results;
     if (!errorText_ || features_)
@@ -67,10 +83,14 @@ QString PushToProductboardViewModel::parentText() const
     const int index = parentIndex();
     if (index >= 0)
         return features_->at(index).name();
-    // A parent taken from a link that the listing no longer holds is still the one pushed under.
-    if (parentFeatureId_)
-        return parentFeatureName_.value_or(*parentFeatureId_);
-    return {};
+    // A parent taken from a link that the listing no longer holds is still the one pushed under;
+    // it goes by its name, never by its id.
+    if (!parentFeatureId_)
+        return {};
+    const QString name = singleLineOr(parentFeatureName_.value_or(QString()), QString());
+    if (!name.isEmpty())
+        return name;
+    return parentNaming_ ? QStringLiteral("Loading…") : QStringLiteral("Unknown feature");
 }
 
 bool PushToProductboardViewModel::_isLinked(const QString& milestoneId) const
@@ -123,7 +143,7 @@ QVariantList PushToProductboardViewModel::milestoneRows() const
         const bool linked = _isLinked(milestone.id());
         rows << QVariantMap{
             {QStringLiteral("id"), milestone.id()},
-            {QStringLiteral("title"), singleLine(milestone.title())},
+            {QStringLiteral("title"), milestone_tile::shownTitle(milestone)},
             {QStringLiteral("ticked"), selectedMilestoneIds_.contains(milestone.id())},
             {QStringLiteral("linked"), linked},
             {QStringLiteral("actionText"), linked ? QStringLiteral("Update existing") : QStringLiteral("Create new")},
@@ -185,14 +205,19 @@ QVariantList PushToProductboardViewModel::resultRows() const
     for (qsizetype i = 0; i < results_->size(); ++i) {
         const SyncResult& result = results_->at(i);
         QString text;
-        if (result.success())
+        QString details;
+        if (result.success()) {
             text = result.created() ? QStringLiteral("Created") : QStringLiteral("Updated");
-        else
-            text = result.error().value_or(QStringLiteral("Unknown error"));
+        } else {
+            text = result.errorSummary().value_or(result.error().value_or(QStringLiteral("Unknown error")));
+            if (result.error() && *result.error() != text)
+                details = *result.error();
+        }
         rows << QVariantMap{
-            {QStringLiteral("title"), i < resultTitles_.size() ? singleLine(resultTitles_.at(i)) : QString()},
+            {QStringLiteral("title"), i < resultTitles_.size() ? resultTitles_.at(i) : QString()},
             {QStringLiteral("success"), result.success()},
             {QStringLiteral("text"), text},
+            {QStringLiteral("details"), details},
         };
     }
     return rows;
@@ -239,6 +264,27 @@ void PushToProductboardViewModel::push()
 void PushToProductboardViewModel::close()
 {
     emit finished();
+}
+
+void PushToProductboardViewModel::retry()
+{
+    if (loading_ || !keychainProblem_)
+        return;
+    async::startDetached(_retry(), QStringLiteral("[Productboard] Loading the push dialog again"));
+}
+
+QCoro::Task<> PushToProductboardViewModel::_retry()
+{
+    QPointer<PushToProductboardViewModel> self(this);
+    const std::shared_ptr<TokenStorage> tokens = container_.read(tokenStorageProvider);
+    loading_ = true;
+    keychainProblem_ = false;
+    errorText_.reset();
+    notifier_.publish();
+    co_await tokens->unlock();
+    if (!self)
+        co_return;
+    co_await _loadData();
 }
 
 QColor PushToProductboardViewModel::_getStatusColor(const ProductboardStatus& status)
@@ -292,6 +338,14 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
     if (!workspace) {
         loading_ = false;
         errorText_ = QStringLiteral("No workspace selected");
+        errorDetails_.clear();
+        notifier_.publish();
+        co_return;
+    }
+    // The demo's milestones are invented: nothing of them goes to the user's Productboard.
+    if (isDemoSignIn(container_.read(authStateProvider))) {
+        loading_ = false;
+        signInNotice_.show();
         notifier_.publish();
         co_return;
     }
@@ -304,6 +358,7 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
         if (!config || config->apiToken.isEmpty()) {
             loading_ = false;
             errorText_ = QStringLiteral("Productboard not configured. Go to Settings to set up the integration.");
+            errorDetails_.clear();
             notifier_.publish();
             co_return;
         }
@@ -333,19 +388,53 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
         if (firstLink) {
             parentFeatureId_ = firstLink->pbFeatureId;
             parentFeatureName_ = firstLink->pbFeatureName;
+            if (parentIndex() < 0 && singleLineOr(parentFeatureName_.value_or(QString()), QString()).isEmpty()) {
+                parentNaming_ = true;
+                async::startDetached(_nameParent(workspaceId, *parentFeatureId_),
+                                     QStringLiteral("[Productboard] Naming the parent feature"));
+            }
         } else if (!statuses_->isEmpty() && !milestones_.isEmpty()) {
             // The first milestone decides the status for every new milestone of this dialog.
             initialStatus_ = _getDefaultStatus(milestones_.first().state(), *statuses_);
         }
         notifier_.publish();
     } catch (...) {
-        const QString text = async::describe(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        log::console(QStringLiteral("[Productboard] Loading the push dialog failed: ") + async::describe(failure));
+        // The keyring as the sign-in page says it, never the key's own name.
+        FailureText described = describeFailure(failure);
         if (!self)
             co_return;
         loading_ = false;
-        errorText_ = text;
+        errorText_ = std::move(described.summary);
+        errorDetails_ = std::move(described.details);
+        keychainProblem_ = !keychainProblemText(failure).isEmpty();
+        if (signInNotice_.showFor(failure))
+            errorText_.reset();
         notifier_.publish();
     }
+}
+
+QCoro::Task<> PushToProductboardViewModel::_nameParent(QString workspaceId, QString featureId)
+{
+    QPointer<PushToProductboardViewModel> self(this);
+    const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
+    std::optional<QString> name;
+    try {
+        const ProductboardFeature feature = co_await service->getFeature(workspaceId, featureId);
+        name = feature.name();
+    } catch (...) {
+        log::console(QStringLiteral("[Productboard] The parent feature could not be named: ")
+                     + async::describe(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    parentNaming_ = false;
+    // The user may have chosen another parent meanwhile.
+    if (name && parentFeatureId_ == featureId
+        && singleLineOr(parentFeatureName_.value_or(QString()), QString()).isEmpty())
+        parentFeatureName_ = name;
+    notifier_.publish();
 }
 
 QCoro::Task<> PushToProductboardViewModel::_push()
@@ -353,6 +442,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
     QPointer<PushToProductboardViewModel> self(this);
     if (!parentFeatureId_) {
         errorText_ = QStringLiteral("Please select a parent feature");
+        errorDetails_.clear();
         notifier_.publish();
         co_return;
     }
@@ -365,6 +455,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
             toPush << milestone;
     if (toPush.isEmpty()) {
         errorText_ = QStringLiteral("Please select at least one milestone");
+        errorDetails_.clear();
         notifier_.publish();
         co_return;
     }
@@ -398,14 +489,17 @@ QCoro::Task<> PushToProductboardViewModel::_push()
             SyncResult result = co_await service->pushMilestone(milestone, parentId, std::move(name), std::move(status),
                                                                 std::move(available), workspaceId);
             results << std::move(result);
-            titles << milestone.title();
+            titles << milestone_tile::shownTitle(milestone);
         }
     } catch (...) {
-        const QString text = async::describe(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        log::console(QStringLiteral("[Productboard] Pushing milestones failed: ") + async::describe(failure));
+        FailureText described = describeFailure(failure);
         if (!self)
             co_return;
         pushing_ = false;
-        errorText_ = text;
+        errorText_ = std::move(described.summary);
+        errorDetails_ = std::move(described.details);
         // What was pushed before the failure stays shown, and another run can be started; the
         // form (or an earlier run's results) stays when nothing was pushed.
         if (!results.isEmpty()) {

@@ -2,9 +2,12 @@
 // The view model of PushToProductboardDialog: loads the workspace's Productboard features and
 // statuses and the milestones' links, lets the user pick the parent feature, the initial status and
 // the milestones, then pushes them one after another through ProductboardSyncService and shows one
-// result per pushed milestone. Sends nothing itself.
+// result per pushed milestone. Sends nothing itself. In demo mode it loads nothing and says that
+// pushing needs a GitHub sign-in; a keyring that is locked or out of reach is said as the sign-in
+// page says it, with Try again.
 
 #include "core/database/database.h"
+#include "core/network/github_sign_in.h"
 #include "features/planning/domain/milestone.h"
 #include "features/productboard/domain/productboard_feature.h"
 #include "features/productboard/domain/sync_result.h"
@@ -34,11 +37,18 @@ class PushToProductboardViewModel : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool pushing READ pushing NOTIFY pushingChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The failure's own text under the plain words of errorText, to be copied; "" when there is none.
+    Q_PROPERTY(QString errorDetails READ errorDetails NOTIFY errorTextChanged)
+    // The loading failed on the keyring: "Try again" reads it again.
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY canRetryChanged)
+    // Shown in place of the error view in demo mode.
+    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
     // One map per feature in tree order: id, name, depth, isRoot, parentText ("in " + parent or "").
     Q_PROPERTY(QVariantList featureItems READ featureItems NOTIFY featureItemsChanged)
     // The chosen parent's place in featureItems, -1 when none is chosen or it is not listed.
     Q_PROPERTY(int parentIndex READ parentIndex NOTIFY parentIndexChanged)
-    // The chosen parent's name, also when it came from a link and is not listed; "" for none.
+    // The chosen parent's name, also when it came from a link and is not listed (read from
+    // Productboard then, "Loading…" meanwhile); "" for none.
     Q_PROPERTY(QString parentText READ parentText NOTIFY parentTextChanged)
     Q_PROPERTY(bool showInitialStatus READ showInitialStatus NOTIFY showInitialStatusChanged)
     // One map per status: id, name, color.
@@ -54,7 +64,7 @@ class PushToProductboardViewModel : public QObject {
     Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY closeLabelChanged)
     Q_PROPERTY(bool resultsHaveFailures READ resultsHaveFailures NOTIFY resultsHaveFailuresChanged)
     Q_PROPERTY(QString resultsSummary READ resultsSummary NOTIFY resultsSummaryChanged)
-    // One map per result in push order: title, success, text.
+    // One map per result in push order: title, success, text, details (a failure's own text).
     Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultRowsChanged)
     Q_PROPERTY(QColor successColor READ successColor CONSTANT)
     Q_PROPERTY(QColor linkedColor READ linkedColor CONSTANT)
@@ -75,6 +85,9 @@ public:
     bool loading() const { return loading_; }
     bool pushing() const { return pushing_; }
     QString errorText() const { return errorText_.value_or(QString()); }
+    QString errorDetails() const { return errorText_ ? errorDetails_ : QString(); }
+    bool canRetry() const { return keychainProblem_ && !loading_; }
+    GitHubSignInNotice* signInNotice() { return &signInNotice_; }
     QVariantList featureItems() const;
     int parentIndex() const;
     QString parentText() const;
@@ -110,6 +123,9 @@ public:
     Q_INVOKABLE void push();
     // "Cancel" / "Close": the dialog goes; a push still running goes on to its end.
     Q_INVOKABLE void close();
+    // "Try again" after a keyring problem: asks the keyring to unlock (its prompt may show), then
+    // loads again.
+    Q_INVOKABLE void retry();
 
 private:
     friend class PushToProductboardViewModelTestAccess;
@@ -117,6 +133,9 @@ private:
     // At least one ticked milestone has no link.
     bool _hasNewPushes() const;
     QCoro::Task<> _loadData();
+    // Names a preselected parent that the listing left out and whose link holds no name.
+    QCoro::Task<> _nameParent(QString workspaceId, QString featureId);
+    QCoro::Task<> _retry();
     QCoro::Task<> _push();
 
     // Green, blue, orange or grey by the status's kind, tested in that order.
@@ -131,6 +150,7 @@ signals:
     void loadingChanged();
     void pushingChanged();
     void errorTextChanged();
+    void canRetryChanged();
     void featureItemsChanged();
     void parentIndexChanged();
     void parentTextChanged();
@@ -159,10 +179,13 @@ private:
     bool loading_ = true;
     bool pushing_ = false;
     std::optional<QString> errorText_;
+    QString errorDetails_;
     std::optional<QList<ProductboardFeature>> features_;
     std::optional<QList<ProductboardStatus>> statuses_;
     std::optional<QString> parentFeatureId_;
     std::optional<QString> parentFeatureName_;
+    // The preselected parent's name is being read.
+    bool parentNaming_ = false;
     std::optional<ProductboardStatus> initialStatus_;
     QSet<QString> selectedMilestoneIds_;
     QHash<QString, std::optional<ProductboardMilestoneLink>> existingLinks_;
@@ -171,6 +194,8 @@ private:
     QStringList resultTitles_;
     // A run raised after some pushes: their results stay, and another run may be started.
     bool interrupted_ = false;
+    bool keychainProblem_ = false;
+    GitHubSignInNotice signInNotice_;
     ui::PropertyNotifier notifier_{this};
 };
 

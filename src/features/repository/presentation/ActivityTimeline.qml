@@ -49,7 +49,7 @@ Card {
                 Repeater {
                     model: [
                         { label: "Commits", icon: Icons.commit, value: card.model?.commits ?? "", key: "commits" },
-                        { label: "Authors", icon: Icons.people, value: card.model?.authors ?? "", key: "authors" },
+                        { label: "Authors", icon: Icons.peopleOutline, value: card.model?.authors ?? "", key: "authors" },
                         { label: "Active Days", icon: Icons.calendarToday, value: card.model?.activeDays ?? "", key: "activeDays" }
                     ]
                     delegate: ColumnLayout {

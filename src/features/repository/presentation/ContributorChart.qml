@@ -30,7 +30,7 @@ Card {
             visible: card.model?.state !== ContributorChartModel.Data || !(card.model?.empty ?? true)
             MaterialIcon {
                 size: 20
-                icon: card.model?.state === ContributorChartModel.Error ? Icons.errorOutline : Icons.people
+                icon: card.model?.state === ContributorChartModel.Error ? Icons.errorOutline : Icons.peopleOutline
                 color: card.model?.state === ContributorChartModel.Error
                        ? Theme.error
                        : (card.model?.state === ContributorChartModel.Loading ? Theme.outline : Theme.primary)
@@ -74,7 +74,7 @@ Card {
         RowLayout {
             visible: card.model?.state === ContributorChartModel.Data && (card.model?.empty ?? false)
             spacing: 8
-            MaterialIcon { size: 20; icon: Icons.people; color: Theme.outline }
+            MaterialIcon { size: 20; icon: Icons.peopleOutline; color: Theme.outline }
             Label { objectName: "contributors.empty"; text: "No contributor data available"; color: Theme.onSurfaceVariant }
         }
         BusyIndicator {

@@ -147,6 +147,16 @@ Page {
                         font.pixelSize: 12
                         color: Theme.error
                     }
+                    SelectableText {
+                        objectName: "repository.syncErrorDetails"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        // The error's own text holds addresses without spaces: break anywhere.
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                        text: screen.viewModel.syncErrorDetails
+                        font.pixelSize: 11
+                        color: Theme.onSurfaceVariant
+                    }
                     Row {
                         Layout.topMargin: 16
                         spacing: 8

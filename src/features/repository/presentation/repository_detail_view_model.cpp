@@ -1,5 +1,6 @@
 #include "features/repository/presentation/repository_detail_view_model.h"
 
+#include "core/network/failure_text.h"
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/repository/presentation/repository_detail_texts.h"
 #include "features/scoring/presentation/health_provider.h"
@@ -40,7 +41,7 @@ QString dimensionIcon(HealthDimension dimension)
     case HealthDimension::activity: return QStringLiteral("timeline");
     case HealthDimension::risk: return QStringLiteral("warningAmber");
     case HealthDimension::structure: return QStringLiteral("folderOpen");
-    case HealthDimension::ownership: return QStringLiteral("people");
+    case HealthDimension::ownership: return QStringLiteral("peopleOutline");
     }
     return QString();
 }
@@ -93,7 +94,7 @@ RepositoryDetailViewModel::RepositoryDetailViewModel(ProviderContainer& containe
             }
         });
     failuresSubscription_ =
-        container.listen(repositorySyncFailuresProvider, [this](const QHash<QString, QString>& value) {
+        container.listen(repositorySyncFailuresProvider, [this](const RepositorySyncFailures& value) {
             syncFailures_ = value;
             notifier_.publish();
         });
@@ -143,7 +144,7 @@ QString RepositoryDetailViewModel::title() const
 
 QString RepositoryDetailViewModel::errorText() const
 {
-    return repository_.hasError() ? "Error: " + repository_.errorText() : QString();
+    return repository_.hasError() ? "Error: " + failureSummary(repository_.error()) : QString();
 }
 
 QString RepositoryDetailViewModel::fullName() const
@@ -185,7 +186,16 @@ QString RepositoryDetailViewModel::syncErrorText() const
 {
     if (syncStatusName() != QLatin1String("error"))
         return QString();
-    return syncFailureOf(syncFailures_, repositoryId_).value_or(QString());
+    const std::optional<FailureText> failure = syncFailureOf(syncFailures_, repositoryId_);
+    return failure ? failure->summary : QString();
+}
+
+QString RepositoryDetailViewModel::syncErrorDetails() const
+{
+    if (syncStatusName() != QLatin1String("error"))
+        return QString();
+    const std::optional<FailureText> failure = syncFailureOf(syncFailures_, repositoryId_);
+    return failure ? failure->details : QString();
 }
 
 QString RepositoryDetailViewModel::syncStatusText() const

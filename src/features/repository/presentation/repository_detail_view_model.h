@@ -6,6 +6,7 @@
 #include "features/repository/presentation/activity_timeline_model.h"
 #include "features/repository/presentation/contributor_chart_model.h"
 #include "features/scoring/data/scoring_service.h"
+#include "features/sync/presentation/repository_sync_failures.h"
 #include "features/workspace/domain/workspace.h"
 #include "platform/providers/container.h"
 #include "platform/providers/providers.h"
@@ -40,6 +41,8 @@ class RepositoryDetailViewModel : public QObject {
     Q_PROPERTY(QString syncStatusText READ syncStatusText NOTIFY syncStatusTextChanged)
     Q_PROPERTY(QString syncStatusName READ syncStatusName NOTIFY syncStatusNameChanged)
     Q_PROPERTY(QString syncErrorText READ syncErrorText NOTIFY syncErrorTextChanged)
+    // The error's own text under the plain words, to be copied into a report; "" when there is none.
+    Q_PROPERTY(QString syncErrorDetails READ syncErrorDetails NOTIFY syncErrorTextChanged)
     Q_PROPERTY(HealthState healthState READ healthState NOTIFY healthStateChanged)
     Q_PROPERTY(double overallScore READ overallScore NOTIFY overallScoreChanged)
     Q_PROPERTY(QString levelMessage READ levelMessage NOTIFY levelMessageChanged)
@@ -79,6 +82,7 @@ public:
     QString syncStatusName() const;
     // Why the last sync failed, while the status is error and the reason is known; else empty.
     QString syncErrorText() const;
+    QString syncErrorDetails() const;
     HealthState healthState() const;
     double overallScore() const;
     QString levelMessage() const;
@@ -123,7 +127,7 @@ private:
         AsyncValue<std::optional<RepositoryHealthSummary>>::loading();
     QDateTime now_;
     std::optional<SyncStatus> lastSeenStatus_;
-    QHash<QString, QString> syncFailures_;
+    RepositorySyncFailures syncFailures_;
     Subscription repositorySubscription_, healthSubscription_, syncSubscription_, failuresSubscription_;
     ActivityTimelineModel* activity_;
     ContributorChartModel* contributors_;

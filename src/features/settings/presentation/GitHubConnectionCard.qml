@@ -156,6 +156,7 @@ Card {
             // The keychain may take a while (an unlock prompt, a slow keyring): the press is seen.
             RowLayout {
                 objectName: "settings.disconnecting"
+                Layout.fillWidth: true
                 visible: card.viewModel.disconnecting
                 spacing: 8
                 BusyIndicator {
@@ -164,12 +165,15 @@ Card {
                     running: parent.visible
                 }
                 Label {
+                    objectName: "settings.disconnecting.text"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     text: card.viewModel.disconnectingText
                     color: Theme.onSurfaceVariant
                 }
             }
-            Item { Layout.fillWidth: true }
+            Item { Layout.fillWidth: true; visible: !card.viewModel.disconnecting }
             TextButton {
                 objectName: "settings.disconnect"
                 visible: card.signedIn

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/settings_view_model.h"
 
 #include "core/auth/auth_provider.h"
+#include "core/network/failure_text.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/settings/data/disconnect_controller.h"
@@ -88,7 +89,7 @@ QString SettingsViewModel::workspacesErrorText() const
 {
     if (!workspaceList_.hasError())
         return {};
-    return QStringLiteral("Error loading workspaces: ") + workspaceList_.errorText();
+    return QStringLiteral("Error loading workspaces: ") + failureSummary(workspaceList_.error());
 }
 
 bool SettingsViewModel::showNoWorkspaces() const
@@ -135,7 +136,7 @@ QString SettingsViewModel::planningErrorText() const
 {
     if (!planningRepository_.hasError())
         return {};
-    return QStringLiteral("Error: ") + planningRepository_.errorText();
+    return QStringLiteral("Error: ") + failureSummary(planningRepository_.error());
 }
 
 bool SettingsViewModel::showNoPlanning() const

@@ -90,7 +90,7 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(bool confirmingDisconnect READ confirmingDisconnect NOTIFY confirmingDisconnectChanged)
     // A Disconnect that runs (it may wait on the keychain), or why the last one could not finish.
     Q_PROPERTY(bool disconnecting READ disconnecting NOTIFY disconnectingChanged)
-    Q_PROPERTY(QString disconnectingText READ disconnectingText CONSTANT)
+    Q_PROPERTY(QString disconnectingText READ disconnectingText NOTIFY disconnectingChanged)
     Q_PROPERTY(QString disconnectErrorText READ disconnectErrorText NOTIFY disconnectErrorTextChanged)
     Q_PROPERTY(QString retryDisconnectLabel READ retryDisconnectLabel CONSTANT)
     // The team card.
@@ -165,7 +165,11 @@ public:
     QString planningRepositoryName() const;
     bool confirmingDisconnect() const { return confirmingDisconnect_; }
     bool disconnecting() const { return disconnect_.running; }
-    QString disconnectingText() const { return QStringLiteral("Disconnecting…"); }
+    QString disconnectingText() const
+    {
+        return disconnect_.waitingForSyncs ? QStringLiteral("Waiting for the running sync to end, then disconnecting…")
+                                           : QStringLiteral("Disconnecting…");
+    }
     QString disconnectErrorText() const { return disconnect_.error.value_or(QString()); }
     QString retryDisconnectLabel() const { return QStringLiteral("Try again"); }
     bool canOpenCapacity() const { return selected_.has_value(); }

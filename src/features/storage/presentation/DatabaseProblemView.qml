@@ -1,5 +1,6 @@
-// The window's cover while the database file cannot be used: what is wrong with which file, and
-// the ways on (trying again; moving the file aside to start afresh, where that can help).
+// The window's cover while the database file, or its folder, cannot be used: what is wrong with
+// which one, and the ways on (trying again; moving the file aside to start afresh, where that can
+// help; quitting, when the folder takes no writes).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -109,6 +110,13 @@ Rectangle {
                     text: "Move it aside and start fresh"
                     glyph: Icons.folder
                     onClicked: cover.viewModel.moveAside()
+                }
+                OutlinedButton {
+                    objectName: "databaseProblem.quit"
+                    visible: cover.viewModel.canQuit
+                    enabled: !cover.viewModel.busy
+                    text: "Quit"
+                    onClicked: cover.viewModel.quit()
                 }
             }
         }

@@ -15,6 +15,9 @@ QString problemTitle(Kind kind)
     case Kind::damaged: return QStringLiteral("The database file is damaged");
     case Kind::notOurs: return QStringLiteral("The database file belongs to another program");
     case Kind::newerVersion: return QStringLiteral("The database file is from a newer version of Kestrune");
+    case Kind::folderReadOnly:
+    case Kind::folderUnwritable: return QStringLiteral("The data folder cannot be written");
+    case Kind::folderFull: return QStringLiteral("The disk is full");
     case Kind::other: break;
     }
     return QStringLiteral("The database cannot be opened");
@@ -53,6 +56,18 @@ QString problemMessage(const DatabaseProblem& problem)
     case Kind::newerVersion:
         return QStringLiteral("%1 was written by a newer version of Kestrune, which this version cannot use without "
                               "putting its data at risk. It has not been changed. Open it with that newer version.")
+            .arg(file);
+    case Kind::folderReadOnly:
+        return QStringLiteral("Kestrune keeps its data in %1, and that folder is read-only. Check its permissions "
+                              "(and that its disk is not mounted read-only), then try again.")
+            .arg(file);
+    case Kind::folderFull:
+        return QStringLiteral("There is no space left on the disk that holds %1, where Kestrune keeps its data. "
+                              "Free some space, then try again.")
+            .arg(file);
+    case Kind::folderUnwritable:
+        return QStringLiteral("Kestrune keeps its data in %1, and nothing can be written there. Check the folder "
+                              "and its disk, then try again.")
             .arg(file);
     case Kind::other: break;
     }

@@ -9,6 +9,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/message_bar.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -35,24 +36,36 @@ void DatabaseProblemViewModel::show(const std::optional<DatabaseProblem>& proble
     notifier_.publish();
 }
 
+void DatabaseProblemViewModel::showFolderProblem(DatabaseProblem problem, FolderRetry retry)
+{
+    folderProblem_ = std::move(problem);
+    folderRetry_ = std::move(retry);
+    notifier_.publish();
+}
+
 QString DatabaseProblemViewModel::title() const
 {
-    return problem_ ? storage::problemTitle(problem_->kind) : QString();
+    return current() ? storage::problemTitle(current()->kind) : QString();
 }
 
 QString DatabaseProblemViewModel::message() const
 {
-    return problem_ ? storage::problemMessage(*problem_) : QString();
+    return current() ? storage::problemMessage(*current()) : QString();
 }
 
 QString DatabaseProblemViewModel::detail() const
 {
-    return problem_ ? problem_->detail : QString();
+    return current() ? current()->detail : QString();
 }
 
 bool DatabaseProblemViewModel::canMoveAside() const
 {
-    return problem_ && storage::canMoveAside(problem_->kind);
+    return !folderProblem_ && problem_ && storage::canMoveAside(problem_->kind);
+}
+
+void DatabaseProblemViewModel::quit()
+{
+    QCoreApplication::quit();
 }
 
 void DatabaseProblemViewModel::retry()
@@ -75,12 +88,41 @@ QCoro::Task<> DatabaseProblemViewModel::moveAsideNow()
     return attempt(true);
 }
 
+bool DatabaseProblemViewModel::takeFolder()
+{
+    std::optional<DatabaseProblem> still;
+    try {
+        still = folderRetry_ ? folderRetry_() : folderProblem_;
+    } catch (...) {
+        errorText_ = QStringLiteral("Error: ") + async::describe(std::current_exception());
+        return false;
+    }
+    if (still) {
+        folderProblem_ = std::move(still);
+        errorText_ = QStringLiteral("Error: ") + folderProblem_->detail;
+        return false;
+    }
+    folderProblem_.reset();
+    folderRetry_ = {};
+    return true;
+}
+
 QCoro::Task<> DatabaseProblemViewModel::attempt(bool moving)
 {
-    if (busy_ || !database_ || (moving && !canMoveAside()))
+    if (busy_ || (moving && !canMoveAside()))
         co_return;
-    busy_ = true;
     errorText_.clear();
+    // The folder first: the file cannot be opened well in a folder that takes no writes, and
+    // whatever was read from it meanwhile is read again below.
+    if (folderProblem_ && !takeFolder()) {
+        notifier_.publish();
+        co_return;
+    }
+    if (!database_) {
+        notifier_.publish();
+        co_return;
+    }
+    busy_ = true;
     notifier_.publish();
     QPointer<DatabaseProblemViewModel> alive(this);
     const std::shared_ptr<AppDatabase> database = database_;

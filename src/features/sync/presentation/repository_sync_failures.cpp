@@ -4,7 +4,7 @@
 
 namespace kestrune {
 
-const StateProvider<QHash<QString, QString>> repositorySyncFailuresProvider{
-    "repositorySyncFailuresProvider", [](Ref&) { return QHash<QString, QString>(); }};
+const StateProvider<RepositorySyncFailures> repositorySyncFailuresProvider{
+    "repositorySyncFailuresProvider", [](Ref&) { return RepositorySyncFailures(); }};
 
 }  // namespace kestrune

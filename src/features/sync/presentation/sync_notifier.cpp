@@ -54,11 +54,11 @@ QCoro::Task<> SyncNotifier::_showInterruptedSyncs(std::shared_ptr<AppDatabase> d
         co_return;
     // A sync of this run that has already begun on one of them tells its own story.
     const WorkspaceSyncState current = state();
-    ref().notifier(repositorySyncFailuresProvider)->update([&](QHash<QString, QString> failures) {
+    ref().notifier(repositorySyncFailuresProvider)->update([&](RepositorySyncFailures failures) {
         for (const Repository& row : stale) {
             const SyncProgress* progress = current.repositoryProgress().find(row.id);
             if (!failures.contains(row.id) && (!progress || progress->stage() == SyncStage::queued))
-                failures.insert(row.id, QString::fromLatin1(SyncService::interruptedReason));
+                failures.insert(row.id, FailureText{QString::fromLatin1(SyncService::interruptedReason), QString()});
         }
         return failures;
     });
@@ -169,10 +169,13 @@ QCoro::Task<> SyncNotifier::_run(QString workspaceId)
             failure = std::current_exception();
         }
         if (failure) {
-            const QString text =
-                interrupted_ ? QString::fromLatin1(SyncService::interruptedReason) : async::describe(failure);
+            const FailureText described =
+                interrupted_ ? FailureText{QString::fromLatin1(SyncService::interruptedReason), QString()}
+                             : describeFailure(failure);
+            // The entry and the log keep the error's own text; the screens show the plain words.
+            const QString text = interrupted_ ? described.summary : async::describe(failure);
             log::console(QStringLiteral("Sync failed for ") + repository.name() + QStringLiteral(": ") + text);
-            _publishEntry(_entry(repository, SyncStage::failed, text));
+            _publishEntry(_entry(repository, SyncStage::failed, text), described);
         }
         // Also after a failure: what was written before it stays written.
         _invalidateRepository(repository.id());
@@ -199,16 +202,18 @@ QCoro::Task<> SyncNotifier::_run(QString workspaceId)
     co_await workspaces->updateWorkspaceLastSynced(workspaceId);
 }
 
-void SyncNotifier::_publishEntry(const SyncProgress& progress)
+void SyncNotifier::_publishEntry(const SyncProgress& progress, std::optional<FailureText> failure)
 {
     const WorkspaceSyncState current = state();
     OrderedMap<QString, SyncProgress> entries = current.repositoryProgress();
     entries.insert(progress.repositoryId(), progress);
     setState(current.copyWith({.repositoryProgress = std::move(entries)}));
     // The screens show the reason beside "Sync error" until the repository's next sync moves on.
-    const std::optional<QString> failure =
-        progress.stage() == SyncStage::failed ? progress.error() : std::optional<QString>();
-    ref().notifier(repositorySyncFailuresProvider)->update([&](QHash<QString, QString> failures) {
+    // The service's own failed report carries text only: the failure it raises next, caught in
+    // _run, brings the reason.
+    if (progress.stage() == SyncStage::failed && !failure)
+        return;
+    ref().notifier(repositorySyncFailuresProvider)->update([&](RepositorySyncFailures failures) {
         if (failure)
             failures.insert(progress.repositoryId(), *failure);
         else

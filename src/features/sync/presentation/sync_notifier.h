@@ -3,6 +3,7 @@
 // scoring, then regenerates the workspace's insights and stamps its last-synced time; publishes
 // the progress of every repository as a WorkspaceSyncState (syncProvider) for the cockpit.
 
+#include "core/network/failure_text.h"
 #include "features/sync/domain/sync_status.h"
 #include "features/workspace/domain/workspace.h"
 #include "platform/async/activity.h"
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace kestrune {
 
@@ -51,7 +53,8 @@ private:
     // reach the caller, which logs them.
     QCoro::Task<> _run(QString workspaceId);
     // Replaces one repository's entry in a copy of the map; every other field stays.
-    void _publishEntry(const SyncProgress& progress);
+    // `failure`: why a failed entry failed, for the screens.
+    void _publishEntry(const SyncProgress& progress, std::optional<FailureText> failure = std::nullopt);
     static SyncProgress _entry(const RepositoryEntity& repository, SyncStage stage,
                                std::optional<QString> error = std::nullopt);
     // The repository's values that follow its sync (followsRepositorySync) load once; after its

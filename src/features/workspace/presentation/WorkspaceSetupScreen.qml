@@ -106,13 +106,28 @@ Page {
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 12
-                MaterialIcon { icon: Icons.error; size: 22; color: Theme.onErrorContainer }
-                SelectableText {
-                    objectName: "workspaceSetup.error"
+                MaterialIcon { Layout.alignment: Qt.AlignTop; icon: Icons.error; size: 22; color: Theme.onErrorContainer }
+                ColumnLayout {
                     Layout.fillWidth: true
-                    wrapMode: TextEdit.Wrap
-                    text: screen.viewModel.errorText ?? ""
-                    color: Theme.onErrorContainer
+                    spacing: 4
+                    SelectableText {
+                        objectName: "workspaceSetup.error"
+                        Layout.fillWidth: true
+                        wrapMode: TextEdit.Wrap
+                        text: screen.viewModel.errorText ?? ""
+                        color: Theme.onErrorContainer
+                    }
+                    SelectableText {
+                        objectName: "workspaceSetup.errorDetails"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        // The error's own text holds addresses without spaces: break anywhere.
+                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                        text: screen.viewModel.errorDetails ?? ""
+                        font.pixelSize: 11
+                        opacity: 0.8
+                        color: Theme.onErrorContainer
+                    }
                 }
             }
         }

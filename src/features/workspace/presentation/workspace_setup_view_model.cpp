@@ -1,9 +1,11 @@
 #include "features/workspace/presentation/workspace_setup_view_model.h"
 
 #include "core/auth/auth_provider.h"
+#include "core/network/failure_text.h"
 #include "core/network/github_client.h"
 #include "features/workspace/presentation/workspace_controller.h"
 #include "platform/async/task.h"
+#include "platform/base/log.h"
 #include "platform/providers/container.h"
 
 #include <exception>
@@ -49,9 +51,10 @@ QString WorkspaceSetupViewModel::selectedText() const
     return QString::number(repositories_.selectedCount()) + QStringLiteral(" selected");
 }
 
-void WorkspaceSetupViewModel::setError(std::optional<QString> error)
+void WorkspaceSetupViewModel::setError(std::optional<QString> error, QString details)
 {
     error_ = std::move(error);
+    errorDetails_ = std::move(details);
     notifier_.publish();
 }
 
@@ -82,7 +85,9 @@ QCoro::Task<> WorkspaceSetupViewModel::_loadRepositories()
     }
     if (!answer) {
         // The list keeps what it had: on a first load the empty state with "Refresh" shows.
-        setError(QStringLiteral("Failed to load repositories: ") + async::describe(failure));
+        log::console(QStringLiteral("[Workspace Setup] Loading repositories failed: ") + async::describe(failure));
+        const FailureText described = describeFailure(failure);
+        setError(QStringLiteral("Failed to load repositories: ") + described.summary, described.details);
         co_return;
     }
     QList<RepositoryChoice> rows;
@@ -129,7 +134,7 @@ QCoro::Task<> WorkspaceSetupViewModel::_createWorkspace()
         if (repositories_.isSelected(row.githubId) && !added_.contains(row.githubId))
             chosen.append(row);
 
-    QString failure;
+    std::optional<FailureText> failure;
     try {
         const std::shared_ptr<WorkspaceController> controller = container_.notifier(workspaceControllerProvider);
         std::optional<WorkspaceEntity> workspace = created_;
@@ -147,18 +152,20 @@ QCoro::Task<> WorkspaceSetupViewModel::_createWorkspace()
         };
         co_await controller->addRepositories(workspace->id(), std::move(chosen), std::move(markAdded));
     } catch (...) {
-        failure = async::describe(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        log::console(QStringLiteral("[Workspace Setup] Creating the workspace failed: ") + async::describe(error));
+        failure = describeFailure(error);
     }
     if (!self)
         co_return;
-    if (failure.isNull()) {
+    if (!failure) {
         // The creating flag stays: the page is left.
         if (router_)
             router_->go(QStringLiteral("/"));
         co_return;
     }
     creating_ = false;
-    setError(QStringLiteral("Failed to create workspace: ") + failure);
+    setError(QStringLiteral("Failed to create workspace: ") + failure->summary, failure->details);
 }
 
 void WorkspaceSetupViewModel::handleClose()

@@ -45,6 +45,8 @@ class WorkspaceSetupViewModel : public QObject {
     Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
     Q_PROPERTY(bool showEmpty READ showEmpty NOTIFY showEmptyChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The failure's own text under errorText's plain words, to be copied; "" when there is none.
+    Q_PROPERTY(QString errorDetails READ errorDetails NOTIFY errorTextChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
     Q_PROPERTY(bool confirmingSignOut READ confirmingSignOut NOTIFY confirmingSignOutChanged)
@@ -84,6 +86,7 @@ public:
     bool showEmpty() const { return !loading_ && repositories_.rowCount() == 0 && !signInNotice_.shown(); }
     GitHubSignInNotice* signInNotice() { return &signInNotice_; }
     QString errorText() const { return error_.value_or(QString()); }
+    QString errorDetails() const { return error_ ? errorDetails_ : QString(); }
     bool hasSelection() const { return repositories_.selectedCount() > 0; }
     // The number of ticked repositories and " selected".
     QString selectedText() const;
@@ -111,7 +114,8 @@ signals:
     void confirmingSignOutChanged();
 
 private:
-    void setError(std::optional<QString> error);
+    // `details`: the failure's own text under the plain words.
+    void setError(std::optional<QString> error, QString details = QString());
     QCoro::Task<> _loadRepositories();
     QCoro::Task<> _createWorkspace();
 
@@ -124,6 +128,7 @@ private:
     bool creating_ = false;
     bool confirmingSignOut_ = false;
     std::optional<QString> error_;
+    QString errorDetails_;
     // What an earlier attempt stored: a retry reuses the workspace and adds only the rest.
     std::optional<WorkspaceEntity> created_;
     QSet<qint64> added_;

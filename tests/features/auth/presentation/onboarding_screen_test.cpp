@@ -1,8 +1,9 @@
 // The onboarding screen's QML over its view model, offscreen: a refused token shows its error under
 // the field, Enter in the field signs in, and while a sign-in runs the field and both buttons are
 // locked but paste is not; Tab goes through the controls in reading order, and the focus ring shows
-// for the keyboard's focus only.
+// for the keyboard's focus only; a login in the local data questions never breaks across lines.
 #include "features/auth/presentation/onboarding_view_model.h"
+#include "features/auth/presentation/sign_in_flow.h"
 #include "features/settings/data/local_data_controller.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "support/screen/screen_container.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -139,6 +142,33 @@ TEST(OnboardingScreenKeychain, ALockedKeyringSaysSoTriesAgainAndTheDemoAsksBefor
     ui.click("onboarding.retryKeychain");
     ASSERT_TRUE(ui.waitUntil([&] { return app.location() == "/"; }));
     EXPECT_EQ(app.store->unlockCalls(), 1);
+}
+
+// Wherever the dialog's width puts the login, it stays whole: a line never starts inside it.
+TEST(LocalDataQuestions, ALoginWithHyphensIsNeverSplitAcrossLines)
+{
+    const QString login = QStringLiteral("mona-lisa-octocat");
+    for (const LocalDataQuestion& question : {demoQuestion(login), unknownOwnerQuestion(login)}) {
+        SCOPED_TRACE(question.title.toStdString());
+        // It reads as the login: the joiners draw nothing.
+        EXPECT_TRUE(QString(question.text).remove(QChar(0x2060)).contains("@" + login));
+        const qsizetype first = question.text.indexOf(QStringLiteral("@mona"));
+        ASSERT_GE(first, 0);
+        const qsizetype last = question.text.indexOf(QStringLiteral("octocat"), first);
+        // The question's label wraps at words, or anywhere in a word longer than the line.
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        for (int width = 200; width <= 440; width += 2) {
+            QTextLayout layout(question.text, QGuiApplication::font());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                EXPECT_FALSE(line.textStart() > first && line.textStart() <= last) << "at " << width << " px";
+            }
+            layout.endLayout();
+        }
+    }
 }
 
 }  // namespace

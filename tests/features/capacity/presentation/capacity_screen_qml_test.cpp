@@ -244,6 +244,68 @@ TEST_F(CapacityScreenTest, DialogsFocusTheirFieldAndEnterSubmitsOnce)
     EXPECT_EQ(async::waitFor(service->getPlanningConfig("w1")).doneStatuses(), before + ",Shipped");
 }
 
+// From the keyboard, the focus stays in the list when the focused row goes: on the row that moves
+// into its place, and once the list is empty on the tab's first control; each time with its ring.
+TEST_F(CapacityScreenTest, DeletingTheFocusedMemberFocusesTheNextOne)
+{
+    async::waitFor(service->upsertTeamMember("w1", "alee", QString("Ann Lee"), 0.5, true));
+    async::waitFor(service->upsertTeamMember("w1", "bo", QString("Bo"), 1.0, true));
+    CapacitySettingsViewModel screen(container, "w1", nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &screen));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.member1.delete"); }));
+    const auto deleteFocused = [&](const QString& countAfter) {
+        ui.press(Qt::Key_Return);
+        ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.deleteDialog.delete"); }));
+        ASSERT_TRUE(ui.tabTo("capacity.deleteDialog.delete"));
+        ui.press(Qt::Key_Return);
+        ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.team.count") == countAfter; }));
+    };
+
+    ASSERT_TRUE(ui.tabTo("capacity.member0.delete"));
+    deleteFocused("1 team member");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.member0.delete"; })) << ui.focused().toStdString();
+    EXPECT_EQ(ui.text("capacity.member0.title"), "Bo");
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.member0.delete.focusRing"); }));
+
+    deleteFocused("0 team members");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.team.discover"; })) << ui.focused().toStdString();
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.team.discover.focusRing"); }));
+}
+
+// A chip removed from the keyboard hands the focus to the chip that takes its place, and the last
+// one to the chip after the list: on the configuration tab and the workstreams tab.
+TEST_F(CapacityScreenTest, RemovingTheFocusedChipFocusesItsNeighbour)
+{
+    async::waitFor(service->setRepoWorkstream("w1", "acme", "web", WorkstreamType::frontend));
+    CapacitySettingsViewModel screen(container, "w1", nullptr);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(screenSource, &screen));
+
+    ui.click("capacity.segment2");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.status1.remove"); }));
+    ASSERT_TRUE(ui.tabTo("capacity.config.status0.remove"));
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.text("capacity.config.status0.label") == "Closed"; }));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.config.status0.remove"; }))
+        << ui.focused().toStdString();
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.status0.remove.focusRing"); }));
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.config.addStatus"; }))
+        << ui.focused().toStdString();
+    EXPECT_FALSE(ui.find("capacity.config.status0"));
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.addStatus.focusRing"); }));
+
+    ui.click("capacity.segment1");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.section0.chip0.remove"); }));
+    ASSERT_TRUE(ui.tabTo("capacity.section0.chip0.remove"));
+    ui.press(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.section0.empty"); }));
+    // The list is empty: the section's first control.
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "capacity.section0.add"; })) << ui.focused().toStdString();
+    EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.section0.add.focusRing"); }));
+}
+
 TEST_F(CapacityScreenTest, TheDiscoveryDialogAddsTheChosenContributors)
 {
 #if defined(__SANITIZE_ADDRESS__)

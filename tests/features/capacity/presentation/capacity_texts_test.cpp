@@ -72,8 +72,9 @@ TEST(CapacityTexts, OutsideNamesOfEveryShapeStayOnOneLineInTheirOwnDirection)
         {std::nullopt, arabic, arabic, "@" + fsi + arabic + pdi + " - 100% FTE",
          "Remove " + fsi + arabic + pdi + " from the team?"},
         {longName, "alee", longName, "@alee - 100% FTE", "Remove " + longName + " from the team?"},
-        // Neither a name nor a login to show: the member's id.
-        {QString(), "", "m1", "@ - 100% FTE", "Remove m1 from the team?"},
+        // Neither a name nor a login to show (a git author without either): never the member's id.
+        {QString(), "", "Unknown author", "100% FTE", "Remove Unknown author from the team?"},
+        {std::nullopt, " ", "Unknown author", "100% FTE", "Remove Unknown author from the team?"},
     };
     for (const auto& c : cases) {
         const TeamMemberEntity m = member(c.login, c.name, 1.0);

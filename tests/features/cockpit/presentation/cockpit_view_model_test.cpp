@@ -8,12 +8,15 @@
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/sync/presentation/repository_sync_failures.h"
+#include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/ui/message_bar.h"
 #include "support/screen/screen_harness.h"
 
 #include <QQuickItem>
+
+#include <map>
 
 #include <stdexcept>
 
@@ -239,7 +242,7 @@ TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
     screen.click("cockpit.sync");
     ASSERT_TRUE(screen.waitUntil([&] { return cell(*vm, 0, RepositoryListModel::SyncTextRole) == "Sync error"; }));
     const QString reason = cell(*vm, 0, RepositoryListModel::SyncErrorRole).toString();
-    EXPECT_TRUE(reason.startsWith("HttpError [bad response]")) << reason.toStdString();
+    EXPECT_EQ(reason, "GitHub had a server error (500). Try again later.");
 
     // Hovering the status shows the reason as plain text. The offscreen window keeps no pointer
     // from one frame to the next, so the tip is opened as a lasting hover opens it.
@@ -257,6 +260,10 @@ TEST_F(CockpitTest, AFailedSyncTellsWhyInTheTilesStatusTooltip)
     ASSERT_TRUE(label);
     EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_EQ(label->property("text").toString(), reason);
+
+    // Never scored, it waits for nothing: its health box shows the failure, not the hourglass.
+    EXPECT_TRUE(screen.isShown("tile.pending"));
+    EXPECT_EQ(screen.text("tile.pendingIcon"), QString(QChar(0xe001)));  // error outline
 }
 
 TEST_F(CockpitTest, AFailureKnownInThisRunIsShownOverTheStoredStatus)
@@ -274,7 +281,7 @@ TEST_F(CockpitTest, AFailureKnownInThisRunIsShownOverTheStoredStatus)
 
     env.container()
         .notifier(repositorySyncFailuresProvider)
-        ->set({{"r1", "The disk is full: the database could not be written"}});
+        ->set({{"r1", FailureText{"The disk is full: the database could not be written", QString()}}});
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncStatusRole), QVariant::fromValue(RepositoryListModel::Sync::Error));
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncTextRole), "Sync error");
     EXPECT_EQ(cell(*vm, 0, RepositoryListModel::SyncErrorRole), "The disk is full: the database could not be written");
@@ -310,7 +317,8 @@ TEST_F(CockpitTest, ASyncWithFailuresSaysHowManyFailedWhichAndWhy)
     QStringList names;
     for (const QVariant& failure : failures) {
         names.append(failure.toMap().value("name").toString());
-        EXPECT_TRUE(failure.toMap().value("reason").toString().startsWith("HttpError [bad response]"));
+        EXPECT_EQ(failure.toMap().value("reason").toString(), "GitHub had a server error (500). Try again later.");
+        EXPECT_TRUE(failure.toMap().value("details").toString().startsWith("HttpError [bad response]"));
     }
     names.sort();
     EXPECT_EQ(names, (QStringList{"acme/cli", "acme/web"}));
@@ -320,8 +328,12 @@ TEST_F(CockpitTest, ASyncWithFailuresSaysHowManyFailedWhichAndWhy)
     screen.click("cockpit.syncFailures.details");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.syncFailures.failure1"); }));
     const QString first = failures.first().toMap().value("name").toString();
-    EXPECT_TRUE(screen.text("cockpit.syncFailures.failure0").startsWith(first + ": HttpError [bad response]"));
+    EXPECT_EQ(screen.text("cockpit.syncFailures.failure0"),
+              first + ": GitHub had a server error (500). Try again later.");
     EXPECT_TRUE(screen.find("cockpit.syncFailures.failure0")->property("selectByMouse").toBool());
+    // Under the plain words, the error's own text, to be copied into a report.
+    EXPECT_TRUE(screen.text("cockpit.syncFailures.failureDetails0").startsWith("HttpError [bad response]: GET "));
+    EXPECT_TRUE(screen.find("cockpit.syncFailures.failureDetails0")->property("selectByMouse").toBool());
 
     // Retry syncs again; once the repositories answer, the summary is gone.
     for (const char* name : {"web", "cli"})
@@ -331,6 +343,48 @@ TEST_F(CockpitTest, ASyncWithFailuresSaysHowManyFailedWhichAndWhy)
     ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }));
     EXPECT_EQ(vm->failureSummary(), "");
     EXPECT_TRUE(screen.waitUntil([&] { return !screen.isShown("cockpit.syncFailures"); }));
+}
+
+TEST_F(CockpitTest, EachKindOfSyncFailureIsSaidInPlainWordsOverItsOwnText)
+{
+    storeWorkspace("w1", "Acme");
+    // acme/gone is not served: GitHub answers 404 for it.
+    storeRepository("w1", "gone", "acme/gone");
+    storeRepository("w1", "busy", "acme/busy");
+    serve("acme/busy");
+    const QByteArray reset = QByteArray::number(test::localTime(2026, 3, 2, 10, 15).toSecsSinceEpoch());
+    answers["/repos/acme/busy/commits"] =
+        test::FakeResponse::json(403, Json{{"message", "API rate limit exceeded"}},
+                                 {{"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset", reset}});
+    storeRepository("w1", "down", "acme/down");
+    serve("acme/down", "/branches");
+    env.signedInAs(kToken);
+    auto vm = cockpit();
+    ASSERT_TRUE(ScreenContainer::until(
+        [&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 3; }));
+
+    async::startDetached(env.container().notifier(syncProvider)->syncWorkspace("w1"), "sync");
+    ASSERT_TRUE(ScreenContainer::until([&] { return !vm->isSyncing() && vm->failures().size() == 3; }));
+    const std::map<QString, QString> expected{
+        {"acme/gone",
+         "GitHub could not find what was asked for (404). It may have been moved or removed, or the token has no "
+         "access to it."},
+        {"acme/busy", "GitHub's rate limit is used up until 10:15."},
+        {"acme/down", "GitHub had a server error (500). Try again later."},
+    };
+    for (const QVariant& entry : vm->failures()) {
+        const QVariantMap failure = entry.toMap();
+        const QString name = failure.value("name").toString();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(failure.value("reason").toString(), expected.at(name));
+        EXPECT_TRUE(failure.value("details").toString().startsWith("HttpError [bad response]: "));
+    }
+    // The tiles' tooltips say the same plain words.
+    RepositoryListModel* model = vm->repositoryModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString name = cell(*vm, row, RepositoryListModel::FullNameRole).toString();
+        EXPECT_EQ(cell(*vm, row, RepositoryListModel::SyncErrorRole).toString(), expected.at(name));
+    }
 }
 
 TEST_F(CockpitTest, PageDownAndEndScrollTheListWhereverTheFocusIs)

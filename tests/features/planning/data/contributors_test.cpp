@@ -58,6 +58,8 @@ TEST_F(ActivityTest, ContributorsAreCountedPerLoginMostActiveFirstWithoutUnknown
         activityRow("6", "r2", "changesRequested", "carol", t0.addSecs(120)),
         activityRow("7", "r2", "review", "dave", t0.addSecs(30)),
         activityRow("8", "r3", "comment", "erin", t0),
+        // A git author stored without a name is no one, as "Unknown" is.
+        activityRow("9", "r2", "commit", "", t0.addSecs(10)),
     }));
     auto service = makeService();
 

@@ -154,6 +154,22 @@ TEST_F(ActivityTest, AnUnknownAccountKeepsTheGitNameAndIsAskedForAgain)
     EXPECT_EQ(storedActivityCount(), 4);
 }
 
+TEST_F(ActivityTest, AGitAuthorWithoutANameGoesByTheNameOfTheAddressOrIsNoOne)
+{
+    const auto commit = [](const Json& author) {
+        return Json{{"event", "committed"}, {"author", author}, {"committer", {{"date", "2024-05-01T09:00:00Z"}}}};
+    };
+    answer("/repos/acme/api/issues/5", Json::object());
+    answer("/repos/acme/api/issues/5/timeline",
+           Json::array({commit({{"name", ""}, {"email", "jane.doe@example.com"}}),
+                        commit({{"email", "12345+octo@users.noreply.github.com"}}),
+                        commit({{"name", " "}, {"email", ""}}), commit({{"name", "Ada"}, {"email", "ada@x"}})}));
+    auto service = makeService();
+
+    const auto activities = async::waitFor(service->syncIssueActivities(5, "ref5", "acme", "api"));
+    EXPECT_EQ(summary(activities), (Lines{"commit jane.doe", "commit 12345+octo", "commit Unknown", "commit Ada"}));
+}
+
 TEST_F(ActivityTest, APrefetchThatFailsLeavesTheLookupsToEachCommit)
 {
     answer("/repos/acme/api/issues/4", Json{{"pull_request", {{"url", "u"}}}});

@@ -58,13 +58,13 @@ protected:
                                                                        {{"id", "s3"}, {"name", "Done"}},
                                                                    })}}));
     }
-    void storeLink(const QString& milestoneId, const QString& featureId, const QString& featureName)
+    void storeLink(const QString& milestoneId, const QString& featureId, std::optional<QString> featureName)
     {
         ProductboardMilestoneLinksCompanion row{.id = QStringLiteral("link-") + milestoneId,
                                                 .milestoneId = milestoneId,
                                                 .pbSubFeatureId = QStringLiteral("sf-") + milestoneId,
                                                 .pbFeatureId = featureId,
-                                                .pbFeatureName = std::optional<QString>(featureName),
+                                                .pbFeatureName = std::move(featureName),
                                                 .lastSyncedAt = qint64(0),
                                                 .syncStatus = QStringLiteral("synced")};
         async::waitFor(app.database->upsertProductboardLink(std::move(row)));

@@ -1,6 +1,8 @@
 // The push dialog's QML over its view model (offscreen): the form appears once a parent is chosen,
-// the push button runs the pushes and the results replace the form; opened over a window, it goes
-// when closed.
+// the push button runs the pushes and the results replace the form; the demo's notice and a locked
+// keyring's Try again; opened over a window, it goes when closed.
+#include "core/auth/auth_provider.h"
+#include "core/network/github_sign_in.h"
 #include "core/routing/placeholder_view_model.h"
 #include "push_dialog_fixture.h"
 
@@ -29,14 +31,20 @@ TEST_F(PushDialogTest, TheFormLeadsToTheResults)
     EXPECT_FALSE(screen.isShown("pushToProductboard.milestones"));
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
     EXPECT_EQ(screen.text("pushToProductboard.close"), "Cancel");
-    const auto cancelX = [&] { return screen.find("pushToProductboard.close")->mapToScene(QPointF(0, 0)).x(); };
-    const qreal cancelBefore = cancelX();
+    const QQuickItem* row = screen.find("pushToProductboard.buttons");
+    const QQuickItem* cancel = screen.find("pushToProductboard.close");
+    ASSERT_TRUE(row && cancel);
+    const auto left = [&](const QQuickItem* item) { return item->mapToItem(row, QPointF(0, 0)).x(); };
+    const auto right = [&](const QQuickItem* item) { return left(item) + item->width(); };
+    // Without a parent feature there is no push button, and no room kept for it.
+    EXPECT_NEAR(right(cancel), row->width(), 0.5);
 
     vm->selectParentFeature(0);
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.push"); }));
-    // Cancel stays where it was, left of the button that has just appeared.
-    EXPECT_EQ(cancelX(), cancelBefore);
-    EXPECT_LT(cancelX(), screen.find("pushToProductboard.push")->mapToScene(QPointF(0, 0)).x());
+    // The button takes the row's end, Cancel beside it.
+    const QQuickItem* push = screen.find("pushToProductboard.push");
+    EXPECT_NEAR(right(push), row->width(), 0.5);
+    EXPECT_NEAR(left(push) - right(cancel), 8, 0.5);
     EXPECT_TRUE(screen.isShown("pushToProductboard.milestones"));
     EXPECT_EQ(screen.text("pushToProductboard.action.0"), "Create new");
     EXPECT_EQ(screen.text("pushToProductboard.push"), "Push 2 Milestones");
@@ -53,8 +61,8 @@ TEST_F(PushDialogTest, TheFormLeadsToTheResults)
 }
 
 // A milestone pushed before brings its parent feature: the push button shows with the form, which
-// comes only once the lists have arrived, after the dialog is drawn. Cancel, then the push button,
-// at the row's end, whenever they appear.
+// comes only once the lists have arrived, after the dialog is drawn. Cancel at the row's end while
+// the lists load, then Cancel and the push button, at the row's end.
 TEST_F(PushDialogTest, TheButtonsKeepTheirOrderWhenTheFormAppearsLate)
 {
     connect();
@@ -67,6 +75,10 @@ TEST_F(PushDialogTest, TheButtonsKeepTheirOrderWhenTheFormAppearsLate)
     ASSERT_TRUE(screen.loadScreen(kDialog, vm.get(), QSize(900, 800)));
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.loading"); }));
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
+    const QQuickItem* buttons = screen.find("pushToProductboard.buttons");
+    const QQuickItem* closeButton = screen.find("pushToProductboard.close");
+    ASSERT_TRUE(buttons && closeButton);
+    EXPECT_NEAR(closeButton->mapToItem(buttons, QPointF(closeButton->width(), 0)).x(), buttons->width(), 0.5);
     productboard.release("/features");
     ASSERT_TRUE(screen.waitUntil(
         [&] { return screen.isShown("pushToProductboard.form") && screen.isShown("pushToProductboard.push"); }));
@@ -110,6 +122,36 @@ TEST_F(PushDialogTest, WithoutAConnectionOnlyCancelIsOffered)
     EXPECT_EQ(screen.copyByMouse("pushToProductboard.loadError"), screen.text("pushToProductboard.loadError"));
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
     EXPECT_TRUE(screen.isShown("pushToProductboard.close"));
+}
+
+TEST_F(PushDialogTest, InDemoModeItSaysThatPushingNeedsAGitHubSignIn)
+{
+    connect();
+    async::waitFor(app.container().notifier(authStateProvider)->signInAsDemo());
+    auto vm = open({dialogMilestone("m1", "One")});
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kDialog, vm.get(), QSize(900, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.signInNotice"); }));
+    EXPECT_EQ(screen.text("pushToProductboard.signInNotice.text"), QString::fromLatin1(GitHubSignInRequired::text));
+    EXPECT_TRUE(screen.isShown("pushToProductboard.signIn"));
+    EXPECT_FALSE(screen.isShown("pushToProductboard.loadError"));
+    EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
+    EXPECT_TRUE(productboard.requests().empty());
+}
+
+TEST_F(PushDialogTest, ALockedKeyringOffersTryAgain)
+{
+    connect();
+    app.store->setCondition(MemorySecureStore::Condition::locked);
+    auto vm = open({dialogMilestone("m1", "One")});
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kDialog, vm.get(), QSize(900, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.retry"); }));
+    EXPECT_EQ(screen.text("pushToProductboard.loadError"), "Your keyring is locked. Unlock it, then try again.");
+    serveLists();
+    screen.click("pushToProductboard.retry");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.form"); }));
+    EXPECT_FALSE(screen.isShown("pushToProductboard.retry"));
 }
 
 TEST_F(PushDialogTest, OpenedOverAWindowItGoesWhenClosed)

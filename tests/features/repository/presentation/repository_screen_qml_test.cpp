@@ -215,10 +215,12 @@ TEST_F(RepositoryScreenTest, TheToolbarHoverCircleSitsOnItsButton)
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseMove(ui.window(), centre.toPoint());
         ASSERT_TRUE(ui.waitUntil([&] { return button->property("hovered").toBool(); })) << name;
-        QTest::qWait(400);
-        const QImage image = ui.window()->grabWindow();
-        // Below the glyph, inside the circle.
-        EXPECT_NE(image.pixel(centre.toPoint() + QPoint(0, 16)), surface) << name;
+        // The circle fades in: below the glyph, inside it, the surface gives way once it is drawn.
+        QImage image;
+        EXPECT_TRUE(ui.waitUntil([&] {
+            image = ui.window()->grabWindow();
+            return image.pixel(centre.toPoint() + QPoint(0, 16)) != surface;
+        })) << name;
         EXPECT_EQ(image.pixel(2, 2), surface) << name;
         QTest::mouseMove(ui.window(), QPoint(500, 500));
     }
@@ -288,14 +290,18 @@ TEST_F(RepositoryScreenTest, AFailedSyncSaysWhyUnderItsStatus)
     // What the workspace sync records when the repository's sync fails.
     setStatus("syncing");
     ASSERT_TRUE(listShows(ui, SyncStatus::syncing));
-    const QString reason = "HttpError [bad response]: <b>Server Error</b> &amp; more";
-    container.notifier(repositorySyncFailuresProvider)->set({{repositoryId, reason}});
+    const QString reason = "GitHub refused the request (422): <b>Server Error</b> &amp; more";
+    const QString details = "HttpError [bad response]: GET http://127.0.0.1/repos/acme/web failed with status 422";
+    container.notifier(repositorySyncFailuresProvider)->set({{repositoryId, FailureText{reason, details}}});
     setStatus("error");
     ASSERT_TRUE(ui.waitUntil([&] { return vm.syncStatusName() == "error"; }));
     EXPECT_EQ(vm.syncErrorText(), reason);
     EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.syncError"); }));
     EXPECT_EQ(ui.text("repository.syncError"), reason);
     EXPECT_EQ(ui.find("repository.syncError")->property("textFormat").toInt(), int(Qt::PlainText));
+    // The error's own text under the plain words, to be copied.
+    EXPECT_EQ(ui.text("repository.syncErrorDetails"), details);
+    EXPECT_TRUE(ui.find("repository.syncErrorDetails")->property("selectByMouse").toBool());
     EXPECT_EQ(ui.text("repository.syncStatus.text"), "Error");
 
     // The next sync moving on takes the reason away.
@@ -306,7 +312,7 @@ TEST_F(RepositoryScreenTest, AFailedSyncSaysWhyUnderItsStatus)
     setStatus("synced");
     ASSERT_TRUE(listShows(ui, SyncStatus::synced));
     container.notifier(repositorySyncFailuresProvider)
-        ->set({{repositoryId, "The disk is full: the database could not be written"}});
+        ->set({{repositoryId, FailureText{"The disk is full: the database could not be written", QString()}}});
     EXPECT_TRUE(ui.waitUntil([&] { return ui.isShown("repository.syncError"); }));
     EXPECT_EQ(vm.syncStatusName(), "error");
     EXPECT_EQ(ui.text("repository.syncStatus.text"), "Error");

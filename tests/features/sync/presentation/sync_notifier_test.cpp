@@ -131,7 +131,10 @@ TEST_F(SyncNotifierTest, SyncsEveryRepositoryInReadOrderThroughEachStageAndGoesO
     EXPECT_EQ(failed->stage(), SyncStage::failed);
     ASSERT_TRUE(failed->error().has_value());
     EXPECT_TRUE(capture.contains("Sync failed for web: " + *failed->error())) << failed->error()->toStdString();
-    EXPECT_TRUE(failed->error()->contains("500"));
+    EXPECT_TRUE(failed->error()->startsWith("HttpError [bad response]: GET ")) << failed->error()->toStdString();
+    // The screens get the plain words, with the entry's own text as details.
+    EXPECT_EQ(container.read(repositorySyncFailuresProvider).value("r2"),
+              (FailureText{"GitHub had a server error (500). Try again later.", *failed->error()}));
     EXPECT_EQ(first.repositoryProgress().find("r3")->stage(), SyncStage::completed);
     EXPECT_EQ(WorkspaceSyncStateExtension::completedCount(first), 2);
     EXPECT_EQ(WorkspaceSyncStateExtension::totalCount(first), 3);
@@ -259,8 +262,8 @@ TEST_F(SyncNotifierTest, AFailureShowsEvenWhenTheDatabaseCannotTakeTheStatusWrit
     EXPECT_EQ(entry->stage(), SyncStage::failed);
     ASSERT_TRUE(entry->error().has_value());
     EXPECT_TRUE(entry->error()->contains("disk is full")) << entry->error()->toStdString();
-    const QHash<QString, QString> failures = container.read(repositorySyncFailuresProvider);
-    EXPECT_EQ(failures.value("r1"), *entry->error());
+    const RepositorySyncFailures failures = container.read(repositorySyncFailuresProvider);
+    EXPECT_EQ(failures.value("r1").summary, *entry->error());
     // The row could not say so, but what is shown does.
     const std::optional<Repository> row = async::waitFor(database->getRepositoryById("r1"));
     EXPECT_EQ(row->syncStatus, "synced");
@@ -293,7 +296,7 @@ TEST_F(SyncNotifierTest, AnInterruptedRunStopsAtItsNextStepAndLeavesTheStatusToT
     EXPECT_FALSE(state().isSyncing());
     EXPECT_EQ(state().repositoryProgress().find("r1")->error(), std::optional<QString>("Sync interrupted"));
     EXPECT_EQ(state().repositoryProgress().find("r2")->stage(), SyncStage::queued);
-    EXPECT_EQ(container.read(repositorySyncFailuresProvider).value("r1"), "Sync interrupted");
+    EXPECT_EQ(container.read(repositorySyncFailuresProvider).value("r1"), (FailureText{"Sync interrupted", QString()}));
     // The commits that came back landed whole; nothing was written after them.
     EXPECT_EQ(async::waitFor(database->getRepositoryById("r1"))->syncStatus, "syncing");
     EXPECT_EQ(async::waitFor(database->getRepositoryById("r2"))->syncStatus, "pending");
@@ -317,7 +320,8 @@ TEST_F(SyncNotifierTest, ARepositoryLeftSyncingByAnEarlierRunIsShownInterruptedU
     async::waitFor(restarted.notifier(authStateProvider)->signInWithToken(kToken));
     const Subscription listening = restarted.listen(syncProvider, [](const WorkspaceSyncState&) {});
     ASSERT_TRUE(waitUntil([&] { return !restarted.read(repositorySyncFailuresProvider).isEmpty(); }));
-    EXPECT_EQ(restarted.read(repositorySyncFailuresProvider), (QHash<QString, QString>{{"r1", "Sync interrupted"}}));
+    EXPECT_EQ(restarted.read(repositorySyncFailuresProvider),
+              (RepositorySyncFailures{{"r1", FailureText{"Sync interrupted", QString()}}}));
 
     serve("acme/api");
     serve("acme/web");
@@ -345,7 +349,8 @@ TEST_F(SyncNotifierTest, AStartWhoseDatabaseOpensOnlyOnRetryStillShowsTheEarlier
     paths::overrideDocumentsDirectory(documents.path());
     async::waitFor(reopened->reopen());
     ASSERT_TRUE(waitUntil([&] { return !restarted.read(repositorySyncFailuresProvider).isEmpty(); }));
-    EXPECT_EQ(restarted.read(repositorySyncFailuresProvider), (QHash<QString, QString>{{"r1", "Sync interrupted"}}));
+    EXPECT_EQ(restarted.read(repositorySyncFailuresProvider),
+              (RepositorySyncFailures{{"r1", FailureText{"Sync interrupted", QString()}}}));
 }
 
 TEST_F(SyncNotifierTest, TheDemoWorkspaceIsScoredFromItsStoredRowsWithoutAskingGitHub)

@@ -150,9 +150,15 @@ TEST_F(WorkspaceSetupTest, TheRepositoriesLoadInGitHubsOrderOrTheFailureShowsOve
 
     app.github.setHandler([](const RecordedRequest&) { return FakeResponse::json(500, Json{{"message", "boom"}}); });
     auto failing = loadedPage();
-    EXPECT_TRUE(failing->errorText().startsWith("Failed to load repositories: HttpError [bad response]"))
-        << failing->errorText().toStdString();
+    EXPECT_EQ(failing->errorText(), "Failed to load repositories: GitHub had a server error (500). Try again later.");
+    EXPECT_TRUE(failing->errorDetails().startsWith("HttpError [bad response]: GET "))
+        << failing->errorDetails().toStdString();
     EXPECT_TRUE(failing->showEmpty());
+
+    app.github.stopListening();
+    auto unreachable = loadedPage();
+    EXPECT_EQ(unreachable->errorText(),
+              "Failed to load repositories: GitHub could not be reached. Check the connection, then retry.");
 }
 
 TEST_F(WorkspaceSetupTest, TheNameIsCheckedBeforeTheSelection)

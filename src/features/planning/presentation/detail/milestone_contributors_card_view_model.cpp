@@ -1,5 +1,6 @@
 #include "features/planning/presentation/detail/milestone_contributors_card_view_model.h"
 
+#include "core/network/failure_text.h"
 #include "features/planning/presentation/detail/milestone_detail_texts.h"
 #include "features/planning/presentation/milestone_contributors_provider.h"
 #include "platform/base/single_line.h"
@@ -170,7 +171,8 @@ MilestoneContributorsCardViewModel::Form MilestoneContributorsCardViewModel::for
 
 QString MilestoneContributorsCardViewModel::errorText() const
 {
-    return value_.hasError() ? QStringLiteral("Error loading contributors: ") + value_.errorText() : QString();
+    return value_.hasError() ? QStringLiteral("Error loading contributors: ") + failureSummary(value_.error())
+                             : QString();
 }
 
 qsizetype MilestoneContributorsCardViewModel::builders() const

@@ -1,5 +1,6 @@
 #include "features/planning/presentation/detail/milestone_detail_view_model.h"
 
+#include "core/network/failure_text.h"
 #include "features/planning/presentation/detail/milestone_detail_texts.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/widgets/milestone_tile_texts.h"
@@ -143,7 +144,7 @@ MilestoneDetailViewModel::State MilestoneDetailViewModel::state() const
 
 QString MilestoneDetailViewModel::errorText() const
 {
-    return value_.hasError() ? QStringLiteral("Error: ") + value_.errorText() : QString();
+    return value_.hasError() ? QStringLiteral("Error: ") + failureSummary(value_.error()) : QString();
 }
 
 std::optional<QUrl> MilestoneDetailViewModel::issuePageUrl() const

@@ -9,6 +9,7 @@
 #include "features/planning/presentation/detail/milestone_contributors_card_view_model.h"
 #include "features/planning/presentation/detail/slippage_risk_list_view_model.h"
 #include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
+#include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "platform/base/single_line.h"
 #include "platform/providers/providers.h"
 #include "platform/routing/router.h"
@@ -86,7 +87,7 @@ public:
     // The milestone shown, when there is one.
     const std::optional<MilestoneEntity>& milestone() const { return milestone_; }
     // The app bar's one line.
-    QString title() const { return milestone_ ? singleLine(milestone_->title()) : QString(); }
+    QString title() const { return milestone_ ? milestone_tile::shownTitle(*milestone_) : QString(); }
     bool canOpenInGitHub() const { return milestone_ && repoInfo_ && issuePageUrl(); }
 
     double progress() const;

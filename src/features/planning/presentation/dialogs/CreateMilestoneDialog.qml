@@ -69,7 +69,7 @@ Item {
                 objectName: "createMilestone.create"
                 Layout.rightMargin: 16
                 Layout.topMargin: 8
-                enabled: !root.viewModel.loading
+                enabled: !root.viewModel.loading && !root.viewModel.signedOut
                 text: "Create"
                 contentItem: Item {
                     implicitWidth: Math.max(createLabel.implicitWidth, 20)
@@ -145,7 +145,9 @@ Item {
                     ErrorBox {
                         Layout.fillWidth: true
                         textName: "createMilestone.error"
+                        detailsName: "createMilestone.errorDetails"
                         text: root.viewModel.errorText ?? ""
+                        details: root.viewModel.errorDetails ?? ""
                     }
                     SignInNotice {
                         Layout.fillWidth: true

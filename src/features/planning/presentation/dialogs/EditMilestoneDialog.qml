@@ -80,7 +80,9 @@ Item {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 textName: "editMilestone.error"
+                detailsName: "editMilestone.errorDetails"
                 text: root.viewModel.errorText ?? ""
+                details: root.viewModel.errorDetails ?? ""
             }
             SignInNotice {
                 Layout.fillWidth: true
@@ -190,7 +192,7 @@ Item {
                 FilledButton {
                     id: saveButton
                     objectName: "editMilestone.save"
-                    enabled: !root.viewModel.saving
+                    enabled: !root.viewModel.saving && !root.viewModel.signedOut
                     showProgress: root.viewModel.saving
                     text: "Save Changes"
                     onClicked: root.viewModel.save()

@@ -144,6 +144,17 @@ Dialog {
                     text: "Error loading issues"
                     color: Theme.error
                 }
+                SelectableText {
+                    objectName: "issueSelector.errorReason"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.maximumWidth: 400
+                    visible: text !== ""
+                    horizontalAlignment: TextEdit.AlignHCenter
+                    wrapMode: TextEdit.Wrap
+                    text: dialog.selector?.errorReason ?? ""
+                    font.pixelSize: 12
+                    color: Theme.onSurfaceVariant
+                }
                 TextButton {
                     objectName: "issueSelector.retry"
                     Layout.alignment: Qt.AlignHCenter

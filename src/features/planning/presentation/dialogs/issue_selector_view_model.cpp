@@ -1,5 +1,6 @@
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"
 
+#include "core/network/failure_text.h"
 #include "core/network/github_client.h"
 #include "features/planning/presentation/dialogs/issue_picker_text.h"
 #include "features/planning/presentation/planning_providers.h"
@@ -109,7 +110,7 @@ QString IssueSelectorViewModel::repositoriesErrorText() const
 {
     if (!repositories_.hasError())
         return {};
-    return QStringLiteral("Error loading repos: ") + async::describe(repositories_.error());
+    return QStringLiteral("Error loading repos: ") + failureSummary(repositories_.error());
 }
 
 QStringList IssueSelectorViewModel::repositoryNames() const
@@ -244,8 +245,11 @@ QCoro::Task<> IssueSelectorViewModel::_loadIssues(QString fullName)
         co_return;
     issuesLoading_ = false;
     if (failure) {
-        if (!signInNotice_.showFor(failure))
+        if (!signInNotice_.showFor(failure)) {
             errorText_ = async::describe(failure);
+            errorReason_ = failureSummary(failure);
+            log::console(QStringLiteral("[Issue Picker] Issues not loaded: ") + *errorText_);
+        }
     } else
         loadedIssues_ = std::move(*issues);
     _refilter();

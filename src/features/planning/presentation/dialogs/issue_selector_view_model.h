@@ -71,6 +71,8 @@ class IssueSelectorViewModel : public QObject {
     // What the issue area shows.
     Q_PROPERTY(IssuesState issuesState READ issuesState NOTIFY issuesChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY issuesChanged)
+    // Why the issues did not load, in plain words under "Error loading issues".
+    Q_PROPERTY(QString errorReason READ errorReason NOTIFY issuesChanged)
     Q_PROPERTY(bool pointsLoading READ pointsLoading NOTIFY pointsChanged)
     Q_PROPERTY(QObject* issues READ issueModel CONSTANT)
     // Shown in the issue area (state SignIn) when listing the issues needs a GitHub sign-in.
@@ -106,6 +108,7 @@ public:
     bool pointsLoading() const { return pointsLoading_; }
     bool issuesLoading() const { return issuesLoading_; }
     std::optional<QString> errorText() const { return errorText_; }
+    QString errorReason() const { return errorText_ ? errorReason_ : QString(); }
     QObject* issueModel() { return &model_; }
     IssueSelectorListModel& model() { return model_; }
 
@@ -145,6 +148,7 @@ private:
     bool issuesLoading_ = false;
     bool pointsLoading_ = false;
     std::optional<QString> errorText_;
+    QString errorReason_;
     QString search_;
     quint64 loadGeneration_ = 0;  // a load that is not the latest one is dropped
     bool done_ = false;

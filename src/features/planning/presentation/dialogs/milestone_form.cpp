@@ -1,9 +1,12 @@
 #include "features/planning/presentation/dialogs/milestone_form.h"
 
+#include "core/auth/auth_provider.h"
+#include "core/network/failure_text.h"
 #include "features/planning/presentation/dialogs/milestone_body.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "platform/async/task.h"
 #include "platform/base/clock.h"
+#include "platform/base/log.h"
 
 #include <QQmlEngine>
 
@@ -14,11 +17,6 @@ StartPlanningSync planningSyncStarter(ProviderContainer& container)
     return [&container] {
         async::startDetached(container.notifier(planningSyncProvider)->sync(), QStringLiteral("[Planning Sync] sync"));
     };
-}
-
-QString failureText(std::exception_ptr error)
-{
-    return async::describe(std::move(error));
 }
 
 MilestoneFormViewModel::MilestoneFormViewModel(ProviderContainer& container, StartPlanningSync startSync,
@@ -32,6 +30,28 @@ MilestoneFormViewModel::MilestoneFormViewModel(ProviderContainer& container, Sta
       signInNotice_([this] { _leaveForSignIn(); })
 {
     picker_.setSignIn([this] { _leaveForSignIn(); });
+    _followSignIn(container_.read(authStateProvider));
+    authSubscription_ =
+        container_.listen(authStateProvider, [this](const AsyncValue<AuthState>& state) { _followSignIn(state); });
+}
+
+void MilestoneFormViewModel::_followSignIn(const AsyncValue<AuthState>& state)
+{
+    if (signedOut_ || state.isLoading() || !state.hasValue())
+        return;
+    const AuthState& auth = *state.valueOrPrevious();
+    if (auth.isAuthenticated()) {
+        signedIn_ = true;
+        return;
+    }
+    // Only a sign-out of the sign-in the dialog was opened under counts.
+    if (!signedIn_)
+        return;
+    signedOut_ = true;
+    // The picker would ask GitHub without a token.
+    picker_.setEnabled(false);
+    _setError(signedOutText(auth.signOutReason()));
+    emit signedOutChanged();
 }
 
 void MilestoneFormViewModel::_leaveForSignIn()
@@ -107,19 +127,31 @@ bool MilestoneFormViewModel::_validate()
     return error.isEmpty();
 }
 
-void MilestoneFormViewModel::_setError(std::optional<QString> text)
+void MilestoneFormViewModel::_setError(std::optional<QString> text, QString details)
 {
     signInNotice_.hide();
-    if (text == errorText_)
+    if (!text)
+        details.clear();
+    if (text == errorText_ && details == errorDetails_)
         return;
     errorText_ = std::move(text);
+    errorDetails_ = std::move(details);
     emit errorTextChanged();
 }
 
 void MilestoneFormViewModel::_setFailure(const std::exception_ptr& failure)
 {
+    // The sign-out says more than the refused request that brought it.
+    if (signedOut_)
+        return;
     const bool needsSignIn = isGitHubSignInRequired(failure);
-    _setError(needsSignIn ? std::nullopt : std::optional<QString>(failureText(failure)));
+    log::console(QStringLiteral("[Milestone] Saving the milestone failed: ") + async::describe(failure));
+    if (needsSignIn) {
+        _setError(std::nullopt);
+    } else {
+        FailureText described = describeFailure(failure);
+        _setError(std::move(described.summary), std::move(described.details));
+    }
     signInNotice_.showFor(failure);
 }
 

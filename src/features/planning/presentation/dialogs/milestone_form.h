@@ -1,8 +1,10 @@
 #pragma once
 // What the create and edit milestone dialogs share: the title check, the date buttons' texts, the
 // date pickers they open, the issue picker and the error box. Each dialog adds its own fields and
-// its own way of saving.
+// its own way of saving. A sign-out while the dialog is open (GitHub rejected the token) is said in
+// its error box; it then sends nothing more, and what was typed stays until the user closes it.
 
+#include "core/auth/auth_state.h"
 #include "core/network/github_sign_in.h"
 #include "features/planning/presentation/dialogs/issue_picker_view_model.h"
 #include "features/planning/presentation/dialogs/selected_issue.h"
@@ -25,9 +27,6 @@ using StartPlanningSync = std::function<void()>;
 // The planning sync notifier's sync, run detached.
 StartPlanningSync planningSyncStarter(ProviderContainer& container);
 
-// The text of the failure being handled, as the error box shows it.
-QString failureText(std::exception_ptr error);
-
 class MilestoneFormViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +35,8 @@ class MilestoneFormViewModel : public QObject {
     Q_PROPERTY(QString owner READ owner WRITE setOwner NOTIFY fieldsChanged)
     Q_PROPERTY(QString titleError READ titleError NOTIFY titleErrorChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The failure's own text under errorText's plain words, to be copied; "" when there is none.
+    Q_PROPERTY(QString errorDetails READ errorDetails NOTIFY errorTextChanged)
     Q_PROPERTY(bool hasCommitDate READ hasCommitDate NOTIFY datesChanged)
     Q_PROPERTY(bool hasTargetDate READ hasTargetDate NOTIFY datesChanged)
     Q_PROPERTY(QString commitDateText READ commitDateText NOTIFY datesChanged)
@@ -43,6 +44,8 @@ class MilestoneFormViewModel : public QObject {
     Q_PROPERTY(QObject* issuePicker READ issuePicker CONSTANT)
     // Shown in place of the error when saving needs a GitHub sign-in (demo mode).
     Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
+    // Signed out while the dialog was open: it can no longer save.
+    Q_PROPERTY(bool signedOut READ signedOut NOTIFY signedOutChanged)
 
 public:
     MilestoneFormViewModel(ProviderContainer& container, StartPlanningSync startSync, QObject* parent = nullptr);
@@ -54,6 +57,7 @@ public:
     QString titleError() const { return titleError_; }
     QString errorText() const { return errorText_.value_or(QString()); }
     std::optional<QString> error() const { return errorText_; }
+    QString errorDetails() const { return errorDetails_; }
 
     std::optional<QDate> commitDate() const { return commitDate_; }
     std::optional<QDate> targetDate() const { return targetDate_; }
@@ -64,6 +68,8 @@ public:
     virtual QString targetDateText() const;
     void setCommitDate(std::optional<QDate> date);
     void setTargetDate(std::optional<QDate> date);
+
+    bool signedOut() const { return signedOut_; }
 
     QObject* issuePicker() { return &picker_; }
     GitHubSignInNotice* signInNotice() { return &signInNotice_; }
@@ -86,6 +92,7 @@ signals:
     void titleErrorChanged();
     void errorTextChanged();
     void datesChanged();
+    void signedOutChanged();
     // The dialog is to close; `saved` after a create or save, false otherwise.
     void finished(bool saved);
 
@@ -93,7 +100,7 @@ protected:
     // The title check: sets or clears the text under the field.
     bool _validate();
     // Also hides the sign-in notice.
-    void _setError(std::optional<QString> text);
+    void _setError(std::optional<QString> text, QString details = QString());
     // The error box with the failure's text, or the sign-in notice when demo mode refused it.
     void _setFailure(const std::exception_ptr& failure);
     ui::DatePicker* _openPicker(const QString& helpText, QDate first, QDate last, QDate initial,
@@ -106,17 +113,23 @@ protected:
 private:
     // Closes the dialog and leaves demo mode for the sign-in screen.
     void _leaveForSignIn();
+    // Notes a sign-in, and a sign-out after it.
+    void _followSignIn(const AsyncValue<AuthState>& state);
 
     QString title_;
     QString owner_;
     QString titleError_;
     std::optional<QString> errorText_;
+    QString errorDetails_;
     std::optional<QDate> commitDate_;
     std::optional<QDate> targetDate_;
     QList<SelectedIssue> must_;
     QList<SelectedIssue> stretch_;
     IssuePickerViewModel picker_;
     GitHubSignInNotice signInNotice_;
+    Subscription authSubscription_;
+    bool signedIn_ = false;
+    bool signedOut_ = false;
 };
 
 }  // namespace kestrune

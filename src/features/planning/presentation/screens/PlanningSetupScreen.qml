@@ -158,27 +158,13 @@ Page {
                 }
             }
 
-            Rectangle {
+            ErrorBox {
                 objectName: "planningSetup.error"
-                visible: screen.viewModel.errorText !== ""
                 Layout.fillWidth: true
-                implicitHeight: errorRow.implicitHeight + 24
-                radius: 8
-                color: Theme.errorContainer
-                RowLayout {
-                    id: errorRow
-                    anchors.fill: parent
-                    anchors.margins: 12
-                    MaterialIcon { size: 20; icon: Icons.error; color: Theme.onErrorContainer }
-                    SelectableText {
-                        objectName: "planningSetup.errorText"
-                        Layout.fillWidth: true
-                        // An error carries addresses and names without spaces: break anywhere.
-                        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                        text: screen.viewModel.errorText ?? ""
-                        color: Theme.onErrorContainer
-                    }
-                }
+                textName: "planningSetup.errorText"
+                detailsName: "planningSetup.errorDetails"
+                text: screen.viewModel.errorText ?? ""
+                details: screen.viewModel.errorDetails ?? ""
             }
 
             SignInNotice {

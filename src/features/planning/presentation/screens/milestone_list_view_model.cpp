@@ -1,5 +1,6 @@
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 
+#include "core/network/failure_text.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "platform/async/task.h"
@@ -89,9 +90,9 @@ MilestoneListViewModel::Body MilestoneListViewModel::body() const
 QString MilestoneListViewModel::errorText() const
 {
     if (repository_.hasError())
-        return QStringLiteral("Error: ") + repository_.errorText();
+        return QStringLiteral("Error: ") + failureSummary(repository_.error());
     if (milestones_.hasError())
-        return QStringLiteral("Error: ") + milestones_.errorText();
+        return QStringLiteral("Error: ") + failureSummary(milestones_.error());
     return {};
 }
 

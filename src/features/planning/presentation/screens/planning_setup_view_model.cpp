@@ -8,6 +8,7 @@
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/log.h"
+#include "platform/base/single_line.h"
 #include "platform/ui/message_bar.h"
 
 #include <QVariantMap>
@@ -29,6 +30,21 @@ QString textOf(const Json& object, const char* key)
     return QString::fromStdString(it->get<std::string>());
 }
 
+}  // namespace
+
+QString projectTitle(const Json& project)
+{
+    QString number;
+    if (project.is_object()) {
+        const auto it = project.find("number");
+        if (it != project.end() && it->is_number_integer())
+            number = QStringLiteral("#") + QString::number(it->get<qint64>());
+    }
+    return singleLineOr(textOf(project, "title"), number.isEmpty() ? QStringLiteral("Untitled project") : number);
+}
+
+namespace {
+
 bool isTrue(const Json& object, const char* key)
 {
     if (!object.is_object())
@@ -40,6 +56,13 @@ bool isTrue(const Json& object, const char* key)
 QString describeCurrent()
 {
     return async::describe(std::current_exception());
+}
+
+// A failed save, in plain words for the error box; the error's own text goes to the log.
+FailureText describeAndLog(const std::exception_ptr& error)
+{
+    log::console(QStringLiteral("[PlanningSetup] Saving failed: ") + async::describe(error));
+    return describeFailure(error);
 }
 
 }  // namespace
@@ -89,7 +112,7 @@ QString PlanningSetupViewModel::currentProjectTitle() const
         return {};
     for (const Json& project : *projects_) {
         if (textOf(project, "id") == *repository_->projectId())
-            return textOf(project, "title");
+            return projectTitle(project);
     }
     return QStringLiteral("Project configured");
 }
@@ -135,7 +158,7 @@ QStringList PlanningSetupViewModel::projectChoices() const
 {
     QStringList choices{QStringLiteral("None")};
     for (const Json& project : projects_.value_or(GitHubJsonList()))
-        choices << textOf(project, "title");
+        choices << projectTitle(project);
     return choices;
 }
 
@@ -231,8 +254,12 @@ QCoro::Task<> PlanningSetupViewModel::loadGitHubRepos()
         const std::exception_ptr failure = std::current_exception();
         if (!self)
             co_return;
-        if (!signInNotice_.showFor(failure))
-            errorText_ = QStringLiteral("Failed to load repositories: ") + async::describe(failure);
+        if (!signInNotice_.showFor(failure)) {
+            log::console(QStringLiteral("[PlanningSetup] Loading repositories failed: ") + async::describe(failure));
+            FailureText described = describeFailure(failure);
+            errorText_ = QStringLiteral("Failed to load repositories: ") + described.summary;
+            errorDetails_ = std::move(described.details);
+        }
     }
     reposLoading_ = false;
     notifier_.publish();
@@ -304,6 +331,7 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
     const std::optional<QString> workspaceId = container_.read(selectedWorkspaceIdProvider);
     if (!workspaceId) {
         errorText_ = QStringLiteral("No workspace selected");
+        errorDetails_.clear();
         notifier_.publish();
         co_return;
     }
@@ -313,13 +341,13 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
     std::shared_ptr<PlanningDataRepository> planning = container_.read(planningDataRepositoryProvider);
     const std::optional<Json> project = selectedProject();
     QString fullName;
-    std::optional<QString> failure;
+    std::optional<FailureText> failure;
     std::exception_ptr error;
     try {
         if (createNew_) {
             const QString name = repoName_.trimmed();
             if (name.isEmpty()) {
-                endSaving(QStringLiteral("Repository name is required"));
+                endSaving(FailureText{QStringLiteral("Repository name is required"), QString()});
                 co_return;
             }
             std::shared_ptr<PlanningSyncService> service = container_.read(planningSyncServiceProvider);
@@ -327,7 +355,7 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
             fullName = textOf(created, "full_name");
         } else {
             if (!selectedRepo_) {
-                endSaving(QStringLiteral("Please select a repository"));
+                endSaving(FailureText{QStringLiteral("Please select a repository"), QString()});
                 co_return;
             }
             fullName = textOf(*selectedRepo_, "full_name");
@@ -352,13 +380,13 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
                              QStringLiteral("[PlanningSetup] planning sync"));
     } catch (...) {
         error = std::current_exception();
-        failure = describeCurrent();
+        failure = describeAndLog(error);
     }
     if (!self)
         co_return;
     // The notice says it plainly, with the way to sign in.
     if (signInNotice_.showFor(error))
-        failure = QString();
+        failure = FailureText();
     if (!endSaving(std::move(failure)))
         co_return;
     container_.read(ui::messageBarProvider)->show(QStringLiteral("Planning repository set to ") + fullName);
@@ -366,12 +394,14 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
         router_->go(QStringLiteral("/planning"));
 }
 
-bool PlanningSetupViewModel::endSaving(std::optional<QString> failure)
+bool PlanningSetupViewModel::endSaving(std::optional<FailureText> failure)
 {
     const bool succeeded = !failure;
     saving_ = false;
-    if (failure)
-        errorText_ = std::move(failure);
+    if (failure) {
+        errorText_ = std::move(failure->summary);
+        errorDetails_ = std::move(failure->details);
+    }
     notifier_.publish();
     return succeeded;
 }
@@ -386,7 +416,7 @@ QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
     saving_ = true;
     notifier_.publish();
     std::shared_ptr<PlanningDataRepository> planning = container_.read(planningDataRepositoryProvider);
-    std::optional<QString> failure;
+    std::optional<FailureText> failure;
     try {
         // Named before the await: g++ 12 mishandles temporaries built inside a co_await expression.
         std::optional<QString> projectId;
@@ -396,12 +426,12 @@ QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
         async::startDetached(container_.notifier(planningSyncProvider)->sync(),
                              QStringLiteral("[PlanningSetup] planning sync"));
     } catch (...) {
-        failure = describeCurrent();
+        failure = describeAndLog(std::current_exception());
     }
     if (!self || !endSaving(std::move(failure)))
         co_return;
     container_.read(ui::messageBarProvider)
-        ->show(project ? QStringLiteral("Project set to ") + textOf(*project, "title")
+        ->show(project ? QStringLiteral("Project set to ") + projectTitle(*project)
                        : QStringLiteral("Project removed"));
 }
 

@@ -3,6 +3,7 @@
 // filters the repositories by the search text, and stores the chosen (or newly created) planning
 // repository and project for the selected workspace, then starts a planning sync.
 
+#include "core/network/failure_text.h"
 #include "core/network/github_operation_types.h"
 #include "core/network/github_sign_in.h"
 #include "features/planning/domain/planning_repository_entity.h"
@@ -21,6 +22,10 @@
 
 namespace kestrune {
 
+// A GitHub Project as the screen names it: its title on one line, or "#<number>" when the title
+// shows nothing.
+QString projectTitle(const nlohmann::ordered_json& project);
+
 // The repositories whose lower-cased "full_name" contains the lower-cased search text (not
 // trimmed); all of them, in GitHub's order, for an empty search.
 GitHubJsonList filteredRepos(const std::optional<GitHubJsonList>& repositories, const QString& search);
@@ -35,6 +40,8 @@ class PlanningSetupViewModel : public QObject {
     // Empty with currentProjectMissing: "Not configured".
     Q_PROPERTY(QString currentProjectTitle READ currentProjectTitle NOTIFY currentProjectTitleChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    // The failure's own text under errorText's plain words, to be copied; "" when there is none.
+    Q_PROPERTY(QString errorDetails READ errorDetails NOTIFY errorTextChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(bool reposLoading READ reposLoading NOTIFY reposLoadingChanged)
     Q_PROPERTY(bool projectsLoading READ projectsLoading NOTIFY projectsLoadingChanged)
@@ -59,6 +66,7 @@ public:
     QString currentRepoName() const { return repoFullName_.value_or(QString()); }
     QString currentProjectTitle() const;
     QString errorText() const { return errorText_.value_or(QString()); }
+    QString errorDetails() const { return errorText_ ? errorDetails_ : QString(); }
     bool saving() const { return saving_; }
     bool reposLoading() const { return reposLoading_; }
     bool projectsLoading() const { return projectsLoading_; }
@@ -108,7 +116,7 @@ signals:
 
 private:
     // Ends a save: the spinner stops and a failure is shown; true when there was none.
-    bool endSaving(std::optional<QString> failure);
+    bool endSaving(std::optional<FailureText> failure);
 
     ProviderContainer& container_;
     QPointer<routing::Router> router_;
@@ -118,6 +126,7 @@ private:
     bool reposLoading_ = true;
     bool projectsLoading_ = false;
     std::optional<QString> errorText_;
+    QString errorDetails_;
     std::optional<GitHubJsonList> repos_;
     std::optional<GitHubJsonList> projects_;
     std::optional<nlohmann::ordered_json> selectedRepo_;

@@ -56,7 +56,7 @@ public:
 
     const MilestoneEntity& milestone() const { return milestone_; }
     QString milestoneId() const { return milestone_.id(); }
-    QString title() const { return milestone_.title(); }
+    QString title() const { return milestone_tile::shownTitle(milestone_); }
     double progress() const { return progress_; }
     QString progressLabel() const;
     QString ringColor() const;

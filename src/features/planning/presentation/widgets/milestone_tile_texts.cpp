@@ -1,6 +1,7 @@
 #include "features/planning/presentation/widgets/milestone_tile_texts.h"
 
 #include "features/planning/domain/display_numbers.h"
+#include "platform/base/single_line.h"
 
 #include <QStringList>
 
@@ -65,6 +66,11 @@ Alert alertOf(const MilestoneEntity& milestone)
     if (hasWarnings && milestone.state() != MilestoneState::completed)
         return Alert::warning;
     return Alert::none;
+}
+
+QString shownTitle(const MilestoneEntity& milestone)
+{
+    return singleLineOr(milestone.title(), QStringLiteral("#") + QString::number(milestone.issueNumber()));
 }
 
 QString riskSummary(const MilestoneEntity& milestone)

@@ -13,6 +13,10 @@ inline constexpr const char* orange = "orange500";
 inline constexpr const char* green = "green500";
 inline constexpr const char* muted = "onSurfaceVariant";
 
+// The milestone's title as cards, headers and lists show it: on one line, or "#" and the issue
+// number when the title shows nothing.
+QString shownTitle(const MilestoneEntity& milestone);
+
 // The integer part of progress x 100 and "%": 0.999 -> "99%". Not-a-number reads "0%".
 QString ringLabel(double progress);
 // primary, green or error by the milestone's state.

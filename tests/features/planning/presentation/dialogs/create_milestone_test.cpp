@@ -86,7 +86,8 @@ TEST_F(CreateMilestoneTest, GitHubFailureKeepsTheInputAndTheErrorUntilTheNextPre
     vm->setTargetDate(QDate(2026, 5, 1));
     github.answer(kCreate, Json{{"message", "Validation Failed"}}, 422);
     async::waitFor(vm->createMilestone());
-    EXPECT_THAT(vm->errorText().toStdString(), HasSubstr("status 422"));
+    EXPECT_EQ(vm->errorText(), "GitHub refused the request (422): Validation Failed");
+    EXPECT_THAT(vm->errorDetails().toStdString(), HasSubstr("with status 422"));
     EXPECT_FALSE(vm->loading());
     EXPECT_TRUE(vm->picker().enabled());
     EXPECT_EQ(syncs, 0);

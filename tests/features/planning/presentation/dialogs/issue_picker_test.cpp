@@ -5,6 +5,7 @@
 #include "features/planning/presentation/dialogs/issue_picker_text.h"
 #include "features/planning/presentation/dialogs/issue_picker_view_model.h"
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"
+#include "support/log_capture.h"
 #include "support/model_changes.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,8 @@ protected:
                                    Json{{"number", 3}, {"title", "Docs"}}}));
         github.answer("GET /repos/acme/web/issues", Json::array({Json{{"number", 4}, {"title", "Theme 12"}}}));
     }
+
+    LogCapture capture;
 
     void makePicker()
     {
@@ -345,6 +348,10 @@ TEST_F(IssuePickerTest, FailedLoadOffersRetryAndRepositoryStates)
         waitUntil([&] { return selector->repositoriesState() == IssueSelectorViewModel::RepositoriesState::Ready; }));
     selector->chooseRepository("acme/none");
     ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == IssueSelectorViewModel::IssuesState::Error; }));
+    // Why, in plain words under "Error loading issues"; GitHub's own text goes to the log.
+    EXPECT_EQ(selector->errorReason(), "GitHub could not find what was asked for (404). It may have been moved or "
+                                       "removed, or the token has no access to it.");
+    EXPECT_TRUE(capture.anyContains("[Issue Picker] Issues not loaded: HttpError [bad response]: "));
     github.answer("GET /repos/acme/none/issues", Json::array());
     selector->retry();
     ASSERT_TRUE(waitUntil([&] { return selector->issuesState() == IssueSelectorViewModel::IssuesState::Empty; }));

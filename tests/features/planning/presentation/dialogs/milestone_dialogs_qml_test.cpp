@@ -1,17 +1,25 @@
 // The milestone dialogs' QML over their view models, offscreen: the main path through the form,
-// the date picker and the issue selector, the failure box, and the busy state; from the keyboard:
-// the first field focused, Enter creating or saving once, and the date picker's keys.
+// the date picker and the issue selector, the failure box, and the busy state; a click in the
+// description's empty part; a sign-out while editing; from the keyboard: the first field focused,
+// Enter creating or saving once, and the date picker's keys; the date picker in short windows and
+// at twice the scale, its last day picked with the mouse.
 
+#include "core/auth/auth_provider.h"
 #include "dialog_fixture.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/issue_selector_view_model.h"
+#include "support/child_process.h"
 #include "support/screen/screen_harness.h"
 
+#include <QDir>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace kestrune::test {
@@ -231,6 +239,68 @@ TEST_F(MilestoneDialogsQmlTest, EditFocusesTheTitleAndEnterSavesOnce)
     EXPECT_EQ(github.count(patch), 1);
 }
 
+TEST_F(MilestoneDialogsQmlTest, AClickInTheEmptyPartOfTheDescriptionTypesThere)
+{
+    EditMilestoneViewModel vm(container(), storedLaunch(), [this] { ++syncs; });
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kEditSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "editMilestone.title"; }));
+    // Well below its one line of text, and then in the frame's padding beside it.
+    const QQuickItem* frame = ui.find("editMilestone.description.frame");
+    for (const QPointF at : {QPointF(frame->width() / 2, frame->height() - 12), QPointF(4, 20)}) {
+        ui.find("editMilestone.title")->forceActiveFocus();
+        QTest::mouseClick(ui.window(), Qt::LeftButton, {}, frame->mapToScene(at).toPoint());
+        ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "editMilestone.description"; }));
+    }
+    ui.press(Qt::Key_End);
+    ui.typeHere(" it");
+    EXPECT_EQ(vm.description(), "Ship it");
+    EXPECT_EQ(vm.title(), "Launch");
+}
+
+// GitHub rejects the token while the dialog is open: the application's own client signs out, the
+// dialog says why, sends nothing more, and keeps what was typed readable until it is closed.
+TEST_F(MilestoneDialogsQmlTest, ASignOutWhileEditingIsSaidAndNothingMoreIsSent)
+{
+    FakeHttpServer server;
+    githubServer = &server;
+    server.setHandler([](const RecordedRequest&) {
+        return FakeResponse::json(401, Json{{"message", "Bad credentials"}});
+    });
+    async::waitFor(container().notifier(authStateProvider)->signInWithToken(QStringLiteral("ghp_dialogtoken")));
+    async::waitFor(container().notifier(authStateProvider)->updateUserInfo(QStringLiteral("octocat")));
+    EditMilestoneViewModel vm(container(), storedLaunch(), [this] { ++syncs; });
+    QSignalSpy finished(&vm, &EditMilestoneViewModel::finished);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kEditSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "editMilestone.title"; }));
+    ui.click("editMilestone.description");
+    ui.press(Qt::Key_End);
+    ui.typeHere(" the tanks");
+
+    ui.click("editMilestone.save");
+    ASSERT_TRUE(ui.waitUntil([&] { return !container().read(authStateProvider).valueOrPrevious()->token(); }));
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.signedOut() && !vm.saving(); }));
+    EXPECT_EQ(ui.text("editMilestone.error"), "GitHub rejected your token, so you were signed out. Sign in again.");
+    EXPECT_FALSE(ui.find("editMilestone.save")->isEnabled());
+    const size_t sent = server.requests().size();
+    EXPECT_GE(sent, 1u);
+    vm.save();
+    async::waitFor(vm.updateMilestone());
+    ui.find("editMilestone.title")->forceActiveFocus();
+    ui.press(Qt::Key_Return);
+    EXPECT_EQ(server.requests().size(), sent);
+    EXPECT_EQ(syncs, 0);
+
+    // Still open, the typed text can be selected and copied.
+    EXPECT_TRUE(ui.isShown("editMilestone.description"));
+    EXPECT_EQ(ui.copyByMouse("editMilestone.description"), "Ship the tanks");
+    EXPECT_EQ(ui.copyByMouse("editMilestone.error"), ui.text("editMilestone.error"));
+    EXPECT_TRUE(finished.isEmpty());
+    ui.click("editMilestone.cancel");
+    ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
+}
+
 TEST_F(MilestoneDialogsQmlTest, TheDatePickerFromTheKeyboard)
 {
     auto vm = makeCreate();
@@ -280,6 +350,85 @@ TEST_F(MilestoneDialogsQmlTest, TheDatePickerFromTheKeyboard)
     ASSERT_TRUE(popupGone(ui, "datePicker.ok"));
     EXPECT_FALSE(vm->targetDate().has_value());
     EXPECT_TRUE(ui.text("createMilestone.targetDate").endsWith("Optional"));
+}
+
+// The item's rectangle in the window.
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// In a window of `size`, the commit date's picker shows March 2026 whole (at the window's minimum
+// size it lays itself out smaller) or scrolls to its last day under the wheel; that day is picked
+// with the mouse and OK keeps it. Nothing of the picker lies outside the window, and its buttons
+// stay below the calendar.
+void pickTheLastDayWithTheMouse(const std::function<std::unique_ptr<CreateMilestoneViewModel>()>& make, QSize size)
+{
+    const bool whole = size.height() >= 400;
+    SCOPED_TRACE(QStringLiteral("%1 x %2 at scale %3")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(qEnvironmentVariable("QT_SCALE_FACTOR", "1"))
+                     .toStdString());
+    auto vm = make();
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kCreateSource, vm.get(), size));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("createMilestone.commitDate"); }));
+    ui.click("createMilestone.commitDate");
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "datePicker.grid" && ui.isShown("datePicker.day31"); }));
+    QObject* dialog = ui.window()->findChild<QObject*>("datePicker");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(ui.waitUntil([&] { return dialog->property("opened").toBool(); }));
+
+    const QRectF window(QPointF(0, 0), QSizeF(ui.window()->size()));
+    const QQuickItem* calendar = ui.find("datePicker.calendar");
+    const QQuickItem* day = ui.find("datePicker.day31");
+    ASSERT_TRUE(calendar && day);
+    for (const char* name :
+         {"datePicker.help", "datePicker.chosen", "datePicker.month", "datePicker.cancel", "datePicker.ok"})
+        EXPECT_TRUE(window.contains(sceneRect(ui.find(name)))) << name;
+    EXPECT_TRUE(window.contains(sceneRect(calendar)));
+    for (const char* name : {"datePicker.cancel", "datePicker.ok"})
+        EXPECT_GE(sceneRect(ui.find(name)).top(), sceneRect(calendar).bottom()) << name;
+    if (whole)
+        EXPECT_TRUE(sceneRect(calendar).contains(sceneRect(day)));
+
+    // Where the calendar is cut, the wheel brings the day into view.
+    for (int notch = 0; notch < 10 && !sceneRect(calendar).contains(sceneRect(day)); ++notch) {
+        const QPointF at = sceneRect(calendar).center();
+        QWheelEvent wheel(at, ui.window()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(ui.window(), &wheel);
+        ui.waitUntil([&] { return !calendar->property("moving").toBool(); });
+    }
+    ASSERT_TRUE(sceneRect(calendar).contains(sceneRect(day)));
+    ui.click("datePicker.day31");
+    EXPECT_EQ(ui.text("datePicker.chosen"), "Tue, Mar 31");
+    ui.click("datePicker.ok");
+    EXPECT_TRUE(ui.waitUntil([&] { return vm->commitDate() == QDate(2026, 3, 31); }));
+}
+
+TEST_F(MilestoneDialogsQmlTest, TheDatePickerFitsShortWindows)
+{
+    // The window's minimum size; a screen's free height at twice the scale is shorter still.
+    for (const QSize size : {QSize(640, 400), QSize(640, 330)})
+        pickTheLastDayWithTheMouse([this] { return makeCreate(); }, size);
+}
+
+TEST_F(MilestoneDialogsQmlTest, DISABLED_TheDatePickerAtTheScaleOfItsParentRun)
+{
+    for (const QSize size : {QSize(640, 400), QSize(640, 330)})
+        pickTheLastDayWithTheMouse([this] { return makeCreate(); }, size);
+}
+
+TEST(DatePickerScale, AtTwiceTheScaleEveryDayIsPickedWithTheMouse)
+{
+    QProcessEnvironment environment = childEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    const ChildRun run = runChild(
+        testBinary(), childTestArguments("MilestoneDialogsQmlTest.DISABLED_TheDatePickerAtTheScaleOfItsParentRun"),
+        environment, QDir::currentPath(), std::chrono::minutes(3));
+    EXPECT_TRUE(run.passedOneTest()) << run.output.toStdString();
 }
 
 }  // namespace

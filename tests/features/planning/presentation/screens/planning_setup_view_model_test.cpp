@@ -63,6 +63,15 @@ protected:
     FakeGitHub github{GraphQlKeys::projectOwners};
 };
 
+TEST(ProjectTitle, AProjectWithoutATitleGoesByItsNumber)
+{
+    EXPECT_EQ(projectTitle(Json{{"title", "Roadmap"}, {"number", 3}}), "Roadmap");
+    EXPECT_EQ(projectTitle(Json{{"title", "Road\nmap"}, {"number", 3}}), "Road map");
+    EXPECT_EQ(projectTitle(Json{{"title", ""}, {"number", 3}}), "#3");
+    EXPECT_EQ(projectTitle(Json{{"title", " "}, {"number", 12}, {"id", "PVT_kwDOB"}}), "#12");
+    EXPECT_EQ(projectTitle(Json{{"title", nullptr}, {"id", "PVT_kwDOB"}}), "Untitled project");
+}
+
 TEST_F(PlanningSetupTest, ClosedProjectsAreHiddenAndOrganisationProjectsFollowTheViewers)
 {
     auto setup = open();
@@ -183,7 +192,10 @@ TEST_F(PlanningSetupTest, RepositoriesThatFailToLoadShowTheError)
 {
     github.answer("GET /user/repos", Json{{"message", "Bad credentials"}}, 401);
     auto setup = open();
-    EXPECT_TRUE(setup->errorText().startsWith("Failed to load repositories: ")) << setup->errorText().toStdString();
+    EXPECT_EQ(
+        setup->errorText(),
+        "Failed to load repositories: GitHub did not accept the token (401). Check the token, then sign in again.");
+    EXPECT_TRUE(setup->errorDetails().startsWith("HttpError [bad response]: ")) << setup->errorDetails().toStdString();
     EXPECT_TRUE(setup->repoMaps().isEmpty());
 }
 

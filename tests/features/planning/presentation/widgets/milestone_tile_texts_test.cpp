@@ -29,6 +29,19 @@ protected:
     }
 };
 
+TEST_F(MilestoneTileTexts, AMilestoneWithoutATitleGoesByItsIssueNumber)
+{
+    const MilestoneEntity named = test::milestoneWith({.issueNumber = 12, .title = "Beta\nlaunch"});
+    EXPECT_EQ(milestone_tile::shownTitle(named), "Beta launch");
+    for (const QString& blank : {QString(), QString(" \t\n")}) {
+        const MilestoneEntity untitled = test::milestoneWith({.issueNumber = 12, .title = blank});
+        EXPECT_EQ(milestone_tile::shownTitle(untitled), "#12");
+        // The tile takes it from there, as the detail screen's header and the push dialog do.
+        const MilestoneProgressTileViewModel tile(untitled, nullptr, {});
+        EXPECT_EQ(tile.title(), "#12");
+    }
+}
+
 TEST_F(MilestoneTileTexts, DateLineByDaysToTheCommitDate)
 {
     const struct {

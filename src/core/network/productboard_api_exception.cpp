@@ -1,4 +1,4 @@
-#include "features/productboard/data/productboard_api_exception.h"
+#include "core/network/productboard_api_exception.h"
 
 namespace kestrune {
 
@@ -11,6 +11,14 @@ QString textForm(const QString& message)
 
 ProductboardApiException::ProductboardApiException(QString message)
     : std::runtime_error(textForm(message).toStdString()), message_(std::move(message))
+{
+}
+
+ProductboardApiException::ProductboardApiException(QString message, Request request, int status)
+    : std::runtime_error(textForm(message).toStdString()),
+      message_(std::move(message)),
+      request_(request),
+      status_(status)
 {
 }
 
