@@ -50,6 +50,8 @@ ColumnLayout {
             anchors.fill: parent
             enabled: field.inputEnabled
             cursorShape: Qt.IBeamCursor
+            // Only a wider target for the text: assistive technology works with the text itself.
+            Accessible.ignored: true
             onPressed: (mouse) => {
                 const at = mapToItem(input, mouse.x, mouse.y);
                 // Above or below the shown lines, the nearest place is on the nearest shown line.
