@@ -180,11 +180,10 @@ private:
     }
 };
 
-// The item of a popup: a dialog named by its title, a tool tip by its text, and any other popup
-// (a drop-down's list) a list named as the control it belongs to.
-class PopupAccessible final : public QAccessibleObject {
+// An item whose children in the tree are the accessible items below it, passing over the ignored.
+class ItemTreeAccessible : public QAccessibleObject {
 public:
-    explicit PopupAccessible(QQuickItem* popupItem) : QAccessibleObject(popupItem) {}
+    explicit ItemTreeAccessible(QQuickItem* item) : QAccessibleObject(item) {}
 
     QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
     QWindow* window() const override { return item()->window(); }
@@ -197,6 +196,23 @@ public:
     int childCount() const override { return int(children().size()); }
     int indexOfChild(const QAccessibleInterface* child) const override { return indexIn(children(), child); }
     QAccessibleInterface* childAt(int x, int y) const override { return childAtPoint(children(), x, y); }
+    QRect rect() const override { return screenRectOf(item()); }
+
+private:
+    QList<QQuickItem*> children() const
+    {
+        QList<QQuickItem*> items;
+        collectAccessibleChildren(item(), items);
+        return items;
+    }
+};
+
+// The item of a popup: a dialog named by its title, a tool tip by its text, and any other popup
+// (a drop-down's list) a list named as the control it belongs to.
+class PopupAccessible final : public ItemTreeAccessible {
+public:
+    explicit PopupAccessible(QQuickItem* popupItem) : ItemTreeAccessible(popupItem) {}
+
     QAccessible::Role role() const override
     {
         const QObject* popup = popupOfItem(item());
@@ -230,15 +246,6 @@ public:
         state.modal = isModal(item());
         state.invisible = !item()->isVisible();
         return state;
-    }
-    QRect rect() const override { return screenRectOf(item()); }
-
-private:
-    QList<QQuickItem*> children() const
-    {
-        QList<QQuickItem*> items;
-        collectAccessibleChildren(item(), items);
-        return items;
     }
 };
 
@@ -322,21 +329,10 @@ const AccessibleRoleAttached* declaredRole(const QObject* item)
 // An item with a declared role (AccessibleRole.role), else described wholly by its QML `Accessible`
 // settings: its name, description and states are theirs, and its press and toggle actions run
 // their `onPressAction` and `onToggleAction`.
-class DeclaredItemAccessible : public QAccessibleObject, public QAccessibleActionInterface {
+class DeclaredItemAccessible : public ItemTreeAccessible, public QAccessibleActionInterface {
 public:
-    explicit DeclaredItemAccessible(QQuickItem* item) : QAccessibleObject(item) {}
+    explicit DeclaredItemAccessible(QQuickItem* item) : ItemTreeAccessible(item) {}
 
-    QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
-    QWindow* window() const override { return item()->window(); }
-    QAccessibleInterface* parent() const override { return accessibleParentOf(item()); }
-    QAccessibleInterface* child(int index) const override
-    {
-        const QList<QQuickItem*> items = children();
-        return index >= 0 && index < items.size() ? QAccessible::queryAccessibleInterface(items[index]) : nullptr;
-    }
-    int childCount() const override { return int(children().size()); }
-    int indexOfChild(const QAccessibleInterface* child) const override { return indexIn(children(), child); }
-    QAccessibleInterface* childAt(int x, int y) const override { return childAtPoint(children(), x, y); }
     QAccessible::Role role() const override
     {
         const AccessibleRoleAttached* declared = declaredRole(item());
@@ -370,7 +366,6 @@ public:
         state.invisible = !item()->isVisible();
         return state;
     }
-    QRect rect() const override { return screenRectOf(item()); }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
@@ -400,14 +395,6 @@ public:
             QMetaObject::invokeMethod(settings, "toggleAction");
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    QList<QQuickItem*> children() const
-    {
-        QList<QQuickItem*> items;
-        collectAccessibleChildren(item(), items);
-        return items;
-    }
 };
 
 // An item that shows a quantity without being a control (a ring, a gauge): a read-only value
