@@ -72,6 +72,7 @@ private:
 // radio button would be a button, a page a page tab, a month grid nothing).
 class AccessibleRoleAttached : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int role READ role WRITE setRole NOTIFY roleChanged)
 
 public:
@@ -91,7 +92,7 @@ class AccessibleRole : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("AccessibleRole is only attached: AccessibleRole.role")
-    QML_ATTACHED(AccessibleRoleAttached)
+    QML_ATTACHED(kestrune::ui::AccessibleRoleAttached)
 
 public:
     static AccessibleRoleAttached* qmlAttachedProperties(QObject* item) { return new AccessibleRoleAttached(item); }

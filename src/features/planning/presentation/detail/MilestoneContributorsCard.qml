@@ -104,8 +104,8 @@ Card {
                 cursorShape: Qt.PointingHandCursor
                 // A toggle, said to be expanded or collapsed, that is on while the contributors show,
                 // named with what the chips say.
-                Accessible.name: ["Team Activity", card.viewModel.buildersText ?? "", card.viewModel.shadowText ?? ""]
-                    .filter(part => part.length > 0).join(", ")
+                Accessible.name: "Team Activity" + ((card.viewModel.buildersText ?? "") !== "" ? ", " + card.viewModel.buildersText : "")
+                    + ((card.viewModel.shadowText ?? "") !== "" ? ", " + card.viewModel.shadowText : "")
                 Accessible.checkable: true
                 Accessible.checked: card.expanded
                 Accessible.description: card.expanded ? "Expanded" : "Collapsed"
