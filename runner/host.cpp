@@ -160,6 +160,16 @@ QIcon applicationIcon()
                             QIcon(QStringLiteral(":/kestrune/icons/app.kestrune.Kestrune.svg")));
 }
 
+void iconAfterFirstFrame(QQuickWindow* window)
+{
+    // Looking the icon up and drawing it from its SVG (Qt's SVG plug-ins, loaded then) would hold
+    // the first frame back by some tens of milliseconds; on the event loop's next turn after that
+    // frame the window gets it. The frame may be swapped on a render thread.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { QGuiApplication::setWindowIcon(applicationIcon()); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 void registerPlugins()
 {
     registerSecureStorage();
@@ -195,7 +205,7 @@ std::unique_ptr<AppRuntime> openMainWindow(Preparation& preparation)
     return runtime;
 }
 
-int run(int argc, char** argv)
+int run(int argc, char** argv, const std::function<void(QQuickWindow*)>& opened)
 {
     if (const std::optional<int> answered = answerCommandLine(argc, argv))
         return *answered;
@@ -207,7 +217,6 @@ int run(int argc, char** argv)
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
     QGuiApplication::setOrganizationName(QStringLiteral("Kestrune"));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(applicationId));
-    QGuiApplication::setWindowIcon(applicationIcon());
     QGuiApplication::setQuitOnLastWindowClosed(true);
     // One process per data folder; without a folder App reports the failure itself.
     std::unique_ptr<SingleInstance> instance;
@@ -218,7 +227,9 @@ int run(int argc, char** argv)
         switch (instance->claim(std::chrono::seconds(10))) {
         case SingleInstance::Claim::first: break;
         case SingleInstance::Claim::handedOver: return 0;
-        case SingleInstance::Claim::alreadyRunning: return showAlreadyRunning();
+        case SingleInstance::Claim::alreadyRunning:
+            QGuiApplication::setWindowIcon(applicationIcon());
+            return showAlreadyRunning();
         // The window says what is wrong with the folder, and takes it once that is mended.
         case SingleInstance::Claim::unwritable: folderTaken = false; break;
         }
@@ -229,6 +240,7 @@ int run(int argc, char** argv)
         std::fputs("kestrune: the main window could not be opened\n", stderr);
         return 1;
     }
+    iconAfterFirstFrame(runtime->window());
     if (instance) {
         if (!folderTaken)
             showFolderProblem(*runtime, *instance);
@@ -236,6 +248,8 @@ int run(int argc, char** argv)
         QObject::connect(&application, &QGuiApplication::lastWindowClosed, instance.get(),
                          &SingleInstance::stopAnswering);
     }
+    if (opened)
+        opened(runtime->window());
     return QGuiApplication::exec();
 }
 

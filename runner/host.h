@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QSocketNotifier>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -71,8 +72,12 @@ void registerPlugins();
 
 // The window icon: the icon theme's, else the copy in the host's resources.
 QIcon applicationIcon();
+// Gives the application, and so `window`, its icon once `window` has drawn its first frame.
+void iconAfterFirstFrame(QQuickWindow* window);
 
-// The program: the application object, the window, the event loop; the loop's result.
-int run(int argc, char** argv);
+// The program: the application object, the window, the event loop; the loop's result. `opened`, when
+// given, is called with the main window once it is open, before the loop runs (the start-up
+// benchmark watches for its first frame).
+int run(int argc, char** argv, const std::function<void(QQuickWindow*)>& opened = {});
 
 }  // namespace kestrune::host

@@ -64,12 +64,14 @@ ApplicationWindow {
     }
 
     // While the database file cannot be used, nothing else can be done: its cover lies over the pages.
+    // Made from its file when shown: a start with a usable file loads none of the cover's types.
     Loader {
         objectName: "app.databaseProblem"
         anchors.fill: parent
         active: DatabaseProblemViewModel.shown
         visible: active
-        sourceComponent: DatabaseProblemView { viewModel: DatabaseProblemViewModel }
+        Component.onCompleted: setSource("features/storage/presentation/DatabaseProblemView.qml",
+                                         { "viewModel": DatabaseProblemViewModel })
     }
 
     // A keychain call waits on the desktop's unlock prompt: the keyring is locked, not out of reach.

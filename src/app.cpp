@@ -5,19 +5,15 @@
 #include "core/routing/router_provider.h"
 #include "core/routing/screen_registry.h"
 #include "core/theme/theme.h"
-#include "features/auth/presentation/onboarding_view_model.h"
-#include "features/capacity/presentation/capacity_settings_view_model.h"
-#include "features/cockpit/presentation/cockpit_view_model.h"
-#include "features/cockpit/presentation/risks_list_view_model.h"
-#include "features/planning/presentation/detail/milestone_detail_view_model.h"
-#include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
-#include "features/planning/presentation/screens/milestone_list_view_model.h"
-#include "features/planning/presentation/screens/planning_setup_view_model.h"
+#include "features/auth/presentation/auth_screens.h"
+#include "features/capacity/presentation/capacity_screens.h"
+#include "features/cockpit/presentation/cockpit_screens.h"
+#include "features/planning/presentation/planning_screens.h"
 #include "features/productboard/presentation/show_push_to_productboard_dialog.h"
-#include "features/repository/presentation/repository_detail_view_model.h"
-#include "features/settings/presentation/settings_view_model.h"
+#include "features/repository/presentation/repository_screens.h"
+#include "features/settings/presentation/settings_screens.h"
 #include "features/storage/presentation/database_problem_view_model.h"
-#include "features/workspace/presentation/workspace_setup_view_model.h"
+#include "features/workspace/presentation/workspace_screens.h"
 #include "platform/base/log.h"
 #include "platform/ui/accessibility.h"
 #include "platform/ui/desktop_input.h"
@@ -87,72 +83,23 @@ QQuickWindow* AppRuntime::window() const
     return qobject_cast<QQuickWindow*>(root.get());
 }
 
-void registerScreens()
+std::shared_ptr<const ScreenRegistry> appScreens()
 {
-    // Each screen adds itself here as it is built: ScreenRegistry::instance().add("CockpitScreen", ...).
-    ScreenRegistry& screens = ScreenRegistry::instance();
-    // The pages around every screen, which the route table shows by these names.
-    screens.add(QStringLiteral("AppShell"), {QUrl(QStringLiteral("qrc:/Kestrune/AppShell.qml")), {}});
-    screens.add(QStringLiteral("NotFoundScreen"), {QUrl(QStringLiteral("qrc:/Kestrune/NotFoundScreen.qml")), {}});
-    screens.add(QStringLiteral("PlaceholderScreen"), {QUrl(QStringLiteral("qrc:/Kestrune/PlaceholderScreen.qml")), {}});
-    screens.add(QStringLiteral("OnboardingScreen"),
-                {QUrl(QStringLiteral("qrc:/Kestrune/features/auth/presentation/OnboardingScreen.qml")),
-                 [](const ScreenContext& c) { return new OnboardingViewModel(*c.container, c.router); }});
-    screens.add(QStringLiteral("WorkspaceSetupScreen"),
-                {QUrl(QStringLiteral("qrc:/Kestrune/features/workspace/presentation/WorkspaceSetupScreen.qml")),
-                 [](const ScreenContext& c) { return new WorkspaceSetupViewModel(*c.container, c.router); }});
-    screens.add(QStringLiteral("SettingsScreen"),
-                {QUrl(QStringLiteral("qrc:/Kestrune/features/settings/presentation/SettingsScreen.qml")),
-                 [](const ScreenContext& c) { return new SettingsViewModel(*c.container, c.router); }});
-    screens.add(QStringLiteral("MilestoneListScreen"),
-                {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/MilestoneListScreen.qml")),
-                 [](const ScreenContext& c) {
-                     MilestoneListDialogs dialogs;
-                     ProviderContainer* container = c.container;
-                     dialogs.pushToProductboard = [container](QQuickWindow* window,
-                                                              const QList<MilestoneEntity>& milestones) {
-                         showPushToProductboardDialog(window, *container, milestones);
-                     };
-                     dialogs.createMilestone = [container](QQuickWindow* window) {
-                         showCreateMilestoneDialog(window, *container);
-                     };
-                     return new MilestoneListViewModel(*c.container, c.router, std::move(dialogs));
-                 }});
-    screens.add(QStringLiteral("PlanningSetupScreen"),
-                {QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/screens/PlanningSetupScreen.qml")),
-                 [](const ScreenContext& c) { return new PlanningSetupViewModel(*c.container, c.router); }});
-    screens.add(
-        "CapacitySettingsScreen",
-        {QUrl("qrc:/Kestrune/features/capacity/presentation/CapacitySettingsScreen.qml"), [](const ScreenContext& c) {
-             return new CapacitySettingsViewModel(*c.container, c.route.params.value("workspaceId"), c.router);
-         }});
-    screens.add(
-        "RepositoryDetailScreen",
-        {QUrl("qrc:/Kestrune/features/repository/presentation/RepositoryDetailScreen.qml"), [](const ScreenContext& c) {
-             return new RepositoryDetailViewModel(*c.container, c.route.params.value("id"), c.router);
-         }});
-    screens.add("MilestoneDetailScreen",
-                {QUrl("qrc:/Kestrune/features/planning/presentation/detail/MilestoneDetailScreen.qml"),
-                 [](const ScreenContext& c) {
-                     ProviderContainer* container = c.container;
-                     MilestoneDetailDialogs dialogs{
-                         .pushToProductboard =
-                             [container](QQuickWindow* window, const QList<MilestoneEntity>& milestones) {
-                                 showPushToProductboardDialog(window, *container, milestones);
-                             },
-                         .editMilestone =
-                             [container](QQuickWindow* window, const MilestoneEntity& milestone) {
-                                 showEditMilestoneDialog(window, *container, milestone);
-                             },
-                     };
-                     return new MilestoneDetailViewModel(*c.container, c.route.params.value("id"), c.router,
-                                                         std::move(dialogs));
-                 }});
-    screens.add("CockpitScreen", {QUrl("qrc:/Kestrune/features/cockpit/presentation/CockpitScreen.qml"),
-                                  [](const ScreenContext& c) { return new CockpitViewModel(*c.container, c.router); }});
-    screens.add("RisksListScreen",
-                {QUrl("qrc:/Kestrune/features/cockpit/presentation/RisksListScreen.qml"),
-                 [](const ScreenContext& c) { return new RisksListViewModel(*c.container, c.router); }});
+    auto screens = std::make_shared<ScreenRegistry>();
+    // The router's own pages, which lie in the application.
+    screens->add({ScreenId::AppShell, QUrl(QStringLiteral("qrc:/Kestrune/AppShell.qml")), {}});
+    screens->add({ScreenId::NotFoundScreen, QUrl(QStringLiteral("qrc:/Kestrune/NotFoundScreen.qml")), {}});
+    screens->add({ScreenId::PlaceholderScreen, QUrl(QStringLiteral("qrc:/Kestrune/PlaceholderScreen.qml")), {}});
+    // Each feature declares its screens beside them.
+    screens->add(authScreens());
+    screens->add(workspaceScreens());
+    screens->add(settingsScreens());
+    // The push dialog belongs to a feature above planning, which opens it: the one dialog wired here.
+    screens->add(planningScreens(showPushToProductboardDialog));
+    screens->add(capacityScreens());
+    screens->add(repositoryScreens());
+    screens->add(cockpitScreens());
+    return screens;
 }
 
 void addKestruneImports(QQmlEngine& engine)
@@ -172,11 +119,10 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
         QQuickStyle::setStyle(QStringLiteral("Material"));
     // English (United States) is the only locale the screens are written for.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    registerScreens();
-
     auto runtime = std::make_unique<AppRuntime>();
     runtime->database = std::make_shared<AppDatabase>();
-    std::vector<ProviderOverride> overrides{databaseProvider.overrideWithValue(runtime->database)};
+    std::vector<ProviderOverride> overrides{databaseProvider.overrideWithValue(runtime->database),
+                                            screenRegistryProvider.overrideWithValue(appScreens())};
     for (auto& o : extraOverrides)
         overrides.push_back(std::move(o));
     runtime->container = std::make_unique<ProviderContainer>(std::move(overrides));

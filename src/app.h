@@ -24,6 +24,7 @@ namespace kestrune {
 
 class AppDatabase;
 class DatabaseProblemViewModel;
+class ScreenRegistry;
 class Theme;
 namespace ui {
 class MessageBar;
@@ -97,8 +98,9 @@ struct AppRuntime {
 // resources under qrc:/Kestrune/, and gives its windows the application's accessible interfaces.
 void addKestruneImports(QQmlEngine& engine);
 
-// Registers the feature screens with the route table (see core/routing/screen_registry.h).
-void registerScreens();
+// The screens of the features and the router's own pages, for the routers of the application's
+// container (screenRegistryProvider; see core/routing/screen_registry.h).
+std::shared_ptr<const ScreenRegistry> appScreens();
 
 // Starts the application inside the existing QGuiApplication: the database (nothing is opened
 // until the first query), the container whose only override is the database, and the window.

@@ -2,15 +2,18 @@
 // own window (signed in, in-memory keychain, temporary documents folder). "first_frame_ms": from
 // going to the cockpit until the first frame that shows its repository list with tiles. Then the
 // list is scrolled from top to bottom by a fixed step per frame; "frames", "p50_frame_ms",
-// "p95_frame_ms", "max_frame_ms" and "within_16_7ms" (share of frames) describe the intervals
-// between the window's frames while scrolling, "p50_work_ms" and "p95_work_ms" each frame's own
-// work (the move, polish, sync, render, swap). The window renders as the host chooses; the label
-// names it.
+// "p95_frame_ms", "max_frame_ms", "within_16_7ms" (share of frames) and "within_refresh_1ms" (share
+// within 1 ms of the display's refresh interval, "refresh_ms") describe the intervals between the
+// swaps of the window's frames while scrolling, "p50_start_ms", "max_start_ms" and
+// "starts_within_refresh_1ms" those between the frames' starts (which the window's pacing sets; a
+// swap adds the frame's own work), "p50_work_ms" and "p95_work_ms" each frame's own work (the
+// move, polish, sync, render, swap). The window renders as the host chooses; the label names it.
 #include "app.h"
 #include "core/database/database.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
+#include "platform/ui/frame_pacing.h"
 #include "support/signed_in_app.h"
 #include "support/window_bench.h"
 
@@ -82,6 +85,7 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
 
     double firstFrameMs = 0;
     std::vector<double> frameMs;
+    std::vector<double> startMs;
     std::vector<double> workMs;
     for (auto _ : state) {
         // Time until the list's first frame: the frame that starts (after polish) with the full
@@ -120,8 +124,10 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
         }
         settle(100);
         const FrameRecorder::Frames scrolled = frames.take();
-        for (size_t i = 1; i < scrolled.swaps.size(); ++i)
-            frameMs.push_back(static_cast<double>(scrolled.swaps[i] - scrolled.swaps[i - 1]) / 1e6);
+        for (const double ms : intervalsMs(scrolled.swaps))
+            frameMs.push_back(ms);
+        for (const double ms : intervalsMs(scrolled.starts))
+            startMs.push_back(ms);
         for (const qint64 ns : scrolled.work)
             workMs.push_back(static_cast<double>(ns) / 1e6);
     }
@@ -140,6 +146,12 @@ void BM_CockpitWith500Repositories(benchmark::State& state)
         frameMs.empty() ? 0 : static_cast<double>(within20) / static_cast<double>(frameMs.size());
     state.counters["within_16_7ms"] =
         frameMs.empty() ? 0 : static_cast<double>(within) / static_cast<double>(frameMs.size());
+    const double refreshMs = ui::refreshIntervalMs(window);
+    state.counters["refresh_ms"] = refreshMs;
+    state.counters["within_refresh_1ms"] = shareWithinRefresh(frameMs, refreshMs);
+    state.counters["p50_start_ms"] = percentile(startMs, 0.5);
+    state.counters["max_start_ms"] = startMs.empty() ? 0 : *std::max_element(startMs.begin(), startMs.end());
+    state.counters["starts_within_refresh_1ms"] = shareWithinRefresh(startMs, refreshMs);
     router->go(QStringLiteral("/settings"));
     settle(300);
     runtime.reset();

@@ -3,8 +3,11 @@
 // Each run is a fresh process of this program in its child role: signed in on the cockpit, it goes
 // to the planning tab and reports "first_frame_ms", from going there until the first frame that
 // shows the first milestone tile; then it scrolls the list from top to bottom by a fixed step per
-// frame: "p50_frame_ms", "p95_frame_ms" and "max_frame_ms" are the intervals between frames,
-// "p50_work_ms" and "p95_work_ms" each frame's own work (the move, polish, sync, render, swap);
+// frame: "p50_frame_ms", "p95_frame_ms", "max_frame_ms" and "within_refresh_1ms" (the share within
+// 1 ms of the display's refresh interval, "refresh_ms") describe the intervals between the frames'
+// swaps, "p50_start_ms", "max_start_ms" and "starts_within_refresh_1ms" those between their starts
+// (which the window's pacing sets; a swap adds the frame's own work), "p50_work_ms" and
+// "p95_work_ms" each frame's own work (the move, polish, sync, render, swap);
 // "peak_rss_mb" is the process's peak resident memory at the end. Medians over the runs; the
 // window renders as the host chooses, and the label names the renderer.
 #include "app.h"
@@ -14,6 +17,7 @@
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/base/paths.h"
+#include "platform/ui/frame_pacing.h"
 #include "support/child_process.h"
 #include "support/signed_in_app.h"
 #include "support/window_bench.h"
@@ -32,7 +36,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The ends of the measured spans as functions, where a profiler can start and stop counting:
@@ -68,6 +74,13 @@ constexpr const char* childFlag = "--milestones-child";
 constexpr const char* prepareFlag = "--prepare";
 constexpr double kStepPx = 24;  // per frame: about 1400 px/s at 60 frames a second
 constexpr int kRuns = 3;
+// What the child reports, in this order.
+constexpr const char* kFigureNames[] = {
+    "first_frame_ms",     "p50_frame_ms", "p95_frame_ms", "max_frame_ms",
+    "within_refresh_1ms", "p50_start_ms", "max_start_ms", "starts_within_refresh_1ms",
+    "refresh_ms",         "p50_work_ms",  "p95_work_ms",  "frames",
+    "peak_rss_mb"};
+constexpr int kFigures = static_cast<int>(std::size(kFigureNames));
 
 // The demo workspace with its six milestones copied (with their references and risks) until there
 // are `count`, in the documents folder `folder`.
@@ -118,8 +131,8 @@ int runPrepare(int argc, char** argv)
     return 0;
 }
 
-// The child: the application over the documents folder `argv[2]`; one line "milestones <first
-// frame ms> <p50> <p95> <max> <work p50> <work p95> <frames> <peak RSS MB> <renderer>".
+// The child: the application over the documents folder `argv[2]`; one line "milestones
+// <renderer>" and the figures of kFigureNames in their order.
 int runChild(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
@@ -164,15 +177,29 @@ int runChild(int argc, char** argv)
     }
     settle(100);
     const FrameRecorder::Frames scrolled = frames.take();
-    std::vector<double> frameMs;
+    const std::vector<double> frameMs = intervalsMs(scrolled.swaps);
+    const std::vector<double> startMs = intervalsMs(scrolled.starts);
     std::vector<double> workMs;
-    for (size_t i = 1; i < scrolled.swaps.size(); ++i)
-        frameMs.push_back(static_cast<double>(scrolled.swaps[i] - scrolled.swaps[i - 1]) / 1e6);
     for (const qint64 ns : scrolled.work)
         workMs.push_back(static_cast<double>(ns) / 1e6);
-    std::printf("milestones %.3f %.3f %.3f %.3f %.3f %.3f %zu %.1f %s\n", firstFrameMs, percentile(frameMs, 0.5),
-                percentile(frameMs, 0.95), frameMs.empty() ? 0.0 : *std::max_element(frameMs.begin(), frameMs.end()),
-                percentile(workMs, 0.5), percentile(workMs, 0.95), frameMs.size(), peakRssMb(), rendererName(window));
+    const double refreshMs = ui::refreshIntervalMs(window);
+    const double figures[kFigures] = {firstFrameMs,
+                                      percentile(frameMs, 0.5),
+                                      percentile(frameMs, 0.95),
+                                      frameMs.empty() ? 0.0 : *std::max_element(frameMs.begin(), frameMs.end()),
+                                      shareWithinRefresh(frameMs, refreshMs),
+                                      percentile(startMs, 0.5),
+                                      startMs.empty() ? 0.0 : *std::max_element(startMs.begin(), startMs.end()),
+                                      shareWithinRefresh(startMs, refreshMs),
+                                      refreshMs,
+                                      percentile(workMs, 0.5),
+                                      percentile(workMs, 0.95),
+                                      static_cast<double>(frameMs.size()),
+                                      peakRssMb()};
+    std::printf("milestones %s", rendererName(window));
+    for (const double figure : figures)
+        std::printf(" %.4f", figure);
+    std::printf("\n");
     std::fflush(stdout);
     runtime.reset();
     return 0;
@@ -186,9 +213,8 @@ void BM_MilestoneList(benchmark::State& state)
         state.SkipWithError("the milestones could not be written");
         return;
     }
-    constexpr int kFields = 8;
-    std::vector<double> values[kFields];
-    char renderer[16] = {};
+    std::vector<double> values[kFigures];
+    std::string renderer;
     for (auto _ : state) {
         for (int run = 0; run < kRuns; ++run) {
             QTemporaryDir documents;
@@ -199,23 +225,20 @@ void BM_MilestoneList(benchmark::State& state)
             const std::optional<QByteArray> output =
                 runChildOutput({QString::fromLatin1(childFlag), documents.path()}, 180000);
             const qsizetype at = output ? output->lastIndexOf("milestones ") : -1;
-            double v[kFields] = {};
-            if (at < 0
-                || std::sscanf(output->constData() + at, "milestones %lf %lf %lf %lf %lf %lf %lf %lf %15s", &v[0],
-                               &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], renderer)
-                       != 9) {
+            const QList<QByteArray> fields =
+                at < 0 ? QList<QByteArray>() : output->mid(at).trimmed().split('\n').front().split(' ');
+            if (fields.size() != 2 + kFigures) {
                 state.SkipWithError("the child reported nothing");
                 return;
             }
-            for (int i = 0; i < kFields; ++i)
-                values[i].push_back(v[i]);
+            renderer = fields[1].toStdString();
+            for (int i = 0; i < kFigures; ++i)
+                values[i].push_back(fields[2 + i].toDouble());
         }
     }
     state.SetLabel(renderer);
-    const char* names[kFields] = {"first_frame_ms", "p50_frame_ms", "p95_frame_ms", "max_frame_ms",
-                                  "p50_work_ms",    "p95_work_ms",  "frames",       "peak_rss_mb"};
-    for (int i = 0; i < kFields; ++i)
-        state.counters[names[i]] = median(values[i]);
+    for (int i = 0; i < kFigures; ++i)
+        state.counters[kFigureNames[i]] = median(values[i]);
 }
 BENCHMARK(BM_MilestoneList)
     ->ArgName("milestones")

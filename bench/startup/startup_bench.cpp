@@ -1,11 +1,11 @@
 // Start-up against a bare Qt Quick window: each round starts fresh processes in turn: the bare
 // window (bench/bare_window: an empty Material ApplicationWindow on the same renderer, a program
 // linked with Qt alone), then this program in a child role: the application signed out (the
-// host's start-up; its first frame) and the application signed in over the demo workspace (until
-// the first frame that shows the cockpit's repository tiles). Each reports the monotonic time of
-// its frame and its peak resident memory. Counters, medians over the rounds: "bare_ms", "app_ms",
-// "bare_mb", "app_mb" and the ratios "frame_ratio" and "memory_ratio"; the label names the
-// renderer.
+// host's own start-up, as the executable runs it; its first frame) and the application signed in
+// over the demo workspace (until the first frame that shows the cockpit's repository tiles). Each
+// reports the monotonic time of its frame and its peak resident memory. Counters, medians over the
+// rounds: "bare_ms", "app_ms", "bare_mb", "app_mb" and the ratios "frame_ratio" and
+// "memory_ratio"; the label names the renderer.
 #include "app.h"
 #include "core/database/database.h"
 #include "features/demo/data/demo_data_generator.h"
@@ -42,25 +42,20 @@ constexpr const char* signedInFlag = "--signed-in";
 constexpr const char* prepareFlag = "--prepare-demo";
 constexpr int kRounds = 9;
 
-// The host's start-up, signed out (a fresh home has no keychain entry), its preparation made before
-// the application object as the host makes it; reports at the first frame.
-int runSignedOut(int argc, char** argv)
+// The host's own start-up, signed out (a fresh home has no keychain entry): the one-instance claim,
+// the window icon, the start screen while the stored sign-in is read; reports at the first frame.
+// The host is given no argument of this role.
+int runSignedOut(char** argv)
 {
-    host::Preparation preparation;
-    QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
-    auto runtime = host::openMainWindow(preparation);
-    if (!runtime)
-        return 1;
-    QQuickWindow* window = runtime->window();
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, &application,
-        [window] {
-            reportFromChild(window);
-            QCoreApplication::exit(0);
-        },
-        Qt::SingleShotConnection);
-    return QGuiApplication::exec();
+    return host::run(1, argv, [](QQuickWindow* window) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [window] {
+                reportFromChild(window);
+                QCoreApplication::exit(0);
+            },
+            Qt::SingleShotConnection);
+    });
 }
 
 // Signed in over the demo workspace stored in the documents folder `argv[2]`; reports at the
@@ -144,7 +139,7 @@ BENCHMARK(BM_Startup)->ArgName("signed_in")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], signedOutFlag) == 0)
-        return runSignedOut(argc, argv);
+        return runSignedOut(argv);
     if (argc > 2 && std::strcmp(argv[1], signedInFlag) == 0)
         return runSignedIn(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], prepareFlag) == 0)

@@ -125,9 +125,11 @@ inline const char* rendererName(QQuickWindow* window)
     }
 }
 
-// The window's frames: when each was swapped and how long its work took, from the end of the
-// animation step (before polish, sync and render) to the swap. Frames are swapped on the render
-// thread, which may not be this one.
+// The window's frames: when each was swapped, when it started (the end of its animation step,
+// before polish, sync and render) and how long its work took, from that start to the swap. The
+// software renderer hands each frame to the display as soon as it is drawn, so the swaps carry the
+// frames' own work; their starts are what the window's pacing sets. Frames are swapped on the
+// render thread, which may not be this one.
 class FrameRecorder {
 public:
     explicit FrameRecorder(QQuickWindow* window)
@@ -146,8 +148,10 @@ public:
                 std::lock_guard lock(lock_);
                 const qint64 now = clock_.nsecsElapsed();
                 swaps_.push_back(now);
-                if (frameStart_ >= 0)
+                if (frameStart_ >= 0) {
+                    starts_.push_back(frameStart_);
                     work_.push_back(now - frameStart_);
+                }
                 frameStart_ = -1;
             },
             Qt::DirectConnection);
@@ -162,14 +166,15 @@ public:
     }
 
     struct Frames {
-        std::vector<qint64> swaps;  // ns since the recorder was made
-        std::vector<qint64> work;   // ns per frame
+        std::vector<qint64> swaps;   // ns since the recorder was made
+        std::vector<qint64> starts;  // ns since the recorder was made
+        std::vector<qint64> work;    // ns per frame
     };
 
     Frames take()
     {
         std::lock_guard lock(lock_);
-        return {std::exchange(swaps_, {}), std::exchange(work_, {})};
+        return {std::exchange(swaps_, {}), std::exchange(starts_, {}), std::exchange(work_, {})};
     }
 
 private:
@@ -177,8 +182,18 @@ private:
     std::mutex lock_;
     qint64 frameStart_ = -1;
     std::vector<qint64> swaps_;
+    std::vector<qint64> starts_;
     std::vector<qint64> work_;
 };
+
+// The intervals between successive times (ns), in ms.
+inline std::vector<double> intervalsMs(const std::vector<qint64>& times)
+{
+    std::vector<double> intervals;
+    for (size_t i = 1; i < times.size(); ++i)
+        intervals.push_back(static_cast<double>(times[i] - times[i - 1]) / 1e6);
+    return intervals;
+}
 
 // Scrolls the list (a Flickable) from its top to its end by `stepPx` a frame. As a scroll animation
 // does, each frame's animation step moves it on, and the move asks for the next frame, so the
@@ -217,6 +232,18 @@ inline double percentile(std::vector<double> values, double p)
 inline double median(std::vector<double> values)
 {
     return percentile(std::move(values), 0.5);
+}
+
+// The share of the intervals between frames that lie within 1 ms of the display's refresh
+// interval `refreshMs`: frames drawn one per refresh.
+inline double shareWithinRefresh(const std::vector<double>& intervalsMs, double refreshMs)
+{
+    if (intervalsMs.empty())
+        return 0;
+    const auto within = std::count_if(intervalsMs.begin(), intervalsMs.end(), [refreshMs](double ms) {
+        return ms >= refreshMs - 1.0 && ms <= refreshMs + 1.0;
+    });
+    return static_cast<double>(within) / static_cast<double>(intervalsMs.size());
 }
 
 // The process's peak resident memory so far, in MB.

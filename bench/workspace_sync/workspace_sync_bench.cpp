@@ -1,8 +1,9 @@
 // The sync of a whole workspace as a user with a big organisation meets it: the application with
 // its window, the cockpit showing the workspace, against a loopback GitHub stand-in (this process)
-// with full first pages, at 50, 200 and 500 repositories answering at once, and at 50 answering
-// after 20 ms. Every figure comes from fresh child processes, each with an empty database; the
-// counters are medians over the rounds (three unless --rounds N comes first on the command line).
+// with full first pages, at 50, 200 and 500 repositories answering at once (and 2,000 with
+// --with-2000), and at 50 answering after 20 ms. Every figure comes from fresh child processes,
+// each with an empty database; the counters are medians over the rounds (three unless --rounds N
+// comes first on the command line).
 //
 // Per round, one child each:
 // - "bare": a bare QNetworkAccessManager replays the sync's requests in the same order, reading
@@ -466,16 +467,18 @@ void BM_WorkspaceSync(benchmark::State& state)
         state.counters[name] = median(values);
     state.SetLabel(renderer + ", " + std::to_string(answers.bytesPerRepository() / 1024) + " KB per repository");
 }
-// Arguments: repositories, and the delay of every answer in milliseconds.
-BENCHMARK(BM_WorkspaceSync)
-    ->Args({50, 0})
-    ->Args({200, 0})
-    ->Args({500, 0})
-    ->Args({50, 20})
-    ->ArgNames({"repos", "delay_ms"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+// Arguments: repositories, and the delay of every answer in milliseconds. 2,000 repositories take
+// minutes a round, so they run only when asked for.
+void registerSizes(bool large)
+{
+    benchmark::internal::Benchmark* sizes = benchmark::RegisterBenchmark("BM_WorkspaceSync", BM_WorkspaceSync)
+                                                ->Args({50, 0})
+                                                ->Args({200, 0})
+                                                ->Args({500, 0});
+    if (large)
+        sizes->Args({2000, 0});
+    sizes->Args({50, 20})->ArgNames({"repos", "delay_ms"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
 
 }  // namespace
 
@@ -483,12 +486,25 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kChildFlag) == 0)
         return runChild(argc, argv);
-    if (argc > 2 && std::strcmp(argv[1], "--rounds") == 0) {
-        rounds = std::max(1, std::atoi(argv[2]));
-        argv[2] = argv[0];
-        argc -= 2;
-        argv += 2;
+    // Options of this program, before Google Benchmark's own: "--rounds N", "--with-2000".
+    bool large = false;
+    for (bool more = true; more;) {
+        more = false;
+        if (argc > 2 && std::strcmp(argv[1], "--rounds") == 0) {
+            rounds = std::max(1, std::atoi(argv[2]));
+            argv[2] = argv[0];
+            argc -= 2;
+            argv += 2;
+            more = true;
+        } else if (argc > 1 && std::strcmp(argv[1], "--with-2000") == 0) {
+            large = true;
+            argv[1] = argv[0];
+            argc -= 1;
+            argv += 1;
+            more = true;
+        }
     }
+    registerSizes(large);
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

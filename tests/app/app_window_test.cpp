@@ -8,6 +8,7 @@
 #include "core/routing/app_routes.h"
 #include "core/routing/not_found_view_model.h"
 #include "core/routing/placeholder_view_model.h"
+#include "core/routing/screen_registry.h"
 #include "features/settings/data/disconnect_controller.h"
 #include "features/settings/data/local_data_record.h"
 #include "platform/async/task.h"
@@ -452,7 +453,6 @@ TEST_F(AppWindowTest, TheMessageBarShowsItsText)
 // A screen alone with its view model, the way each screen's wiring is tested.
 TEST(NotFoundScreen, BackAndGoHomeBothGoHome)
 {
-    registerScreens();
     routing::RouterConfig config;
     config.routes = {routing::Route{
         "/", [](const routing::RouteState& s) { return new routing::Page(s.pageKey, QUrl(), nullptr, s.location); }}};
@@ -460,7 +460,7 @@ TEST(NotFoundScreen, BackAndGoHomeBothGoHome)
     router.push("/elsewhere");
     NotFoundViewModel viewModel("/elsewhere", &router);
     test::ScreenHarness ui;
-    ASSERT_TRUE(ui.loadScreen(notFoundSource(), &viewModel));
+    ASSERT_TRUE(ui.loadScreen(appScreens()->find(ScreenId::NotFoundScreen)->source, &viewModel));
     EXPECT_EQ(ui.text("notFound.message"), "Page not found: /elsewhere");
     ui.click("notFound.back");
     EXPECT_EQ(router.location(), "/");

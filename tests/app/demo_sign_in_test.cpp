@@ -2,7 +2,6 @@
 // creating and editing a milestone, the issue picker) says plainly that it needs a sign-in and
 // offers one, while the loopback GitHub receives nothing; signing in, once confirmed, leaves the
 // demo for the sign-in screen and keeps the demo data.
-#include "app.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
@@ -27,7 +26,6 @@ class DemoSignInTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerScreens();
         async::waitFor(env.container().notifier(demoProvider)->generateDemoData());
         ASSERT_FALSE(env.container().read(demoProvider).error());
         env.signedInAs(QString::fromLatin1(AuthNotifier::demoToken), QStringLiteral("Demo User"));

@@ -80,6 +80,22 @@ TEST(Host, TheWindowIconComesFromTheHostsOwnResourcesWithoutAnIconTheme)
     EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
 }
 
+TEST(Host, TheWindowGetsItsIconOnceItHasDrawnItsFirstFrame)
+{
+    test::TempDocuments documents;
+    host::Preparation preparation;
+    auto runtime = host::openMainWindow(preparation);
+    ASSERT_NE(runtime, nullptr);
+    QQuickWindow* window = runtime->window();
+    QGuiApplication::setWindowIcon(QIcon());
+    bool drawn = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { drawn = true; });
+    host::iconAfterFirstFrame(window);
+    EXPECT_TRUE(window->icon().isNull());
+    ASSERT_TRUE(test::waitUntil([&] { return drawn; }));
+    EXPECT_TRUE(test::waitUntil([&] { return !window->icon().isNull(); }));
+}
+
 using Claim = host::SingleInstance::Claim;
 
 class SingleInstanceTest : public ::testing::Test {

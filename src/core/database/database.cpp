@@ -53,6 +53,16 @@ QString movedAsidePath(const QString& path)
     return candidate;
 }
 
+// Indexes beside the keys, made at every opening after the creation or upgrade: new and upgraded
+// files get them alike, and the stored version does not change. A repository's newest commits are
+// read for every scoring; without this index each read scans and sorts the commits of the whole
+// workspace. Where the index exists already nothing is written.
+void createIndexes(SqliteFile& file)
+{
+    file.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS \"commits_repository_id_committed_at\" ON \"commits\" "
+                                "(\"repository_id\", \"committed_at\")"));
+}
+
 // A connection that opens itself at the first statement.
 DatabaseConnection openConnection()
 {
@@ -63,9 +73,10 @@ DatabaseConnection openConnection()
         refuseForeignFile(file, AppDatabase::schemaVersion, isOwnTable);
         file.useWriteAheadJournal();
         applyMigration(file, AppDatabase::schemaVersion, strategy);
-        // Reads without an index of their own (a repository's newest commits) scan their whole
-        // table; with SQLite's default 2 MB of page cache a big workspace's commits no longer fit,
-        // and every scan read them from the file again. The cache grows only as pages are read.
+        createIndexes(file);
+        // Reads without an index of their own scan their whole table; with SQLite's default 2 MB
+        // of page cache a big workspace's rows no longer fit, and every scan read them from the
+        // file again. The cache grows only as pages are read.
         file.execute(QStringLiteral("PRAGMA cache_size = -32768"));
     };
     return DatabaseConnection{std::make_unique<DatabaseExecutor>(locateDatabaseFile, std::move(setup))};

@@ -178,7 +178,11 @@ FailureText describeFailure(const std::exception_ptr& error)
     } catch (const ProductboardApiException& e) {
         summary = productboardSentence(e);
     } catch (...) {
+        // A keychain failure's own text names the entry it read (a workspace's token key), which is
+        // the application's business, not the user's: the log keeps it, the screens say the sentence.
         summary = keychainProblemText(error);
+        if (!summary.isEmpty())
+            return {summary, QString()};
     }
     if (summary.isEmpty() || summary == text)
         return {text, QString()};

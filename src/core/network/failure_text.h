@@ -15,7 +15,7 @@ struct FailureText {
     // its own (one the application raised, a database failure) the error's own text.
     QString summary;
     // The error's own text form ("HttpError [bad response]: GET ... failed with status 500");
-    // empty when the summary already is that text.
+    // empty when the summary already is that text, and for the keychain, whose text names its entries.
     QString details;
 
     bool operator==(const FailureText&) const = default;

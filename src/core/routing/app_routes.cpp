@@ -13,32 +13,6 @@ using routing::Page;
 using routing::PageTransition;
 using routing::RouteState;
 
-namespace {
-
-// The pages' QML belongs to the application, a layer above this table: it registers them.
-QUrl registeredSource(const QString& name)
-{
-    const auto entry = ScreenRegistry::instance().find(name);
-    return entry ? entry->source : QUrl();
-}
-
-}  // namespace
-
-QUrl appShellSource()
-{
-    return registeredSource(QStringLiteral("AppShell"));
-}
-
-QUrl notFoundSource()
-{
-    return registeredSource(QStringLiteral("NotFoundScreen"));
-}
-
-QUrl placeholderSource()
-{
-    return registeredSource(QStringLiteral("PlaceholderScreen"));
-}
-
 Page* buildDirectionalPage(QUrl source, QObject* viewModel, bool isBack, const RouteState& state)
 {
     PageTransition transition;
@@ -56,30 +30,39 @@ struct Screen {
     QObject* viewModel;
 };
 
-// The registered screen of that name, or the placeholder showing the route.
-Screen screen(ProviderContainer& container, const QString& name, const RouteState& state, bool canGoBack)
+// The QML of a page the application registered (the router's own pages lie in the application, a
+// layer above this table); empty when nobody did.
+QUrl sourceOf(ProviderContainer& container, ScreenId id)
 {
-    if (const auto entry = ScreenRegistry::instance().find(name)) {
+    const ScreenEntry* entry = container.read(screenRegistryProvider)->find(id);
+    return entry ? entry->source : QUrl();
+}
+
+// The registered screen, or the placeholder showing the route.
+Screen screen(ProviderContainer& container, ScreenId id, const RouteState& state, bool canGoBack)
+{
+    if (const ScreenEntry* entry = container.read(screenRegistryProvider)->find(id)) {
         const ScreenContext context{&container, state.router, state};
         return {entry->source, entry->makeViewModel ? entry->makeViewModel(context) : nullptr};
     }
-    return {placeholderSource(), new PlaceholderViewModel(name, state.location, canGoBack, state.router)};
+    return {sourceOf(container, ScreenId::PlaceholderScreen),
+            new PlaceholderViewModel(screenName(id), state.location, canGoBack, state.router)};
 }
 
-routing::Route topLevel(ProviderContainer& container, QString path, QString name, bool canGoBack = true)
+routing::Route topLevel(ProviderContainer& container, QString path, ScreenId id, bool canGoBack = true)
 {
-    return {std::move(path), [&container, name = std::move(name), canGoBack](const RouteState& state) {
-                const Screen s = screen(container, name, state, canGoBack);
+    return {std::move(path), [&container, id, canGoBack](const RouteState& state) {
+                const Screen s = screen(container, id, state, canGoBack);
                 return new Page(state.pageKey, s.source, s.viewModel, state.location);
             }};
 }
 
-routing::Route tab(ProviderContainer& container, QString path, QString name, int index)
+routing::Route tab(ProviderContainer& container, QString path, ScreenId id, int index)
 {
-    return {std::move(path), [&container, name = std::move(name), index](const RouteState& state) {
-                const bool isBack = previousNavIndex > index;
-                previousNavIndex = index;
-                const Screen s = screen(container, name, state, false);
+    return {std::move(path), [&container, id, index](const RouteState& state) {
+                const bool isBack = container.read(previousNavIndexProvider) > index;
+                container.notifier(previousNavIndexProvider)->set(index);
+                const Screen s = screen(container, id, state, false);
                 return buildDirectionalPage(s.source, s.viewModel, isBack, state);
             }};
 }
@@ -89,11 +72,12 @@ routing::Route tab(ProviderContainer& container, QString path, QString name, int
 routing::RouterConfig appRouterConfig(ProviderContainer& container, bool signedIn)
 {
     routing::ShellRoute shell;
-    shell.routes = {tab(container, QStringLiteral("/"), QStringLiteral("CockpitScreen"), 0),
-                    tab(container, QStringLiteral("/planning"), QStringLiteral("MilestoneListScreen"), 1),
-                    tab(container, QStringLiteral("/settings"), QStringLiteral("SettingsScreen"), 2)};
-    shell.build = [](const RouteState& state) {
-        auto* page = new Page(QStringLiteral("shell"), appShellSource(), nullptr, state.location);
+    shell.routes = {tab(container, QStringLiteral("/"), ScreenId::CockpitScreen, 0),
+                    tab(container, QStringLiteral("/planning"), ScreenId::MilestoneListScreen, 1),
+                    tab(container, QStringLiteral("/settings"), ScreenId::SettingsScreen, 2)};
+    shell.build = [&container](const RouteState& state) {
+        auto* page =
+            new Page(QStringLiteral("shell"), sourceOf(container, ScreenId::AppShell), nullptr, state.location);
         page->setViewModel(new AppShellViewModel(page, state.router, getNavIndexFromLocation(state.location)));
         return page;
     };
@@ -104,20 +88,19 @@ routing::RouterConfig appRouterConfig(ProviderContainer& container, bool signedI
 
     routing::RouterConfig config;
     config.routes = {
-        topLevel(container, QStringLiteral("/onboarding"), QStringLiteral("OnboardingScreen"), false),
+        topLevel(container, QStringLiteral("/onboarding"), ScreenId::OnboardingScreen, false),
         std::move(shell),
-        topLevel(container, QStringLiteral("/workspace/setup"), QStringLiteral("WorkspaceSetupScreen")),
-        topLevel(container, QStringLiteral("/repository/:id"), QStringLiteral("RepositoryDetailScreen")),
-        topLevel(container, QStringLiteral("/planning/milestone/:id"), QStringLiteral("MilestoneDetailScreen")),
-        topLevel(container, QStringLiteral("/planning/setup"), QStringLiteral("PlanningSetupScreen")),
-        topLevel(container, QStringLiteral("/planning/capacity/:workspaceId"),
-                 QStringLiteral("CapacitySettingsScreen")),
-        topLevel(container, QStringLiteral("/risks"), QStringLiteral("RisksListScreen")),
+        topLevel(container, QStringLiteral("/workspace/setup"), ScreenId::WorkspaceSetupScreen),
+        topLevel(container, QStringLiteral("/repository/:id"), ScreenId::RepositoryDetailScreen),
+        topLevel(container, QStringLiteral("/planning/milestone/:id"), ScreenId::MilestoneDetailScreen),
+        topLevel(container, QStringLiteral("/planning/setup"), ScreenId::PlanningSetupScreen),
+        topLevel(container, QStringLiteral("/planning/capacity/:workspaceId"), ScreenId::CapacitySettingsScreen),
+        topLevel(container, QStringLiteral("/risks"), ScreenId::RisksListScreen),
     };
     config.redirect = [signedIn](const QString& path) { return signInRedirect(signedIn, path); };
-    config.errorPage = [](const RouteState& state) {
-        return new Page(state.pageKey, notFoundSource(), new NotFoundViewModel(state.location, state.router),
-                        state.location);
+    config.errorPage = [&container](const RouteState& state) {
+        return new Page(state.pageKey, sourceOf(container, ScreenId::NotFoundScreen),
+                        new NotFoundViewModel(state.location, state.router), state.location);
     };
     return config;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The application's route table: the onboarding page, the shell with its three tab pages, and the
 // top-level pages of the detail and set-up screens, with the sign-in redirect and the page for
-// unmatched locations. Screens come from the ScreenRegistry by name.
+// unmatched locations. Screens come from the container's ScreenRegistry by their ScreenId.
 
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
@@ -9,12 +9,6 @@
 #include <QUrl>
 
 namespace kestrune {
-
-// The QML of the router's own pages, as the application registered it under "AppShell",
-// "NotFoundScreen" and "PlaceholderScreen" (empty before).
-QUrl appShellSource();
-QUrl notFoundSource();
-QUrl placeholderSource();
 
 // A tab page that slides in horizontally, from the left when `isBack` (the move goes to a lower
 // tab) and from the right otherwise: 250 ms in, 200 ms out, ease-out cubic; keyed by the location

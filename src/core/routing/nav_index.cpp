@@ -2,6 +2,8 @@
 
 namespace kestrune {
 
+const StateProvider<int> previousNavIndexProvider{"previousNavIndexProvider", [](Ref&) { return 0; }};
+
 int getNavIndexFromLocation(const QString& location)
 {
     if (location.startsWith(QLatin1String("/planning")))

@@ -1,19 +1,33 @@
 #include "core/routing/screen_registry.h"
 
+#include <QMetaEnum>
+
 namespace kestrune {
 
-ScreenRegistry& ScreenRegistry::instance()
+QString screenName(ScreenId id)
 {
-    static ScreenRegistry registry;
-    return registry;
+    return QString::fromLatin1(QMetaEnum::fromType<ScreenId>().valueToKey(static_cast<int>(id)));
 }
 
-std::optional<ScreenEntry> ScreenRegistry::find(const QString& name) const
+void ScreenRegistry::add(ScreenEntry entry)
 {
-    const auto it = entries_.constFind(name);
-    if (it == entries_.constEnd())
-        return std::nullopt;
-    return *it;
+    const ScreenId id = entry.id;
+    entries_.insert_or_assign(id, std::move(entry));
 }
+
+void ScreenRegistry::add(const QList<ScreenEntry>& entries)
+{
+    for (const ScreenEntry& entry : entries)
+        add(entry);
+}
+
+const ScreenEntry* ScreenRegistry::find(ScreenId id) const
+{
+    const auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
+const Provider<std::shared_ptr<const ScreenRegistry>> screenRegistryProvider{
+    "screenRegistryProvider", [](Ref&) { return std::make_shared<const ScreenRegistry>(); }};
 
 }  // namespace kestrune

@@ -119,9 +119,9 @@ void Theme::show(const ThemeData& from, const ThemeData& to, double t)
     healthGood_ = color(colors.healthGood);
     healthFair_ = color(colors.healthFair);
     healthPoor_ = color(colors.healthPoor);
-#define KESTRUNE_THEME_PALETTE_ROLE(name, light, dark)                                                                 \
-    name##_ = color(lerpColor(from.palette.name, to.palette.name, t));
-    KESTRUNE_PALETTE_ROLES(KESTRUNE_THEME_PALETTE_ROLE)
+#define KESTRUNE_THEME_PALETTE_ROLE(name, ...) name##_ = color(lerpColor(from.palette.name, to.palette.name, t));
+    KESTRUNE_FIXED_COLORS(KESTRUNE_THEME_PALETTE_ROLE)
+    KESTRUNE_THEMED_COLORS(KESTRUNE_THEME_PALETTE_ROLE)
 #undef KESTRUNE_THEME_PALETTE_ROLE
     cardBorder_ = color(lerpColor(from.cardBorderColor, to.cardBorderColor, t));
     cardRadius_ = to.cardRadius;

@@ -5,10 +5,8 @@
 // follows the system's light or dark appearance and blends between the two themes over 200 ms
 // when that changes.
 //
-// The palette colours are named in one of two ways (their values are in palette_colors.h):
-// "<hue><shade>" is a Material shade with one value in both themes (Theme.orange500,
-// Theme.amber700, Theme.white); "<hue><Use>" is a hue at the tone and opacity one use needs, with
-// a light and a dark value (Theme.orangeText for text on a tint, Theme.blueChip for a chip's fill).
+// The named colours are named by their use (palette_colors.h): Theme.caution for what is at risk,
+// Theme.positiveText for text on a positive tint, Theme.workstreamFrontend for a workstream.
 
 #include "core/theme/app_theme.h"
 #include "platform/ui/engine_singleton.h"
@@ -88,32 +86,61 @@ class Theme : public QObject {
     Q_PROPERTY(QColor healthFair MEMBER healthFair_ NOTIFY changed)
     Q_PROPERTY(QColor healthPoor MEMBER healthPoor_ NOTIFY changed)
     Q_PROPERTY(QColor cardBorder MEMBER cardBorder_ NOTIFY changed)
-    // The named palette colours (palette_colors.h).
-    Q_PROPERTY(QColor white MEMBER white_ NOTIFY changed)
-    Q_PROPERTY(QColor green500 MEMBER green500_ NOTIFY changed)
-    Q_PROPERTY(QColor green700 MEMBER green700_ NOTIFY changed)
-    Q_PROPERTY(QColor orange100 MEMBER orange100_ NOTIFY changed)
-    Q_PROPERTY(QColor orange500 MEMBER orange500_ NOTIFY changed)
-    Q_PROPERTY(QColor orange900 MEMBER orange900_ NOTIFY changed)
-    Q_PROPERTY(QColor amber700 MEMBER amber700_ NOTIFY changed)
-    Q_PROPERTY(QColor blue500 MEMBER blue500_ NOTIFY changed)
-    Q_PROPERTY(QColor purple500 MEMBER purple500_ NOTIFY changed)
-    Q_PROPERTY(QColor grey500 MEMBER grey500_ NOTIFY changed)
-    Q_PROPERTY(QColor red500 MEMBER red500_ NOTIFY changed)
-    Q_PROPERTY(QColor blueText MEMBER blueText_ NOTIFY changed)
-    Q_PROPERTY(QColor greenText MEMBER greenText_ NOTIFY changed)
-    Q_PROPERTY(QColor orangeText MEMBER orangeText_ NOTIFY changed)
-    Q_PROPERTY(QColor amberText MEMBER amberText_ NOTIFY changed)
-    Q_PROPERTY(QColor blueChip MEMBER blueChip_ NOTIFY changed)
-    Q_PROPERTY(QColor greenChip MEMBER greenChip_ NOTIFY changed)
-    Q_PROPERTY(QColor orangeChip MEMBER orangeChip_ NOTIFY changed)
-    Q_PROPERTY(QColor amberChip MEMBER amberChip_ NOTIFY changed)
-    Q_PROPERTY(QColor blueBadge MEMBER blueBadge_ NOTIFY changed)
-    Q_PROPERTY(QColor orangeBadge MEMBER orangeBadge_ NOTIFY changed)
-    Q_PROPERTY(QColor amberBadge MEMBER amberBadge_ NOTIFY changed)
-    Q_PROPERTY(QColor greenPanel MEMBER greenPanel_ NOTIFY changed)
-    Q_PROPERTY(QColor orangePanel MEMBER orangePanel_ NOTIFY changed)
-    Q_PROPERTY(QColor greenPill MEMBER greenPill_ NOTIFY changed)
+    // The named colours of their uses (palette_colors.h).
+    Q_PROPERTY(QColor positive MEMBER positive_ NOTIFY changed)
+    Q_PROPERTY(QColor positiveInk MEMBER positiveInk_ NOTIFY changed)
+    Q_PROPERTY(QColor caution MEMBER caution_ NOTIFY changed)
+    Q_PROPERTY(QColor mildCaution MEMBER mildCaution_ NOTIFY changed)
+    Q_PROPERTY(QColor failure MEMBER failure_ NOTIFY changed)
+    Q_PROPERTY(QColor info MEMBER info_ NOTIFY changed)
+    Q_PROPERTY(QColor onAlert MEMBER onAlert_ NOTIFY changed)
+    Q_PROPERTY(QColor cautionContainer MEMBER cautionContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor onCautionContainer MEMBER onCautionContainer_ NOTIFY changed)
+    Q_PROPERTY(QColor demo MEMBER demo_ NOTIFY changed)
+    Q_PROPERTY(QColor onDemo MEMBER onDemo_ NOTIFY changed)
+    Q_PROPERTY(QColor contributorFirst MEMBER contributorFirst_ NOTIFY changed)
+    Q_PROPERTY(QColor contributorSecond MEMBER contributorSecond_ NOTIFY changed)
+    Q_PROPERTY(QColor contributorThird MEMBER contributorThird_ NOTIFY changed)
+    Q_PROPERTY(QColor contributorFourth MEMBER contributorFourth_ NOTIFY changed)
+    Q_PROPERTY(QColor contributorFifth MEMBER contributorFifth_ NOTIFY changed)
+    Q_PROPERTY(QColor contributorOthers MEMBER contributorOthers_ NOTIFY changed)
+    Q_PROPERTY(QColor workstreamFrontend MEMBER workstreamFrontend_ NOTIFY changed)
+    Q_PROPERTY(QColor workstreamBackend MEMBER workstreamBackend_ NOTIFY changed)
+    Q_PROPERTY(QColor workstreamPlatform MEMBER workstreamPlatform_ NOTIFY changed)
+    Q_PROPERTY(QColor workstreamShared MEMBER workstreamShared_ NOTIFY changed)
+    Q_PROPERTY(QColor roleBuilder MEMBER roleBuilder_ NOTIFY changed)
+    Q_PROPERTY(QColor roleHybrid MEMBER roleHybrid_ NOTIFY changed)
+    Q_PROPERTY(QColor roleReviewer MEMBER roleReviewer_ NOTIFY changed)
+    Q_PROPERTY(QColor roleObserver MEMBER roleObserver_ NOTIFY changed)
+    Q_PROPERTY(QColor roleInactive MEMBER roleInactive_ NOTIFY changed)
+    Q_PROPERTY(QColor codeShareHigh MEMBER codeShareHigh_ NOTIFY changed)
+    Q_PROPERTY(QColor codeShareMedium MEMBER codeShareMedium_ NOTIFY changed)
+    Q_PROPERTY(QColor codeShareLow MEMBER codeShareLow_ NOTIFY changed)
+    Q_PROPERTY(QColor codeShareNone MEMBER codeShareNone_ NOTIFY changed)
+    Q_PROPERTY(QColor blocker MEMBER blocker_ NOTIFY changed)
+    Q_PROPERTY(QColor featureDone MEMBER featureDone_ NOTIFY changed)
+    Q_PROPERTY(QColor featureInProgress MEMBER featureInProgress_ NOTIFY changed)
+    Q_PROPERTY(QColor featurePlanned MEMBER featurePlanned_ NOTIFY changed)
+    Q_PROPERTY(QColor featureOther MEMBER featureOther_ NOTIFY changed)
+    Q_PROPERTY(QColor pushUpdate MEMBER pushUpdate_ NOTIFY changed)
+    Q_PROPERTY(QColor pushCreate MEMBER pushCreate_ NOTIFY changed)
+    Q_PROPERTY(QColor positiveText MEMBER positiveText_ NOTIFY changed)
+    Q_PROPERTY(QColor cautionText MEMBER cautionText_ NOTIFY changed)
+    Q_PROPERTY(QColor mildCautionText MEMBER mildCautionText_ NOTIFY changed)
+    Q_PROPERTY(QColor infoText MEMBER infoText_ NOTIFY changed)
+    Q_PROPERTY(QColor neutralText MEMBER neutralText_ NOTIFY changed)
+    Q_PROPERTY(QColor positiveChip MEMBER positiveChip_ NOTIFY changed)
+    Q_PROPERTY(QColor cautionChip MEMBER cautionChip_ NOTIFY changed)
+    Q_PROPERTY(QColor mildCautionChip MEMBER mildCautionChip_ NOTIFY changed)
+    Q_PROPERTY(QColor infoChip MEMBER infoChip_ NOTIFY changed)
+    Q_PROPERTY(QColor cautionBadge MEMBER cautionBadge_ NOTIFY changed)
+    Q_PROPERTY(QColor mildCautionBadge MEMBER mildCautionBadge_ NOTIFY changed)
+    Q_PROPERTY(QColor infoBadge MEMBER infoBadge_ NOTIFY changed)
+    Q_PROPERTY(QColor positivePanel MEMBER positivePanel_ NOTIFY changed)
+    Q_PROPERTY(QColor cautionPanel MEMBER cautionPanel_ NOTIFY changed)
+    Q_PROPERTY(QColor positivePill MEMBER positivePill_ NOTIFY changed)
+    Q_PROPERTY(QColor cautionPill MEMBER cautionPill_ NOTIFY changed)
+    Q_PROPERTY(QColor neutralPill MEMBER neutralPill_ NOTIFY changed)
     Q_PROPERTY(double cardRadius MEMBER cardRadius_ NOTIFY changed)
     Q_PROPERTY(double cardBorderWidth MEMBER cardBorderWidth_ NOTIFY changed)
     Q_PROPERTY(double inputRadius MEMBER inputRadius_ NOTIFY changed)
@@ -159,8 +186,9 @@ private:
     KESTRUNE_MATERIAL_ROLES(KESTRUNE_THEME_ROLE)
 #undef KESTRUNE_THEME_ROLE
     QColor warning_, success_, healthGood_, healthFair_, healthPoor_, cardBorder_;
-#define KESTRUNE_THEME_PALETTE_ROLE(name, light, dark) QColor name##_;
-    KESTRUNE_PALETTE_ROLES(KESTRUNE_THEME_PALETTE_ROLE)
+#define KESTRUNE_THEME_PALETTE_ROLE(name, ...) QColor name##_;
+    KESTRUNE_FIXED_COLORS(KESTRUNE_THEME_PALETTE_ROLE)
+    KESTRUNE_THEMED_COLORS(KESTRUNE_THEME_PALETTE_ROLE)
 #undef KESTRUNE_THEME_PALETTE_ROLE
     double cardRadius_ = 0, cardBorderWidth_ = 0, inputRadius_ = 0, buttonRadius_ = 0;
     bool shownDark_ = false;

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <algorithm>
+#include <optional>
 
 using namespace kestrune;
 using kestrune::test::run;
@@ -268,6 +271,47 @@ INSTANTIATE_TEST_SUITE_P(FromEachEarlierVersion, Upgrade,
                                            UpgradeCase{4, false, true}, UpgradeCase{5, true, true},
                                            UpgradeCase{7, true, true}),
                          [](const auto& info) { return "Version" + std::to_string(info.param.from); });
+
+TEST(CommitsIndex, EveryOpenedFileHasItAndASecondOpeningChangesNoByte)
+{
+    struct Start {
+        const char* name;
+        std::optional<int> version;  // nothing: no file yet
+    };
+    // 8: a file of the current version made before the index was.
+    const Start starts[] = {{"new", std::nullopt}, {"version 1", 1}, {"version 2", 2}, {"version 4", 4},
+                            {"version 5", 5},      {"version 7", 7}, {"version 8", 8}};
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        test::TempDocuments docs;
+        const QString path = docs.filePath("kestrune.sqlite");
+        if (start.version == 8) {
+            QString sql;
+            for (const TableInfo* info : AppDatabase::allTableInfos())
+                sql += info->createStatement() + ";\n";
+            test::execSql(path, sql + "PRAGMA user_version = 8;");
+        } else if (start.version) {
+            test::execSql(path, fileAtVersion(*start.version));
+        }
+        const auto open = [] {
+            AppDatabase db;
+            run(db.selectRaw("SELECT 1"));
+        };
+        open();
+        const QByteArray before = test::fileBytes(path);
+        open();
+        EXPECT_EQ(test::fileBytes(path), before);
+        EXPECT_EQ(QDir(docs.path()).entryList(QDir::Files), QStringList{"kestrune.sqlite"});
+
+        EXPECT_EQ(test::userVersionOf(path), 8);
+        EXPECT_EQ(test::queryColumn(path, "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND name = "
+                                          "'commits_repository_id_committed_at'"),
+                  QStringList{"commits"});
+        EXPECT_EQ(test::queryColumn(path, "SELECT name FROM pragma_index_info('commits_repository_id_committed_at') "
+                                          "ORDER BY seqno"),
+                  QStringList({"repository_id", "committed_at"}));
+    }
+}
 
 TEST(UpgradeFailure, AFailedStepKeepsTheVersionAndTheNextOpeningCompletes)
 {

@@ -40,6 +40,36 @@ TEST(Ordering, TheNewestHundredOf150CommitsNewestFirst)
     EXPECT_EQ(commits.back().sha, "sha50");
 }
 
+TEST(Ordering, TheNewestCommitsReadSearchesItsRepositorysRowsByIndexWithoutSorting)
+{
+    TempDocuments docs;
+    AppDatabase db;
+    run(db.insertCommits({commitRow("a", "r1", 1), commitRow("b", "r2", 2)}));
+    // The statement the read itself runs, as SQLite was given it.
+    QStringList texts;
+    run(db.executor().submit<void>([&texts](SqliteFile& file) {
+        sqlite3_trace_v2(
+            file.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void* statement, void*) {
+                static_cast<QStringList*>(context)->append(
+                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+                return 0;
+            },
+            &texts);
+    }));
+    ASSERT_EQ(run(db.getCommitsByRepository("r1")).size(), 1u);
+    run(db.executor().submit<void>([](SqliteFile& file) { sqlite3_trace_v2(file.handle(), 0, nullptr, nullptr); }));
+    ASSERT_EQ(texts.size(), 1);
+
+    QStringList plan;
+    for (const SqlRow& row : run(db.selectRaw("EXPLAIN QUERY PLAN " + texts.front(), {QString("r1"), qint64(100)})))
+        plan << std::get<QString>(row.values().at(3));
+    const QString shown = plan.join(" | ");
+    EXPECT_TRUE(shown.contains("SEARCH commits USING INDEX commits_repository_id_committed_at (repository_id=?)"))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains("TEMP B-TREE")) << shown.toStdString();
+}
+
 TEST(Ordering, EveryOrderedReadSortsByItsColumn)
 {
     TempDocuments docs;

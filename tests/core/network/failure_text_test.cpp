@@ -175,8 +175,10 @@ TEST(FailureText, OtherFailuresKeepTheirOwnTextOrTheKeychainsWords)
               (FailureText{"Exception: Planning repository not configured", QString()}));
     EXPECT_EQ(describeFailure(thrown(std::runtime_error("disk I/O error"))),
               (FailureText{"disk I/O error", QString()}));
-    EXPECT_EQ(describeFailure(thrown(SecureStoreError("read github_token", SecureStoreError::Reason::locked))),
-              (FailureText{"Your keyring is locked. Unlock it, then try again.", "read github_token"}));
+    // No key name reaches a screen.
+    EXPECT_EQ(
+        describeFailure(thrown(SecureStoreError("read productboard_api_token_w1", SecureStoreError::Reason::locked))),
+        (FailureText{"Your keyring is locked. Unlock it, then try again.", QString()}));
     EXPECT_EQ(describeFailure(nullptr), (FailureText{"unknown error", QString()}));
 }
 

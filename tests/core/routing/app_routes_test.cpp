@@ -8,6 +8,7 @@
 #include "core/routing/not_found_view_model.h"
 #include "core/routing/placeholder_view_model.h"
 #include "core/routing/router_provider.h"
+#include "core/routing/screen_registry.h"
 #include "core/routing/sign_in_redirect.h"
 #include "platform/async/task.h"
 #include "platform/storage/memory_secure_store.h"
@@ -111,7 +112,6 @@ private:
 
 class AppRoutesTest : public ::testing::Test {
 protected:
-    void SetUp() override { previousNavIndex = 0; }
     void TearDown() override
     {
         container_.reset();
@@ -169,6 +169,47 @@ TEST_F(AppRoutesTest, SlidesFromTheRightToAHigherTabAndFromTheLeftToALowerOneAnd
         ASSERT_NE(shell, nullptr);
         EXPECT_EQ(shell->currentIndex(), getNavIndexFromLocation(QString::fromLatin1(step.location)));
     }
+}
+
+TEST_F(AppRoutesTest, TheTabLastBuiltOutlivesTheRouter)
+{
+    ProviderContainer& c = container(false);
+    auto first = std::make_unique<routing::Router>(appRouterConfig(c, true));
+    first->go("/settings");
+    first.reset();
+    // A new router of the same container (after a sign-in change) starts on the Dashboard, which
+    // lies to the left of the tab the last router showed.
+    routing::Router second(appRouterConfig(c, true));
+    EXPECT_EQ(tabPage(second)->slideFrom(), -1.0);
+}
+
+TEST_F(AppRoutesTest, RegisteredScreensAreMadeWithTheRouteAndTheRouterOwnPagesComeFromTheRegistry)
+{
+    auto screens = std::make_shared<ScreenRegistry>();
+    const QUrl detail("qrc:/Test/Detail.qml");
+    screens->add({ScreenId::MilestoneDetailScreen, detail, [](const ScreenContext& context) {
+                      auto* viewModel = new QObject;
+                      viewModel->setObjectName(context.route.params.value("id"));
+                      EXPECT_NE(context.container, nullptr);
+                      EXPECT_NE(context.router, nullptr);
+                      return viewModel;
+                  }});
+    screens->add({ScreenId::AppShell, QUrl("qrc:/Test/Shell.qml"), {}});
+    screens->add({ScreenId::NotFoundScreen, QUrl("qrc:/Test/NotFound.qml"), {}});
+    screens->add({ScreenId::PlaceholderScreen, QUrl("qrc:/Test/Placeholder.qml"), {}});
+    ProviderContainer c({screenRegistryProvider.overrideWithValue(std::shared_ptr<const ScreenRegistry>(screens))});
+    {
+        routing::Router router(appRouterConfig(c, true));
+        EXPECT_EQ(router.pages().first()->source(), QUrl("qrc:/Test/Shell.qml"));
+        EXPECT_EQ(tabPage(router)->source(), QUrl("qrc:/Test/Placeholder.qml"));
+        router.push("/planning/milestone/m-7");
+        EXPECT_EQ(router.top()->source(), detail);
+        ASSERT_NE(router.top()->viewModel(), nullptr);
+        EXPECT_EQ(router.top()->viewModel()->objectName(), "m-7");
+        router.go("/nope");
+        EXPECT_EQ(router.top()->source(), QUrl("qrc:/Test/NotFound.qml"));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(AppRoutesTest, RoutesShowTheirScreensWithTheirParameters)

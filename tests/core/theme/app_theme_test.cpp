@@ -95,7 +95,7 @@ TEST(Theme, ShowsTheRolesOfTheThemeItIsSetTo)
     EXPECT_EQ(theme.value("healthGood").value<QColor>(), QColor::fromRgba(0xFF10B981));
 }
 
-TEST(Theme, EveryPaletteRoleHasItsLightAndDarkValue)
+TEST(Theme, EveryNamedColourHasItsLightAndDarkValue)
 {
     struct Case {
         const char* role;
@@ -103,23 +103,65 @@ TEST(Theme, EveryPaletteRoleHasItsLightAndDarkValue)
         QRgb dark;
     };
     const Case cases[] = {
-        {"white", 0xFFFFFFFF, 0xFFFFFFFF},       {"green500", 0xFF4CAF50, 0xFF4CAF50},
-        {"green700", 0xFF388E3C, 0xFF388E3C},    {"orange100", 0xFFFFE0B2, 0xFFFFE0B2},
-        {"orange500", 0xFFFF9800, 0xFFFF9800},   {"orange900", 0xFFE65100, 0xFFE65100},
-        {"amber700", 0xFFFFA000, 0xFFFFA000},    {"blue500", 0xFF2196F3, 0xFF2196F3},
-        {"purple500", 0xFF9C27B0, 0xFF9C27B0},   {"grey500", 0xFF9E9E9E, 0xFF9E9E9E},
-        {"red500", 0xFFF44336, 0xFFF44336},      {"blueText", 0xFF1976D2, 0xFF64B5F6},
-        {"greenText", 0xFF388E3C, 0xFF81C784},   {"orangeText", 0xFFF57C00, 0xFFFFB74D},
-        {"amberText", 0xFFFFA000, 0xFFFFD54F},   {"blueChip", 0xFFBBDEFB, 0x660D47A1},
-        {"greenChip", 0xFFC8E6C9, 0x661B5E20},   {"orangeChip", 0xFFFFE0B2, 0x66E65100},
-        {"amberChip", 0xFFFFECB3, 0x66FF6F00},   {"blueBadge", 0xFFE3F2FD, 0x660D47A1},
-        {"orangeBadge", 0xFFFFF3E0, 0x66E65100}, {"amberBadge", 0xFFFFF8E1, 0x66FF6F00},
-        {"greenPanel", 0xFFE8F5E9, 0x4D1B5E20},  {"orangePanel", 0xFFFFF3E0, 0x4DE65100},
-        {"greenPill", 0xFFC8E6C9, 0x801B5E20},
+        {"positive", 0xFF4CAF50, 0xFF4CAF50},
+        {"positiveInk", 0xFF388E3C, 0xFF388E3C},
+        {"caution", 0xFFFF9800, 0xFFFF9800},
+        {"mildCaution", 0xFFFFA000, 0xFFFFA000},
+        {"failure", 0xFFF44336, 0xFFF44336},
+        {"info", 0xFF2196F3, 0xFF2196F3},
+        {"onAlert", 0xFFFFFFFF, 0xFFFFFFFF},
+        {"cautionContainer", 0xFFFFE0B2, 0xFFFFE0B2},
+        {"onCautionContainer", 0xFFE65100, 0xFFE65100},
+        {"demo", 0xFFFF9800, 0xFFFF9800},
+        {"onDemo", 0xFFFFFFFF, 0xFFFFFFFF},
+        {"contributorFirst", 0xFF2196F3, 0xFF2196F3},
+        {"contributorSecond", 0xFF4CAF50, 0xFF4CAF50},
+        {"contributorThird", 0xFFFF9800, 0xFFFF9800},
+        {"contributorFourth", 0xFF9C27B0, 0xFF9C27B0},
+        {"contributorFifth", 0xFF009688, 0xFF009688},
+        {"contributorOthers", 0xFF9E9E9E, 0xFF9E9E9E},
+        {"workstreamFrontend", 0xFF2196F3, 0xFF2196F3},
+        {"workstreamBackend", 0xFF4CAF50, 0xFF4CAF50},
+        {"workstreamPlatform", 0xFF9C27B0, 0xFF9C27B0},
+        {"workstreamShared", 0xFFFF9800, 0xFFFF9800},
+        {"roleBuilder", 0xFF4CAF50, 0xFF4CAF50},
+        {"roleHybrid", 0xFF2196F3, 0xFF2196F3},
+        {"roleReviewer", 0xFF9C27B0, 0xFF9C27B0},
+        {"roleObserver", 0xFFFF9800, 0xFFFF9800},
+        {"roleInactive", 0xFF9E9E9E, 0xFF9E9E9E},
+        {"codeShareHigh", 0xFF4CAF50, 0xFF4CAF50},
+        {"codeShareMedium", 0xFF2196F3, 0xFF2196F3},
+        {"codeShareLow", 0xFFFF9800, 0xFFFF9800},
+        {"codeShareNone", 0xFFF44336, 0xFFF44336},
+        {"blocker", 0xFFF44336, 0xFFF44336},
+        {"featureDone", 0xFF4CAF50, 0xFF4CAF50},
+        {"featureInProgress", 0xFF2196F3, 0xFF2196F3},
+        {"featurePlanned", 0xFFFF9800, 0xFFFF9800},
+        {"featureOther", 0xFF9E9E9E, 0xFF9E9E9E},
+        {"pushUpdate", 0xFF2196F3, 0xFF2196F3},
+        {"pushCreate", 0xFF4CAF50, 0xFF4CAF50},
+        {"positiveText", 0xFF388E3C, 0xFF81C784},
+        {"cautionText", 0xFFF57C00, 0xFFFFB74D},
+        {"mildCautionText", 0xFFFFA000, 0xFFFFD54F},
+        {"infoText", 0xFF1976D2, 0xFF64B5F6},
+        {"neutralText", 0xFF757575, 0xFFBDBDBD},
+        {"positiveChip", 0xFFC8E6C9, 0x661B5E20},
+        {"cautionChip", 0xFFFFE0B2, 0x66E65100},
+        {"mildCautionChip", 0xFFFFECB3, 0x66FF6F00},
+        {"infoChip", 0xFFBBDEFB, 0x660D47A1},
+        {"cautionBadge", 0xFFFFF3E0, 0x66E65100},
+        {"mildCautionBadge", 0xFFFFF8E1, 0x66FF6F00},
+        {"infoBadge", 0xFFE3F2FD, 0x660D47A1},
+        {"positivePanel", 0xFFE8F5E9, 0x4D1B5E20},
+        {"cautionPanel", 0xFFFFF3E0, 0x4DE65100},
+        {"positivePill", 0xFFC8E6C9, 0x801B5E20},
+        {"cautionPill", 0xFFFFE0B2, 0x80E65100},
+        {"neutralPill", 0xFFEEEEEE, 0xFF424242},
     };
-    // The table names every palette role: one added to the theme must be added here too.
-#define KESTRUNE_COUNT_ROLE(name, light, dark) +1
-    constexpr std::size_t roles = 0 KESTRUNE_PALETTE_ROLES(KESTRUNE_COUNT_ROLE);
+    // The table names every named colour: one added to the theme must be added here too.
+#define KESTRUNE_COUNT_ROLE(name, ...) +1
+    constexpr std::size_t roles =
+        0 KESTRUNE_FIXED_COLORS(KESTRUNE_COUNT_ROLE) KESTRUNE_THEMED_COLORS(KESTRUNE_COUNT_ROLE);
 #undef KESTRUNE_COUNT_ROLE
     EXPECT_EQ(std::size(cases), roles);
 

@@ -4,7 +4,6 @@
 // It lies over the pages then and takes every press and key, so nothing else can be done.
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kestrune
 
 Rectangle {
@@ -34,56 +33,11 @@ Rectangle {
         running: visible
     }
 
-    ColumnLayout {
+    // Made only after a failed start: a start that goes through loads none of its types.
+    Loader {
         anchors.centerIn: parent
         width: Math.min(440, screen.width - 64)
-        visible: screen.failed
-        spacing: 16
-
-        MaterialIcon {
-            Layout.alignment: Qt.AlignHCenter
-            icon: Icons.error
-            size: 40
-            color: Theme.error
-        }
-        Label {
-            objectName: "start.title"
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            text: screen.viewModel.titleText
-            font.pixelSize: 22
-            font.bold: true
-            color: Theme.onSurface
-        }
-        SelectableText {
-            objectName: "start.problem"
-            Layout.fillWidth: true
-            horizontalAlignment: TextEdit.AlignHCenter
-            wrapMode: TextEdit.Wrap
-            text: screen.viewModel.problemText ?? ""
-            font.pixelSize: 16
-            color: Theme.onSurface
-        }
-        SelectableText {
-            objectName: "start.left"
-            Layout.fillWidth: true
-            visible: text.length > 0
-            horizontalAlignment: TextEdit.AlignHCenter
-            wrapMode: TextEdit.Wrap
-            text: screen.viewModel.leftText ?? ""
-            font.pixelSize: 14
-            color: Theme.onSurfaceVariant
-        }
-        FilledButton {
-            objectName: "start.retry"
-            Layout.alignment: Qt.AlignHCenter
-            glyph: Icons.refresh
-            text: screen.viewModel.retryLabel ?? ""
-            showProgress: screen.viewModel.retrying
-            enabled: !screen.viewModel.retrying
-            onClicked: screen.viewModel.retry()
-        }
+        active: screen.failed
+        Component.onCompleted: setSource("StartProblem.qml", { "viewModel": screen.viewModel })
     }
 }

@@ -95,7 +95,7 @@ ModalDialog {
         ColumnLayout {
             anchors.centerIn: parent
             visible: !(dialog.model?.hasNewContributors ?? true)
-            MaterialIcon { Layout.alignment: Qt.AlignHCenter; size: 48; icon: Icons.checkCircle; color: Theme.green500 }
+            MaterialIcon { Layout.alignment: Qt.AlignHCenter; size: 48; icon: Icons.checkCircle; color: Theme.positive }
             Label { objectName: "discovery.allOnTeam"; textFormat: Text.PlainText; text: dialog.model?.allOnTeamText ?? ""; color: Theme.onSurface }
         }
     }

@@ -1,5 +1,6 @@
 #include "features/capacity/presentation/capacity_texts.h"
 
+#include "core/theme/palette_colors.h"
 #include "platform/base/single_line.h"
 
 #include <QStringList>
@@ -94,12 +95,12 @@ QString workstreamIcon(WorkstreamType workstream)
 QColor workstreamColor(WorkstreamType workstream)
 {
     switch (workstream) {
-    case WorkstreamType::frontend: return QColor(0x21, 0x96, 0xF3);
-    case WorkstreamType::backend: return QColor(0x4C, 0xAF, 0x50);
-    case WorkstreamType::platform: return QColor(0x9C, 0x27, 0xB0);
-    case WorkstreamType::shared: return QColor(0xFF, 0x98, 0x00);
+    case WorkstreamType::frontend: return QColor::fromRgba(palette::workstreamFrontend);
+    case WorkstreamType::backend: return QColor::fromRgba(palette::workstreamBackend);
+    case WorkstreamType::platform: return QColor::fromRgba(palette::workstreamPlatform);
+    case WorkstreamType::shared: return QColor::fromRgba(palette::workstreamShared);
     }
-    return QColor(0xFF, 0x98, 0x00);
+    return QColor::fromRgba(palette::workstreamShared);
 }
 
 QString contributorsFoundText(qsizetype count)
@@ -133,25 +134,34 @@ QString confidenceText(FteConfidence confidence)
     return QStringLiteral("Low");
 }
 
-// Material palette shades used by the badge.
-QColor confidenceBackground(FteConfidence confidence, bool dark)
+namespace {
+
+// High confidence reads as positive, medium as caution, low as neutral.
+struct ConfidenceColors {
+    ThemedColor background;
+    ThemedColor foreground;
+};
+
+ConfidenceColors confidenceColors(FteConfidence confidence)
 {
     switch (confidence) {
-    case FteConfidence::high: return dark ? QColor(0x1B, 0x5E, 0x20, 128) : QColor(0xC8, 0xE6, 0xC9);
-    case FteConfidence::medium: return dark ? QColor(0xE6, 0x51, 0x00, 128) : QColor(0xFF, 0xE0, 0xB2);
-    case FteConfidence::low: return dark ? QColor(0x42, 0x42, 0x42) : QColor(0xEE, 0xEE, 0xEE);
+    case FteConfidence::high: return {palette::positivePill, palette::positiveText};
+    case FteConfidence::medium: return {palette::cautionPill, palette::cautionText};
+    case FteConfidence::low: break;
     }
-    return QColor(0xEE, 0xEE, 0xEE);
+    return {palette::neutralPill, palette::neutralText};
+}
+
+}  // namespace
+
+QColor confidenceBackground(FteConfidence confidence, bool dark)
+{
+    return QColor::fromRgba(confidenceColors(confidence).background.of(dark));
 }
 
 QColor confidenceForeground(FteConfidence confidence, bool dark)
 {
-    switch (confidence) {
-    case FteConfidence::high: return dark ? QColor(0x81, 0xC7, 0x84) : QColor(0x38, 0x8E, 0x3C);
-    case FteConfidence::medium: return dark ? QColor(0xFF, 0xB7, 0x4D) : QColor(0xF5, 0x7C, 0x00);
-    case FteConfidence::low: return dark ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x75, 0x75, 0x75);
-    }
-    return QColor(0x75, 0x75, 0x75);
+    return QColor::fromRgba(confidenceColors(confidence).foreground.of(dark));
 }
 
 }  // namespace kestrune::capacity

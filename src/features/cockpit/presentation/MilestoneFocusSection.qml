@@ -133,7 +133,7 @@ ColumnLayout {
                 Layout.bottomMargin: 8
                 implicitHeight: atRiskRow.implicitHeight + 24
                 padding: 0
-                color: Qt.rgba(Theme.orange500.r, Theme.orange500.g, Theme.orange500.b, 0.15)
+                color: Qt.rgba(Theme.caution.r, Theme.caution.g, Theme.caution.b, 0.15)
                 TapArea {
                     ringRadius: 12
                     anchors.fill: parent
@@ -151,7 +151,7 @@ ColumnLayout {
                     MaterialIcon {
                         size: 24
                         icon: Icons.warning
-                        color: Theme.orange500
+                        color: Theme.caution
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

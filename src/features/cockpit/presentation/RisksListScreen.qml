@@ -51,7 +51,7 @@ Page {
         width: parent.width - 64
         visible: screen.empty
         spacing: 0
-        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.checkCircleOutline; size: 64; color: Theme.green500 }
+        MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.checkCircleOutline; size: 64; color: Theme.positive }
         Label { Layout.topMargin: 16; Layout.alignment: Qt.AlignHCenter; text: "No Active Risks"; font.pixelSize: 24; color: Theme.onSurface }
         Label {
             Layout.topMargin: 8

@@ -44,7 +44,7 @@ QString syncStatusDot(SyncStatus status)
     if (status == SyncStatus::syncing)
         return QStringLiteral("primary");
     if (status == SyncStatus::synced)
-        return QStringLiteral("green500");
+        return QStringLiteral("positive");
     if (status == SyncStatus::error)
         return QStringLiteral("error");
     return QStringLiteral("outline");

@@ -20,7 +20,7 @@ QString syncStatusText(SyncStatus status);
 // What a screen reader says of a repository's tile: "checkout-service, Synced, health 86%, Good";
 // without a stored score the health is left out.
 QString tileSummary(const QString& name, SyncStatus status, std::optional<double> score);
-// The theme role of the status dot's colour: "outline", "primary", "green500" or "error".
+// The theme role of the status dot's colour: "outline", "primary", "positive" or "error".
 QString syncStatusDot(SyncStatus status);
 
 // The first repository in an active step, "<name>: <step>", or empty when none is.

@@ -17,9 +17,9 @@ QString colorOf(InsightSeverity severity)
     if (severity == InsightSeverity::critical)
         return QStringLiteral("error");
     if (severity == InsightSeverity::high)
-        return QStringLiteral("orange500");
+        return QStringLiteral("caution");
     if (severity == InsightSeverity::medium)
-        return QStringLiteral("amber700");
+        return QStringLiteral("mildCaution");
     return QStringLiteral("outline");
 }
 

@@ -19,7 +19,7 @@ namespace kestrune {
 
 namespace risk_card {
 
-// A theme role name: "error", "orange500", "amber700" or "outline".
+// A theme role name: "error", "caution", "mildCaution" or "outline".
 QString colorOf(InsightSeverity severity);
 // The glyph's name in the QML singleton Icons: error, warning, info or lightbulbOutline.
 QString iconOf(InsightSeverity severity);

@@ -147,7 +147,7 @@ QVariantList PushToProductboardViewModel::milestoneRows() const
             {QStringLiteral("ticked"), selectedMilestoneIds_.contains(milestone.id())},
             {QStringLiteral("linked"), linked},
             {QStringLiteral("actionText"), linked ? QStringLiteral("Update existing") : QStringLiteral("Create new")},
-            {QStringLiteral("color"), linked ? linkedColor() : successColor()},
+            {QStringLiteral("color"), QColor::fromRgba(linked ? palette::pushUpdate : palette::pushCreate)},
         };
     }
     return rows;
@@ -290,12 +290,12 @@ QCoro::Task<> PushToProductboardViewModel::_retry()
 QColor PushToProductboardViewModel::_getStatusColor(const ProductboardStatus& status)
 {
     if (status.isDone())
-        return successColor();
+        return QColor::fromRgba(palette::featureDone);
     if (status.isInProgress())
-        return linkedColor();
+        return QColor::fromRgba(palette::featureInProgress);
     if (status.isPlanned())
-        return warningColor();
-    return QColor(0x9E, 0x9E, 0x9E);
+        return QColor::fromRgba(palette::featurePlanned);
+    return QColor::fromRgba(palette::featureOther);
 }
 
 std::optional<ProductboardStatus>

@@ -8,6 +8,7 @@
 
 #include "core/database/database.h"
 #include "core/network/github_sign_in.h"
+#include "core/theme/palette_colors.h"
 #include "features/planning/domain/milestone.h"
 #include "features/productboard/domain/productboard_feature.h"
 #include "features/productboard/domain/sync_result.h"
@@ -104,10 +105,10 @@ public:
     bool resultsHaveFailures() const;
     QString resultsSummary() const;
     QVariantList resultRows() const;
-    static QColor successColor() { return QColor(0x4C, 0xAF, 0x50); }
-    static QColor linkedColor() { return QColor(0x21, 0x96, 0xF3); }
-    static QColor warningColor() { return QColor(0xFF, 0x98, 0x00); }
-    static QColor failureColor() { return QColor(0xF4, 0x43, 0x36); }
+    static QColor successColor() { return QColor::fromRgba(palette::positive); }
+    static QColor linkedColor() { return QColor::fromRgba(palette::pushUpdate); }
+    static QColor warningColor() { return QColor::fromRgba(palette::caution); }
+    static QColor failureColor() { return QColor::fromRgba(palette::failure); }
 
     const QList<MilestoneEntity>& milestones() const { return milestones_; }
     const std::optional<QString>& parentFeatureId() const { return parentFeatureId_; }

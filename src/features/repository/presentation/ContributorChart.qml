@@ -8,14 +8,7 @@ import Kestrune
 Card {
     id: card
     property ContributorChartModel model
-    readonly property color verdictColour: {
-        switch (card.model?.busFactorColour ?? "outline") {
-        case "error": return Theme.error
-        case "orange": return Theme.orange500
-        case "green": return Theme.green500
-        default: return Theme.outline
-        }
-    }
+    readonly property color verdictColour: Theme.tone.of(card.model?.busFactorColour ?? "outline")
 
     objectName: "contributors"
 

@@ -106,7 +106,7 @@ Card {
                         size: 16
                         icon: modelData.impact === "positive" ? Icons.checkCircle
                                                               : (modelData.impact === "negative" ? Icons.warning : Icons.removeCircleOutline)
-                        color: modelData.impact === "positive" ? Theme.green500 : (modelData.impact === "negative" ? Theme.error : Theme.outline)
+                        color: modelData.impact === "positive" ? Theme.positive : (modelData.impact === "negative" ? Theme.error : Theme.outline)
                     }
                     // Each piece as wide as its text on one line, at most the row: measured apart
                     // from the piece, whose own natural width follows the width it is given.

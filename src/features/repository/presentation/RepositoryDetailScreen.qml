@@ -106,7 +106,7 @@ Page {
                             readonly property color tint: {
                                 switch (screen.viewModel.syncStatusName) {
                                 case "syncing": return Theme.primary
-                                case "synced": return Theme.green500
+                                case "synced": return Theme.positive
                                 case "error": return Theme.error
                                 default: return Theme.outline
                                 }

@@ -1,5 +1,6 @@
 #include "features/repository/presentation/contributor_chart_model.h"
 
+#include "core/theme/palette_colors.h"
 #include "features/repository/presentation/repository_activity_providers.h"
 #include "features/repository/presentation/repository_detail_texts.h"
 #include "platform/base/single_line.h"
@@ -10,9 +11,11 @@ namespace kestrune {
 
 namespace {
 
-const QColor positionColours[] = {QColor(0x21, 0x96, 0xF3), QColor(0x4C, 0xAF, 0x50), QColor(0xFF, 0x98, 0x00),
-                                  QColor(0x9C, 0x27, 0xB0), QColor(0x00, 0x96, 0x88)};
-const QColor othersColour(0x9E, 0x9E, 0x9E);
+const QColor positionColours[] = {
+    QColor::fromRgba(palette::contributorFirst), QColor::fromRgba(palette::contributorSecond),
+    QColor::fromRgba(palette::contributorThird), QColor::fromRgba(palette::contributorFourth),
+    QColor::fromRgba(palette::contributorFifth)};
+const QColor othersColour = QColor::fromRgba(palette::contributorOthers);
 
 }  // namespace
 

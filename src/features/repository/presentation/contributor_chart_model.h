@@ -50,7 +50,7 @@ public:
     QStringList tooltips() const { return tooltips_; }
     QString busFactorText() const { return "Bus Factor: " + QString::number(busFactor_); }
     QString busFactorTooltip() const;
-    // A colour name: "outline", "error", "orange" or "green".
+    // A colour name: "outline", "error", "caution" or "positive".
     QString busFactorColour() const;
     // "warning" or "group".
     QString busFactorIcon() const;

@@ -91,6 +91,17 @@ QString dimensionDescription(HealthDimension dimension)
     return QString();
 }
 
+QString dimensionIcon(HealthDimension dimension)
+{
+    switch (dimension) {
+    case HealthDimension::activity: return QStringLiteral("timeline");
+    case HealthDimension::risk: return QStringLiteral("warningAmber");
+    case HealthDimension::structure: return QStringLiteral("folderOpen");
+    case HealthDimension::ownership: return QStringLiteral("peopleOutline");
+    }
+    return QString();
+}
+
 QList<QDate> stripDays(const QDateTime& now)
 {
     // Calendar days, not steps of 24 hours: a day on which the clocks change is still one day.
@@ -150,9 +161,10 @@ BusFactorVerdict busFactorVerdict(int busFactor)
         return {QStringLiteral("High risk: Single point of failure"), QStringLiteral("error"),
                 QStringLiteral("warning")};
     if (busFactor == 2)
-        return {QStringLiteral("Medium risk: Limited knowledge distribution"), QStringLiteral("orange"),
+        return {QStringLiteral("Medium risk: Limited knowledge distribution"), QStringLiteral("caution"),
                 QStringLiteral("group")};
-    return {QStringLiteral("Good: Healthy contributor distribution"), QStringLiteral("green"), QStringLiteral("group")};
+    return {QStringLiteral("Good: Healthy contributor distribution"), QStringLiteral("positive"),
+            QStringLiteral("group")};
 }
 
 }  // namespace kestrune::repository

@@ -26,6 +26,8 @@ QString formatRelativeTime(const QDateTime& time, const QDateTime& now);
 QString shortDate(const QDate& date);
 
 QString dimensionDescription(HealthDimension dimension);
+// The dimension's glyph by its name in the QML singleton Icons.
+QString dimensionIcon(HealthDimension dimension);
 
 // The 30 calendar days of the activity strip, oldest first, ending with now's local date.
 QList<QDate> stripDays(const QDateTime& now);
@@ -44,7 +46,7 @@ QString percentageText(double percentage);
 
 struct BusFactorVerdict {
     QString tooltip;
-    // "outline", "error", "orange" or "green".
+    // "outline", "error", "caution" or "positive".
     QString colour;
     // "warning" or "group".
     QString icon;

@@ -34,17 +34,7 @@ QString impactName(EvidenceImpact impact)
     return QStringLiteral("neutral");
 }
 
-// The dimensions' glyphs by their names in the QML singleton Icons.
-QString dimensionIcon(HealthDimension dimension)
-{
-    switch (dimension) {
-    case HealthDimension::activity: return QStringLiteral("timeline");
-    case HealthDimension::risk: return QStringLiteral("warningAmber");
-    case HealthDimension::structure: return QStringLiteral("folderOpen");
-    case HealthDimension::ownership: return QStringLiteral("peopleOutline");
-    }
-    return QString();
-}
+using repository::dimensionIcon;
 
 }  // namespace
 

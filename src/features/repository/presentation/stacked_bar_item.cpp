@@ -1,5 +1,7 @@
 #include "features/repository/presentation/stacked_bar_item.h"
 
+#include "core/theme/palette_colors.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -75,7 +77,8 @@ void StackedBarItem::paint(QPainter* painter)
     double x = 0;
     for (qsizetype i = 0; i < weights_.size(); ++i) {
         const double w = std::max(0.0, weights_.at(i).toDouble()) / total * width();
-        const QColor colour = i < colors_.size() ? colors_.at(i).value<QColor>() : QColor(0x9E, 0x9E, 0x9E);
+        const QColor colour =
+            i < colors_.size() ? colors_.at(i).value<QColor>() : QColor::fromRgba(palette::contributorOthers);
         painter->fillRect(QRectF(x, 0, w, height()), colour);
         x += w;
     }

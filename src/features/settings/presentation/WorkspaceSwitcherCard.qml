@@ -8,7 +8,7 @@ Card {
     id: card
 
     required property SettingsViewModel viewModel
-    readonly property color orange: viewModel.demoColor
+    readonly property color demo: viewModel.demoColor
 
     objectName: "settings.workspaceCard"
 
@@ -24,12 +24,12 @@ Card {
                 height: 40
                 radius: 8
                 color: card.viewModel.currentIsDemo
-                       ? Qt.rgba(card.orange.r, card.orange.g, card.orange.b, 0.1) : Theme.primaryContainer
+                       ? Qt.rgba(card.demo.r, card.demo.g, card.demo.b, 0.1) : Theme.primaryContainer
                 MaterialIcon {
                     anchors.centerIn: parent
                     icon: (card.viewModel.currentIsDemo ?? false) ? Icons.science : Icons.folder
                     size: 22
-                    color: card.viewModel.currentIsDemo ? card.orange : Theme.onPrimaryContainer
+                    color: card.viewModel.currentIsDemo ? card.demo : Theme.onPrimaryContainer
                 }
             }
             ColumnLayout {
@@ -57,7 +57,7 @@ Card {
                         objectName: "settings.currentDemoBadge"
                         visible: card.viewModel.currentIsDemo
                         radius: 4
-                        color: card.orange
+                        color: card.demo
                         implicitWidth: badge.implicitWidth + 12
                         implicitHeight: badge.implicitHeight + 4
                         Label {
@@ -68,8 +68,8 @@ Card {
                             text: card.viewModel.demoBadge
                             font.pixelSize: 11
                             font.bold: true
-                            // White where it reads on the orange, a dark tone where it does not.
-                            color: Theme.textOn(Qt.rgba(1, 1, 1, 1), card.orange)
+                            // White where it reads on the demo colour, a dark tone where it does not.
+                            color: Theme.textOn(Theme.onDemo, card.demo)
                         }
                     }
                 }
@@ -143,7 +143,7 @@ Card {
                     MaterialIcon {
                         icon: row.isDemo ? Icons.science : Icons.folder
                         size: 20
-                        color: row.isDemo ? card.orange : Theme.onSurfaceVariant
+                        color: row.isDemo ? card.demo : Theme.onSurfaceVariant
                     }
                     Label {
                         textFormat: Text.PlainText
@@ -157,7 +157,7 @@ Card {
                         objectName: "settings.workspace" + row.index + ".demoBadge"
                         visible: row.isDemo
                         radius: 4
-                        color: Qt.rgba(card.orange.r, card.orange.g, card.orange.b, 0.2)
+                        color: Qt.rgba(card.demo.r, card.demo.g, card.demo.b, 0.2)
                         implicitWidth: rowBadge.implicitWidth + 10
                         implicitHeight: rowBadge.implicitHeight + 4
                         Label {
@@ -169,7 +169,7 @@ Card {
                             font.pixelSize: 10
                             font.bold: true
                             // Orange at a tone that reads on its tint.
-                            color: Theme.textOn(card.orange, parent.color, card.color)
+                            color: Theme.textOn(card.demo, parent.color, card.color)
                         }
                     }
                     Item { Layout.fillWidth: true }
@@ -198,7 +198,7 @@ Card {
                 objectName: "settings.tryDemo"
                 visible: card.viewModel.showTryDemo ?? false
                 glyph: Icons.science
-                tint: card.orange
+                tint: card.demo
                 text: card.viewModel.tryDemoLabel
                 onClicked: card.viewModel.tryDemo()
             }

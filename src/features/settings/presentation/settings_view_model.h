@@ -4,6 +4,7 @@
 // provider; the disconnect itself runs in DisconnectController.
 
 #include "core/auth/auth_state.h"
+#include "core/theme/palette_colors.h"
 #include "features/planning/domain/planning_repository_entity.h"
 #include "features/settings/data/disconnect_controller.h"
 #include "features/settings/presentation/productboard_connection_card_view_model.h"
@@ -132,7 +133,7 @@ public:
     QString privacyTitle() const { return QStringLiteral("Privacy Policy"); }
 
     // Orange marks the demo workspace wherever it is shown (Material orange 500).
-    QColor demoColor() const { return QColor(0xFF, 0x98, 0x00); }
+    QColor demoColor() const { return QColor::fromRgba(palette::demo); }
 
     WorkspaceSwitcherListModel* workspaceModel() { return &workspaces_; }
     QObject* workspaces() { return &workspaces_; }

@@ -4,7 +4,6 @@
 // the focus when it opens, and Enter in it runs the dialog's main action once.
 #include "capacity_fixture.h"
 
-#include "app.h"
 #include "features/capacity/presentation/capacity_settings_view_model.h"
 #include "features/capacity/presentation/config_tab_view_model.h"
 #include "features/capacity/presentation/team_tab_view_model.h"
@@ -32,14 +31,7 @@ bool gone(ScreenHarness& ui, const QString& objectName)
     });
 }
 
-class CapacityScreenTest : public CapacityFixture {
-protected:
-    void SetUp() override
-    {
-        // Keeps the App library linked in: its QML is reached only by URL.
-        registerScreens();
-    }
-};
+class CapacityScreenTest : public CapacityFixture {};
 
 TEST_F(CapacityScreenTest, AddsAMemberThroughTheDialog)
 {

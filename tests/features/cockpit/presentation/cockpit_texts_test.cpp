@@ -43,7 +43,7 @@ TEST(CockpitSyncStatus, TextAndDotPerStatus)
     EXPECT_EQ(cockpit::syncStatusText(SyncStatus::error), "Sync error");
     EXPECT_EQ(cockpit::syncStatusDot(SyncStatus::pending), "outline");
     EXPECT_EQ(cockpit::syncStatusDot(SyncStatus::syncing), "primary");
-    EXPECT_EQ(cockpit::syncStatusDot(SyncStatus::synced), "green500");
+    EXPECT_EQ(cockpit::syncStatusDot(SyncStatus::synced), "positive");
     EXPECT_EQ(cockpit::syncStatusDot(SyncStatus::error), "error");
 }
 

@@ -126,8 +126,8 @@ TEST_F(RisksListTest, StoredAndDismissedInsightsChangeTheCardsById)
 TEST(RiskCardSeverity, ColourAndIconPerSeverity)
 {
     EXPECT_EQ(risk_card::colorOf(InsightSeverity::critical), "error");
-    EXPECT_EQ(risk_card::colorOf(InsightSeverity::high), "orange500");
-    EXPECT_EQ(risk_card::colorOf(InsightSeverity::medium), "amber700");
+    EXPECT_EQ(risk_card::colorOf(InsightSeverity::high), "caution");
+    EXPECT_EQ(risk_card::colorOf(InsightSeverity::medium), "mildCaution");
     EXPECT_EQ(risk_card::colorOf(InsightSeverity::low), "outline");
     EXPECT_EQ(risk_card::iconOf(InsightSeverity::critical), "error");
     EXPECT_EQ(risk_card::iconOf(InsightSeverity::high), "warning");

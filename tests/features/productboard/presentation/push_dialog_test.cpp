@@ -127,6 +127,7 @@ TEST_F(PushDialogTest, AKeyringProblemIsSaidAsOnTheSignInPageWithTryAgain)
         auto vm = open({dialogMilestone("m1", "Launch")});
         EXPECT_EQ(vm->body(), PushToProductboardViewModel::Body::Error);
         EXPECT_EQ(vm->errorText(), c.text);
+        EXPECT_EQ(vm->errorDetails(), QString());
         EXPECT_TRUE(vm->canRetry());
         EXPECT_TRUE(productboard.requests().empty());
     }

@@ -196,7 +196,7 @@ TEST(ContributorChart, FiveVersusSixContributors)
     EXPECT_EQ(model.tooltips().at(5), "Others: 16.7%");
     EXPECT_EQ(model.tooltips().at(0), "dev1: 16.7%");
     EXPECT_EQ(model.busFactorText(), "Bus Factor: 3");
-    EXPECT_EQ(model.busFactorColour(), "green");
+    EXPECT_EQ(model.busFactorColour(), "positive");
 
     model.show(AsyncValue<QList<ContributorDistribution>>::data({}), AsyncValue<int>::data(0));
     EXPECT_TRUE(model.empty());

@@ -1,7 +1,6 @@
 // The repository screen over the demo workspace offscreen: a repository without scores, its
 // commits and contributors on the two cards, the GitHub action, the toolbar's hover circles, and
 // an unknown id.
-#include "app.h"
 #include "core/database/database.h"
 #include "core/database/database_provider.h"
 #include "core/theme/theme.h"
@@ -37,7 +36,6 @@ class RepositoryScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerScreens();
         DemoDataGenerator generator(*database);
         async::waitFor(generator.generateAll());
         const auto rows = async::waitFor(database->selectRaw("SELECT id FROM repositories ORDER BY id LIMIT 1"));

@@ -126,9 +126,9 @@ TEST(RepositoryTexts, BusFactorBadge)
     const Case cases[] = {
         {0, "No contributor data", "outline", "group"},
         {1, "High risk: Single point of failure", "error", "warning"},
-        {2, "Medium risk: Limited knowledge distribution", "orange", "group"},
-        {3, "Good: Healthy contributor distribution", "green", "group"},
-        {7, "Good: Healthy contributor distribution", "green", "group"},
+        {2, "Medium risk: Limited knowledge distribution", "caution", "group"},
+        {3, "Good: Healthy contributor distribution", "positive", "group"},
+        {7, "Good: Healthy contributor distribution", "positive", "group"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.busFactor);

@@ -35,9 +35,9 @@ TEST(HealthCardTexts, ImpactBadges)
         EXPECT_EQ(health_card::impactText(c.impact), c.text) << c.impact;
         EXPECT_EQ(health_card::impactColors(c.impact).text == "error", c.error) << c.impact;
     }
-    EXPECT_EQ(health_card::impactColors(0.2).background, "greenPill");
-    EXPECT_EQ(health_card::impactColors(0.2).text, "greenText");
-    EXPECT_EQ(health_card::impactColors(0.0).background, "greenPill");
+    EXPECT_EQ(health_card::impactColors(0.2).background, "positivePill");
+    EXPECT_EQ(health_card::impactColors(0.2).text, "positiveText");
+    EXPECT_EQ(health_card::impactColors(0.0).background, "positivePill");
     EXPECT_EQ(health_card::impactColors(-0.05).background, "errorContainer");
 }
 
@@ -53,8 +53,8 @@ TEST(HealthCardTexts, LevelColours)
         const char* foreground;
         const char* icon;
     } const cases[] = {
-        {L::healthy, "greenPanel", "greenText", "checkCircle"},
-        {L::warning, "orangePanel", "orangeText", "warning"},
+        {L::healthy, "positivePanel", "positiveText", "checkCircle"},
+        {L::warning, "cautionPanel", "cautionText", "warning"},
         {L::critical, "errorContainer", "onErrorContainer", "error"},
     };
     for (const Case& c : cases) {

@@ -1,14 +1,13 @@
 #include "features/planning/presentation/chart/velocity_chart.h"
 
+#include "core/theme/palette_colors.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace kestrune {
 
 namespace {
-
-constexpr QRgb kGreen = 0xFF4CAF50;
-constexpr QRgb kOrange = 0xFFFF9800;
 
 // The whole percent of a ratio, truncated toward zero; out-of-range values are clamped before the
 // conversion so that it is always defined.
@@ -76,11 +75,11 @@ QString formatIterationName(const QString& name)
 QColor velocityBarColor(double completionRatio, const QColor& primary, const QColor& error)
 {
     if (completionRatio >= 0.9)
-        return QColor::fromRgba(kGreen);
+        return QColor::fromRgba(palette::positive);
     if (completionRatio >= 0.7)
         return primary;
     if (completionRatio >= 0.5)
-        return QColor::fromRgba(kOrange);
+        return QColor::fromRgba(palette::caution);
     return error;
 }
 

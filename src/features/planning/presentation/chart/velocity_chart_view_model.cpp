@@ -1,5 +1,7 @@
 #include "features/planning/presentation/chart/velocity_chart_view_model.h"
 
+#include "core/theme/palette_colors.h"
+
 #include <QVariantMap>
 
 namespace kestrune {
@@ -26,7 +28,7 @@ QString VelocityChartViewModel::trendText() const
 
 QColor VelocityChartViewModel::trendColor() const
 {
-    return QColor::fromRgba(figures_.trend < 0 ? 0xFFFF9800 : 0xFF4CAF50);
+    return QColor::fromRgba(figures_.trend < 0 ? palette::caution : palette::positive);
 }
 
 QVariantList VelocityChartViewModel::bars() const

@@ -76,20 +76,20 @@ Item {
                 Rectangle {
                     objectName: item.namePrefix + ".role"
                     radius: 8
-                    color: item.bg(item.row.roleColor ?? "grey500")
+                    color: item.bg(item.row.roleColor ?? "roleInactive")
                     implicitWidth: roleRow.implicitWidth + 10
                     implicitHeight: roleRow.implicitHeight + 4
                     Row {
                         id: roleRow
                         anchors.centerIn: parent
                         spacing: 3
-                        MaterialIcon { iconName: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "grey500") }
+                        MaterialIcon { iconName: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "roleInactive") }
                         Label {
                             objectName: item.namePrefix + ".role.text"
                             textFormat: Text.PlainText
                             text: item.row.roleLabel ?? ""
                             font.pixelSize: 10; font.weight: Font.DemiBold
-                            color: item.fg(item.row.roleColor ?? "grey500")
+                            color: item.fg(item.row.roleColor ?? "roleInactive")
                         }
                     }
                     HoverHandler { id: roleHover }
@@ -99,10 +99,10 @@ Item {
                     objectName: item.namePrefix + ".blocker"
                     visible: item.row.blocker ?? false
                     radius: 8
-                    color: item.bg("red500")
+                    color: item.bg("blocker")
                     implicitWidth: 22
                     implicitHeight: 18
-                    MaterialIcon { anchors.centerIn: parent; icon: Icons.panTool; size: 12; color: item.fg("red500") }
+                    MaterialIcon { anchors.centerIn: parent; icon: Icons.panTool; size: 12; color: item.fg("blocker") }
                     HoverHandler { id: blockerHover }
                     PlainToolTip { visible: blockerHover.hovered; text: "Frequently requests changes" }
                 }
@@ -131,7 +131,7 @@ Item {
             objectName: item.namePrefix + ".ratio"
             implicitWidth: 44
             implicitHeight: ratioColumn.implicitHeight
-            readonly property color tint: item.fg(item.row.ratioColor ?? "red500")
+            readonly property color tint: item.fg(item.row.ratioColor ?? "codeShareNone")
             Column {
                 id: ratioColumn
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -23,7 +23,7 @@ Card {
             objectName: tile.namePrefix + ".state"
             icon: tile.closed ? Icons.checkCircle : Icons.radioButtonUnchecked
             size: 22
-            color: tile.closed ? Theme.green500 : Theme.onSurfaceVariant
+            color: tile.closed ? Theme.positive : Theme.onSurfaceVariant
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -68,8 +68,8 @@ Card {
                     objectName: tile.namePrefix + ".blocked"
                     visible: tile.issue.blocked ?? false
                     spacing: 2
-                    MaterialIcon { icon: Icons.block; size: 14; color: Theme.orange500 }
-                    Label { text: "Bloc"; font.pixelSize: 11; color: Theme.orange500 }
+                    MaterialIcon { icon: Icons.block; size: 14; color: Theme.caution }
+                    Label { text: "Bloc"; font.pixelSize: 11; color: Theme.caution }
                 }
                 Item { Layout.fillWidth: true }
             }

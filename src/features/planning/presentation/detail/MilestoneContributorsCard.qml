@@ -66,9 +66,9 @@ Card {
                     spacing: 8
                     Repeater {
                         model: [
-                            { key: "builders", icon: Icons.code, text: card.viewModel.buildersText ?? "", color: "green500", bordered: false },
+                            { key: "builders", icon: Icons.code, text: card.viewModel.buildersText ?? "", color: "positive", bordered: false },
                             { key: "shadow", icon: Icons[card.viewModel.shadowIcon] ?? "", text: card.viewModel.shadowText ?? "",
-                              color: card.viewModel.shadowColor ?? "green500", bordered: card.viewModel.shadowBordered ?? false }
+                              color: card.viewModel.shadowColor ?? "positive", bordered: card.viewModel.shadowBordered ?? false }
                         ]
                         delegate: Rectangle {
                             id: chip

@@ -271,7 +271,7 @@ Page {
                                     textFormat: Text.PlainText
                                     text: counter.modelData.value
                                     font.pixelSize: 16; font.weight: Font.Bold
-                                    color: counter.modelData.highlighted ? Theme.textOn(Theme.orange500, Theme.surfaceContainerLow) : Theme.onSurface
+                                    color: counter.modelData.highlighted ? Theme.textOn(Theme.caution, Theme.surfaceContainerLow) : Theme.onSurface
                                 }
                                 Label {
                                     Layout.fillWidth: true

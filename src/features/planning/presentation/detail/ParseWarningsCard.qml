@@ -65,7 +65,12 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.bottomMargin: 4
                 spacing: 8
-                MaterialIcon { iconName: row.modelData.icon; size: 16; color: row.modelData.color }
+                MaterialIcon {
+                    objectName: row.objectName + ".icon"
+                    iconName: row.modelData.icon
+                    size: 16
+                    color: Theme.tone.of(row.modelData.color)
+                }
                 Label {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText

@@ -20,20 +20,20 @@ Role roleOf(ContributorRole role)
 {
     switch (role) {
     case ContributorRole::builder:
-        return {QStringLiteral("Builder"), QStringLiteral("code"), QString::fromLatin1(green),
+        return {QStringLiteral("Builder"), QStringLiteral("code"), QStringLiteral("roleBuilder"),
                 QStringLiteral("Primarily ships code")};
     case ContributorRole::hybrid:
-        return {QStringLiteral("Hybrid"), QStringLiteral("sync"), QString::fromLatin1(blue),
+        return {QStringLiteral("Hybrid"), QStringLiteral("sync"), QStringLiteral("roleHybrid"),
                 QStringLiteral("Codes and reviews")};
     case ContributorRole::reviewerOnly:
-        return {QStringLiteral("Reviewer"), QStringLiteral("rateReview"), QString::fromLatin1(purple),
+        return {QStringLiteral("Reviewer"), QStringLiteral("rateReview"), QStringLiteral("roleReviewer"),
                 QStringLiteral("Reviews only, no commits")};
     case ContributorRole::observer:
-        return {QStringLiteral("Observer"), QStringLiteral("visibility"), QString::fromLatin1(orange),
+        return {QStringLiteral("Observer"), QStringLiteral("visibility"), QStringLiteral("roleObserver"),
                 QStringLiteral("Comments only, no code")};
     case ContributorRole::inactive: break;
     }
-    return {QStringLiteral("Inactive"), QStringLiteral("removeCircleOutline"), QString::fromLatin1(grey),
+    return {QStringLiteral("Inactive"), QStringLiteral("removeCircleOutline"), QStringLiteral("roleInactive"),
             QStringLiteral("No activity")};
 }
 
@@ -54,12 +54,12 @@ qint64 codePercent(double ratio)
 QString ratioColor(double ratio)
 {
     if (ratio >= 0.5)
-        return QString::fromLatin1(green);
+        return QStringLiteral("codeShareHigh");
     if (ratio >= 0.2)
-        return QString::fromLatin1(blue);
+        return QStringLiteral("codeShareMedium");
     if (ratio > 0)
-        return QString::fromLatin1(orange);
-    return QString::fromLatin1(red);
+        return QStringLiteral("codeShareLow");
+    return QStringLiteral("codeShareNone");
 }
 
 QString avatarLetter(const QString& login)
@@ -201,7 +201,7 @@ QString MilestoneContributorsCardViewModel::shadowIcon() const
 
 QString MilestoneContributorsCardViewModel::shadowColor() const
 {
-    return QString::fromLatin1(shadows() == 0 ? contributors_card::green : contributors_card::orange);
+    return shadows() == 0 ? QStringLiteral("positive") : QStringLiteral("caution");
 }
 
 QVariantList MilestoneContributorsCardViewModel::rows() const

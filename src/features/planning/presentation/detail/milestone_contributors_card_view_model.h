@@ -18,13 +18,6 @@ namespace kestrune {
 
 namespace contributors_card {
 
-inline constexpr const char* green = "green500";
-inline constexpr const char* orange = "orange500";
-inline constexpr const char* blue = "blue500";
-inline constexpr const char* purple = "purple500";
-inline constexpr const char* grey = "grey500";
-inline constexpr const char* red = "red500";
-
 struct Role {
     QString label;
     QString icon;

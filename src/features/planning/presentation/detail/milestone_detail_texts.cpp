@@ -7,7 +7,7 @@ namespace kestrune::milestone_detail {
 
 namespace {
 
-constexpr const char* kChipFamilies[] = {"blue", "green", "orange", "amber"};
+constexpr const char* kChipFamilies[] = {"info", "positive", "caution", "mildCaution"};
 
 QString familyOf(const QString& palette)
 {
@@ -27,9 +27,9 @@ DayCount dayCount(std::optional<qint64> days)
     if (n < 0)
         return {QLatin1Char('(') + QString::number(-n) + QStringLiteral("d)"), QStringLiteral("error")};
     if (n == 0)
-        return {QStringLiteral("(today)"), QString::fromLatin1(milestone_tile::orange)};
+        return {QStringLiteral("(today)"), QString::fromLatin1(milestone_tile::caution)};
     return {QLatin1Char('(') + QString::number(n) + QStringLiteral("d)"),
-            QString::fromLatin1(n <= 7 ? milestone_tile::orange : milestone_tile::muted)};
+            QString::fromLatin1(n <= 7 ? milestone_tile::caution : milestone_tile::muted)};
 }
 
 PredictedRow predictedRow(const std::optional<QDateTime>& predicted, std::optional<qint64> delay)
@@ -38,8 +38,8 @@ PredictedRow predictedRow(const std::optional<QDateTime>& predicted, std::option
         return {};
     const qint64 d = *delay;
     const QString color = d >= 15  ? QStringLiteral("error")
-                          : d >= 8 ? QString::fromLatin1(milestone_tile::orange)
-                                   : QString::fromLatin1(amber700);
+                          : d >= 8 ? QString::fromLatin1(milestone_tile::caution)
+                                   : QString::fromLatin1(mildCaution);
     return {true, milestone_tile::shortDate(*predicted), QLatin1Char('+') + QString::number(d) + QStringLiteral(" d"),
             color};
 }
@@ -48,12 +48,12 @@ Chip stateChip(MilestoneState state)
 {
     switch (state) {
     case MilestoneState::completed:
-        return {true, QStringLiteral("Completed"), QStringLiteral("checkCircle"), QStringLiteral("green"), {}};
+        return {true, QStringLiteral("Completed"), QStringLiteral("checkCircle"), QStringLiteral("positive"), {}};
     case MilestoneState::atRisk:
-        return {true, QStringLiteral("At Risk"), QStringLiteral("warning"), QStringLiteral("orange"), {}};
+        return {true, QStringLiteral("At Risk"), QStringLiteral("warning"), QStringLiteral("caution"), {}};
     case MilestoneState::active: break;
     }
-    return {true, QStringLiteral("Active"), QStringLiteral("playArrow"), QStringLiteral("blue"), {}};
+    return {true, QStringLiteral("Active"), QStringLiteral("playArrow"), QStringLiteral("info"), {}};
 }
 
 Chip scopeCreepChip(const MilestoneEntity& milestone)

@@ -1,7 +1,7 @@
 #pragma once
 // The texts and colour choices of the milestone detail screen's header, issue tiles and parse
 // warnings, worked out from a milestone at the current time. Colours are theme role names
-// ("error", "onSurfaceVariant", "amber700"), as for the milestone tile.
+// ("error", "onSurfaceVariant", "mildCaution"), as for the milestone tile.
 
 #include "features/planning/domain/milestone.h"
 
@@ -12,10 +12,10 @@
 
 namespace kestrune::milestone_detail {
 
-inline constexpr const char* amber700 = "amber700";
+inline constexpr const char* mildCaution = "mildCaution";
 
 // A date row's day count and the colour of its icon, label and count: "(3d)" in error below 0,
-// "(today)" in orange at 0, orange up to 7, muted above; no count and muted without days.
+// "(today)" in caution at 0, caution up to 7, muted above; no count and muted without days.
 struct DayCount {
     QString text;
     QString color;
@@ -32,8 +32,8 @@ struct PredictedRow {
 };
 PredictedRow predictedRow(const std::optional<QDateTime>& predicted, std::optional<qint64> delay);
 
-// A chip of the header: label, icon (a glyph's name in Icons) and colour family ("blue", "green", "orange",
-// "amber").
+// A chip of the header: label, icon (a glyph's name in Icons) and the status of its colours ("info",
+// "positive", "caution", "mildCaution").
 struct Chip {
     bool shown = false;
     QString label;
@@ -44,8 +44,8 @@ struct Chip {
 Chip stateChip(MilestoneState state);
 Chip scopeCreepChip(const MilestoneEntity& milestone);
 Chip scopeReductionChip(const MilestoneEntity& milestone);
-// The theme roles of a chip family's text and fill ("blueText", "blueChip"); a family other than
-// the four reads as blue.
+// The theme roles of a chip family's text and fill ("infoText", "infoChip"); a family other than
+// the four reads as info.
 QString chipForeground(const QString& palette);
 QString chipBackground(const QString& palette);
 

@@ -2,6 +2,7 @@
 
 #include "core/network/failure_text.h"
 #include "features/planning/presentation/detail/milestone_detail_texts.h"
+#include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "platform/qml/view_model_share.h"
@@ -70,11 +71,11 @@ bool sameInputs(const CapacityInputs& a, const CapacityInputs& b)
 }  // namespace
 
 MilestoneDetailViewModel::MilestoneDetailViewModel(ProviderContainer& container, QString milestoneId,
-                                                   routing::Router* router, MilestoneDetailDialogs dialogs)
+                                                   routing::Router* router, OpenPushToProductboard openPush)
     : container_(container),
       milestoneId_(std::move(milestoneId)),
       router_(router),
-      dialogs_(std::move(dialogs)),
+      openPush_(std::move(openPush)),
       riskList_(new SlippageRiskListViewModel(this)),
       contributors_(new MilestoneContributorsCardViewModel(container, milestoneId_, this))
 {
@@ -261,13 +262,13 @@ QVariantList MilestoneDetailViewModel::warnings() const
         return list;
     for (const ParseWarning& w : milestone_->parseWarnings()) {
         const char* icon = "info";
-        const char* color = contributors_card::blue;
+        const char* color = "info";
         if (w.severity() == ParseWarningSeverity::error) {
             icon = "error";
-            color = contributors_card::red;
+            color = "failure";
         } else if (w.severity() == ParseWarningSeverity::warning) {
             icon = "warning";
-            color = contributors_card::orange;
+            color = "caution";
         }
         list.append(QVariantMap{{QStringLiteral("icon"), QString::fromLatin1(icon)},
                                 {QStringLiteral("color"), QString::fromLatin1(color)},
@@ -312,14 +313,14 @@ void MilestoneDetailViewModel::back()
 
 void MilestoneDetailViewModel::pushToProductboard(QQuickWindow* window)
 {
-    if (milestone_ && dialogs_.pushToProductboard)
-        dialogs_.pushToProductboard(window, {*milestone_});
+    if (milestone_ && openPush_)
+        openPush_(window, container_, {*milestone_});
 }
 
 void MilestoneDetailViewModel::editMilestone(QQuickWindow* window)
 {
-    if (milestone_ && dialogs_.editMilestone)
-        dialogs_.editMilestone(window, *milestone_);
+    if (milestone_)
+        showEditMilestoneDialog(window, container_, *milestone_);
 }
 
 void MilestoneDetailViewModel::openInGitHub()

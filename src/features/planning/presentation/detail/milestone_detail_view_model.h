@@ -8,6 +8,7 @@
 #include "features/planning/domain/planning_repo_info.h"
 #include "features/planning/presentation/detail/milestone_contributors_card_view_model.h"
 #include "features/planning/presentation/detail/slippage_risk_list_view_model.h"
+#include "features/planning/presentation/push_to_productboard_opener.h"
 #include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
 #include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "platform/base/single_line.h"
@@ -26,13 +27,6 @@
 #include <optional>
 
 namespace kestrune {
-
-// The dialogs the page opens; empty functions do nothing (the dialogs live with their own code).
-// Each gets the window the page is shown in (null when the page is not shown), to open over.
-struct MilestoneDetailDialogs {
-    std::function<void(QQuickWindow*, const QList<MilestoneEntity>&)> pushToProductboard;
-    std::function<void(QQuickWindow*, const MilestoneEntity&)> editMilestone;
-};
 
 class MilestoneDetailViewModel : public QObject {
     Q_OBJECT
@@ -79,8 +73,9 @@ public:
     enum class State { Loading, Error, NotFound, Data };
     Q_ENUM(State)
 
+    // `openPush` opens the push dialog (nothing when empty); the edit dialog is planning's own.
     MilestoneDetailViewModel(ProviderContainer& container, QString milestoneId, routing::Router* router,
-                             MilestoneDetailDialogs dialogs = {});
+                             OpenPushToProductboard openPush = {});
 
     State state() const;
     QString errorText() const;
@@ -121,7 +116,7 @@ public:
     QVariantList stretchIssues() const;
 
     Q_INVOKABLE void back();
-    // `window`: the one the page is shown in.
+    // `window`: the one the page is shown in, which the dialog opens over.
     Q_INVOKABLE void pushToProductboard(QQuickWindow* window = nullptr);
     Q_INVOKABLE void editMilestone(QQuickWindow* window = nullptr);
     Q_INVOKABLE void openInGitHub();
@@ -171,7 +166,7 @@ private:
     ProviderContainer& container_;
     QString milestoneId_;
     QPointer<routing::Router> router_;
-    MilestoneDetailDialogs dialogs_;
+    OpenPushToProductboard openPush_;
     AsyncValue<std::optional<MilestoneEntity>> value_ = AsyncValue<std::optional<MilestoneEntity>>::loading();
     std::optional<MilestoneEntity> milestone_;
     std::optional<PlanningRepoInfo> repoInfo_;

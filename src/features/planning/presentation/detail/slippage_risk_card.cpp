@@ -13,9 +13,9 @@ Style styleOf(SlippageRiskSeverity severity)
         return {QStringLiteral("errorContainer"), QStringLiteral("onErrorContainer"), QStringLiteral("Critical"),
                 QStringLiteral("error"), QStringLiteral("onError")};
     case SlippageRiskSeverity::warning:
-        // Orange 100 and 900, the same in both themes.
-        return {QStringLiteral("orange100"), QStringLiteral("orange900"), QStringLiteral("Warning"),
-                QStringLiteral("orange500"), QStringLiteral("white")};
+        // The same in both themes.
+        return {QStringLiteral("cautionContainer"), QStringLiteral("onCautionContainer"), QStringLiteral("Warning"),
+                QStringLiteral("caution"), QStringLiteral("onAlert")};
     case SlippageRiskSeverity::info: break;
     }
     return {QStringLiteral("surfaceContainerHighest"), QStringLiteral("onSurface"), QStringLiteral("Info"),

@@ -39,7 +39,7 @@ QString SlippageRiskListViewModel::headingIcon() const
 
 QString SlippageRiskListViewModel::headingColor() const
 {
-    return hasErrors() ? QStringLiteral("error") : QString::fromLatin1(milestone_tile::orange);
+    return hasErrors() ? QStringLiteral("error") : QString::fromLatin1(milestone_tile::caution);
 }
 
 void SlippageRiskListViewModel::toggle()

@@ -11,7 +11,7 @@ namespace {
 // Makes `source` over the window's content with the view model `make` gives, which then belongs to
 // the dialog; null when the dialog does not open.
 template <class ViewModel, class Make>
-ViewModel* openOver(QQuickWindow* window, const QUrl& source, Make make, MilestoneDialogDone done)
+ViewModel* openOver(QQuickWindow* window, const QUrl& source, Make make)
 {
     ViewModel* viewModel = nullptr;
     QQuickItem* item = ui::openDialogOver(window, source, [&]() -> QObject* {
@@ -20,30 +20,25 @@ ViewModel* openOver(QQuickWindow* window, const QUrl& source, Make make, Milesto
     });
     if (!item)
         return nullptr;
-    QObject::connect(viewModel, &MilestoneFormViewModel::finished, item, [item, done = std::move(done)](bool saved) {
-        item->deleteLater();
-        if (done)
-            done(saved ? std::optional<bool>(true) : std::nullopt);
-    });
+    QObject::connect(viewModel, &MilestoneFormViewModel::finished, item, [item] { item->deleteLater(); });
     return viewModel;
 }
 
 }  // namespace
 
-CreateMilestoneViewModel* showCreateMilestoneDialog(QQuickWindow* window, ProviderContainer& container,
-                                                    MilestoneDialogDone done)
+CreateMilestoneViewModel* showCreateMilestoneDialog(QQuickWindow* window, ProviderContainer& container)
 {
     return openOver<CreateMilestoneViewModel>(
         window, QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/dialogs/CreateMilestoneDialog.qml")),
-        [&] { return new CreateMilestoneViewModel(container); }, std::move(done));
+        [&] { return new CreateMilestoneViewModel(container); });
 }
 
 EditMilestoneViewModel* showEditMilestoneDialog(QQuickWindow* window, ProviderContainer& container,
-                                                MilestoneEntity milestone, MilestoneDialogDone done)
+                                                MilestoneEntity milestone)
 {
     return openOver<EditMilestoneViewModel>(
         window, QUrl(QStringLiteral("qrc:/Kestrune/features/planning/presentation/dialogs/EditMilestoneDialog.qml")),
-        [&] { return new EditMilestoneViewModel(container, std::move(milestone)); }, std::move(done));
+        [&] { return new EditMilestoneViewModel(container, std::move(milestone)); });
 }
 
 }  // namespace kestrune

@@ -55,7 +55,7 @@ AbstractButton {
                 implicitWidth: badgeText.implicitWidth + 12
                 implicitHeight: badgeText.implicitHeight + 4
                 color: chip.selected ? Qt.rgba(Theme.onPrimary.r, Theme.onPrimary.g, Theme.onPrimary.b, 0.2)
-                     : chip.warning ? Qt.rgba(1, 0.596, 0, 0.2)
+                     : chip.warning ? Qt.rgba(Theme.caution.r, Theme.caution.g, Theme.caution.b, 0.2)
                      : Theme.surfaceContainerHighest
                 Label {
                     id: badgeText
@@ -65,7 +65,7 @@ AbstractButton {
                     text: chip.count
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: chip.warning ? Theme.textOn(Theme.orange500, parent.color, chip.selected ? Theme.primary : Theme.surface)
+                    color: chip.warning ? Theme.textOn(Theme.caution, parent.color, chip.selected ? Theme.primary : Theme.surface)
                          : chip.selected ? Theme.onPrimary : Theme.onSurfaceVariant
                 }
             }

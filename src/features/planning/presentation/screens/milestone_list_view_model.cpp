@@ -1,6 +1,7 @@
 #include "features/planning/presentation/screens/milestone_list_view_model.h"
 
 #include "core/network/failure_text.h"
+#include "features/planning/presentation/dialogs/show_milestone_dialogs.h"
 #include "features/planning/presentation/planning_providers.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
 #include "platform/async/task.h"
@@ -11,10 +12,10 @@
 namespace kestrune {
 
 MilestoneListViewModel::MilestoneListViewModel(ProviderContainer& container, routing::Router* router,
-                                               MilestoneListDialogs dialogs)
+                                               OpenPushToProductboard openPush)
     : container_(container),
       router_(router),
-      dialogs_(std::move(dialogs)),
+      openPush_(std::move(openPush)),
       velocityChart_(new VelocityChartViewModel(160, 8, this)),
       chipModel_(new MilestoneFilterChipModel(this)),
       milestoneModel_(new MilestoneTileListModel(
@@ -149,14 +150,14 @@ void MilestoneListViewModel::sync()
 void MilestoneListViewModel::pushToProductboard(QQuickWindow* window)
 {
     const QList<MilestoneEntity> all = latestMilestones();
-    if (!all.isEmpty() && dialogs_.pushToProductboard)
-        dialogs_.pushToProductboard(window, all);
+    if (!all.isEmpty() && openPush_)
+        openPush_(window, container_, all);
 }
 
 void MilestoneListViewModel::createMilestone(QQuickWindow* window)
 {
-    if (latestRepository_ && dialogs_.createMilestone)
-        dialogs_.createMilestone(window);
+    if (latestRepository_)
+        showCreateMilestoneDialog(window, container_);
 }
 
 void MilestoneListViewModel::openMilestone(const QString& id)

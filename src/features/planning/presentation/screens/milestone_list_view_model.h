@@ -7,6 +7,7 @@
 #include "features/planning/domain/planning_repository_entity.h"
 #include "features/planning/domain/velocity.h"
 #include "features/planning/presentation/chart/velocity_chart_view_model.h"
+#include "features/planning/presentation/push_to_productboard_opener.h"
 #include "features/planning/presentation/screens/milestone_filter.h"
 #include "features/planning/presentation/screens/milestone_filter_chip_model.h"
 #include "features/planning/presentation/screens/milestone_tile_list_model.h"
@@ -24,13 +25,6 @@
 #include <optional>
 
 namespace kestrune {
-
-// The dialogs the list opens; empty functions do nothing (the dialogs live with their own screens).
-// Each gets the window the screen is shown in (null when the screen is not shown), to open over.
-struct MilestoneListDialogs {
-    std::function<void(QQuickWindow*, const QList<MilestoneEntity>&)> pushToProductboard;
-    std::function<void(QQuickWindow*)> createMilestone;
-};
 
 class MilestoneListViewModel : public QObject {
     Q_OBJECT
@@ -54,7 +48,8 @@ public:
     enum class Body { Loading, Error, NoPlanningRepo, List };
     Q_ENUM(Body)
 
-    MilestoneListViewModel(ProviderContainer& container, routing::Router* router, MilestoneListDialogs dialogs = {});
+    // `openPush` opens the push dialog (nothing when empty); the create dialog is planning's own.
+    MilestoneListViewModel(ProviderContainer& container, routing::Router* router, OpenPushToProductboard openPush = {});
 
     QString title() const { return QStringLiteral("Milestones"); }
     Body body() const;
@@ -75,7 +70,7 @@ public:
     // A chip's filter (its `filter`); a value outside the enumeration changes nothing.
     Q_INVOKABLE void selectFilter(MilestoneFilter filter);
     Q_INVOKABLE void sync();
-    // `window`: the one the screen is shown in.
+    // `window`: the one the screen is shown in, which the dialog opens over.
     Q_INVOKABLE void pushToProductboard(QQuickWindow* window = nullptr);
     Q_INVOKABLE void createMilestone(QQuickWindow* window = nullptr);
     Q_INVOKABLE void openMilestone(const QString& id);
@@ -101,7 +96,7 @@ private:
 
     ProviderContainer& container_;
     QPointer<routing::Router> router_;
-    MilestoneListDialogs dialogs_;
+    OpenPushToProductboard openPush_;
     VelocityChartViewModel* velocityChart_;
     MilestoneFilterChipModel* chipModel_;
     MilestoneTileListModel* milestoneModel_;

@@ -9,7 +9,7 @@ ColumnLayout {
     id: bar
 
     required property MilestoneCapacityViewModel viewModel
-    readonly property color remainingBase: viewModel.barOver ? Theme.error : Theme.orange500
+    readonly property color remainingBase: viewModel.barOver ? Theme.error : Theme.caution
     readonly property color remainingColor: Qt.rgba(remainingBase.r, remainingBase.g, remainingBase.b, 0.7)
     readonly property int doneWeight: viewModel.doneWeight
     readonly property int remainingWeight: viewModel.remainingWeight
@@ -43,7 +43,7 @@ ColumnLayout {
                 width: parent.width * bar.doneWeight / bar.totalWeight
                 height: parent.height
                 radius: 6
-                color: Theme.green500
+                color: Theme.positive
                 // Square on the right where the remaining segment follows.
                 Rectangle {
                     visible: bar.remainingWeight > 0
@@ -81,7 +81,7 @@ ColumnLayout {
     }
     Row {
         spacing: 12
-        LegendItem { swatch: Theme.green500; label: "Done" }
+        LegendItem { swatch: Theme.positive; label: "Done" }
         LegendItem { swatch: bar.remainingColor; label: "Remaining" }
         LegendItem { swatch: Theme.primary; label: "Capacity"; line: true }
     }

@@ -18,8 +18,8 @@ Item {
     readonly property color statusColor: Theme.tone.of(viewModel.statusColor)
     // The texts' colours at tones that read on their tinted boxes (on a card).
     readonly property color statusInk: Theme.textOn(statusColor, alpha(statusColor, 0.15), Theme.surfaceContainerLow)
-    readonly property color greenInk: Theme.textOn(Theme.green500, alpha(Theme.green500, 0.15), Theme.surfaceContainerLow)
-    readonly property color green700Ink: Theme.textOn(Theme.green700, alpha(Theme.green500, 0.1), Theme.surfaceContainerLow)
+    readonly property color completedChipInk: Theme.textOn(Theme.positive, alpha(Theme.positive, 0.15), Theme.surfaceContainerLow)
+    readonly property color completedBoxInk: Theme.textOn(Theme.positiveInk, alpha(Theme.positive, 0.1), Theme.surfaceContainerLow)
     readonly property color outlineInk: Theme.textOn(Theme.outline, Theme.surfaceContainerHighest)
 
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -136,8 +136,8 @@ Item {
             implicitWidth: doneRow.implicitWidth + 16
             implicitHeight: doneRow.implicitHeight + 6
             radius: 12
-            color: indicator.alpha(Theme.green500, 0.15)
-            border.color: indicator.alpha(Theme.green500, 0.3)
+            color: indicator.alpha(Theme.positive, 0.15)
+            border.color: indicator.alpha(Theme.positive, 0.3)
             Row {
                 id: doneRow
                 anchors.centerIn: parent
@@ -145,7 +145,7 @@ Item {
                 MaterialIcon {
                     size: 12
                     icon: Icons.checkCircle
-                    color: indicator.greenInk
+                    color: indicator.completedChipInk
                 }
                 Label {
                     objectName: indicator.namePrefix + ".chipText"
@@ -153,7 +153,7 @@ Item {
                     text: indicator.viewModel.compactText
                     font.pixelSize: 11
                     font.weight: Font.Medium
-                    color: indicator.greenInk
+                    color: indicator.completedChipInk
                 }
             }
             // Hover is watched only while the pointer is near, and the tool tip is made at the first
@@ -189,8 +189,8 @@ Item {
             implicitWidth: boxRow.implicitWidth + 24
             implicitHeight: boxRow.implicitHeight + 24
             radius: 8
-            color: indicator.alpha(Theme.green500, 0.1)
-            border.color: indicator.alpha(Theme.green500, 0.3)
+            color: indicator.alpha(Theme.positive, 0.1)
+            border.color: indicator.alpha(Theme.positive, 0.3)
             RowLayout {
                 id: boxRow
                 anchors.fill: parent
@@ -199,7 +199,7 @@ Item {
                 MaterialIcon {
                     size: 24
                     icon: Icons.checkCircle
-                    color: indicator.green700Ink
+                    color: indicator.completedBoxInk
                 }
                 // The texts take the box's free width: the icon stays beside them.
                 ColumnLayout {
@@ -211,7 +211,7 @@ Item {
                         text: "Milestone Complete"
                         font.pixelSize: 12
                         font.weight: Font.Medium
-                        color: indicator.green700Ink
+                        color: indicator.completedBoxInk
                     }
                     Label {
                         objectName: indicator.namePrefix + ".actualCost"

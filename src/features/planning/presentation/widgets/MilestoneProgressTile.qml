@@ -42,7 +42,7 @@ Item {
                 objectName: tile.namePrefix + ".banner"
                 height: bannerRow.implicitHeight + 20
                 radius: 12
-                color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.orange500
+                color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.caution
                 // Square lower corners: only the card's top is rounded.
                 Rectangle {
                     anchors.bottom: parent.bottom
@@ -59,7 +59,7 @@ Item {
                     MaterialIcon {
                         size: 18
                         icon: tile.alert === MilestoneProgressTileViewModel.Critical ? Icons.warning : Icons.infoOutline
-                        color: Theme.textOn(Theme.white, tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.orange500)
+                        color: Theme.textOn(Theme.onAlert, tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.caution)
                     }
                     Label {
                         objectName: tile.namePrefix + ".bannerText"
@@ -68,7 +68,7 @@ Item {
                         text: tile.viewModel.bannerText
                         font.pixelSize: 14
                         font.weight: Font.DemiBold
-                        color: Theme.textOn(Theme.white, tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.orange500)
+                        color: Theme.textOn(Theme.onAlert, tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.caution)
                         elide: Text.ElideRight
                     }
                 }
@@ -181,13 +181,13 @@ Item {
                                 MaterialIcon {
                                     size: 14
                                     icon: Icons.block
-                                    color: Theme.orange500
+                                    color: Theme.caution
                                 }
                                 Label {
                                     textFormat: Text.PlainText
                                     text: String(tile.viewModel.blockedCount)
                                     font.pixelSize: 12
-                                    color: Theme.textOn(Theme.orange500, Theme.surfaceContainerLow)
+                                    color: Theme.textOn(Theme.caution, Theme.surfaceContainerLow)
                                 }
                             }
                         }
@@ -208,8 +208,8 @@ Item {
                                 objectName: tile.namePrefix + ".reduction"
                                 reduction: true
                                 text: tile.viewModel.reductionText
-                                foreground: Theme.tone.of(tile.viewModel.badgeForeground("blue"))
-                                background: Theme.tone.of(tile.viewModel.badgeBackground("blue"))
+                                foreground: Theme.tone.of(tile.viewModel.badgeForeground("info"))
+                                background: Theme.tone.of(tile.viewModel.badgeBackground("info"))
                             }
                         }
                     }
@@ -244,7 +244,7 @@ Item {
             radius: 12
             color: "transparent"
             border.width: 2
-            border.color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.orange500
+            border.color: tile.alert === MilestoneProgressTileViewModel.Critical ? Theme.error : Theme.caution
         }
     }
 }

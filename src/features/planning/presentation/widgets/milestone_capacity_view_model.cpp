@@ -34,8 +34,8 @@ QString MilestoneCapacityViewModel::statusColor() const
 {
     switch (figures_.status) {
     case CapacityStatus::complete:
-    case CapacityStatus::onTrack: return QString::fromLatin1(green);
-    case CapacityStatus::tight: return QString::fromLatin1(orange);
+    case CapacityStatus::onTrack: return QString::fromLatin1(positive);
+    case CapacityStatus::tight: return QString::fromLatin1(caution);
     case CapacityStatus::overCapacity: break;
     }
     return QStringLiteral("error");

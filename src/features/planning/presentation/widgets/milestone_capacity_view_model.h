@@ -1,7 +1,7 @@
 #pragma once
 // The view model of MilestoneCapacityIndicator: the capacity figures of one milestone, recomputed
 // whenever the team's capacity summary changes. Colours are theme role names ("error",
-// "green500").
+// "positive").
 
 #include "features/planning/presentation/widgets/capacity_figures.h"
 #include "platform/providers/container.h"
@@ -47,9 +47,8 @@ public:
     enum class Form { Nothing, Hint, Completed, Compact, Full };
     Q_ENUM(Form)
 
-    static constexpr const char* green = "green500";
-    static constexpr const char* green700 = "green700";
-    static constexpr const char* orange = "orange500";
+    static constexpr const char* positive = "positive";
+    static constexpr const char* caution = "caution";
 
     MilestoneCapacityViewModel(ProviderContainer& container, CapacityInputs inputs, QObject* parent = nullptr);
 
@@ -76,8 +75,11 @@ public:
     bool showShortfall() const { return figures_.showShortfall; }
     QString shortfallText() const { return figures_.shortfallText; }
     bool barOver() const { return figures_.bar.over; }
-    // The error colour when over capacity, orange otherwise; QML applies the 70 % opacity.
-    QString remainingColor() const { return figures_.bar.over ? QStringLiteral("error") : QString::fromLatin1(orange); }
+    // The error colour when over capacity, caution otherwise; QML applies the 70 % opacity.
+    QString remainingColor() const
+    {
+        return figures_.bar.over ? QStringLiteral("error") : QString::fromLatin1(caution);
+    }
     double capacityFraction() const { return figures_.bar.capacityFraction; }
     int doneWeight() const { return figures_.bar.done.shown ? figures_.bar.done.weight : 0; }
     int remainingWeight() const { return figures_.bar.remaining.shown ? figures_.bar.remaining.weight : 0; }

@@ -11,7 +11,7 @@ namespace kestrune::milestone_tile {
 
 namespace {
 
-constexpr const char* kBadgePalettes[] = {"orange", "amber", "blue"};
+constexpr const char* kBadgePalettes[] = {"caution", "mildCaution", "info"};
 
 QString badgePalette(const QString& palette)
 {
@@ -50,7 +50,7 @@ QString summary(const MilestoneEntity& milestone, const QString& dateText)
 QString ringColor(MilestoneState state)
 {
     switch (state) {
-    case MilestoneState::completed: return QString::fromLatin1(green);
+    case MilestoneState::completed: return QString::fromLatin1(positive);
     case MilestoneState::atRisk: return QStringLiteral("error");
     case MilestoneState::active: break;
     }
@@ -114,7 +114,7 @@ DateInfo dateInfo(const MilestoneEntity& milestone)
         info.color = QStringLiteral("error");
     } else {
         info.text = QString::number(n) + QStringLiteral(" days left");
-        info.color = n <= 7 ? QString::fromLatin1(orange) : QString::fromLatin1(muted);
+        info.color = n <= 7 ? QString::fromLatin1(caution) : QString::fromLatin1(muted);
     }
     info.commitDate = shortDate(*milestone.commitDate());
     return info;
@@ -141,7 +141,7 @@ ScopeBadge creepBadge(const MilestoneEntity& milestone)
     if (!major && !milestone.hasMinorScopeCreep())
         return {};
     return {true, QLatin1Char('+') + percentText(milestone.scopeCreepPercentage()) + QLatin1Char('%'),
-            major ? QStringLiteral("orange") : QStringLiteral("amber")};
+            major ? QStringLiteral("caution") : QStringLiteral("mildCaution")};
 }
 
 ScopeBadge reductionBadge(const MilestoneEntity& milestone)
@@ -149,7 +149,7 @@ ScopeBadge reductionBadge(const MilestoneEntity& milestone)
     if (!milestone.hasScopeReduction())
         return {};
     return {true, QLatin1Char('-') + percentText(milestone.scopeReductionPercentage()) + QLatin1Char('%'),
-            QStringLiteral("blue")};
+            QStringLiteral("info")};
 }
 
 QString badgeForeground(const QString& palette)

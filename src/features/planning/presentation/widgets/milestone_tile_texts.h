@@ -1,7 +1,7 @@
 #pragma once
 // The texts and colour choices of the milestone progress tile and ring, worked out from a
 // milestone at the current time. Colours are theme role names ("error", "onSurfaceVariant",
-// "orange500").
+// "caution").
 
 #include "features/planning/domain/milestone.h"
 
@@ -9,8 +9,8 @@
 
 namespace kestrune::milestone_tile {
 
-inline constexpr const char* orange = "orange500";
-inline constexpr const char* green = "green500";
+inline constexpr const char* caution = "caution";
+inline constexpr const char* positive = "positive";
 inline constexpr const char* muted = "onSurfaceVariant";
 
 // The milestone's title as cards, headers and lists show it: on one line, or "#" and the issue
@@ -19,7 +19,7 @@ QString shownTitle(const MilestoneEntity& milestone);
 
 // The integer part of progress x 100 and "%": 0.999 -> "99%". Not-a-number reads "0%".
 QString ringLabel(double progress);
-// primary, green or error by the milestone's state.
+// primary, positive or error by the milestone's state.
 QString ringColor(MilestoneState state);
 
 enum class Alert { none, critical, warning };
@@ -51,13 +51,13 @@ QString pointsText(const MilestoneEntity& milestone);
 struct ScopeBadge {
     bool shown = false;
     QString text;
-    // "orange", "amber" or "blue".
+    // The status of its colours: "caution", "mildCaution" or "info".
     QString palette;
 };
 ScopeBadge creepBadge(const MilestoneEntity& milestone);
 ScopeBadge reductionBadge(const MilestoneEntity& milestone);
-// The theme roles of a badge palette's text and fill ("orangeText", "orangeBadge"); a palette
-// other than the three reads as orange.
+// The theme roles of a badge palette's text and fill ("cautionText", "cautionBadge"); a palette
+// other than the three reads as caution.
 QString badgeForeground(const QString& palette);
 QString badgeBackground(const QString& palette);
 

@@ -14,9 +14,9 @@ HealthColors healthColors(WorkspaceHealthLevel level)
 {
     switch (level) {
     case WorkspaceHealthLevel::healthy:
-        return {QStringLiteral("greenPanel"), QStringLiteral("greenText"), QStringLiteral("checkCircle")};
+        return {QStringLiteral("positivePanel"), QStringLiteral("positiveText"), QStringLiteral("checkCircle")};
     case WorkspaceHealthLevel::warning:
-        return {QStringLiteral("orangePanel"), QStringLiteral("orangeText"), QStringLiteral("warning")};
+        return {QStringLiteral("cautionPanel"), QStringLiteral("cautionText"), QStringLiteral("warning")};
     case WorkspaceHealthLevel::critical: break;
     }
     return {QStringLiteral("errorContainer"), QStringLiteral("onErrorContainer"), QStringLiteral("error")};
@@ -47,7 +47,7 @@ ImpactColors impactColors(double impact)
 {
     if (impact < 0)
         return {QStringLiteral("errorContainer"), QStringLiteral("error")};
-    return {QStringLiteral("greenPill"), QStringLiteral("greenText")};
+    return {QStringLiteral("positivePill"), QStringLiteral("positiveText")};
 }
 
 }  // namespace kestrune::health_card

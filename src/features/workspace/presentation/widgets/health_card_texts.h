@@ -1,7 +1,7 @@
 #pragma once
 // What the workspace health card shows that is worked out: the level's colours, icon and text, and
 // the signed impact of one piece of evidence. Colours are theme role names ("errorContainer",
-// "greenPanel").
+// "positivePanel").
 
 #include "features/workspace/domain/workspace_health.h"
 

@@ -35,20 +35,20 @@ TEST(ContributorRows, RoleCountsAndCodeRatio)
     const QVariantMap half = rowOf(contributor("ana", 1, 0, 1));
     EXPECT_EQ(half["roleLabel"], "Builder");
     EXPECT_EQ(half["percentText"], "50%");
-    EXPECT_EQ(half["ratioColor"], "green500");
+    EXPECT_EQ(half["ratioColor"], "codeShareHigh");
     EXPECT_EQ(half["ratioTooltip"], "Code ratio: 50% of activity is commits");
 
     // Comments only: an observer, no commits in the error colour, 0 % in red.
     const QVariantMap observer = rowOf(contributor("obi", 0, 3));
     EXPECT_EQ(observer["roleLabel"], "Observer");
-    EXPECT_EQ(observer["roleColor"], "orange500");
+    EXPECT_EQ(observer["roleColor"], "roleObserver");
     EXPECT_EQ(observer["roleTooltip"], "Comments only, no code");
     EXPECT_EQ(observer["commitsText"], "0 commits");
     EXPECT_TRUE(observer["noCommits"].toBool());
     EXPECT_EQ(observer["discussionsText"], " · 3 discussions");
     EXPECT_EQ(observer["issuesText"], " · 2 issues");
     EXPECT_EQ(observer["percentText"], "0%");
-    EXPECT_EQ(observer["ratioColor"], "red500");
+    EXPECT_EQ(observer["ratioColor"], "codeShareNone");
 
     // Words stay plural for one.
     const QVariantMap one =
@@ -59,8 +59,8 @@ TEST(ContributorRows, RoleCountsAndCodeRatio)
     struct RatioCase {
         double ratio;
         const char* color;
-    } const ratios[] = {{0.5, "green500"},   {0.49, "blue500"},   {0.2, "blue500"},
-                        {0.19, "orange500"}, {0.01, "orange500"}, {0.0, "red500"}};
+    } const ratios[] = {{0.5, "codeShareHigh"}, {0.49, "codeShareMedium"}, {0.2, "codeShareMedium"},
+                        {0.19, "codeShareLow"}, {0.01, "codeShareLow"},    {0.0, "codeShareNone"}};
     for (const RatioCase& c : ratios)
         EXPECT_EQ(ratioColor(c.ratio), c.color) << c.ratio;
     EXPECT_EQ(codePercent(2.0 / 3), 67);
@@ -132,7 +132,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
     EXPECT_EQ(card.buildersText(), "1 builder");
     EXPECT_EQ(card.shadowText(), "1 shadow");
     EXPECT_TRUE(card.shadowBordered());
-    EXPECT_EQ(card.shadowColor(), "orange500");
+    EXPECT_EQ(card.shadowColor(), "caution");
     EXPECT_EQ(card.rows().size(), 2);
     EXPECT_TRUE(card.expanded());
     // The heading folds the list and opens it again; the chips stay.
@@ -150,7 +150,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
     EXPECT_FALSE(card.expanded());
     EXPECT_EQ(card.shadowText(), "No shadow");
     EXPECT_FALSE(card.shadowBordered());
-    EXPECT_EQ(card.shadowColor(), "green500");
+    EXPECT_EQ(card.shadowColor(), "positive");
 
     answer = {};
     container->invalidate(milestoneContributorsProvider("m1"));

@@ -32,9 +32,9 @@ protected:
         async::waitFor(planning->upsertSlippageRisks(id, std::move(risks)));
     }
 
-    std::unique_ptr<MilestoneDetailViewModel> open(const QString& id, MilestoneDetailDialogs dialogs = {})
+    std::unique_ptr<MilestoneDetailViewModel> open(const QString& id, OpenPushToProductboard openPush = {})
     {
-        auto page = std::make_unique<MilestoneDetailViewModel>(*container, id, nullptr, std::move(dialogs));
+        auto page = std::make_unique<MilestoneDetailViewModel>(*container, id, nullptr, std::move(openPush));
         EXPECT_TRUE(waitUntil([&] { return page->state() != MilestoneDetailViewModel::State::Loading; }));
         return page;
     }

@@ -176,5 +176,28 @@ TEST_F(DetailQmlTest, OpenInGitHubIsDisabledWithoutRepositoryInfo)
     EXPECT_TRUE(screen.isShown("milestoneDetail.refinement"));
 }
 
+TEST_F(DetailQmlTest, ParseWarningIconsInTheColourOfTheirSeverity)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    QList<ParseWarning> warnings;
+    for (const ParseWarningSeverity severity :
+         {ParseWarningSeverity::error, ParseWarningSeverity::warning, ParseWarningSeverity::info})
+        warnings << ParseWarning({.severity = severity, .message = "Line", .lineNumber = 1, .context = std::nullopt});
+    storeMilestoneWith("m1", MilestoneState::active, std::nullopt, {}, {}, warnings);
+    MilestoneDetailViewModel viewModel(*container, "m1", nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneDetail.warnings.toggle"); }));
+    screen.click("milestoneDetail.warnings.toggle");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneDetail.warnings.2.icon"); }));
+    // Red, orange and blue, as the view model names them.
+    const QRgb colours[] = {0xFFF44336, 0xFFFF9800, 0xFF2196F3};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(
+            screen.find(QStringLiteral("milestoneDetail.warnings.%1.icon").arg(i))->property("color").value<QColor>(),
+            QColor::fromRgba(colours[i]))
+            << i;
+}
+
 }  // namespace
 }  // namespace kestrune::test

@@ -18,9 +18,9 @@ TEST(DetailDayCount, ByTheSignAndSizeOfTheDays)
     } const cases[] = {
         {std::nullopt, "", "onSurfaceVariant"},
         {-3, "(3d)", "error"},
-        {0, "(today)", "orange500"},
-        {1, "(1d)", "orange500"},
-        {7, "(7d)", "orange500"},
+        {0, "(today)", "caution"},
+        {1, "(1d)", "caution"},
+        {7, "(7d)", "caution"},
         {8, "(8d)", "onSurfaceVariant"},
     };
     for (const Case& c : cases) {
@@ -40,9 +40,9 @@ TEST(DetailDayCount, FromTheCommitDateAtTheFixedNow)
         const char* color;
     } const cases[] = {
         {-3 * 86'400, "(3d)", "error"},
-        {30 * 3600, "(1d)", "orange500"},
-        {20 * 3600, "(today)", "orange500"},
-        {-20 * 3600, "(today)", "orange500"},
+        {30 * 3600, "(1d)", "caution"},
+        {20 * 3600, "(today)", "caution"},
+        {-20 * 3600, "(today)", "caution"},
     };
     for (const Case& c : cases) {
         const MilestoneEntity m = milestoneOf("m1", "M", MilestoneState::active, clock.now().addSecs(c.offsetSecs));
@@ -62,7 +62,7 @@ TEST(DetailPredictedRow, OnlyWithADelayAndColouredByIt)
     struct Case {
         qint64 delay;
         const char* color;
-    } const cases[] = {{1, "amber700"}, {7, "amber700"}, {8, "orange500"}, {14, "orange500"}, {15, "error"}};
+    } const cases[] = {{1, "mildCaution"}, {7, "mildCaution"}, {8, "caution"}, {14, "caution"}, {15, "error"}};
     for (const Case& c : cases) {
         const PredictedRow row = predictedRow(when, c.delay);
         ASSERT_TRUE(row.shown);
@@ -94,10 +94,10 @@ TEST(DetailScopeChips, CreepAndReductionThresholds)
         bool reduction;
         const char* reductionLabel;
     } const cases[] = {
-        {11, false, "", "", false, ""},           // 10 %: no chip
-        {13, true, "+30%", "amber", false, ""},   // exactly 30 %: amber
-        {14, true, "+40%", "orange", false, ""},  // above 30 %: orange
-        {8, false, "", "", false, ""},            // a reduction of exactly 20 %: no chip
+        {11, false, "", "", false, ""},                // 10 %: no chip
+        {13, true, "+30%", "mildCaution", false, ""},  // exactly 30 %: mild caution
+        {14, true, "+40%", "caution", false, ""},      // above 30 %: caution
+        {8, false, "", "", false, ""},                 // a reduction of exactly 20 %: no chip
         {7, false, "", "", true, "-30%"},
     };
     for (const Case& c : cases) {
@@ -112,7 +112,7 @@ TEST(DetailScopeChips, CreepAndReductionThresholds)
     }
     // 31 %: over 100 baseline points, 131 now.
     const MilestoneEntity m31 = withScope(131).copyWith({.initialMustPoints = 100});
-    EXPECT_EQ(scopeCreepChip(m31).palette, "orange");
+    EXPECT_EQ(scopeCreepChip(m31).palette, "caution");
     EXPECT_EQ(scopeCreepChip(m31).label, "+31%");
 }
 
@@ -127,16 +127,16 @@ TEST(DetailScopeChips, TooltipsCountIssuesAgainstTheBaseline)
 TEST(DetailChips, StatesAndTheirColourFamilies)
 {
     EXPECT_EQ(stateChip(MilestoneState::active).label, "Active");
-    EXPECT_EQ(stateChip(MilestoneState::active).palette, "blue");
+    EXPECT_EQ(stateChip(MilestoneState::active).palette, "info");
     EXPECT_EQ(stateChip(MilestoneState::completed).label, "Completed");
-    EXPECT_EQ(stateChip(MilestoneState::completed).palette, "green");
+    EXPECT_EQ(stateChip(MilestoneState::completed).palette, "positive");
     EXPECT_EQ(stateChip(MilestoneState::atRisk).label, "At Risk");
-    EXPECT_EQ(stateChip(MilestoneState::atRisk).palette, "orange");
-    // Each family's text and fill roles; a name that is no family reads as blue.
+    EXPECT_EQ(stateChip(MilestoneState::atRisk).palette, "caution");
+    // Each family's text and fill roles; a name that is no family reads as info.
     const std::pair<const char*, std::pair<const char*, const char*>> families[] = {
-        {"blue", {"blueText", "blueChip"}},       {"green", {"greenText", "greenChip"}},
-        {"orange", {"orangeText", "orangeChip"}}, {"amber", {"amberText", "amberChip"}},
-        {"purple", {"blueText", "blueChip"}},     {"", {"blueText", "blueChip"}},
+        {"info", {"infoText", "infoChip"}},          {"positive", {"positiveText", "positiveChip"}},
+        {"caution", {"cautionText", "cautionChip"}}, {"mildCaution", {"mildCautionText", "mildCautionChip"}},
+        {"purple", {"infoText", "infoChip"}},        {"", {"infoText", "infoChip"}},
     };
     for (const auto& [palette, roles] : families) {
         SCOPED_TRACE(palette);

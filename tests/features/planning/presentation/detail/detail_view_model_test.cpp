@@ -88,7 +88,7 @@ TEST_F(DetailTest, HeaderDatesCountersAndIssueTiles)
     EXPECT_EQ(commit["days"], "(3d)");
     EXPECT_EQ(commit["color"], "error");
     EXPECT_EQ(page->ownerText(), "@mira");
-    EXPECT_EQ(find(page->chips(), "label", "At Risk")["palette"], "orange");
+    EXPECT_EQ(find(page->chips(), "label", "At Risk")["palette"], "caution");
 
     const QVariantList counters = page->counters();
     ASSERT_EQ(counters.size(), 3);
@@ -118,7 +118,7 @@ TEST_F(DetailTest, HeaderDatesCountersAndIssueTiles)
     page->toggleWarnings();
     EXPECT_TRUE(page->warningsExpanded());
     EXPECT_EQ(page->warnings()[0].toMap()["message"], "Unknown line");
-    EXPECT_EQ(page->warnings()[0].toMap()["color"], "orange500");
+    EXPECT_EQ(page->warnings()[0].toMap()["color"], "caution");
     // The commit date has passed: the full indicator on 0 weekdays.
     ASSERT_NE(page->capacityViewModel(), nullptr);
     EXPECT_FALSE(page->capacityViewModel()->compact());
@@ -137,7 +137,7 @@ TEST_F(DetailTest, ThePredictedRowOnlyWithADelay)
     ASSERT_TRUE(waitUntil([&] { return page->showPredicted(); }));
     EXPECT_EQ(page->predictedText(), "Predicted: 5/20/2024");
     EXPECT_EQ(page->predictedBadge(), "+12 d");
-    EXPECT_EQ(page->predictedColor(), "orange500");
+    EXPECT_EQ(page->predictedColor(), "caution");
 
     // Completed: no prediction at all.
     storeMilestoneWith("m1", MilestoneState::completed, clock.now().addSecs(2 * 86'400),
@@ -145,31 +145,21 @@ TEST_F(DetailTest, ThePredictedRowOnlyWithADelay)
     ASSERT_TRUE(waitUntil([&] { return !page->showPredicted(); }));
 }
 
-TEST_F(DetailTest, ActionsCallTheHooksAndOpenOnlyGitHubPages)
+TEST_F(DetailTest, ThePushGetsTheWindowAndTheMilestoneAndOnlyGitHubPagesOpen)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestoneWith("m1", MilestoneState::active, std::nullopt);
     QList<MilestoneEntity> pushed;
-    std::optional<MilestoneEntity> edited;
-    QList<QQuickWindow*> over;
+    QQuickWindow* over = nullptr;
     QQuickWindow window;
-    auto page = open("m1", {.pushToProductboard =
-                                [&](QQuickWindow* w, const QList<MilestoneEntity>& list) {
-                                    over << w;
-                                    pushed = list;
-                                },
-                            .editMilestone =
-                                [&](QQuickWindow* w, const MilestoneEntity& m) {
-                                    over << w;
-                                    edited = m;
-                                }});
+    auto page = open("m1", [&](QQuickWindow* w, ProviderContainer&, QList<MilestoneEntity> list) {
+        over = w;
+        pushed = list;
+    });
     page->pushToProductboard(&window);
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_EQ(pushed.first().id(), "m1");
-    page->editMilestone(&window);
-    ASSERT_TRUE(edited);
-    EXPECT_EQ(edited->id(), "m1");
-    EXPECT_EQ(over, (QList<QQuickWindow*>{&window, &window}));
+    EXPECT_EQ(over, &window);
 
     ASSERT_TRUE(page->canOpenInGitHub());
     page->openInGitHub();

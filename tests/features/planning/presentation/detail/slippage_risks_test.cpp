@@ -34,7 +34,7 @@ TEST(SlippageRiskList, OneWarningIsCollapsedUnderAnOrangeOutline)
     EXPECT_TRUE(list.shown());
     EXPECT_EQ(list.heading(), "1 risk detected");
     EXPECT_FALSE(list.expanded());
-    EXPECT_EQ(list.headingColor(), "orange500");
+    EXPECT_EQ(list.headingColor(), "caution");
     EXPECT_EQ(list.headingIcon(), "warningAmber");
 }
 
@@ -77,8 +77,8 @@ TEST(SlippageRiskCard, StylesBySeverity)
     EXPECT_EQ(styleOf(SlippageRiskSeverity::error).background, "errorContainer");
     EXPECT_EQ(styleOf(SlippageRiskSeverity::error).foreground, "onErrorContainer");
     EXPECT_EQ(styleOf(SlippageRiskSeverity::error).chipTextColor, "onError");
-    EXPECT_EQ(styleOf(SlippageRiskSeverity::warning).background, "orange100");
-    EXPECT_EQ(styleOf(SlippageRiskSeverity::warning).foreground, "orange900");
+    EXPECT_EQ(styleOf(SlippageRiskSeverity::warning).background, "cautionContainer");
+    EXPECT_EQ(styleOf(SlippageRiskSeverity::warning).foreground, "onCautionContainer");
     EXPECT_EQ(styleOf(SlippageRiskSeverity::warning).chipLabel, "Warning");
     EXPECT_EQ(styleOf(SlippageRiskSeverity::info).chipLabel, "Info");
     EXPECT_EQ(styleOf(SlippageRiskSeverity::info).chipColor, "secondary");

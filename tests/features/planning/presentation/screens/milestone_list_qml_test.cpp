@@ -364,49 +364,51 @@ TEST_F(MilestoneListQmlTest, ReturnEnterAndThePressActionOnTheCreateButtonOpenTh
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "Going", MilestoneState::active, localTime(2024, 7, 1));
-    int opened = 0;
-    MilestoneListDialogs dialogs;
-    dialogs.createMilestone = [&](QQuickWindow*) { ++opened; };
-    MilestoneListViewModel viewModel(*container, nullptr, std::move(dialogs));
+    MilestoneListViewModel viewModel(*container, nullptr);
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    // The dialog is made in the engine of the window; the harness's view is made in C++.
+    QQmlEngine::setContextForObject(screen.window(), qmlEngine(screen.find("milestoneList"))->rootContext());
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.create"); }));
-    ASSERT_TRUE(screen.tabTo("milestoneList.create"));
-    EXPECT_TRUE(screen.isShown("milestoneList.create.focusRing"));
-    screen.press(Qt::Key_Return);
-    EXPECT_EQ(opened, 1);
-    screen.press(Qt::Key_Enter, Qt::KeypadModifier);
-    EXPECT_EQ(opened, 2);
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}) {
+        ASSERT_TRUE(screen.tabTo("milestoneList.create"));
+        EXPECT_TRUE(screen.isShown("milestoneList.create.focusRing"));
+        screen.press(key, modifiers);
+        ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("createMilestone.close"); }));
+        screen.click("createMilestone.close");
+        ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("createMilestone"); }));
+    }
     // A screen reader's or switch access's press, as a click.
     QAccessibleInterface* create = QAccessible::queryAccessibleInterface(screen.find("milestoneList.create"));
     ASSERT_NE(create, nullptr);
     EXPECT_EQ(create->text(QAccessible::Name), "Create Milestone");
     create->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(opened, 3);
+    EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("createMilestone.close"); }));
 }
 
 TEST_F(MilestoneListQmlTest, TheRegisteredScreensOpenEachDialogOverTheirOwnWindow)
 {
-    registerScreens();
+    const std::shared_ptr<const ScreenRegistry> screens = appScreens();
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "First", MilestoneState::active, localTime(2024, 6, 1));
     // Another window, shown before the page's: a dialog must not open over it.
     QQuickWindow other;
     other.show();
     const struct {
-        const char* screen;
+        ScreenId screen;
         QString milestoneId;
         QString button;
         QString dialog;
     } cases[] = {
-        {"MilestoneListScreen", "", "milestoneList.create", "createMilestone"},
-        {"MilestoneListScreen", "", "milestoneList.push", "pushToProductboard"},
-        {"MilestoneDetailScreen", "m1", "milestoneDetail.push", "pushToProductboard"},
-        {"MilestoneDetailScreen", "m1", "milestoneDetail.edit", "editMilestone"},
+        {ScreenId::MilestoneListScreen, "", "milestoneList.create", "createMilestone"},
+        {ScreenId::MilestoneListScreen, "", "milestoneList.push", "pushToProductboard"},
+        {ScreenId::MilestoneDetailScreen, "m1", "milestoneDetail.push", "pushToProductboard"},
+        {ScreenId::MilestoneDetailScreen, "m1", "milestoneDetail.edit", "editMilestone"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button.toStdString());
-        const std::optional<ScreenEntry> entry = ScreenRegistry::instance().find(c.screen);
+        const ScreenEntry* entry = screens->find(c.screen);
         ASSERT_TRUE(entry);
         ScreenContext context;
         context.container = container.get();

@@ -31,9 +31,9 @@ protected:
         select("w1");
     }
 
-    std::unique_ptr<MilestoneListViewModel> open(MilestoneListDialogs dialogs = {})
+    std::unique_ptr<MilestoneListViewModel> open(OpenPushToProductboard openPush = {})
     {
-        auto viewModel = std::make_unique<MilestoneListViewModel>(*container, nullptr, std::move(dialogs));
+        auto viewModel = std::make_unique<MilestoneListViewModel>(*container, nullptr, std::move(openPush));
         EXPECT_TRUE(waitUntil([&] { return viewModel->body() != MilestoneListViewModel::Body::Loading; }));
         return viewModel;
     }
@@ -146,17 +146,18 @@ TEST_F(MilestoneListTest, PushTakesEveryMilestoneWhateverTheFilter)
     QList<MilestoneEntity> pushed;
     QQuickWindow* pushedOver = nullptr;
     QQuickWindow window;
-    auto list = open({.pushToProductboard =
-                          [&](QQuickWindow* w, const QList<MilestoneEntity>& all) {
-                              pushedOver = w;
-                              pushed = all;
-                          },
-                      .createMilestone = {}});
+    ProviderContainer* pushedWith = nullptr;
+    auto list = open([&](QQuickWindow* w, ProviderContainer& c, QList<MilestoneEntity> all) {
+        pushedOver = w;
+        pushedWith = &c;
+        pushed = all;
+    });
     ASSERT_TRUE(waitUntil([&] { return list->showPush(); }));
     list->selectFilter(MilestoneFilter::Completed);
     list->pushToProductboard(&window);
     EXPECT_EQ(pushed.size(), 2);
     EXPECT_EQ(pushedOver, &window);
+    EXPECT_EQ(pushedWith, container.get());
 }
 
 TEST_F(MilestoneListTest, TheSyncControlFollowsIsSyncing)
@@ -258,7 +259,7 @@ TEST_F(MilestoneListTest, ASyncThatChangesOneMilestoneChangesOneRow)
     EXPECT_EQ(titles(rows->milestones()), titles(list->shownMilestones()));
 }
 
-TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndCreateGetsTheWindow)
+TEST_F(MilestoneListTest, TappingATileOpensItsMilestone)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "First", MilestoneState::active, localTime(2024, 6, 1));
@@ -268,20 +269,10 @@ TEST_F(MilestoneListTest, TappingATileOpensItsMilestoneAndCreateGetsTheWindow)
     };
     routes.routes = {routing::Route{"/", blank}, routing::Route{"/planning/milestone/:id", blank}};
     routing::Router router(std::move(routes));
-    int created = 0;
-    QQuickWindow* createdOver = nullptr;
-    QQuickWindow window;
-    auto list = std::make_unique<MilestoneListViewModel>(
-        *container, &router, MilestoneListDialogs{.pushToProductboard = {}, .createMilestone = [&](QQuickWindow* w) {
-                                                      ++created;
-                                                      createdOver = w;
-                                                  }});
+    auto list = std::make_unique<MilestoneListViewModel>(*container, &router);
     ASSERT_TRUE(waitUntil([&] { return list->milestoneModel()->count() == 1; }));
     list->milestoneModel()->tileAt(0)->tap();
     EXPECT_EQ(router.location(), "/planning/milestone/m1");
-    list->createMilestone(&window);
-    EXPECT_EQ(created, 1);
-    EXPECT_EQ(createdOver, &window);
     list.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

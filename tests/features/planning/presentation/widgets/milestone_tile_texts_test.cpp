@@ -53,8 +53,8 @@ TEST_F(MilestoneTileTexts, DateLineByDaysToTheCommitDate)
         {"ten hours ahead", 10 * kHourMs, "Due today", "error"},
         {"ten hours past", -10 * kHourMs, "Due today", "error"},
         {"just under a day ahead", kDayMs - 1, "Due today", "error"},
-        {"one day ahead", kDayMs, "1 days left", "orange500"},
-        {"seven days and an hour", 7 * kDayMs + kHourMs, "7 days left", "orange500"},
+        {"one day ahead", kDayMs, "1 days left", "caution"},
+        {"seven days and an hour", 7 * kDayMs + kHourMs, "7 days left", "caution"},
         {"eight days and an hour", 8 * kDayMs + kHourMs, "8 days left", "onSurfaceVariant"},
         {"three days past", -3 * kDayMs - kHourMs, "3 days past due", "error"},
     };
@@ -90,7 +90,7 @@ TEST_F(MilestoneTileTexts, RingPercentIsTruncated)
     for (const auto& c : cases)
         EXPECT_EQ(milestone_tile::ringLabel(c.progress), c.label) << c.progress;
     EXPECT_EQ(milestone_tile::ringColor(MilestoneState::active), "primary");
-    EXPECT_EQ(milestone_tile::ringColor(MilestoneState::completed), "green500");
+    EXPECT_EQ(milestone_tile::ringColor(MilestoneState::completed), "positive");
     EXPECT_EQ(milestone_tile::ringColor(MilestoneState::atRisk), "error");
 }
 
@@ -180,9 +180,12 @@ TEST_F(MilestoneTileTexts, ScopeBadgesByChangeAgainstTheBaseline)
         bool reduction;
         const char* reductionText;
     } cases[] = {
-        {130, true, "+30%", "amber", false, ""}, {131, true, "+31%", "orange", false, ""},
-        {120, true, "+20%", "amber", false, ""}, {110, false, "", "", false, ""},
-        {80, false, "", "", false, ""},          {75, false, "", "", true, "-25%"},
+        {130, true, "+30%", "mildCaution", false, ""},
+        {131, true, "+31%", "caution", false, ""},
+        {120, true, "+20%", "mildCaution", false, ""},
+        {110, false, "", "", false, ""},
+        {80, false, "", "", false, ""},
+        {75, false, "", "", true, "-25%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points);
@@ -197,12 +200,12 @@ TEST_F(MilestoneTileTexts, ScopeBadgesByChangeAgainstTheBaseline)
         EXPECT_EQ(reduction.shown, c.reduction);
         EXPECT_EQ(reduction.text, c.reductionText);
     }
-    // Each badge palette's text and fill roles; a name that is no badge palette reads as orange.
+    // Each badge palette's text and fill roles; a name that is no badge palette reads as caution.
     const std::pair<const char*, std::pair<const char*, const char*>> palettes[] = {
-        {"orange", {"orangeText", "orangeBadge"}},
-        {"amber", {"amberText", "amberBadge"}},
-        {"blue", {"blueText", "blueBadge"}},
-        {"green", {"orangeText", "orangeBadge"}},
+        {"caution", {"cautionText", "cautionBadge"}},
+        {"mildCaution", {"mildCautionText", "mildCautionBadge"}},
+        {"info", {"infoText", "infoBadge"}},
+        {"positive", {"cautionText", "cautionBadge"}},
     };
     for (const auto& [palette, roles] : palettes) {
         SCOPED_TRACE(palette);

@@ -1,0 +1,12 @@
+#pragma once
+// The screens of the settings, for the application's screen registry.
+
+#include "core/routing/screen_registry.h"
+
+#include <QList>
+
+namespace kestrune {
+
+QList<ScreenEntry> settingsScreens();
+
+}  // namespace kestrune
