@@ -12,6 +12,8 @@ Page {
     readonly property int messageInset: navigationBar.height
 
     objectName: "shell"
+    // The tab's own page names itself; the frame around it is nothing to a screen reader.
+    Accessible.ignored: true
     background: Rectangle { color: Theme.surface }
 
     StackView {

@@ -9,6 +9,10 @@ Page {
     required property PlaceholderViewModel viewModel
 
     objectName: "placeholder"
+    Accessible.role: Accessible.Pane
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
+    Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "placeholder"

@@ -15,6 +15,7 @@
 #include "features/settings/presentation/settings_screens.h"
 #include "features/workspace/presentation/workspace_screens.h"
 #include "platform/base/log.h"
+#include "platform/ui/accessibility.h"
 #include "platform/ui/desktop_input.h"
 #include "platform/ui/frame_pacing.h"
 #include "platform/ui/message_bar.h"
@@ -104,6 +105,7 @@ std::shared_ptr<const ScreenRegistry> appScreens()
 void addKestruneImports(QQmlEngine& engine)
 {
     engine.addImportPath(QStringLiteral("qrc:/"));
+    ui::installAccessibleInterfaces();
 }
 
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)

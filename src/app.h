@@ -95,7 +95,7 @@ struct AppRuntime {
 };
 
 // Lets `engine` import the application's QML modules ("import Kestrune"), which lie in the
-// resources under qrc:/Kestrune/.
+// resources under qrc:/Kestrune/, and gives its windows the application's accessible interfaces.
 void addKestruneImports(QQmlEngine& engine);
 
 // The screens of the features and the router's own pages, for the routers of the application's

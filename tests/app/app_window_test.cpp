@@ -25,6 +25,7 @@
 
 #include <functional>
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QPointer>
 #include <QQmlComponent>
@@ -221,6 +222,38 @@ TEST_F(AppWindowTest, TabsOfTheBarGoToTheirPages)
     ui_.click("shell.destination2");
     ASSERT_TRUE(at("/settings"));
     EXPECT_TRUE(ui_.waitUntil([&] { return selectedTab() == 2 && ui_.isShown("settings.githubCard"); }));
+}
+
+// To a screen reader the bar is a list of tabs: the press action of a tab goes to its page, and
+// the selected tab follows, also where the location changed without the bar.
+TEST_F(AppWindowTest, TheBarsTabsTellAScreenReaderWhichPageIsShown)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.destination2"); }));
+    const auto tab = [&](int i) {
+        return QAccessible::queryAccessibleInterface(ui_.find(QStringLiteral("shell.destination%1.tap").arg(i)));
+    };
+    const auto selectedTabs = [&] {
+        QStringList selected;
+        for (int i = 0; i < 3; ++i)
+            if (tab(i)->state().selected)
+                selected << tab(i)->text(QAccessible::Name);
+        return selected;
+    };
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(ui_.find("shell.navigationBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::PageTabList);
+    EXPECT_EQ(tab(1)->role(), QAccessible::PageTab);
+    EXPECT_EQ(selectedTabs(), QStringList{"Dashboard"});
+
+    tab(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(at("/planning"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return selectedTabs() == QStringList{"Milestones"}; }));
+
+    router().go("/settings");
+    ASSERT_TRUE(at("/settings"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return selectedTabs() == QStringList{"Settings"}; }));
 }
 
 TEST_F(AppWindowTest, TabReachesThePageBeforeTheNavigationBar)

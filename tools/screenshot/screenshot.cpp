@@ -3,12 +3,17 @@
 //
 // Usage: kestrune_screenshot [--renderer=software|opengl] STATE light|dark OUT.png [WIDTHxHEIGHT]
 //        kestrune_screenshot [--renderer=software|opengl] --all OUT_DIR [STATE...]
+//        kestrune_screenshot --accessibility [STATE...]
 //        kestrune_screenshot --list
 // Without --renderer the windows are drawn by the renderer the application itself would choose on
 // this machine. --all renders every state (or the ones named) in one process, each to
-// OUT_DIR/STATE-light.png and OUT_DIR/STATE-dark.png. States are listed in states.cpp.
+// OUT_DIR/STATE-light.png and OUT_DIR/STATE-dark.png. --accessibility walks every state (or the ones
+// named) as a screen reader meets it and lists what it cannot tell (accessibility_audit.h); it
+// needs no display (QT_QPA_PLATFORM=offscreen). States are listed in states.cpp.
 
 #include "states.h"
+
+#include "accessibility_audit.h"
 
 #include "app.h"
 #include "core/theme/theme.h"
@@ -27,6 +32,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 using namespace kestrune;
 
@@ -38,6 +44,7 @@ int usage()
 {
     std::fputs("usage: kestrune_screenshot [--renderer=software|opengl] STATE light|dark OUT.png [WIDTHxHEIGHT]\n"
                "       kestrune_screenshot [--renderer=software|opengl] --all OUT_DIR [STATE...]\n"
+               "       kestrune_screenshot --accessibility [STATE...]\n"
                "       kestrune_screenshot --list\nstates:",
                stderr);
     for (const auto& state : screenshot::states())
@@ -71,46 +78,57 @@ struct Picture {
     QString path;
 };
 
-// Starts the application with the state's fakes in the first picture's theme, runs its script and
-// takes the pictures in turn, switching the theme as the system's appearance would. The
-// application is closed again before it returns.
-bool render(const screenshot::State& state, ui::Renderer renderer, QSize size, const std::vector<Picture>& pictures)
+// Starts the application with the state's fakes in the theme asked for and runs its script until
+// the window rests. Null (reported) when the window cannot be made, is drawn by another renderer
+// than `renderer` (when one is asked for), or the script fails.
+std::unique_ptr<AppRuntime> enter(const screenshot::State& state, QSize size, bool dark,
+                                  std::optional<ui::Renderer> renderer)
 {
-    // Nothing of the user's: a temporary data folder and an in-memory keychain.
-    QTemporaryDir dataFolder;
-    paths::overrideDataDirectory(dataFolder.path());
     // The pointer away from the window: what it hovers would differ from one picture to the next.
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
     auto runtime = startApp(state.overrides(), false);
     QQuickWindow* window = runtime->window();
     if (!window) {
         std::fprintf(stderr, "kestrune_screenshot: %s: the window could not be made\n", qPrintable(state.name));
-        return false;
+        return nullptr;
     }
-    runtime->theme->setDark(pictures.front().dark, false);
+    runtime->theme->setDark(dark, false);
     window->resize(size);
     settle(300);
     // Qt falls back to another renderer when the chosen one cannot start; the picture would lie.
-    if (window->rendererInterface()->graphicsApi() != graphicsApiOf(renderer)) {
+    if (renderer && window->rendererInterface()->graphicsApi() != graphicsApiOf(*renderer)) {
         std::fprintf(stderr, "kestrune_screenshot: %s: not drawn by the %s renderer\n", qPrintable(state.name),
-                     qPrintable(ui::rendererName(renderer)));
-        return false;
+                     qPrintable(ui::rendererName(*renderer)));
+        return nullptr;
     }
     try {
         state.script(*runtime);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kestrune_screenshot: %s: %s\n", qPrintable(state.name), error.what());
-        return false;
+        return nullptr;
     }
     settle(500);
     screenshot::untilAtRest(*runtime);
+    return runtime;
+}
+
+// Renders the state and takes the pictures in turn, switching the theme as the system's appearance
+// would. The application is closed again before it returns.
+bool render(const screenshot::State& state, ui::Renderer renderer, QSize size, const std::vector<Picture>& pictures)
+{
+    // Nothing of the user's: a temporary data folder and an in-memory keychain.
+    QTemporaryDir dataFolder;
+    paths::overrideDataDirectory(dataFolder.path());
+    auto runtime = enter(state, size, pictures.front().dark, renderer);
+    if (!runtime)
+        return false;
     bool saved = true;
     for (const Picture& picture : pictures) {
         if (picture.dark != runtime->theme->isDark()) {
             runtime->theme->setDark(picture.dark, false);
             settle(300);
         }
-        const QImage image = steadyPicture(window);
+        const QImage image = steadyPicture(runtime->window());
         if (image.isNull() || !image.save(picture.path)) {
             std::fprintf(stderr, "kestrune_screenshot: could not write %s\n", qPrintable(picture.path));
             saved = false;
@@ -122,10 +140,9 @@ bool render(const screenshot::State& state, ui::Renderer renderer, QSize size, c
     return saved;
 }
 
-// Every state named in `names` (all of them when empty), light then dark, into `directory`.
-int renderAll(ui::Renderer renderer, const QString& directory, const QStringList& names)
+// The states named in `names` (all of them when empty); false for an unknown name.
+bool choose(const QStringList& names, std::vector<const screenshot::State*>& chosen)
 {
-    std::vector<const screenshot::State*> chosen;
     if (names.isEmpty()) {
         for (const auto& state : screenshot::states())
             chosen.push_back(&state);
@@ -133,9 +150,45 @@ int renderAll(ui::Renderer renderer, const QString& directory, const QStringList
     for (const QString& name : names) {
         const screenshot::State* state = screenshot::find(name);
         if (!state)
-            return usage();
+            return false;
         chosen.push_back(state);
     }
+    return true;
+}
+
+// Walks each chosen state's window as a screen reader meets it (accessibility_audit.h): one line
+// "STATE | offence" for each offence, then "walked STATE". 1 when any state has an offence or
+// could not be entered.
+int auditAll(const QStringList& names)
+{
+    std::vector<const screenshot::State*> chosen;
+    if (!choose(names, chosen))
+        return usage();
+    bool clean = true;
+    for (const screenshot::State* state : chosen) {
+        QTemporaryDir dataFolder;
+        paths::overrideDataDirectory(dataFolder.path());
+        auto runtime = enter(*state, state->size, false, std::nullopt);
+        if (!runtime) {
+            clean = false;
+            continue;
+        }
+        for (const accessibility::Offence& offence : accessibility::audit(runtime->window())) {
+            std::printf("%s | %s\n", qPrintable(state->name), qPrintable(accessibility::describe(offence)));
+            clean = false;
+        }
+        std::printf("walked %s\n", qPrintable(state->name));
+        std::fflush(stdout);
+    }
+    return clean ? 0 : 1;
+}
+
+// Every state named in `names` (all of them when empty), light then dark, into `directory`.
+int renderAll(ui::Renderer renderer, const QString& directory, const QStringList& names)
+{
+    std::vector<const screenshot::State*> chosen;
+    if (!choose(names, chosen))
+        return usage();
     if (!QDir().mkpath(directory)) {
         std::fprintf(stderr, "kestrune_screenshot: could not make %s\n", qPrintable(directory));
         return 1;
@@ -180,6 +233,8 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationName(QStringLiteral("Kestrune"));
     if (args.value(0) == QLatin1String("--all") && args.size() >= 2)
         return renderAll(renderer, args[1], args.mid(2));
+    if (args.value(0) == QLatin1String("--accessibility"))
+        return auditAll(args.mid(1));
 
     if (args.size() < 3 || (args[1] != QLatin1String("light") && args[1] != QLatin1String("dark")))
         return usage();

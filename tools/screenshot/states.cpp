@@ -53,6 +53,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubator>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
@@ -1873,7 +1874,12 @@ const std::vector<State>& states()
 
 void untilAtRest(AppRuntime& runtime)
 {
-    until([&] { return !movingPages(runtime.window()->contentItem()); });
+    // A list makes the rows beyond its view over several frames: until they are whole, their
+    // bindings (their names too) are not all set.
+    const QQmlIncubationController* making = runtime.window()->incubationController();
+    until([&] {
+        return !movingPages(runtime.window()->contentItem()) && (!making || making->incubatingObjectCount() == 0);
+    });
 }
 
 void settle(int ms)

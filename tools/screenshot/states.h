@@ -23,7 +23,8 @@ struct State {
 const std::vector<State>& states();
 const State* find(const QString& name);
 
-// Runs the event loop until no page of the window is moving in or out (at most five seconds).
+// Runs the event loop until no page of the window is moving in or out and nothing of it is still
+// being made (at most five seconds).
 void untilAtRest(AppRuntime& runtime);
 
 // Runs the event loop for `ms`, so that transitions finish and values arriving through streams

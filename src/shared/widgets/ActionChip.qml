@@ -19,6 +19,9 @@ Button {
     // Enter runs a focused chip as Space does.
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: if (chip.enabled) chip.clicked()
     FocusRing { shown: chip.visualFocus; cornerRadius: 8 }
 
     contentItem: Text {

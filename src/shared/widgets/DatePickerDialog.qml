@@ -4,6 +4,8 @@
 // day, Page Up / Page Down the month, Home / End to the week's ends, Enter picks, Escape cancels.
 // It fits the height it is given (its parent's, the window's): in a short window it lays itself
 // out smaller, and where even that is too tall its calendar scrolls, the chosen day kept in view.
+// A screen reader hears the help text as the dialog's name, and the chosen day as the grid's,
+// whenever a key moves it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -53,6 +55,7 @@ Dialog {
     }
 
     objectName: namePrefix
+    title: picker?.helpText ?? ""
     // Give it as parent the item it is to be centred on (a dialog's root filling the window).
     anchors.centerIn: parent
     modal: true
@@ -137,6 +140,7 @@ Dialog {
                     enabled: dialog.picker?.canGoBack ?? false
                     font.pixelSize: 24
                     text: Icons.chevronLeft
+                    tip: "Previous month"
                     onClicked: dialog.picker.previousMonth()
                 }
                 IconButton {
@@ -145,6 +149,7 @@ Dialog {
                     enabled: dialog.picker?.canGoForward ?? false
                     font.pixelSize: 24
                     text: Icons.chevronRight
+                    tip: "Next month"
                     onClicked: dialog.picker.nextMonth()
                 }
             }
@@ -171,6 +176,11 @@ Dialog {
                 // The weeks' rows touch in a short window: each day's circle keeps its own margin.
                 spacing: dialog.compact ? 0 : undefined
                 focus: true
+                Accessible.role: Accessible.List
+                // Qt's interface would give the control its type's role.
+                AccessibleRole.role: Accessible.List
+                Accessible.name: (dialog.picker?.hasChoice ?? false) ? dialog.picker.chosenText : (dialog.picker?.monthTitle ?? "")
+                Accessible.description: dialog.picker?.monthTitle ?? ""
                 Keys.onPressed: (event) => {
                     const picker = dialog.picker;
                     if (!picker)
@@ -242,6 +252,13 @@ Dialog {
                         anchors.fill: parent
                         enabled: cell.selectable
                         onClicked: dialog.picker.choose(cell.model.year, cell.model.month + 1, cell.model.day)
+                        Accessible.role: Accessible.ListItem
+                        // The days of the months around it are blank cells: not offered.
+                        Accessible.ignored: !cell.inMonth
+                        Accessible.name: cell.model.day + " " + (dialog.picker?.monthTitle ?? "")
+                        Accessible.selectable: true
+                        Accessible.selected: cell.chosen
+                        Accessible.onPressAction: if (enabled) clicked(null)
                     }
                 }
             }

@@ -1,6 +1,7 @@
 // A drop-down in the outlined look whose texts are all plain: the field, and its list on a raised
 // surface that every renderer draws. `hint` stands in the field while `displayText` is empty.
-// A `delegate` of its own must keep its texts plain too (start from DropDownEntry).
+// A `delegate` of its own must keep its texts plain too (start from DropDownEntry). A screen reader
+// names it by its `label` (the words beside it) and reads the chosen entry from the field.
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -9,9 +10,12 @@ ComboBox {
     id: box
 
     property string hint: ""
+    property string label: ""
 
     implicitHeight: 48
     font.pixelSize: 15
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: label !== "" ? label : (displayText.length > 0 ? displayText : hint)
 
     indicator: MaterialIcon {
         x: box.mirrored ? 12 : box.width - width - 12
@@ -30,6 +34,8 @@ ComboBox {
         color: box.displayText.length > 0 ? Theme.onSurface : Theme.onSurfaceVariant
         opacity: box.enabled ? 1 : 0.38
         elide: Text.ElideRight
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     background: Rectangle {
         radius: Theme.inputRadius

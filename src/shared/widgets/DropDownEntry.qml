@@ -1,5 +1,6 @@
-// One entry of a DropDown's list: plain text, the chosen entry in the primary colour. The
-// highlight (the keys' or the pointer's, whichever moved last) is the one mark of a row.
+// One entry of a DropDown's list: plain text, the chosen entry in the primary colour (and
+// selected to a screen reader). The highlight (the keys' or the pointer's, whichever moved last)
+// is the one mark of a row.
 import QtQuick
 import Kestrune
 
@@ -8,4 +9,6 @@ ListRow {
 
     hoverShown: false
     textColor: current ? Theme.primary : Theme.onSurface
+    Accessible.selectable: true
+    Accessible.selected: current
 }

@@ -1,5 +1,6 @@
 // The Material 3 floating action button: an icon (one of Icons, in `glyph`) on a
-// raised container, drawn with plain items so every renderer shows it.
+// raised container, drawn with plain items so every renderer shows it. Its `tip` names it, on
+// hover and to a screen reader.
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -8,6 +9,7 @@ AbstractButton {
     id: button
 
     property string glyph: ""
+    property string tip: ""
 
     implicitWidth: 56
     implicitHeight: 56
@@ -16,6 +18,9 @@ AbstractButton {
     // Enter runs a focused button as Space does.
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: tip
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     contentItem: MaterialIcon {
         icon: button.glyph
@@ -36,5 +41,9 @@ AbstractButton {
             opacity: button.down ? 0.12 : (button.hovered ? 0.08 : 0)
         }
         FocusRing { owner: button; shown: button.visualFocus; cornerRadius: parent.radius }
+    }
+    PlainToolTip {
+        visible: button.hovered && button.tip !== ""
+        text: button.tip
     }
 }

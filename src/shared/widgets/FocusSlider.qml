@@ -1,11 +1,20 @@
 // A slider that shows the keyboard focus mark around its handle as soon as Tab reaches it (the
-// style marks it only while it is moved). The arrow keys move it, as the stock one does.
+// style marks it only while it is moved). The arrow keys move it, as the stock one does. A screen
+// reader names it by its `label` and reads its value within its range.
 import QtQuick
 import QtQuick.Controls
 import Kestrune
 
 Slider {
     id: control
+
+    property string label: ""
+    // The range as Qt's accessible value reads it (it asks for these names, not from and to).
+    readonly property real minimumValue: from
+    readonly property real maximumValue: to
+
+    Accessible.role: Accessible.Slider
+    Accessible.name: label
 
     FocusRing {
         owner: control

@@ -1,5 +1,6 @@
 // A health score as a ring with its percent inside, in the colour of its level, optionally
-// followed by the level's word.
+// followed by the level's word. To a screen reader it is a progress bar named by what it measures
+// (`label`) and the level's word, whose value is the percent.
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -10,11 +11,18 @@ Row {
     property real score: 0
     property real size: 48
     property bool showLabel: false
+    property string label: "Health"
+    // The value a screen reader reads, in percent.
+    readonly property int value: ring.percent
+    readonly property int minimumValue: 0
+    readonly property int maximumValue: 100
     readonly property color tint: Theme[ring.colorRole]
     // The level's colour at a tone that reads on a card, for the figure and the word.
     readonly property color ink: Theme.textOn(tint, Theme.surfaceContainerLow)
 
     spacing: 8
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: label + ", " + ring.word
 
     Item {
         width: indicator.size
@@ -35,6 +43,7 @@ Row {
             font.pixelSize: Math.max(1, indicator.size * 0.3)
             font.bold: true
             color: indicator.ink
+            Accessible.ignored: true
         }
     }
     Label {
@@ -46,5 +55,6 @@ Row {
         font.pixelSize: 12
         font.weight: Font.Medium
         color: indicator.ink
+        Accessible.ignored: true
     }
 }

@@ -1,6 +1,7 @@
 // A tool button that shows one glyph of the icon font (its `text`, one of Icons)
-// as plain text, with an optional tool tip (`tip`). Its hover and press circle is our own: the
-// style's unclipped ripple is drawn at the window's corner by the software renderer.
+// as plain text, with a tool tip (`tip`), which is also the name a screen reader speaks. Its hover
+// and press circle is our own: the style's unclipped ripple is drawn at the window's corner by the
+// software renderer.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -26,6 +27,9 @@ ToolButton {
     // Enter runs a focused button as Space does.
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: tip
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     contentItem: MaterialIcon {
         icon: button.text

@@ -47,6 +47,7 @@ Rectangle {
         padding: 0
         font.pixelSize: 16
         text: Icons.close
+        tip: "Remove " + chip.text
         onClicked: chip.removed()
     }
 }

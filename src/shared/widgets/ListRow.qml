@@ -10,6 +10,9 @@ ItemDelegate {
     property color textColor: Theme.onSurface
     property bool hoverShown: true
 
+    Accessible.role: Accessible.ListItem
+    Accessible.name: text
+    Accessible.onPressAction: if (row.enabled) row.clicked()
     background: RowBackground { control: row; hoverShown: row.hoverShown }
     contentItem: Text {
         textFormat: Text.PlainText

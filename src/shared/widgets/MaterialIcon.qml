@@ -1,5 +1,6 @@
 // One glyph of the Material Icons font: `icon` is its text (Icons.refresh), or `iconName` its
-// name in Icons, as view models hand glyphs out ("refresh").
+// name in Icons, as view models hand glyphs out ("refresh"). A glyph is never read out: what it
+// means is said by the control that shows it.
 import QtQuick
 import Kestrune
 
@@ -15,4 +16,5 @@ Text {
     verticalAlignment: Text.AlignVCenter
     horizontalAlignment: Text.AlignHCenter
     color: Theme.onSurfaceVariant
+    Accessible.ignored: true
 }

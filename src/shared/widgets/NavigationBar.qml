@@ -1,5 +1,6 @@
 // The Material 3 navigation bar: destinations side by side, the selected one with a pill behind
-// its icon. Tapping a destination reports its index; the owner decides what happens.
+// its icon. Tapping a destination reports its index; the owner decides what happens. To a screen
+// reader it is a list of tabs named by their labels, the current one selected.
 import QtQuick
 import Kestrune
 
@@ -13,6 +14,8 @@ Rectangle {
 
     implicitHeight: 80
     color: Theme.surfaceContainer
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: "Navigation"
 
     Row {
         anchors.fill: parent
@@ -59,6 +62,8 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: destination.modelData.label
                     color: destination.selected ? Theme.onSurface : Theme.onSurfaceVariant
+                    // The tab is named by it.
+                    Accessible.ignored: true
                 }
 
                 TapArea {
@@ -67,6 +72,10 @@ Rectangle {
                     drawsRing: false
                     anchors.fill: parent
                     onClicked: bar.tapped(destination.index)
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: destination.modelData.label
+                    Accessible.selectable: true
+                    Accessible.selected: destination.selected
                 }
             }
         }

@@ -24,6 +24,9 @@ Button {
     // Enter runs a focused button as Space does.
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     FocusRing { shown: button.visualFocus; cornerRadius: button.height / 2 }
 
     contentItem: Item {

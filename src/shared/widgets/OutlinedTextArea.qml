@@ -1,6 +1,6 @@
 // The several-line form of OutlinedTextField: the same filled, outlined container and label, the
 // text wrapped and scrolled inside a box of `lines` lines, the hint wrapped over them while it is
-// empty.
+// empty. A screen reader names it by its label (its hint where it has none).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,6 +17,8 @@ ColumnLayout {
     property string inputName: namePrefix + ".input"
     property alias text: input.text
     property alias input: input
+    // The words a screen reader names the field by.
+    property string accessibleName: label.length > 0 ? label : hint
     // The user changed the text.
     signal edited(string text)
 
@@ -30,6 +32,8 @@ ColumnLayout {
         elide: Text.ElideRight
         font.pixelSize: 12
         color: input.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+        // The field itself is named by it.
+        Accessible.ignored: true
     }
     FieldFrame {
         objectName: field.namePrefix + ".frame"
@@ -46,6 +50,8 @@ ColumnLayout {
             anchors.fill: parent
             enabled: field.inputEnabled
             cursorShape: Qt.IBeamCursor
+            // Only a wider target for the text: assistive technology works with the text itself.
+            Accessible.ignored: true
             onPressed: (mouse) => {
                 const at = mapToItem(input, mouse.x, mouse.y);
                 // Above or below the shown lines, the nearest place is on the nearest shown line.
@@ -94,6 +100,13 @@ ColumnLayout {
                 selectByMouse: true
                 onCursorRectangleChanged: scroller.follow(cursorRectangle)
                 onTextChanged: if (activeFocus) field.edited(text)
+                Accessible.role: Accessible.EditableText
+                Accessible.name: field.accessibleName
+                Accessible.description: field.accessibleName === field.hint ? "" : field.hint
+                Accessible.editable: true
+                Accessible.multiLine: true
+
+                AccessibleTextChanges { target: input }
 
                 Text {
                     objectName: field.namePrefix + ".hint"

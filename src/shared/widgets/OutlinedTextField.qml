@@ -2,6 +2,8 @@
 // leading icon and a fixed prefix ("@") on the typed text's line, the hint while it is empty, an
 // optional trailing item, and an error line below that turns the outline to the error colour.
 // `compact` makes the small boxed field of a row (no label, the hint centred when asked).
+// A screen reader names the field by its label (its hint where it has none) and reads the error,
+// or else the hint, as its description.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -29,6 +31,8 @@ ColumnLayout {
     property alias validator: input.validator
     property alias inputMethodHints: input.inputMethodHints
     property alias trailing: trailingSlot.data
+    // The words a screen reader names the field by.
+    property string accessibleName: label.length > 0 ? label : hint
     // The user changed the text (not a change from a binding).
     signal edited(string text)
     signal accepted()
@@ -44,6 +48,8 @@ ColumnLayout {
         elide: Text.ElideRight
         font.pixelSize: 12
         color: field.errorText.length > 0 ? Theme.error : (input.activeFocus ? Theme.primary : Theme.onSurfaceVariant)
+        // The field itself is named by it.
+        Accessible.ignored: true
     }
     FieldFrame {
         objectName: field.namePrefix + ".frame"
@@ -60,6 +66,8 @@ ColumnLayout {
             anchors.fill: parent
             enabled: field.inputEnabled
             cursorShape: Qt.IBeamCursor
+            // Only a wider target for the text: assistive technology works with the text itself.
+            Accessible.ignored: true
             onPressed: (mouse) => {
                 const at = mapToItem(input, mouse.x, mouse.y);
                 input.forceActiveFocus(Qt.MouseFocusReason);
@@ -103,6 +111,12 @@ ColumnLayout {
                 enabled: field.inputEnabled
                 onTextEdited: field.edited(text)
                 onAccepted: field.accepted()
+                Accessible.role: Accessible.EditableText
+                Accessible.name: field.accessibleName
+                Accessible.description: field.errorText.length > 0 ? field.errorText : (field.accessibleName === field.hint ? "" : field.hint)
+                Accessible.editable: true
+
+                AccessibleTextChanges { target: input }
 
                 Text {
                     objectName: field.namePrefix + ".hint"

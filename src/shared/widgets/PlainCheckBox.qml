@@ -10,6 +10,12 @@ CheckBox {
     // Enter toggles a focused box as Space does.
     Keys.onReturnPressed: { toggle(); toggled(); clicked(); }
     Keys.onEnterPressed: { toggle(); toggled(); clicked(); }
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: text
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.onPressAction: if (control.enabled) { toggle(); toggled(); clicked(); }
+    Accessible.onToggleAction: if (control.enabled) { toggle(); toggled(); clicked(); }
 
     indicator: MaterialIcon {
         x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding)

@@ -26,6 +26,7 @@ ToolBar {
             visible: header.showBack
             font.pixelSize: 24
             text: Icons.arrowBack
+            tip: "Back"
             onClicked: header.back()
         }
         Label {
@@ -35,6 +36,10 @@ ToolBar {
             font.pixelSize: 22
             color: Theme.onSurface
             elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+            // Qt's interface would give the label its type's role, static text.
+            AccessibleRole.role: Accessible.Heading
+            Accessible.name: text
         }
     }
 }

@@ -1,6 +1,7 @@
 // A text the user may want to keep (an error, an explanation, an address): plain text that the
 // mouse selects and Ctrl+C copies, read-only and out of the Tab chain, in a label's look. Inside a
-// tap target, say `tappable` and handle `tapped`: a click opens, a drag selects.
+// tap target, say `tappable` and handle `tapped`: a click opens, a drag selects. A screen reader
+// reads it as static text.
 import QtQuick
 import Kestrune
 
@@ -20,6 +21,10 @@ TextEdit {
     color: Theme.onSurface
     selectionColor: Theme.primary
     selectedTextColor: Theme.onPrimary
+    Accessible.role: Accessible.StaticText
+    Accessible.name: text.text
+    Accessible.readOnly: true
+    Accessible.selectableText: true
     // The pointer says that the text can be selected.
     HoverHandler { cursorShape: Qt.IBeamCursor }
     TapHandler {

@@ -11,6 +11,12 @@ Switch {
     // Enter toggles a focused switch as Space does.
     Keys.onReturnPressed: { toggle(); toggled(); clicked(); }
     Keys.onEnterPressed: { toggle(); toggled(); clicked(); }
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: text
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.onPressAction: if (control.enabled) { toggle(); toggled(); clicked(); }
+    Accessible.onToggleAction: if (control.enabled) { toggle(); toggled(); clicked(); }
 
     indicator: Rectangle {
         objectName: control.objectName.length > 0 ? control.objectName + ".track" : ""

@@ -33,6 +33,7 @@ class HealthRing : public kestrune::PaintedRing {
     Q_PROPERTY(QString colorRole READ colorRole NOTIFY scoreChanged)
     Q_PROPERTY(QString word READ word NOTIFY scoreChanged)
     Q_PROPERTY(QString percentText READ percentText NOTIFY scoreChanged)
+    Q_PROPERTY(int percent READ percent NOTIFY scoreChanged)
 
 public:
     explicit HealthRing(QQuickItem* parent = nullptr);
@@ -43,6 +44,7 @@ public:
     QString colorRole() const;
     QString word() const;
     QString percentText() const;
+    int percent() const { return health_indicator::percentOf(score_); }
     void setScore(double score);
 
 signals:

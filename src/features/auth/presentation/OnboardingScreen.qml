@@ -12,6 +12,10 @@ Page {
     readonly property bool working: viewModel.busy
 
     objectName: "onboarding"
+    Accessible.role: Accessible.Pane
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
+    Accessible.name: screen.viewModel.productName
     background: Rectangle { color: Theme.surface }
 
     Connections {

@@ -17,11 +17,12 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: screen.failed ? screen.viewModel.titleText : ""
 
-    // Nothing below is reached while this shows.
+    // Nothing below is reached while this shows. It is no control of its own.
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
+        Accessible.ignored: true
         onWheel: wheel => wheel.accepted = true
     }
 

@@ -38,9 +38,10 @@ Item {
                     Label { text: "Sprint Settings"; font.pixelSize: 16; color: Theme.onSurface }
                     RowLayout {
                         Layout.fillWidth: true
-                        Label { Layout.fillWidth: true; text: "Sprint Length (working days)"; color: Theme.onSurface }
+                        Label { id: sprintLengthLabel; Layout.fillWidth: true; text: "Sprint Length (working days)"; color: Theme.onSurface }
                         DropDown {
                             objectName: "capacity.config.sprintLength"
+                            label: sprintLengthLabel.text
                             Layout.preferredWidth: 120
                             // The field's text keeps its own padding: at 120 wide the control's
                             // would leave too little for "10 days".
@@ -57,12 +58,13 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            Label { Layout.fillWidth: true; text: "Focus Factor"; color: Theme.onSurface }
+                            Label { id: focusFactorLabel; Layout.fillWidth: true; text: "Focus Factor"; color: Theme.onSurface }
                             Label { Layout.fillWidth: true; text: "Buffer for meetings, interrupts, etc."; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
                         FocusSlider {
                             id: focusFactor
                             objectName: "capacity.config.focusFactor"
+                            label: focusFactorLabel.text
                             Layout.preferredWidth: 150
                             from: 0.5; to: 1.0; stepSize: 0.05; snapMode: Slider.SnapAlways
                             value: tab.viewModel.focusFactor
@@ -81,11 +83,12 @@ Item {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
-                            Label { Layout.fillWidth: true; text: "Velocity Window"; color: Theme.onSurface }
+                            Label { id: velocityWindowLabel; Layout.fillWidth: true; text: "Velocity Window"; color: Theme.onSurface }
                             Label { Layout.fillWidth: true; text: "Iterations for rolling average"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                         }
                         DropDown {
                             objectName: "capacity.config.velocityWindow"
+                            label: velocityWindowLabel.text
                             Layout.preferredWidth: 120
                             // The field's text keeps its own padding: at 120 wide the control's
                             // would leave too little for "10 days".

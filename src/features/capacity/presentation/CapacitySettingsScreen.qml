@@ -10,6 +10,10 @@ Page {
     required property CapacitySettingsViewModel viewModel
 
     objectName: "capacity"
+    Accessible.role: Accessible.Pane
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
+    Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ScreenHeader {
         namePrefix: "capacity"
@@ -35,6 +39,9 @@ Page {
         Row {
             id: segments
             objectName: "capacity.segments"
+            // To a screen reader the segments are the screen's tabs, the chosen one selected.
+            Accessible.role: Accessible.PageTabList
+            Accessible.name: screen.viewModel.title
             Repeater {
                 model: screen.viewModel.tabLabels
                 delegate: AbstractButton {
@@ -45,6 +52,13 @@ Page {
                     objectName: "capacity.segment" + index
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
+                    Accessible.role: Accessible.PageTab
+                    // Qt's interface would give the control its type's role.
+                    AccessibleRole.role: Accessible.PageTab
+                    Accessible.name: modelData
+                    Accessible.selectable: true
+                    Accessible.selected: selected
+                    Accessible.onPressAction: segment.clicked()
                     FocusRing { shown: segment.visualFocus; inside: true; cornerRadius: segment.index === 1 ? 0 : segment.height / 2 }
                     implicitWidth: segmentRow.implicitWidth + 32
                     implicitHeight: 40

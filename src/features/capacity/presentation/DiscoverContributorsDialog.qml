@@ -42,6 +42,8 @@ ModalDialog {
                     spacing: 8
                     PlainCheckBox {
                         objectName: "discovery.check" + index
+                        // The name beside it says whom it picks.
+                        Accessible.name: modelData.title
                         checked: (dialog.model?.selectedLogins ?? []).indexOf(modelData.login) >= 0
                         onToggled: dialog.model.setSelected(modelData.login, checked)
                     }

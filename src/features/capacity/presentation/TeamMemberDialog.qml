@@ -50,6 +50,7 @@ ModalDialog {
             FocusSlider {
                 id: fte
                 objectName: "capacity.memberDialog.fte"
+                label: "FTE"
                 Layout.fillWidth: true
                 from: 0.1; to: 1.0; stepSize: 0.1; snapMode: Slider.SnapAlways
                 value: dialog.model?.ftePerDay ?? 1.0

@@ -1,4 +1,5 @@
-// One team member: avatar, name, login with FTE, the inactive chip, edit and delete.
+// One team member: avatar, name, login with FTE, the inactive chip, edit and delete. The buttons
+// say whose they are, on hover and to a screen reader.
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -19,6 +20,9 @@ ItemDelegate {
     background: RowBackground { control: tile }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title
+    Accessible.description: isActive ? subtitle : subtitle + ", " + inactiveChip.text
     contentItem: Item {
         Rectangle {
             id: avatarCircle
@@ -79,6 +83,7 @@ ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
             Label {
+                id: inactiveChip
                 objectName: tile.objectName + ".inactive"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !tile.isActive
@@ -87,8 +92,20 @@ ItemDelegate {
                 color: Theme.onSurfaceVariant
                 background: Rectangle { radius: 8; border.color: Theme.outline; color: "transparent" }
             }
-            IconButton { objectName: tile.objectName + ".edit"; font.pixelSize: 20; text: Icons.edit; onClicked: tile.edit() }
-            IconButton { objectName: tile.objectName + ".delete"; font.pixelSize: 20; text: Icons.trash; onClicked: tile.remove() }
+            IconButton {
+                objectName: tile.objectName + ".edit"
+                font.pixelSize: 20
+                text: Icons.edit
+                tip: "Edit " + tile.title
+                onClicked: tile.edit()
+            }
+            IconButton {
+                objectName: tile.objectName + ".delete"
+                font.pixelSize: 20
+                text: Icons.trash
+                tip: "Delete " + tile.title
+                onClicked: tile.remove()
+            }
         }
     }
 }

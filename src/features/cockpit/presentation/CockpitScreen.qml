@@ -13,6 +13,10 @@ Page {
     readonly property int body: viewModel.body
 
     objectName: "cockpit"
+    Accessible.role: Accessible.Pane
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
+    Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
@@ -220,6 +224,7 @@ Page {
                     required property bool hasHealth
                     required property real score
                     required property string syncError
+                    required property string summary
                     width: list.width
                     height: tile.implicitHeight + 8
                     RepositoryListTile {
@@ -236,6 +241,7 @@ Page {
                         hasHealth: row.hasHealth
                         score: row.score
                         syncError: row.syncError
+                        summary: row.summary
                         onTapped: screen.viewModel.openRepository(row.repositoryId)
                     }
                 }

@@ -25,6 +25,8 @@ Card {
         anchors.margins: -card.padding
         cursorShape: Qt.PointingHandCursor
         onClicked: card.tapped()
+        Accessible.name: card.countText
+        Accessible.description: card.riskTitle
     }
     ColumnLayout {
         id: column

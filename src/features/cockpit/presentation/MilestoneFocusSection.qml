@@ -139,6 +139,8 @@ ColumnLayout {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: section.viewModel.openAtRisk()
+                    Accessible.name: atRiskTitle.text
+                    Accessible.description: atRiskDetail.text
                 }
                 RowLayout {
                     id: atRiskRow
@@ -156,6 +158,7 @@ ColumnLayout {
                         spacing: 2
                         // The texts fill the column, so the row has one item that takes the free width.
                         Label {
+                            id: atRiskTitle
                             objectName: "focus.atRisk.title"
                             Layout.fillWidth: true
                             elide: Text.ElideRight
@@ -166,6 +169,7 @@ ColumnLayout {
                             color: Theme.onSurface
                         }
                         Label {
+                            id: atRiskDetail
                             Layout.fillWidth: true
                             wrapMode: Text.WordWrap
                             textFormat: Text.PlainText

@@ -20,6 +20,8 @@ Card {
         anchors.margins: -card.padding
         cursorShape: Qt.PointingHandCursor
         onClicked: card.tapped()
+        Accessible.name: title.text
+        Accessible.description: subtitle.text
     }
     RowLayout {
         id: row
@@ -35,6 +37,7 @@ Card {
             spacing: 4
             // The texts fill the column, so the row has one item that takes the free width.
             Label {
+                id: title
                 objectName: card.namePrefix + ".title"
                 Layout.fillWidth: true
                 elide: Text.ElideRight
@@ -45,6 +48,7 @@ Card {
                 color: Theme.onSurface
             }
             Label {
+                id: subtitle
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText

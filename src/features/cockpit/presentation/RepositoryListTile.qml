@@ -1,6 +1,6 @@
 // One repository of the cockpit: folder box, name, full name, branch chip and sync status, and its
 // health ring (or the pending box while no score is stored). Hovering a failed sync's status shows
-// why it failed. Tapping runs `tapped`.
+// why it failed. Tapping runs `tapped`; `summary` names the tile to a screen reader.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -19,6 +19,7 @@ Card {
     property string syncError
     property bool hasHealth: false
     property real score: 0
+    property string summary
     signal tapped()
 
     clip: true
@@ -123,5 +124,6 @@ Card {
         ringInside: true
         ringRadius: tile.radius
         onClicked: tile.tapped()
+        Accessible.name: tile.summary
     }
 }

@@ -91,6 +91,8 @@ Card {
         ringRadius: card.radius
         enabled: card.hasLink
         onClicked: card.tapped()
+        Accessible.name: card.title
+        Accessible.description: card.explanation
     }
     IconButton {
         objectName: card.objectName + ".dismiss"

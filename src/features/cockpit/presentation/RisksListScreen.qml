@@ -11,6 +11,10 @@ Page {
     readonly property bool empty: viewModel.isEmpty
 
     objectName: "risks"
+    Accessible.role: Accessible.Pane
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
+    Accessible.name: "All Risks"
     background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
@@ -19,7 +23,7 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 16
-            IconButton { objectName: "risks.back"; font.pixelSize: 24; text: Icons.arrowBack; onClicked: screen.viewModel.back() }
+            IconButton { objectName: "risks.back"; font.pixelSize: 24; text: Icons.arrowBack; tip: "Back"; onClicked: screen.viewModel.back() }
             Label { Layout.fillWidth: true; text: "All Risks"; font.pixelSize: 22; color: Theme.onSurface }
             Rectangle {
                 objectName: "risks.countChip"

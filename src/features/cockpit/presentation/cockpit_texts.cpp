@@ -1,5 +1,7 @@
 #include "features/cockpit/presentation/cockpit_texts.h"
 
+#include "shared/widgets/health_indicator.h"
+
 namespace kestrune::cockpit {
 
 QString _formatRelativeTime(const QDateTime& time, const QDateTime& now)
@@ -25,6 +27,16 @@ QString syncStatusText(SyncStatus status)
     if (status == SyncStatus::error)
         return QStringLiteral("Sync error");
     return QStringLiteral("Pending sync");
+}
+
+QString tileSummary(const QString& name, SyncStatus status, std::optional<double> score)
+{
+    QString summary = name + QStringLiteral(", ") + syncStatusText(status);
+    if (score) {
+        summary += QStringLiteral(", health ") + QString::number(health_indicator::percentOf(*score))
+                   + QStringLiteral("%, ") + health_indicator::wordOf(health_indicator::levelOf(*score));
+    }
+    return summary;
 }
 
 QString syncStatusDot(SyncStatus status)

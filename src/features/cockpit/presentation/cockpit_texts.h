@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace kestrune::cockpit {
 
 // "just now" below one whole minute (also for a time in the future), then "5m ago", "3h ago" and
@@ -15,6 +17,9 @@ QString _formatRelativeTime(const QDateTime& time, const QDateTime& now);
 
 // "Pending sync", "Syncing...", "Synced" or "Sync error".
 QString syncStatusText(SyncStatus status);
+// What a screen reader says of a repository's tile: "checkout-service, Synced, health 86%, Good";
+// without a stored score the health is left out.
+QString tileSummary(const QString& name, SyncStatus status, std::optional<double> score);
 // The theme role of the status dot's colour: "outline", "primary", "positive" or "error".
 QString syncStatusDot(SyncStatus status);
 

@@ -62,13 +62,15 @@ QList<int> RepositoryListModel::take(Row& row, const RepositoryEntity& repositor
     const RepositoryEntity& was = row.repository;
     QList<int> roles;
     if (was.name() != repository.name())
-        roles << NameRole;
+        roles << NameRole << SummaryRole;
     if (was.fullName() != repository.fullName())
         roles << FullNameRole;
     if (was.defaultBranch() != repository.defaultBranch())
         roles << DefaultBranchRole;
     if (was.syncStatus() != repository.syncStatus()) {
         roles << SyncStatusRole << SyncTextRole << SyncDotRole;
+        if (!roles.contains(SummaryRole))
+            roles << SummaryRole;
         if (failures_.contains(repository.id()))
             roles << SyncErrorRole;
     }
@@ -88,7 +90,7 @@ void RepositoryListModel::setSyncFailures(const RepositorySyncFailures& failures
         const QString& id = rows_[i]->repository.id();
         if (before.value(id) != failures_.value(id)) {
             const QModelIndex at = index(i);
-            emit dataChanged(at, at, {SyncStatusRole, SyncTextRole, SyncDotRole, SyncErrorRole});
+            emit dataChanged(at, at, {SyncStatusRole, SyncTextRole, SyncDotRole, SyncErrorRole, SummaryRole});
         }
     }
 }
@@ -126,7 +128,7 @@ void RepositoryListModel::healthArrived(const QString& repositoryId,
         return;
     row->score = score;
     const QModelIndex at = index(*found);
-    emit dataChanged(at, at, {HasHealthRole, ScoreRole});
+    emit dataChanged(at, at, {HasHealthRole, ScoreRole, SummaryRole});
 }
 
 int RepositoryListModel::rowCount(const QModelIndex& parent) const
@@ -152,6 +154,7 @@ QVariant RepositoryListModel::data(const QModelIndex& index, int role) const
     case HasHealthRole: follow(row); return row.score.has_value();
     case ScoreRole: follow(row); return row.score.value_or(0.0);
     case SyncErrorRole: return status == SyncStatus::error ? failures_.value(r.id()).summary : QString();
+    case SummaryRole: follow(row); return cockpit::tileSummary(r.name(), status, row.score);
     default: return {};
     }
 }
@@ -167,7 +170,8 @@ QHash<int, QByteArray> RepositoryListModel::roleNames() const
             {SyncDotRole, "syncDot"},
             {HasHealthRole, "hasHealth"},
             {ScoreRole, "score"},
-            {SyncErrorRole, "syncError"}};
+            {SyncErrorRole, "syncError"},
+            {SummaryRole, "summary"}};
 }
 
 }  // namespace kestrune

@@ -41,6 +41,7 @@ public:
         HasHealthRole,
         ScoreRole,
         SyncErrorRole,  // why the last sync failed, while the status is error; else empty
+        SummaryRole,    // the tile's name to a screen reader (cockpit::tileSummary)
     };
 
     // A row's sync status as QML compares it (RepositoryListModel.Syncing).

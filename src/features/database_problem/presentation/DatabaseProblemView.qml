@@ -17,11 +17,12 @@ Rectangle {
     // The keyboard starts on the first way on, not on a page under the cover.
     Component.onCompleted: retryButton.forceActiveFocus()
 
-    // Nothing under the cover takes the mouse or the wheel.
+    // Nothing under the cover takes the mouse or the wheel. It is no control of its own.
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
+        Accessible.ignored: true
         onWheel: (wheel) => wheel.accepted = true
     }
 

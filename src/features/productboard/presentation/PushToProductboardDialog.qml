@@ -34,6 +34,13 @@ Item {
         checkable: true
         implicitWidth: 40
         implicitHeight: 40
+        Accessible.role: Accessible.CheckBox
+        // Qt's interface would give the control its type's role.
+        AccessibleRole.role: Accessible.CheckBox
+        Accessible.checkable: true
+        Accessible.checked: checked
+        Accessible.onPressAction: { tick.toggle(); tick.toggled(); }
+        Accessible.onToggleAction: { tick.toggle(); tick.toggled(); }
         FocusRing { shown: tick.visualFocus; cornerRadius: 20 }
         contentItem: MaterialIcon {
             icon: tick.checked ? Icons.checkBox : Icons.checkBoxOutlineBlank
@@ -45,6 +52,9 @@ Item {
     Dialog {
         id: dialog
         objectName: "pushToProductboard.dialog"
+        // The title names the dialog to a screen reader; it is shown in the content, not a header.
+        title: root.viewModel.title
+        header: null
         parent: root
         anchors.centerIn: parent
         width: Math.min(500, root.width - 32)
@@ -149,6 +159,7 @@ Item {
                         spacing: 8
 
                         Label {
+                            id: parentLabel
                             textFormat: Text.PlainText
                             text: "Parent Feature"
                             font.pixelSize: 14
@@ -161,6 +172,7 @@ Item {
                             // The form shows once the features are loaded, maybe after the dialog.
                             onVisibleChanged: if (visible && dialog.opened) forceActiveFocus()
                             objectName: "pushToProductboard.parent"
+                            label: parentLabel.text
                             hint: "Select a feature"
                             displayText: root.viewModel.parentText
                             model: root.viewModel.featureItems
@@ -174,6 +186,12 @@ Item {
                                 width: parentBox.popup.width
                                 highlighted: parentBox.highlightedIndex === index
                                 background: RowBackground { control: featureRow; hoverShown: false }
+                                Accessible.role: Accessible.ListItem
+                                Accessible.name: modelData.name
+                                Accessible.description: modelData.parentText
+                                Accessible.selectable: true
+                                Accessible.selected: parentBox.currentIndex === index
+                                Accessible.onPressAction: featureRow.clicked()
                                 contentItem: RowLayout {
                                     spacing: 8
                                     Item { implicitWidth: 16 * featureRow.modelData.depth; visible: featureRow.modelData.depth > 0 }
@@ -221,6 +239,7 @@ Item {
                             visible: root.viewModel.showInitialStatus
                             spacing: 8
                             Label {
+                                id: statusLabel
                                 textFormat: Text.PlainText
                                 text: "Initial Status"
                                 font.pixelSize: 14
@@ -231,6 +250,7 @@ Item {
                                 id: statusBox
                                 Layout.fillWidth: true
                                 objectName: "pushToProductboard.status"
+                                label: statusLabel.text
                                 hint: "Select initial status"
                                 displayText: root.viewModel.initialStatusText
                                 model: root.viewModel.statusItems
@@ -244,6 +264,11 @@ Item {
                                     width: statusBox.popup.width
                                     highlighted: statusBox.highlightedIndex === index
                                     background: RowBackground { control: statusRow; hoverShown: false }
+                                    Accessible.role: Accessible.ListItem
+                                    Accessible.name: modelData.name
+                                    Accessible.selectable: true
+                                    Accessible.selected: statusBox.currentIndex === index
+                                    Accessible.onPressAction: statusRow.clicked()
                                     contentItem: RowLayout {
                                         spacing: 8
                                         Rectangle { width: 12; height: 12; radius: 6; color: statusRow.modelData.color }
@@ -292,6 +317,8 @@ Item {
                                     TickBox {
                                         objectName: "pushToProductboard.tick." + milestoneRow.index
                                         checked: milestoneRow.modelData.ticked
+                                        Accessible.name: milestoneRow.modelData.title
+                                        Accessible.description: milestoneRow.modelData.actionText
                                         onToggled: root.viewModel.setMilestoneTicked(milestoneRow.index, checked)
                                     }
                                     ColumnLayout {

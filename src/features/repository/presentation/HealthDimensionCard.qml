@@ -30,6 +30,12 @@ Card {
             Keys.onEnterPressed: clicked()
             Layout.fillWidth: true
             onClicked: card.expanded = !card.expanded
+            Accessible.role: Accessible.Button
+            // Qt's interface would give the control its type's role.
+            AccessibleRole.role: Accessible.Button
+            Accessible.name: card.modelData.name
+            Accessible.description: card.modelData.description
+            Accessible.onPressAction: tileRow.clicked()
             contentItem: RowLayout {
                 spacing: 16
                 Rectangle {
@@ -72,6 +78,7 @@ Card {
                     size: 40
                     score: card.modelData.score
                     showLabel: false
+                    label: card.modelData.name
                 }
             }
         }

@@ -12,6 +12,10 @@ Page {
     readonly property int state: viewModel.state
 
     objectName: "repository"
+    Accessible.role: Accessible.Pane
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
+    Accessible.name: screen.viewModel.title ?? ""
     background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
@@ -20,7 +24,7 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 8
-            IconButton { objectName: "repository.back"; font.pixelSize: 24; text: Icons.arrowBack; onClicked: screen.viewModel.back() }
+            IconButton { objectName: "repository.back"; font.pixelSize: 24; text: Icons.arrowBack; tip: "Back"; onClicked: screen.viewModel.back() }
             Label {
                 objectName: "repository.title"
                 Layout.fillWidth: true
@@ -208,7 +212,13 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 20
                     spacing: 24
-                    HealthIndicator { objectName: "repository.health"; size: 72; score: screen.viewModel.overallScore; showLabel: true }
+                    HealthIndicator {
+                        objectName: "repository.health"
+                        size: 72
+                        score: screen.viewModel.overallScore
+                        showLabel: true
+                        label: "Overall Health"
+                    }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 4

@@ -1,4 +1,5 @@
-// One row of the about card: icon, title and an open-in-new mark; a tap anywhere runs `tapped`.
+// One row of the about card: icon, title and an open-in-new mark; a tap anywhere runs `tapped`. To
+// a screen reader a link named by its title.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,6 +19,11 @@ ItemDelegate {
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.role: Accessible.Link
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Link
+    Accessible.name: title
+    Accessible.onPressAction: tile.clicked()
     FocusRing { shown: tile.visualFocus; inside: true }
     background: Rectangle { color: tile.down || tile.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06) : "transparent" }
     contentItem: RowLayout {

@@ -79,6 +79,8 @@ Card {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: card.viewModel.toggleExpanded()
+                Accessible.name: card.viewModel.title
+                Accessible.description: card.viewModel.statusText
             }
         }
 

@@ -49,5 +49,7 @@ Card {
         anchors.margins: -card.padding
         enabled: card.viewModel.canOpenCapacity
         onClicked: card.viewModel.openCapacity()
+        Accessible.name: card.viewModel.teamTitle
+        Accessible.description: card.viewModel.teamText
     }
 }

@@ -126,6 +126,13 @@ Card {
                 focusPolicy: Qt.StrongFocus
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
+                // The workspace the user works in is the selected one.
+                Accessible.role: Accessible.ListItem
+                Accessible.name: row.name
+                Accessible.description: row.isDemo ? card.viewModel.demoBadge : ""
+                Accessible.selectable: true
+                Accessible.selected: row.isCurrent
+                Accessible.onPressAction: row.clicked()
                 FocusRing { shown: row.visualFocus; inside: true; cornerRadius: 8 }
                 background: Rectangle {
                     radius: 8

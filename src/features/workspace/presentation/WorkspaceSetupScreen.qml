@@ -12,6 +12,10 @@ Page {
     readonly property bool creating: viewModel.creating
 
     objectName: "workspaceSetup"
+    Accessible.role: Accessible.Pane
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
+    Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
 
     // The keyboard's and mouse's back, as the leading button.
@@ -241,6 +245,13 @@ Page {
                         anchors.margins: -row.padding
                         enabled: !screen.creating
                         onClicked: screen.viewModel.toggle(row.index)
+                        // A check box of the repository: chosen ones go into the workspace.
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.name: row.fullName
+                        Accessible.description: row.description
+                        Accessible.checkable: true
+                        Accessible.checked: row.selected
+                        Accessible.onToggleAction: if (enabled) clicked(null)
                     }
                 }
             }

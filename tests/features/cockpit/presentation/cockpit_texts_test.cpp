@@ -47,6 +47,14 @@ TEST(CockpitSyncStatus, TextAndDotPerStatus)
     EXPECT_EQ(cockpit::syncStatusDot(SyncStatus::error), "error");
 }
 
+// The tile's name to a screen reader: the health's percent and word only with a stored score.
+TEST(CockpitTileSummary, NameStatusAndHealth)
+{
+    EXPECT_EQ(cockpit::tileSummary("api", SyncStatus::synced, 0.864), "api, Synced, health 86%, Good");
+    EXPECT_EQ(cockpit::tileSummary("api", SyncStatus::error, 0.395), "api, Sync error, health 40%, Poor");
+    EXPECT_EQ(cockpit::tileSummary("api", SyncStatus::pending, std::nullopt), "api, Pending sync");
+}
+
 SyncProgress entry(const char* id, const char* name, SyncStage stage)
 {
     return SyncProgress(

@@ -125,7 +125,7 @@ TEST_F(RepositoryListModelTest, ARowKeepsItsHealthAcrossReordersAndReloads)
 TEST_F(RepositoryListModelTest, ANewListChangesOnlyTheRowsThatChanged)
 {
     using Role = RepositoryListModel::Role;
-    const QList<int> statusRoles{Role::SyncStatusRole, Role::SyncTextRole, Role::SyncDotRole};
+    const QList<int> statusRoles{Role::SyncStatusRole, Role::SyncTextRole, Role::SyncDotRole, Role::SummaryRole};
     struct Case {
         const char* what;
         QList<RepositoryEntity> next;

@@ -1,5 +1,6 @@
 // The velocity of the recent iterations: header with the average and the trend, the axis, and
-// the painted bars with their labels and tooltips.
+// the painted bars with their labels and tooltips. To a screen reader a chart named by its title,
+// whose bars are texts of their figures.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -116,6 +117,8 @@ Item {
                 Layout.fillHeight: true
                 readonly property real plotHeight: chart.viewModel.plotHeight
                 readonly property int count: chart.viewModel.bars.length
+                Accessible.role: Accessible.Chart
+                Accessible.name: chart.viewModel.title
 
                 VelocityBars {
                     objectName: "velocityChart.bars"
@@ -147,7 +150,11 @@ Item {
                             anchors.bottom: parent.bottom
                             anchors.bottomMargin: parent.height - plotArea.plotHeight
                             height: Math.max(modelData.height, 1)
+                            // Only the pointer's hover: a click does nothing here.
+                            acceptedButtons: Qt.NoButton
                             hoverEnabled: true
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: modelData.spoken
                             PlainToolTip { visible: hover.containsMouse; text: modelData.tooltip }
                         }
                         Label {

@@ -48,8 +48,11 @@ VelocityChartFigures velocityChartFigures(const QList<VelocitySnapshotEntity>& s
                                                             : static_cast<double>(snapshot.completedPoints())
                                                                   / static_cast<double>(snapshot.plannedPoints());
         bar.label = formatIterationName(snapshot.iterationName());
-        bar.tooltip = oneDecimal(bar.velocity) + QStringLiteral(" pts/day\n")
-                      + QString::number(truncatedPercent(bar.completionRatio)) + QStringLiteral("% completed");
+        const QString perDay = oneDecimal(bar.velocity) + QStringLiteral(" pts/day");
+        const QString completed =
+            QString::number(truncatedPercent(bar.completionRatio)) + QStringLiteral("% completed");
+        bar.tooltip = perDay + QLatin1Char('\n') + completed;
+        bar.spoken = snapshot.iterationName() + QStringLiteral(": ") + perDay + QStringLiteral(", ") + completed;
         figures.bars.append(bar);
     }
     figures.averageLineHeight = scaled ? figures.average / figures.maxVelocity * plotHeight : 0;

@@ -18,6 +18,7 @@ struct VelocityBar {
     double completionRatio = 0;  // completed / planned, 0 without planned points
     QString label;               // the iteration's short name
     QString tooltip;             // "2.4 pts/day\n85% completed"
+    QString spoken;              // to a screen reader: "Sprint 12: 2.4 pts/day, 85% completed"
 
     bool operator==(const VelocityBar&) const = default;
 };

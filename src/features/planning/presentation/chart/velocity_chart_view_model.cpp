@@ -38,7 +38,8 @@ QVariantList VelocityChartViewModel::bars() const
         list.append(QVariantMap{{QStringLiteral("height"), bar.height},
                                 {QStringLiteral("completionRatio"), bar.completionRatio},
                                 {QStringLiteral("label"), bar.label},
-                                {QStringLiteral("tooltip"), bar.tooltip}});
+                                {QStringLiteral("tooltip"), bar.tooltip},
+                                {QStringLiteral("spoken"), bar.spoken}});
     }
     return list;
 }

@@ -77,6 +77,7 @@ Card {
         IconButton {
             objectName: tile.namePrefix + ".open"
             font.pixelSize: 18; text: Icons.openInNew
+            tip: "Open on GitHub"
             // The row itself takes the keyboard and opens the same issue.
             focusPolicy: Qt.NoFocus
             onClicked: tile.open(tile.issue.url ?? "")
@@ -91,5 +92,8 @@ Card {
         anchors.rightMargin: 56
         cursorShape: Qt.PointingHandCursor
         onClicked: tile.open(tile.issue.url ?? "")
+        Accessible.role: Accessible.Link
+        Accessible.name: tile.issue.title ?? ""
+        Accessible.description: tile.issue.fullReference ?? ""
     }
 }

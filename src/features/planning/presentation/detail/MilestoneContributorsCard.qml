@@ -102,6 +102,13 @@ Card {
                 objectName: "contributors.toggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
+                // A toggle, said to be expanded or collapsed, that is on while the contributors show,
+                // named with what the chips say.
+                Accessible.name: "Team Activity" + ((card.viewModel.buildersText ?? "") !== "" ? ", " + card.viewModel.buildersText : "")
+                    + ((card.viewModel.shadowText ?? "") !== "" ? ", " + card.viewModel.shadowText : "")
+                Accessible.checkable: true
+                Accessible.checked: card.expanded
+                Accessible.description: card.expanded ? "Expanded" : "Collapsed"
                 onClicked: card.viewModel.toggle()
             }
         }

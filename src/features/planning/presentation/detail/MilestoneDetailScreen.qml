@@ -16,6 +16,10 @@ Page {
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     objectName: "milestoneDetail"
+    Accessible.role: Accessible.Pane
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
+    Accessible.name: screen.shown ? screen.viewModel.title : ""
     background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
@@ -27,6 +31,7 @@ Page {
             IconButton {
                 objectName: "milestoneDetail.back"
                 text: Icons.arrowBack
+                tip: "Back"
                 onClicked: screen.viewModel.back()
             }
             Label {

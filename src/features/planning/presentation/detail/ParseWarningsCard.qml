@@ -47,6 +47,11 @@ Rectangle {
                 objectName: "milestoneDetail.warnings.toggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
+                // A toggle, said to be expanded or collapsed, that is on while the warnings show.
+                Accessible.name: card.viewModel.warningsHeading
+                Accessible.checkable: true
+                Accessible.checked: card.expanded
+                Accessible.description: card.expanded ? "Expanded" : "Collapsed"
                 onClicked: card.viewModel.toggleWarnings()
             }
         }

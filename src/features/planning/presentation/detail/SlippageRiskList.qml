@@ -49,6 +49,11 @@ Item {
                 objectName: "riskList.toggle"
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
+                // A toggle, said to be expanded or collapsed, that is on while the risks show.
+                Accessible.name: list.viewModel.heading
+                Accessible.checkable: true
+                Accessible.checked: list.expanded
+                Accessible.description: list.expanded ? "Expanded" : "Collapsed"
                 onClicked: list.viewModel.toggle()
             }
         }

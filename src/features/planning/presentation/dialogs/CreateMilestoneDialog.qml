@@ -18,6 +18,7 @@ Item {
     MilestoneDialog {
         id: dialog
         objectName: "createMilestone.dialog"
+        title: "Create Milestone"
         parent: root
         form: root.viewModel
         onDone: (saved) => root.done(saved)
@@ -31,13 +32,14 @@ Item {
                 Layout.topMargin: 8
                 font.pixelSize: 24
                 text: Icons.close
+                tip: "Close"
                 onClicked: root.viewModel.close()
             }
             Label {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 textFormat: Text.PlainText
-                text: "Create Milestone"
+                text: dialog.title
                 font.pixelSize: 22
                 color: Theme.onSurface
             }
@@ -136,6 +138,7 @@ Item {
                         Layout.fillWidth: true
                         namePrefix: "createMilestone.title"
                         label: "Title *"
+                        accessibleName: "Title, required"
                         hint: "e.g., v1.0 Release"
                         icon: Icons.flag
                         errorText: root.viewModel.titleError ?? ""
@@ -191,6 +194,8 @@ Item {
                                         glyph: dateColumn.modelData.icon
                                         text: dateColumn.isCommit ? root.viewModel.commitDateText
                                                                   : root.viewModel.targetDateText
+                                        Accessible.name: dateColumn.modelData.label
+                                        Accessible.description: text
                                         onClicked: datePicker.openWith(dateColumn.isCommit
                                                                        ? root.viewModel.selectCommitDate()
                                                                        : root.viewModel.selectTargetDate())
@@ -205,6 +210,7 @@ Item {
                                         implicitHeight: 40
                                         font.pixelSize: 18
                                         text: Icons.clear
+                                        tip: "Clear " + dateColumn.modelData.label
                                         onClicked: dateColumn.isCommit ? root.viewModel.clearCommitDate()
                                                                        : root.viewModel.clearTargetDate()
                                     }

@@ -1,5 +1,6 @@
 // The date field of the edit dialog: label, the date ("Set later" in muted text without one) with
-// a calendar icon or a clear button at its end, and a note under it. A click opens its picker.
+// a calendar icon or a clear button at its end, and a note under it. A click opens its picker. To a
+// screen reader it is a button named by its label, its date and note the description.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -33,6 +34,8 @@ ColumnLayout {
             objectName: field.namePrefix
             anchors.fill: parent
             onClicked: field.openPicker()
+            Accessible.name: field.label
+            Accessible.description: field.dateText + ", " + field.note
         }
         Label {
             objectName: field.namePrefix + ".text"
@@ -60,6 +63,7 @@ ColumnLayout {
             visible: field.hasDate
             font.pixelSize: 18
             text: Icons.clear
+            tip: "Clear " + field.label
             onClicked: field.cleared()
         }
     }

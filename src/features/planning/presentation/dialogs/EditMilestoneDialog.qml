@@ -18,6 +18,7 @@ Item {
     MilestoneDialog {
         id: dialog
         objectName: "editMilestone.dialog"
+        title: "Edit Milestone"
         parent: root
         form: root.viewModel
         onDone: (saved) => root.done(saved)
@@ -36,7 +37,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 textFormat: Text.PlainText
-                text: "Edit Milestone"
+                text: dialog.title
                 font.pixelSize: 22
                 color: Theme.onSurface
             }
@@ -46,6 +47,7 @@ Item {
                 Layout.topMargin: 16
                 font.pixelSize: 24
                 text: Icons.close
+                tip: "Close"
                 onClicked: root.viewModel.close()
             }
         }

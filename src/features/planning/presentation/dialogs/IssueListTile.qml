@@ -59,6 +59,7 @@ Item {
             horizontalAlignment: TextInput.AlignHCenter
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             hint: "pts"
+            accessibleName: "Points for " + tile.title
             text: tile.pointsText
             onEdited: (text) => tile.pointsEdited(text)
         }
@@ -69,7 +70,7 @@ Item {
             implicitHeight: 36
             font.pixelSize: 18
             text: Icons.close
-            tip: "Remove"
+            tip: "Remove " + tile.title
             onClicked: tile.removeClicked()
         }
     }

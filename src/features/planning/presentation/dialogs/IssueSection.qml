@@ -126,6 +126,12 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: 44
             onClicked: section.addClicked()
+            Accessible.role: Accessible.Button
+            // Qt's interface would give the control its type's role.
+            AccessibleRole.role: Accessible.Button
+            Accessible.name: addLabel.text
+            Accessible.description: section.title
+            Accessible.onPressAction: addRow.clicked()
             contentItem: Row {
                 spacing: 6
                 Item { width: (parent.width - addIcon.width - addLabel.width - 6) / 2; height: 1 }

@@ -81,6 +81,7 @@ Dialog {
                 spacing: 6
                 MaterialIcon { icon: Icons.folder; size: 12; anchors.verticalCenter: parent.verticalCenter }
                 Label {
+                    id: repositoryLabel
                     textFormat: Text.PlainText
                     text: "Select Repository"
                     font.pixelSize: 12
@@ -90,6 +91,7 @@ Dialog {
             DropDown {
                 id: repositoryBox
                 objectName: "issueSelector.repository"
+                label: repositoryLabel.text
                 Layout.fillWidth: true
                 model: dialog.selector?.repositoryNames ?? []
                 currentIndex: model.indexOf ? model.indexOf(dialog.selector?.selectedRepository ?? "") : -1
@@ -197,6 +199,10 @@ Dialog {
                     focusPolicy: Qt.StrongFocus
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: issueRow.title
+                    Accessible.description: issueRow.chipKind !== "" ? issueRow.numberText + ", " + issueRow.chipText : issueRow.numberText
+                    Accessible.onPressAction: if (issueRow.enabled) issueRow.clicked()
                     contentItem: RowLayout {
                         spacing: 12
                         MaterialIcon {

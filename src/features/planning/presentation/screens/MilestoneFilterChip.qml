@@ -1,4 +1,5 @@
-// One chip of the milestone filter row: the label and a count badge.
+// One chip of the milestone filter row: the label and a count badge. To a screen reader one of a
+// group of radio buttons, named by both, checked while its filter is chosen.
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -18,6 +19,13 @@ AbstractButton {
     onClicked: chip.tapped()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    Accessible.role: Accessible.RadioButton
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.RadioButton
+    Accessible.name: label + ", " + count
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: if (chip.enabled) chip.clicked()
 
     FocusRing { shown: chip.visualFocus; cornerRadius: 8 }
 

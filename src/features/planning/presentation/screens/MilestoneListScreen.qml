@@ -13,6 +13,10 @@ Page {
     readonly property int body: screen.viewModel.body
 
     objectName: "milestoneList"
+    Accessible.role: Accessible.Pane
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
+    Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
@@ -224,7 +228,7 @@ Page {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         glyph: Icons.add
-        PlainToolTip { visible: createButton.hovered; text: "Create Milestone" }
+        tip: "Create Milestone"
         onClicked: screen.viewModel.createMilestone(screen.Window.window)
     }
 }

@@ -13,6 +13,10 @@ Page {
     readonly property bool saving: screen.viewModel.saving
 
     objectName: "planningSetup"
+    Accessible.role: Accessible.Pane
+    // Qt's interface would give the control its type's role.
+    AccessibleRole.role: Accessible.Pane
+    Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
 
     // The keyboard's and mouse's back, as the leading button.
@@ -29,6 +33,7 @@ Page {
                 objectName: "planningSetup.close"
                 font.pixelSize: 24
                 text: Icons.close
+                tip: "Close"
                 onClicked: screen.viewModel.close()
             }
             Label {
@@ -65,6 +70,14 @@ Page {
         implicitHeight: 80
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
+        // One of two choices: a radio button, checked while chosen.
+        Accessible.role: Accessible.RadioButton
+        // Qt's interface would give the control its type's role.
+        AccessibleRole.role: Accessible.RadioButton
+        Accessible.name: text
+        Accessible.checkable: true
+        Accessible.checked: chosen
+        Accessible.onPressAction: option.clicked()
         FocusRing { shown: option.visualFocus; cornerRadius: Theme.cardRadius }
         background: Card {
             padding: 0
@@ -211,6 +224,7 @@ Page {
                         objectName: "planningSetup.refresh"
                         enabled: !(screen.viewModel.reposLoading ?? true)
                         text: Icons.refresh
+                        tip: "Refresh"
                         onClicked: screen.viewModel.reloadRepos()
                     }
                 }
@@ -239,6 +253,12 @@ Page {
                         focusPolicy: Qt.StrongFocus
                         Keys.onReturnPressed: clicked()
                         Keys.onEnterPressed: clicked()
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: modelData.fullName
+                        Accessible.description: modelData.current ? currentText.text : ""
+                        Accessible.selectable: true
+                        Accessible.selected: modelData.selected
+                        Accessible.onPressAction: repoRow.clicked()
                         contentItem: RowLayout {
                             spacing: 12
                             MaterialIcon {
@@ -288,9 +308,10 @@ Page {
             ColumnLayout {
                 visible: !screen.viewModel.projectsLoading && screen.viewModel.projectChoices.length > 1
                 Layout.fillWidth: true
-                Label { text: "Select a project"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+                Label { id: projectLabel; text: "Select a project"; font.pixelSize: 12; color: Theme.onSurfaceVariant }
                 DropDown {
                     objectName: "planningSetup.project"
+                    label: projectLabel.text
                     Layout.fillWidth: true
                     model: screen.viewModel.projectChoices
                     currentIndex: screen.viewModel.projectIndex

@@ -1,4 +1,5 @@
-// A milestone's Must progress as a ring in its state's colour, the percentage in the centre.
+// A milestone's Must progress as a ring in its state's colour, the percentage in the centre; to a
+// screen reader a progress bar of that share.
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -12,10 +13,16 @@ Item {
     property real size: 60
     property real strokeWidth: 6
     property string namePrefix: "milestoneRing"
+    // The value a screen reader reads, in percent.
+    readonly property int value: Math.round(progress * 100)
+    readonly property int minimumValue: 0
+    readonly property int maximumValue: 100
 
     objectName: namePrefix
     implicitWidth: size
     implicitHeight: size
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: "Must progress"
 
     // The track and the arc in one painted item.
     ProgressRingPainter {
@@ -39,5 +46,6 @@ Item {
         font.pixelSize: 14
         font.weight: Font.Bold
         color: Theme.onSurface
+        Accessible.ignored: true
     }
 }

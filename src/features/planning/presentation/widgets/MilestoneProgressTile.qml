@@ -89,6 +89,7 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: tile.viewModel.tap()
+                Accessible.name: tile.viewModel.summary
             }
             RowLayout {
                 id: mainRow

@@ -42,6 +42,8 @@ class MilestoneProgressTileViewModel : public QObject {
     Q_PROPERTY(QString creepPalette READ creepPalette CONSTANT)
     Q_PROPERTY(bool showReduction READ showReduction CONSTANT)
     Q_PROPERTY(QString reductionText READ reductionText CONSTANT)
+    // The tile's name to a screen reader.
+    Q_PROPERTY(QString summary READ summary CONSTANT)
     Q_PROPERTY(kestrune::MilestoneCapacityViewModel* capacity READ capacity CONSTANT)
 
 public:
@@ -72,6 +74,7 @@ public:
     QString creepPalette() const { return creepPalette_; }
     bool showReduction() const { return reductionShown_; }
     QString reductionText() const { return reductionText_; }
+    QString summary() const { return milestone_tile::summary(milestone_, dateText_); }
     MilestoneCapacityViewModel* capacity() const { return capacity_.get(); }
 
     // The theme roles of a scope badge's text and fill.

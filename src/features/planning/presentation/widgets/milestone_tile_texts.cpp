@@ -3,6 +3,8 @@
 #include "features/planning/domain/display_numbers.h"
 #include "platform/base/single_line.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace kestrune::milestone_tile {
@@ -29,6 +31,20 @@ QString percentText(double fraction)
 QString ringLabel(double progress)
 {
     return percentText(progress) + QLatin1Char('%');
+}
+
+QString summary(const MilestoneEntity& milestone, const QString& dateText)
+{
+    QString state = QStringLiteral("active");
+    switch (milestone.state()) {
+    case MilestoneState::completed: state = QStringLiteral("completed"); break;
+    case MilestoneState::atRisk: state = QStringLiteral("at risk"); break;
+    case MilestoneState::active: break;
+    }
+    QStringList parts{milestone.title(), state, percentText(milestone.mustProgress()) + QStringLiteral(" % complete")};
+    if (!dateText.isEmpty())
+        parts.append(dateText);
+    return parts.join(QStringLiteral(", "));
 }
 
 QString ringColor(MilestoneState state)

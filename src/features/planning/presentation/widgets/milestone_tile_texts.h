@@ -39,6 +39,10 @@ struct DateInfo {
 };
 DateInfo dateInfo(const MilestoneEntity& milestone);
 
+// What a screen reader says of the tile, the date line given: "Payments hardening, at risk, 35 %
+// complete, 3 days left".
+QString summary(const MilestoneEntity& milestone, const QString& dateText);
+
 // "Must: 3/8".
 QString mustText(const MilestoneEntity& milestone);
 // "13/21 pts", empty without Must points.

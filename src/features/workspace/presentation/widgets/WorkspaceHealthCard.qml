@@ -41,6 +41,8 @@ Item {
             enabled: card.hasEvidence
             cursorShape: card.hasEvidence ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: card.viewModel.toggle()
+            Accessible.name: card.viewModel.levelText
+            Accessible.description: card.viewModel.summary
         }
 
         Column {

@@ -78,6 +78,7 @@ TEST(VelocityChartFigures, OneSnapshotFillsThePlotWithTheAverageAtItsTop)
     EXPECT_EQ(chart.axisMaxText(), "2.3");
     EXPECT_EQ(chart.axisMidText(), "1.1");
     EXPECT_EQ(chart.figures().bars[0].tooltip, "2.3 pts/day\n85% completed");
+    EXPECT_EQ(chart.figures().bars[0].spoken, "Sprint 1: 2.3 pts/day, 85% completed");
 }
 
 TEST(VelocityChartFigures, NoPlannedPointsIsACompletionOfZero)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQmlContext>
@@ -94,6 +95,46 @@ TEST_F(MilestoneListQmlTest, ChipsFilterTheListAndTheSpinnerReplacesTheSyncButto
     syncNotifier->setSyncing(true);
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.syncing"); }));
     EXPECT_FALSE(screen.isShown("milestoneList.sync"));
+}
+
+// What a screen reader is told: each chip a radio button named with its count, checked while its
+// filter is chosen, also once another is chosen through its press action; each tile named with
+// what it shows.
+TEST_F(MilestoneListQmlTest, AScreenReaderHearsWhichChipIsOnAndWhatTheTilesShow)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestone("m1", "p1", "Done", MilestoneState::completed, std::nullopt);
+    storeMilestone("m2", "p1", "Going", MilestoneState::active, std::nullopt);
+    MilestoneListViewModel viewModel(*container, nullptr);
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kScreen, &viewModel));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("milestoneList.milestone.1"); }));
+    const auto accessible = [&](const QString& name) {
+        return QAccessible::queryAccessibleInterface(screen.find(name));
+    };
+    const auto chipsOn = [&] {
+        QStringList on;
+        for (int i = 0; i < 4; ++i)
+            if (QAccessibleInterface* chip = accessible(QStringLiteral("milestoneList.chip.%1").arg(i));
+                chip->state().checked)
+                on << chip->text(QAccessible::Name);
+        return on;
+    };
+    ASSERT_NE(accessible("milestoneList.chip.3"), nullptr);
+    EXPECT_EQ(accessible("milestoneList.chip.3")->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(accessible("milestoneList.chip.3")->state().checkable);
+    EXPECT_EQ(chipsOn(), QStringList{"All, 2"});
+    QStringList tiles{accessible("milestoneList.milestone.0.tap")->text(QAccessible::Name),
+                      accessible("milestoneList.milestone.1.tap")->text(QAccessible::Name)};
+    tiles.sort();
+    EXPECT_EQ(tiles, (QStringList{"Done, completed, 0 % complete, Refinement phase",
+                                  "Going, active, 0 % complete, Refinement phase"}));
+
+    accessible("milestoneList.chip.3")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(screen.waitUntil([&] { return !screen.isShown("milestoneList.milestone.1"); }));
+    EXPECT_EQ(chipsOn(), QStringList{"Completed, 1"});
+    EXPECT_EQ(accessible("milestoneList.milestone.0.tap")->text(QAccessible::Name),
+              "Done, completed, 0 % complete, Refinement phase");
 }
 
 TEST_F(MilestoneListQmlTest, WithoutAPlanningRepositoryOffersSetUp)
@@ -319,7 +360,7 @@ TEST_F(MilestoneListQmlTest, OpensAtItsTopAfterTheVelocityArrivesAndAfterComplet
     EXPECT_TRUE(screen.isShown("milestoneList.chip.0"));
 }
 
-TEST_F(MilestoneListQmlTest, ReturnOrEnterOnTheFocusedCreateButtonOpensTheDialog)
+TEST_F(MilestoneListQmlTest, ReturnEnterAndThePressActionOnTheCreateButtonOpenTheDialog)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestone("m1", "p1", "Going", MilestoneState::active, localTime(2024, 7, 1));
@@ -338,6 +379,12 @@ TEST_F(MilestoneListQmlTest, ReturnOrEnterOnTheFocusedCreateButtonOpensTheDialog
         screen.click("createMilestone.close");
         ASSERT_TRUE(screen.waitUntil([&] { return !screen.find("createMilestone"); }));
     }
+    // A screen reader's or switch access's press, as a click.
+    QAccessibleInterface* create = QAccessible::queryAccessibleInterface(screen.find("milestoneList.create"));
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->text(QAccessible::Name), "Create Milestone");
+    create->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(screen.waitUntil([&] { return screen.isShown("createMilestone.close"); }));
 }
 
 TEST_F(MilestoneListQmlTest, TheRegisteredScreensOpenEachDialogOverTheirOwnWindow)

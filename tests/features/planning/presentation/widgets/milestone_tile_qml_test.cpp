@@ -1,5 +1,6 @@
-// The tile and the capacity indicator in QML, offscreen: the painted ring, the border and banner,
-// the tap target, and the capacity chip or hint from the team's capacity summary.
+// The tile and the capacity indicator in QML, offscreen: the painted ring and its value as a screen
+// reader reads it, the border and banner, the tap target, and the capacity chip or hint from the
+// team's capacity summary.
 #include "core/theme/theme.h"
 #include "features/planning/presentation/capacity_providers.h"
 #include "features/planning/presentation/screens/milestone_tile_list_model.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
@@ -78,6 +80,27 @@ TEST_F(MilestoneTileQml, TheRingIsPaintedClockwiseFromTwelve)
     EXPECT_TRUE(near(pixelAt("milestoneTile.ring.arc", {w / 2 - 8, 3}), track));    // just before twelve
     // The centre is not painted by either circle.
     EXPECT_FALSE(near(pixelAt("milestoneTile.ring.arc", {w / 2 - 20, w / 2 - 20}), primary));
+}
+
+// To a screen reader the ring is a progress bar whose value is the percent the ring shows.
+TEST_F(MilestoneTileQml, TheRingHandsAScreenReaderItsPercent)
+{
+    const MilestoneEntity third = milestoneOf("m1", "Third", MilestoneState::active, {},
+                                              {mustIssue(1, IssueState::closed, 1), mustIssue(2, IssueState::open, 2)});
+    MilestoneProgressTileViewModel vm(third, nullptr, {});
+    ASSERT_TRUE(screen_.loadScreen(kTile, &vm, QSize(480, 160)));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.ring.arc"); }));
+    EXPECT_EQ(screen_.text("milestoneTile.ring.label"), "33%");
+
+    QAccessibleInterface* ring = QAccessible::queryAccessibleInterface(screen_.find("milestoneTile.ring"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(ring->text(QAccessible::Name), "Must progress");
+    QAccessibleValueInterface* value = ring->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 33);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
 }
 
 TEST_F(MilestoneTileQml, CriticalAndWarningTilesCarryABorderAndABanner)

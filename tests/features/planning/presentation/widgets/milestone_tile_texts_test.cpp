@@ -145,6 +145,31 @@ TEST_F(MilestoneTileTexts, ProgressLine)
     EXPECT_EQ(MilestoneProgressTileViewModel(some, nullptr, {}).blockedCount(), 1);
 }
 
+// The tile's name to a screen reader: title, state, the ring's figure and the date line.
+TEST_F(MilestoneTileTexts, SummaryNamesWhatTheTileShows)
+{
+    const QList<IssueReferenceEntity> oneOfTwoDone{mustIssue(8, IssueState::closed, 1),
+                                                   mustIssue(13, IssueState::open, 2)};
+    const struct {
+        const char* name;
+        MilestoneEntity milestone;
+        const char* summary;
+    } cases[] = {
+        {"at risk, three days left",
+         milestoneOf("m1", "Payments hardening", MilestoneState::atRisk, clock_.now().addMSecs(3 * kDayMs + kHourMs),
+                     oneOfTwoDone),
+         "Payments hardening, at risk, 38 % complete, 3 days left"},
+        {"active in refinement", milestoneOf("m2", "Search", MilestoneState::active),
+         "Search, active, 0 % complete, Refinement phase"},
+        {"completed", milestoneOf("m3", "Launch", MilestoneState::completed, {}, {mustIssue(5, IssueState::closed)}),
+         "Launch, completed, 100 % complete, Refinement phase"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MilestoneProgressTileViewModel(c.milestone, nullptr, {}).summary(), c.summary);
+    }
+}
+
 TEST_F(MilestoneTileTexts, ScopeBadgesByChangeAgainstTheBaseline)
 {
     const struct {
