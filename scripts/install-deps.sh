@@ -22,6 +22,8 @@ packages=(
   dbus gnome-keyring
   # the checks of the desktop entry and the AppStream metainfo (tests/desktop_entry)
   appstream desktop-file-utils
+  # the tests' keyring prompter seals the password as the prompter protocol does (libcrypto)
+  libssl-dev
 )
 
 # One dpkg query for all packages; a package dpkg does not know at all is missing too.

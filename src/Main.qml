@@ -1,8 +1,10 @@
-// The application window: the router's pages, themed from the current theme, with the message bar
+// The application window: the router's pages, themed from the current theme, with the message bar,
+// the start screen until the first page (and while a Disconnect that stopped half-way is finished)
 // and, while the database file cannot be used, the cover that says why.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Kestrune
 
 ApplicationWindow {
@@ -29,15 +31,12 @@ ApplicationWindow {
     Material.background: Theme.surface
     Material.foreground: Theme.onSurface
 
-    StartScreen {
-        anchors.fill: parent
-        viewModel: KestruneApp.start
-        visible: !KestruneApp.router
-    }
     RouterView {
         id: pages
         objectName: "app.pages"
         anchors.fill: parent
+        // Under the screen that finishes a Disconnect nothing of the pages can be reached.
+        visible: !KestruneApp.start.failed
         router: KestruneApp.router
         // A transition has ended: what the pages it removed held can be given back.
         onBusyChanged: if (!pages.busy) KestruneApp.pagesSettled()
@@ -57,6 +56,13 @@ ApplicationWindow {
         onClicked: pages.goBack()
     }
 
+    // Until the first page, and while a Disconnect that stopped half-way is finished, over the pages.
+    StartScreen {
+        anchors.fill: parent
+        viewModel: KestruneApp.start
+        visible: !KestruneApp.router || KestruneApp.start.failed
+    }
+
     // While the database file cannot be used, nothing else can be done: its cover lies over the pages.
     Loader {
         objectName: "app.databaseProblem"
@@ -64,6 +70,43 @@ ApplicationWindow {
         active: DatabaseProblemViewModel.shown
         visible: active
         sourceComponent: DatabaseProblemView { viewModel: DatabaseProblemViewModel }
+    }
+
+    // A keychain call waits on the desktop's unlock prompt: the keyring is locked, not out of reach.
+    Rectangle {
+        objectName: "app.keyringPrompt"
+        visible: KestruneApp.keyringPrompt.shown
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        width: Math.min(parent.width - 32, promptRow.implicitWidth + 32)
+        height: Math.max(48, promptRow.implicitHeight + 24)
+        radius: 12
+        color: Theme.secondaryContainer
+
+        RowLayout {
+            id: promptRow
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 8
+            MaterialIcon {
+                icon: Icons.lock
+                size: 20
+                color: Theme.onSecondaryContainer
+            }
+            Text {
+                objectName: "app.keyringPrompt.text"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: KestruneApp.keyringPrompt.text
+                font.pixelSize: 14
+                color: Theme.onSecondaryContainer
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
     }
 
     Rectangle {

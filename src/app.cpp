@@ -35,7 +35,9 @@
 
 namespace kestrune {
 
-KestruneApp::KestruneApp(ProviderContainer& container) : start_(std::make_unique<StartViewModel>(container))
+KestruneApp::KestruneApp(ProviderContainer& container)
+    : start_(std::make_unique<StartViewModel>(container)),
+      keyringPrompt_(std::make_unique<KeyringPromptViewModel>(container))
 {
     if (start_->ready()) {
         followRouter(container);

@@ -3,6 +3,7 @@
 // the provider container with that database, and the window with the router's pages; the host
 // then runs the event loop.
 
+#include "features/auth/presentation/keyring_prompt_view_model.h"
 #include "features/auth/presentation/start_view_model.h"
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
@@ -40,6 +41,7 @@ class KestruneApp : public QObject {
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(kestrune::routing::Router* router READ router NOTIFY routerChanged)
     Q_PROPERTY(kestrune::StartViewModel* start READ start CONSTANT)
+    Q_PROPERTY(kestrune::KeyringPromptViewModel* keyringPrompt READ keyringPrompt CONSTANT)
 
 public:
     explicit KestruneApp(ProviderContainer& container);
@@ -51,6 +53,8 @@ public:
     QString title() const { return QStringLiteral("Kestrune"); }
     routing::Router* router() const { return router_.get(); }
     StartViewModel* start() const { return start_.get(); }
+    // Whether a keychain call waits on the desktop's unlock prompt, for the window's note.
+    KeyringPromptViewModel* keyringPrompt() const { return keyringPrompt_.get(); }
 
     // A page stack's transition has ended: the pages it left are deleted on this turn of the event
     // loop, and the memory they held is released after them.
@@ -64,6 +68,7 @@ private:
     void followRouter(ProviderContainer& container);
 
     std::unique_ptr<StartViewModel> start_;
+    std::unique_ptr<KeyringPromptViewModel> keyringPrompt_;
     std::shared_ptr<routing::Router> router_;
     Subscription subscription_;
     QPointer<ui::MemoryRelease> memoryRelease_;

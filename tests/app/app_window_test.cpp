@@ -8,12 +8,15 @@
 #include "core/routing/app_routes.h"
 #include "core/routing/not_found_view_model.h"
 #include "core/routing/placeholder_view_model.h"
+#include "features/settings/data/disconnect_controller.h"
 #include "features/settings/data/local_data_record.h"
 #include "platform/async/task.h"
+#include "platform/storage/keychain_secure_store.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/memory_release.h"
 #include "platform/ui/message_bar.h"
 #include "platform/ui/window_frame.h"
+#include "support/fake_keychain_backend.h"
 #include "support/screen/screen_harness.h"
 #include "support/temp_documents.h"
 
@@ -112,6 +115,59 @@ TEST_F(AppWindowTest, AStartThatCannotFinishAnEarlierDisconnectSaysWhyAndTriesAg
     ASSERT_TRUE(at("/onboarding"));
     EXPECT_TRUE(store->entries().isEmpty());
     EXPECT_FALSE(readLocalDataRecord().disconnecting);
+}
+
+TEST_F(AppWindowTest, ADisconnectThatStoppedAfterARemovalShowsNothingButTheScreenThatFinishesIt)
+{
+    auto store = std::make_shared<MemorySecureStore>();
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), "ghp_test"));
+    async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), "octocat"));
+    runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store))}, false);
+    ASSERT_NE(runtime_->window(), nullptr);
+    ui_.attach(runtime_->window());
+    ASSERT_TRUE(at("/"));
+
+    // The login is gone when the token's delete fails.
+    store->hold(MemorySecureStore::Operation::remove, QString::fromLatin1(TokenStorage::githubTokenKey));
+    async::startDetached(runtime_->container->notifier(disconnectControllerProvider)->disconnect(), "disconnect");
+    ASSERT_TRUE(ui_.waitUntil([&] { return store->waiting() == 1; }));
+    store->failHeld();
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("start.problem"); }));
+    EXPECT_EQ(ui_.text("start.title"), "Disconnect not finished");
+    EXPECT_EQ(ui_.text("start.problem"),
+              "Could not disconnect. The keyring could not be reached. Make sure it is running, then try again.");
+    EXPECT_EQ(ui_.text("start.left"), "Still on this computer: the GitHub sign-in.");
+    EXPECT_FALSE(ui_.isShown("app.pages")) << "the pages can still be used";
+    EXPECT_EQ(router().location(), "/");
+
+    ui_.click("start.retry");
+    ASSERT_TRUE(at("/onboarding"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("start") && ui_.isShown("onboarding"); }));
+    EXPECT_TRUE(store->entries().isEmpty());
+    EXPECT_FALSE(readLocalDataRecord().disconnecting);
+}
+
+TEST_F(AppWindowTest, WhileAKeychainCallWaitsOnTheUnlockPromptTheWindowSaysTheKeyringIsLocked)
+{
+    // The keychain as a desktop with its unlock prompt has it: the start's token read opens it.
+    auto backend = std::make_shared<test::FakeKeychainBackend>();
+    backend->put(QString::fromLatin1(TokenStorage::githubTokenKey), "ghp_test");
+    backend->setState(test::FakeKeychainBackend::State::locked);
+    backend->showPrompts();
+    auto store = std::make_shared<KeychainSecureStore>("KestruneTest", std::chrono::milliseconds(300), backend);
+    runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store))}, false);
+    ASSERT_NE(runtime_->window(), nullptr);
+    ui_.attach(runtime_->window());
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("app.keyringPrompt"); }));
+    EXPECT_EQ(ui_.text("app.keyringPrompt.text"),
+              "Your keyring is locked. Unlock it in the prompt your desktop shows, and Kestrune goes on.");
+    EXPECT_TRUE(ui_.isShown("start.progress"));
+    EXPECT_EQ(runtime_->app->router(), nullptr);
+
+    // The user unlocks: the read completes, and the signed-in window follows.
+    backend->answerPrompt(true);
+    ASSERT_TRUE(at("/"));
+    EXPECT_TRUE(ui_.waitUntil([&] { return !ui_.isShown("app.keyringPrompt"); }));
 }
 
 TEST_F(AppWindowTest, WithoutATokenTheOnboardingRouteShows)

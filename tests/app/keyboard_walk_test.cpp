@@ -102,10 +102,13 @@ TEST_F(KeyboardWalkTest, FromSignInToACreatedMilestoneAndBack)
     ASSERT_TRUE(tabTo("onboarding.token.input"));
     ui_.typeHere("ghp_KeyboardWalk0123456789abcdefghijklmn");
     ui_.press(Qt::Key_Return);
-    ASSERT_TRUE(at("/workspace/setup"));
+    // The data is ada's own: the sign-in opens its cockpit.
+    ASSERT_TRUE(at("/"));
     EXPECT_EQ(github_.count("GET /user"), 1);
 
     // A workspace exists: set-up's close button leads to the cockpit.
+    runtime_->app->router()->push("/workspace/setup");
+    ASSERT_TRUE(at("/workspace/setup"));
     ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("workspaceSetup.close"); }));
     ASSERT_TRUE(tabTo("workspaceSetup.close"));
     EXPECT_TRUE(ui_.isShown("workspaceSetup.close.focusRing"));

@@ -1,8 +1,9 @@
 #pragma once
 // A keychain as the Secret Service behaves, in memory: KeychainSecureStore over it meets a locked
 // collection (its items hidden from a lookup, a delete that reports success while the item
-// stays), a daemon out of reach, a daemon that restarted and forgot the session, and calls that
-// answer late.
+// stays), the desktop's unlock prompt that a call opens and the user answers later, a daemon out
+// of reach, a daemon that restarted and forgot the session (its calls failing, or never
+// answering), and calls that answer late.
 
 #include "platform/storage/keychain_backend.h"
 
@@ -34,6 +35,21 @@ public:
     }
     // A failure whose message is `detail` for every write (a backend that echoes what it got).
     void failWritesWith(QString detail) { writeFailure_ = std::move(detail); }
+    // A desktop that shows its unlock prompt: a read or write that meets the lock waits until
+    // answerPrompt(), as libsecret's lookup and store do. Without one the prompt ends dismissed.
+    void showPrompts() { prompts_ = true; }
+    // The user answers the open prompts: unlocked (the typed password) or dismissed.
+    void answerPrompt(bool unlocked)
+    {
+        if (unlocked)
+            state_ = State::open;
+        for (auto handle : std::exchange(promptWaiters_, {}))
+            handle.resume();
+    }
+    std::size_t promptsOpen() const { return promptWaiters_.size(); }
+    // The daemon restarted under calls that wait on it: they, and every call after them (queued
+    // behind them), never answer until the session is dropped, which gives up on them.
+    void strandSession() { stranded_ = true; }
 
     QMap<QString, QString> items() const { return items_; }
     void put(const QString& key, const QString& value) { items_.insert(key, value); }
@@ -45,7 +61,8 @@ public:
         co_await pass("read " + key);
         if (const auto failure = trouble())
             co_return *failure;
-        // A lookup meets the unlock prompt, which nobody answers: the items stay hidden.
+        co_await prompt();
+        // A lookup whose prompt was dismissed (or none could be shown): the items stay hidden.
         if (state_ == State::locked || !items_.contains(key))
             co_return answer(KeychainAnswer::Kind::notFound, "Entry not found");
         co_return KeychainAnswer{.kind = KeychainAnswer::Kind::done, .text = items_.value(key), .detail = {}};
@@ -55,6 +72,7 @@ public:
         co_await pass("write " + key);
         if (const auto failure = trouble())
             co_return *failure;
+        co_await prompt();
         if (state_ == State::locked)
             co_return answer(KeychainAnswer::Kind::locked, "Cannot create an item in a locked collection");
         if (!writeFailure_.isEmpty())
@@ -74,7 +92,8 @@ public:
     }
     QCoro::Task<KeychainPresence> presence(QString, QString key) override
     {
-        co_await pass("presence " + key);
+        // Asked over a connection of its own: a stranded session does not hold it.
+        co_await pass("presence " + key, false);
         if (state_ == State::unreachable)
             co_return KeychainPresence::unreachable;
         // A locked collection may hide its items even from a search; where new items go is locked.
@@ -96,6 +115,9 @@ public:
     {
         ++dropped_;
         sessionLost_ = false;
+        stranded_ = false;
+        for (auto handle : std::exchange(strandedWaiters_, {}))
+            handle.resume();
     }
 
 private:
@@ -123,20 +145,43 @@ private:
             return answer(KeychainAnswer::Kind::failed, "The session wrapping the secret does not exist");
         return std::nullopt;
     }
-    QCoro::Task<> pass(QString call)
+    QCoro::Task<> pass(QString call, bool onSession = true)
     {
         calls_ << call;
+        if (onSession && stranded_)
+            co_await Parked(strandedWaiters_);
         co_await Awaiter(this, holding_);
     }
+    // Waits on the unlock prompt where the call meets the lock and a prompt can be shown.
+    QCoro::Task<> prompt()
+    {
+        if (prompts_ && state_ == State::locked)
+            co_await Parked(promptWaiters_);
+    }
+    // Suspends the call into `waiters` until it is resumed from there.
+    class Parked {
+    public:
+        explicit Parked(std::vector<std::coroutine_handle<>>& waiters) : waiters_(waiters) {}
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { waiters_.push_back(handle); }
+        void await_resume() const noexcept {}
+
+    private:
+        std::vector<std::coroutine_handle<>>& waiters_;
+    };
 
     State state_ = State::open;
     bool sessionLost_ = false;
     bool unlockAnswered_ = true;
     bool holding_ = false;
+    bool prompts_ = false;
+    bool stranded_ = false;
     QString writeFailure_;
     QMap<QString, QString> items_;
     QStringList calls_;
     std::vector<std::coroutine_handle<>> waiters_;
+    std::vector<std::coroutine_handle<>> promptWaiters_;
+    std::vector<std::coroutine_handle<>> strandedWaiters_;
     int dropped_ = 0;
 };
 

@@ -75,6 +75,11 @@ bool startDaemon(bool replace)
 
 }  // namespace
 
+QString keyringPassword()
+{
+    return qEnvironmentVariable(passwordVariable);
+}
+
 bool haveSecretServicePrograms()
 {
     return !QStandardPaths::findExecutable("dbus-run-session").isEmpty()

@@ -35,6 +35,10 @@ bool writeSessionBusConfig(const QString& file, const QString& socketFolder, con
 ChildRun runWithKeyring(QProcessEnvironment environment, const QString& workingDirectory, const QString& password,
                         const QString& testName, KeyringOptions options = {});
 
+// The password the keyring of this (child) process's run is unlocked with, as the user would type
+// it into the unlock prompt (support/keyring_prompter.h).
+QString keyringPassword();
+
 // The keyring daemon of the bus this (child) process is on. Each call waits until the change is
 // done, within the suite's one deadline (support/wait_until.h); false when it could not be made.
 class SecretServiceDaemon {

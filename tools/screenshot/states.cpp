@@ -13,6 +13,7 @@
 #include "features/demo/data/demo_data_generator.h"
 #include "features/demo/data/demo_seeds.h"
 #include "features/demo/presentation/demo_provider.h"
+#include "features/planning/data/planning_data_repository_provider.h"
 #include "features/planning/presentation/capacity_providers.h"
 #include "features/planning/presentation/detail/milestone_detail_view_model.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
@@ -63,6 +64,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -70,14 +72,19 @@ namespace kestrune::screenshot {
 
 namespace {
 
-std::vector<ProviderOverride> signedIn()
+// The token and login of an earlier run in `store`, the keychain of the run.
+std::vector<ProviderOverride> signedInOn(std::shared_ptr<MemorySecureStore> store)
 {
-    auto store = std::make_shared<MemorySecureStore>();
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), QStringLiteral("screenshot-token")));
     async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubUserKey), QStringLiteral("octocat")));
     std::vector<ProviderOverride> overrides;
-    overrides.push_back(secureStoreProvider.overrideWithValue(store));
+    overrides.push_back(secureStoreProvider.overrideWithValue(std::move(store)));
     return overrides;
+}
+
+std::vector<ProviderOverride> signedIn()
+{
+    return signedInOn(std::make_shared<MemorySecureStore>());
 }
 
 // Demo mode: the demo marker and "Demo User" in the keychain.
@@ -105,6 +112,28 @@ std::vector<ProviderOverride> lockedKeyring(bool disconnecting = false)
     std::vector<ProviderOverride> overrides;
     overrides.push_back(secureStoreProvider.overrideWithValue(store));
     return overrides;
+}
+
+// A keychain whose calls, once showPrompt() is called, wait on the unlock prompt they opened.
+class PromptingKeychain : public MemorySecureStore {
+public:
+    void showPrompt()
+    {
+        prompting_ = true;
+        if (listener_)
+            listener_(true);
+    }
+    bool awaitingUnlock() const override { return prompting_; }
+    void setUnlockPromptListener(std::function<void(bool)> listener) override { listener_ = std::move(listener); }
+
+private:
+    bool prompting_ = false;
+    std::function<void(bool)> listener_;
+};
+
+std::vector<ProviderOverride> signedInOnAPromptingKeychain()
+{
+    return signedInOn(std::make_shared<PromptingKeychain>());
 }
 
 // The keychain of this run, as the states that lock it later need it.
@@ -252,6 +281,16 @@ void untilStill(QQuickWindow* window, int quietMs = 600)
 void untilAt(AppRuntime& runtime, const QString& location)
 {
     until([&] { return runtime.app->router() && runtime.app->router()->location() == location; });
+}
+
+// The settings of a signed-in user with one workspace.
+void settingsOverAWorkspace(AppRuntime& runtime)
+{
+    untilAt(runtime, QStringLiteral("/"));
+    async::waitFor(
+        runtime.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
+    runtime.app->router()->go(QStringLiteral("/settings"));
+    settle(800);
 }
 
 void go(AppRuntime& runtime, const QString& location)
@@ -804,12 +843,17 @@ private:
     QTcpServer server_;
 };
 
-std::vector<ProviderOverride> withCannedProductboard()
+// Productboard answered by the canned server, over `overrides`.
+std::vector<ProviderOverride> cannedProductboardOver(std::vector<ProviderOverride> overrides)
 {
     static CannedProductboard* productboard = new CannedProductboard();
-    std::vector<ProviderOverride> overrides = signedInWithGitHub();
     overrides.push_back(productboardApiRootProvider.overrideWithValue(productboard->root()));
     return overrides;
+}
+
+std::vector<ProviderOverride> withCannedProductboard()
+{
+    return cannedProductboardOver(signedInWithGitHub());
 }
 
 // The same with a hundred features more: a list far longer than the window.
@@ -846,8 +890,9 @@ MilestoneEntity pushMilestone(const char* id, const char* title, MilestoneState 
 
 // A connected workspace, one milestone pushed before under "Checkout" (unless `linked` is false:
 // then no parent feature is chosen yet), and the dialog over the milestone list with all three
-// ticked and "In progress" chosen for the new ones.
-PushToProductboardViewModel* pushDialog(AppRuntime& runtime, bool linked = true)
+// ticked and "In progress" chosen for the new ones; with `keyringLocked`, the keyring locks before
+// the dialog opens and stays so.
+PushToProductboardViewModel* pushDialog(AppRuntime& runtime, bool linked = true, bool keyringLocked = false)
 {
     untilAt(runtime, QStringLiteral("/"));
     const WorkspaceEntity workspace = async::waitFor(
@@ -867,6 +912,10 @@ PushToProductboardViewModel* pushDialog(AppRuntime& runtime, bool linked = true)
         async::waitFor(runtime.database->upsertProductboardLink(std::move(link)));
     runtime.app->router()->go(QStringLiteral("/planning"));
     settle(300);
+    if (keyringLocked) {
+        memoryKeychain(runtime).setCondition(MemorySecureStore::Condition::locked);
+        memoryKeychain(runtime).setUnlockAnswered(false);
+    }
     PushToProductboardViewModel* vm =
         showPushToProductboardDialog(runtime.window(), *runtime.container,
                                      {pushMilestone("m1", "Public beta", MilestoneState::active, 20),
@@ -908,6 +957,25 @@ HttpResponse northwindAnswer(const HttpRequest& request, const QString& name, co
     else if (rest == QLatin1String("contributors"))
         body = nlohmann::ordered_json::array({{{"login", "ada"}, {"contributions", 42}}});
     return cannedAnswer(request, 200, std::move(body));
+}
+
+// In demo mode, with a Productboard token entered in the demo's settings: the dialog over the demo
+// milestones says that pushing needs a GitHub sign-in.
+void demoPush(AppRuntime& runtime)
+{
+    demoWorkspace(runtime);
+    async::waitFor(runtime.container->read(productboardSyncServiceProvider)
+                       ->saveConfig(QStringLiteral("pb-screenshot-token"), demo_seeds::kWorkspaceId));
+    runtime.app->router()->go(QStringLiteral("/planning"));
+    settle(300);
+    const QList<MilestoneEntity> milestones =
+        async::waitFor(runtime.container->read(planningDataRepositoryProvider)
+                           ->getMilestonesByPlanningRepo(demo_seeds::kPlanningRepoId));
+    PushToProductboardViewModel* vm = showPushToProductboardDialog(runtime.window(), *runtime.container, milestones);
+    if (!vm)
+        return;
+    until([&] { return !vm->loading(); });
+    settle(400);
 }
 
 // GitHub during a workspace sync of three repositories: checkout-service answers everything,
@@ -1517,6 +1585,13 @@ const std::vector<State>& states()
          QSize(640, 400)},
         {QStringLiteral("issue-selector"), planning, [](AppRuntime& r) { issueSelector(r); }},
         {QStringLiteral("edit-milestone"), planning, [](AppRuntime& r) { editDialog(r); }},
+        {QStringLiteral("edit-milestone-signed-out"), planning,
+         [](AppRuntime& r) {
+             editDialog(r);
+             // As the GitHub client does on a 401 for the token in use.
+             async::waitFor(r.container->notifier(authStateProvider)->signOut(SignOutReason::tokenRejected));
+             settle(800);
+         }},
         {QStringLiteral("capacity-team"), signedIn, [](AppRuntime& r) { capacity(r, 0); }},
         {QStringLiteral("capacity-workstreams"), signedIn, [](AppRuntime& r) { capacity(r, 1); }},
         // At the window's smallest width, with a repository whose name is longer than a line.
@@ -1546,6 +1621,19 @@ const std::vector<State>& states()
         {QStringLiteral("settings-productboard-open"), signedIn,
          [](AppRuntime& r) {
              demoWorkspace(r);
+             r.app->router()->go(QStringLiteral("/settings"));
+             settle(800);
+             click(r, QStringLiteral("settings.productboard.header"));
+             settle(300);
+         }},
+        // A stored Productboard token behind a locked keyring, the card opened.
+        {QStringLiteral("settings-productboard-keyring-locked"), signedIn,
+         [](AppRuntime& r) {
+             demoWorkspace(r);
+             async::waitFor(r.container->read(productboardSyncServiceProvider)
+                                ->saveConfig(QStringLiteral("pb-screenshot-token"), demo_seeds::kWorkspaceId));
+             memoryKeychain(r).setCondition(MemorySecureStore::Condition::locked);
+             memoryKeychain(r).setUnlockAnswered(false);
              r.app->router()->go(QStringLiteral("/settings"));
              settle(800);
              click(r, QStringLiteral("settings.productboard.header"));
@@ -1584,6 +1672,9 @@ const std::vector<State>& states()
              until([&] { return vm->body() == PushToProductboardViewModel::Body::Results && !vm->pushing(); }, 15000);
              settle(400);
          }},
+        {QStringLiteral("push-demo"), [] { return cannedProductboardOver(signedInAsDemo()); }, demoPush},
+        {QStringLiteral("push-keyring-locked"), withCannedProductboard,
+         [](AppRuntime& r) { pushDialog(r, true, true); }},
         {QStringLiteral("cockpit-sync"), [] { return withGitHub<SyncingGitHub>(signedIn()); }, cockpitSync},
         {QStringLiteral("cockpit-welcome"), signedIn,
          [](AppRuntime& r) {
@@ -1723,13 +1814,45 @@ const std::vector<State>& states()
              until([&] { return r.app->start()->failed(); });
              settle(300);
          }},
+        // A Disconnect that had removed the login when the token's delete failed: the window shows
+        // only the screen that finishes it.
+        {QStringLiteral("start-disconnect-unfinished"), signedIn,
+         [](AppRuntime& r) {
+             settingsOverAWorkspace(r);
+             MemorySecureStore& keychain = memoryKeychain(r);
+             keychain.hold(MemorySecureStore::Operation::remove, QString::fromLatin1(TokenStorage::githubTokenKey));
+             click(r, QStringLiteral("settings.disconnect"));
+             click(r, QStringLiteral("settings.confirmDisconnect"));
+             until([&] { return keychain.waiting() == 1; });
+             keychain.failHeld();
+             until([&] { return r.app->start()->failed(); });
+             settle(400);
+         }},
+        // The start finished a Disconnect an earlier run began: the sign-in page says so.
+        {QStringLiteral("onboarding-disconnect-finished"),
+         [] {
+             auto overrides = signedIn();
+             writeLocalDataRecord(LocalDataRecord{.owner = QStringLiteral("octocat"), .disconnecting = true});
+             return overrides;
+         },
+         [](AppRuntime& r) {
+             untilAt(r, QStringLiteral("/onboarding"));
+             settle(300);
+         }},
+        // A keychain call waits on the desktop's unlock prompt: the window says the keyring is locked.
+        {QStringLiteral("settings-keyring-prompt"), signedInOnAPromptingKeychain,
+         [](AppRuntime& r) {
+             settingsOverAWorkspace(r);
+             auto* keychain = dynamic_cast<PromptingKeychain*>(r.container->read(secureStoreProvider).get());
+             if (!keychain)
+                 throw std::runtime_error("the keychain is not the prompting one");
+             keychain->showPrompt();
+             itemNamed(r, QStringLiteral("app.keyringPrompt"));
+             settle(300);
+         }},
         {QStringLiteral("settings-disconnect-failed"), signedIn,
          [](AppRuntime& r) {
-             untilAt(r, QStringLiteral("/"));
-             async::waitFor(
-                 r.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
-             r.app->router()->go(QStringLiteral("/settings"));
-             settle(800);
+             settingsOverAWorkspace(r);
              memoryKeychain(r).setCondition(MemorySecureStore::Condition::locked);
              memoryKeychain(r).setUnlockAnswered(false);
              click(r, QStringLiteral("settings.disconnect"));

@@ -19,4 +19,11 @@ AuthState AuthState::copyWith(std::optional<QString> login, std::optional<QStrin
     });
 }
 
+QString signedOutText(SignOutReason reason)
+{
+    if (reason == SignOutReason::tokenRejected)
+        return QStringLiteral("GitHub rejected your token, so you were signed out. Sign in again.");
+    return QStringLiteral("You were signed out. Sign in again.");
+}
+
 }  // namespace kestrune

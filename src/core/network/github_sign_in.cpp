@@ -2,6 +2,9 @@
 
 #include "core/auth/auth_provider.h"
 #include "platform/async/task.h"
+#include "platform/base/log.h"
+
+#include <QUrl>
 
 #include <utility>
 
@@ -18,6 +21,25 @@ bool isGitHubSignInRequired(const std::exception_ptr& error)
     } catch (...) {
         return false;
     }
+}
+
+bool isDemoSignIn(const AsyncValue<AuthState>& state)
+{
+    const auto& held = state.valueOrPrevious();
+    return held && held->token() == QLatin1String(AuthNotifier::demoToken);
+}
+
+DemoRequestRefusal::DemoRequestRefusal(Ref ref, QString service) : ref_(std::move(ref)), service_(std::move(service)) {}
+
+QCoro::Task<HttpStep> DemoRequestRefusal::onRequest(HttpRequest& request)
+{
+    // Read anew for every request, as the GitHub client does.
+    if (isDemoSignIn(ref_.read(authStateProvider))) {
+        log::console(QStringLiteral("[%1] Not sent in demo mode: ").arg(service_) + request.method + QLatin1Char(' ')
+                     + QUrl(request.url()).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
+        throw GitHubSignInRequired();
+    }
+    co_return HttpStep::next();
 }
 
 void leaveDemoToSignIn(ProviderContainer& container)

@@ -1,9 +1,12 @@
 #pragma once
 // Demo mode and GitHub: the demo marker is no token, so a GitHub request that would carry it is
-// refused before it leaves the machine (GitHubSignInRequired), and the screens whose action needs
-// GitHub say so with a way to sign in (GitHubSignInNotice).
+// refused before it leaves the machine (GitHubSignInRequired), as is every request to the user's
+// other services (DemoRequestRefusal: Productboard), and the screens whose action needs GitHub say
+// so with a way to sign in (GitHubSignInNotice).
 
+#include "core/auth/auth_state.h"
 #include "platform/base/app_exception.h"
+#include "platform/http/http_interceptor.h"
 #include "platform/providers/container.h"
 
 #include <QObject>
@@ -23,6 +26,23 @@ public:
 };
 
 bool isGitHubSignInRequired(const std::exception_ptr& error);
+
+// The sign-in state is the demo mode's (the demo marker as the token).
+bool isDemoSignIn(const AsyncValue<AuthState>& state);
+
+// A step for the client of a service other than GitHub: in demo mode every request fails with
+// GitHubSignInRequired before anything is sent, so the demo's invented data never reaches the
+// user's real accounts. `service` names it in the console line.
+class DemoRequestRefusal final : public HttpInterceptor {
+public:
+    DemoRequestRefusal(Ref ref, QString service);
+
+    QCoro::Task<HttpStep> onRequest(HttpRequest& request) override;
+
+private:
+    Ref ref_;
+    QString service_;
+};
 
 // Leaves demo mode for the sign-in screen: the router follows the sign-out to "/onboarding"; the
 // demo data stays where it is.

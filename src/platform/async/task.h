@@ -1,6 +1,6 @@
 #pragma once
-// Helpers around QCoro tasks: starting one without awaiting it, bounding one by a time-out, and
-// waiting for one outside a coroutine.
+// Helpers around QCoro tasks: starting one without awaiting it, bounding one by a time-out,
+// awaiting a started one in several bounded waits, and waiting for one outside a coroutine.
 //
 // Compiler note (g++ 12): an aggregate temporary written inside a co_await expression, such as
 // `co_await client.get(path, {.query = q})`, is destroyed twice. Name such a value first and
@@ -46,23 +46,23 @@ void startDetached(QCoro::Task<T> task, QString context)
 
 namespace detail {
 template <typename T>
-struct RaceState {
+struct StartedState {
     std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
     std::exception_ptr error;
     bool finished = false;
-    bool timedOut = false;
     std::coroutine_handle<> waiter;
     QTimer timer;
 
-    void resume()
+    void wake()
     {
+        timer.stop();
         if (auto h = std::exchange(waiter, nullptr))
             h.resume();
     }
 };
 
 template <typename T>
-QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<RaceState<T>> state)
+QCoro::Task<> runStarted(QCoro::Task<T> task, std::shared_ptr<StartedState<T>> state)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -75,49 +75,78 @@ QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<RaceState<T>> state)
         state->error = std::current_exception();
     }
     state->finished = true;
-    if (!state->timedOut) {
-        state->timer.stop();
-        state->resume();
-    }
+    state->wake();
 }
 
 // g++ 12 destroys an aggregate-initialised temporary in `co_await T{...}` twice, so this awaiter
 // has a constructor and holds a plain pointer; the awaiting frame keeps the state alive.
 template <typename T>
-class RaceAwaiter {
+class StartedAwaiter {
 public:
-    explicit RaceAwaiter(RaceState<T>* state) : state_(state) {}
+    explicit StartedAwaiter(StartedState<T>* state) : state_(state) {}
     bool await_ready() const noexcept { return state_->finished; }
     void await_suspend(std::coroutine_handle<> h) noexcept { state_->waiter = h; }
     void await_resume() const noexcept {}
 
 private:
-    RaceState<T>* state_;
+    StartedState<T>* state_;
 };
 }  // namespace detail
+
+// A task started now whose result is awaited later, in as many bounded waits as the caller
+// likes: between them the task runs on. The task itself is never cancelled (a QCoro task cannot
+// be); a result nobody takes is dropped. Copies share the one task; one wait at a time.
+template <typename T>
+class Started {
+public:
+    explicit Started(QCoro::Task<T> task) : state_(std::make_shared<detail::StartedState<T>>())
+    {
+        state_->timer.setSingleShot(true);
+        QObject::connect(&state_->timer, &QTimer::timeout, [raw = state_.get()] {
+            if (auto h = std::exchange(raw->waiter, nullptr))
+                h.resume();
+        });
+        detail::runStarted<T>(std::move(task), state_);
+    }
+
+    bool finished() const { return state_->finished; }
+    // Completes when the task has finished or `limit` has passed, whichever comes first; true
+    // when it has finished.
+    QCoro::Task<bool> within(std::chrono::milliseconds limit) const
+    {
+        const auto state = state_;
+        if (!state->finished) {
+            state->timer.start(limit);
+            co_await detail::StartedAwaiter<T>(state.get());
+            state->timer.stop();
+        }
+        co_return state->finished;
+    }
+    // The result of a finished task, moved out (so taken once), or its error raised.
+    T take() const
+    {
+        if (state_->error)
+            std::rethrow_exception(state_->error);
+        if constexpr (!std::is_void_v<T>)
+            return std::move(*state_->value);
+    }
+
+private:
+    std::shared_ptr<detail::StartedState<T>> state_;
+};
 
 // Awaits `task`, failing with TimeoutError(message) when it has not finished after `limit`. The
 // task itself is not cancelled (a QCoro task cannot be); its late result is dropped.
 template <typename T>
 QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit, QString message)
 {
-    auto state = std::make_shared<detail::RaceState<T>>();
-    state->timer.setSingleShot(true);
-    QObject::connect(&state->timer, &QTimer::timeout, [raw = state.get()] {
-        if (raw->finished)
-            return;
-        raw->timedOut = true;
-        raw->resume();
-    });
-    state->timer.start(limit);
-    detail::runInto<T>(std::move(task), state);
-    co_await detail::RaceAwaiter<T>(state.get());
-    if (state->timedOut && !state->finished)
+    const Started<T> started(std::move(task));
+    if (!co_await started.within(limit))
         throw TimeoutError(message.toStdString());
-    if (state->error)
-        std::rethrow_exception(state->error);
-    if constexpr (!std::is_void_v<T>)
-        co_return std::move(*state->value);
+    if constexpr (std::is_void_v<T>)
+        started.take();
+    else
+        co_return started.take();
 }
 
 // Blocks in a nested event loop until `task` finishes and returns its result or rethrows its

@@ -48,7 +48,9 @@ public:
     // locked, `locked` when the prompt was dismissed or none could be shown.
     virtual QCoro::Task<KeychainAnswer> unlock(QString service) = 0;
     // Drops what the library keeps of its connection with the keychain daemon (the Secret
-    // Service session), so that its next call opens a new one.
+    // Service session), so that its next call opens a new one, and gives up on the calls still in
+    // flight (each answers `failed` at once), so that the next call is not queued behind one
+    // that a daemon which went away will never answer. What such a call asked may still be done.
     virtual void dropSession() = 0;
 };
 

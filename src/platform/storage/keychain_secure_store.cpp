@@ -7,6 +7,8 @@
 #include <dlfcn.h>
 #endif
 
+#include <chrono>
+#include <optional>
 #include <utility>
 
 namespace kestrune {
@@ -29,6 +31,12 @@ SecureStoreError lockedFailure(const char* operation, const QString& key)
     return failure(operation, key, QStringLiteral("the keyring is locked"), Reason::locked);
 }
 
+QString timedOutText(const char* operation, const QString& key, std::chrono::milliseconds limit)
+{
+    return QStringLiteral("Keychain %1 of %2 timed out after %3 ms")
+        .arg(QLatin1String(operation), key, QString::number(limit.count()));
+}
+
 // One backend call, bounded by `limit`: a call that has not answered in time raises.
 template <typename T>
 QCoro::Task<T> bounded(QCoro::Task<T> call, const char* operation, QString key, std::chrono::milliseconds limit)
@@ -37,18 +45,14 @@ QCoro::Task<T> bounded(QCoro::Task<T> call, const char* operation, QString key, 
         co_return co_await async::withTimeout(std::move(call), limit, QString());
     } catch (const async::TimeoutError&) {
     }
-    throw SecureStoreError(QStringLiteral("Keychain %1 of %2 timed out after %3 ms")
-                               .arg(QLatin1String(operation), key, QString::number(limit.count()))
-                               .toStdString());
+    throw SecureStoreError(timedOutText(operation, key, limit).toStdString());
 }
 
-// Where a call found nothing or deleted the item: whether the keychain really holds nothing.
-QCoro::Task<> requireAbsent(std::shared_ptr<KeychainBackend> backend, QString service, const char* operation,
-                            QString key, std::chrono::milliseconds limit)
+// Raises unless `presence` says the keychain holds nothing under the key.
+void requireNothing(KeychainPresence presence, const char* operation, const QString& key)
 {
-    const KeychainPresence presence = co_await bounded(backend->presence(service, key), operation, key, limit);
     switch (presence) {
-    case KeychainPresence::absent: co_return;
+    case KeychainPresence::absent: return;
     case KeychainPresence::locked: throw lockedFailure(operation, key);
     case KeychainPresence::present: throw failure(operation, key, QStringLiteral("the item is still stored"));
     case KeychainPresence::unreachable: break;
@@ -56,17 +60,117 @@ QCoro::Task<> requireAbsent(std::shared_ptr<KeychainBackend> backend, QString se
     throw failure(operation, key, QStringLiteral("the keychain did not say whether the item is stored"));
 }
 
-// `call` once, and once more on a new session when it failed for a reason other than a lock.
-template <typename Call>
-QCoro::Task<KeychainAnswer> withSessionRetry(std::shared_ptr<KeychainBackend> backend, Call call, const char* operation,
-                                             QString key, std::chrono::milliseconds limit)
+// Where a call found nothing or deleted the item: whether the keychain really holds nothing.
+QCoro::Task<> requireAbsent(std::shared_ptr<KeychainBackend> backend, QString service, const char* operation,
+                            QString key, std::chrono::milliseconds limit)
 {
-    KeychainAnswer answer = co_await bounded(call(), operation, key, limit);
-    if (answer.kind == Kind::failed) {
-        backend->dropSession();
-        answer = co_await bounded(call(), operation, key, limit);
+    requireNothing(co_await bounded(backend->presence(service, key), operation, key, limit), operation, key);
+}
+
+}  // namespace
+
+// The calls that wait on the unlock prompt, and who hears of it.
+struct KeychainSecureStore::Prompts {
+    int waiting = 0;
+    std::function<void(bool)> listener;
+
+    void add(int change)
+    {
+        const bool before = waiting > 0;
+        waiting += change;
+        if (before != (waiting > 0) && listener)
+            listener(waiting > 0);
     }
-    co_return answer;
+};
+
+namespace {
+
+using SharedPrompts = std::shared_ptr<KeychainSecureStore::Prompts>;
+
+struct Limits {
+    std::chrono::milliseconds call;
+    std::chrono::milliseconds unlock;
+};
+
+// Counts a call as waiting on the prompt for as long as it lives.
+class PromptWait {
+public:
+    explicit PromptWait(SharedPrompts prompts) : prompts_(std::move(prompts)) { prompts_->add(1); }
+    ~PromptWait() { prompts_->add(-1); }
+    PromptWait(const PromptWait&) = delete;
+    PromptWait& operator=(const PromptWait&) = delete;
+
+private:
+    SharedPrompts prompts_;
+};
+
+// What the keychain says of the item while a call of it has not answered; unreachable also when
+// it does not say it in time.
+QCoro::Task<KeychainPresence> probe(std::shared_ptr<KeychainBackend> backend, QString service, QString key,
+                                    std::chrono::milliseconds limit)
+{
+    try {
+        co_return co_await async::withTimeout(backend->presence(service, key), limit, QString());
+    } catch (const async::TimeoutError&) {
+    }
+    co_return KeychainPresence::unreachable;
+}
+
+// `call` until it answers. One that fails for a reason other than a lock is tried once more on a
+// new session. One that has not answered in time has the keychain asked about the item: locked
+// means the call waits on the unlock prompt it opened, and it is awaited (asking again each
+// period) until it answers, the prompt's time is up (locked) or the keychain no longer answers; the
+// item no longer locked and still no answer after one more period, or the keychain answering
+// about an item that was never locked, means the call is stranded on a session the daemon lost,
+// and it is tried once more on a new one; no answer at all is a time-out. Every call given up on
+// drops the session, so that the next one does not meet what stranded it.
+template <typename Call>
+QCoro::Task<KeychainAnswer> answered(std::shared_ptr<KeychainBackend> backend, Call call, const char* operation,
+                                     QString service, QString key, Limits limits, SharedPrompts prompts)
+{
+    const auto timedOut = [&] { return SecureStoreError(timedOutText(operation, key, limits.call).toStdString()); };
+    for (int attempt = 0;; ++attempt) {
+        const bool last = attempt > 0;
+        const async::Started<KeychainAnswer> running(call());
+        std::optional<PromptWait> prompt;
+        auto until = std::chrono::steady_clock::now();
+        bool openOnce = false;
+        for (;;) {
+            if (co_await running.within(limits.call)) {
+                KeychainAnswer answer = running.take();
+                if (answer.kind != Kind::failed || last)
+                    co_return answer;
+                backend->dropSession();
+                break;
+            }
+            if (prompt && std::chrono::steady_clock::now() >= until) {
+                backend->dropSession();
+                throw lockedFailure(operation, key);
+            }
+            const KeychainPresence presence = co_await probe(backend, service, key, limits.call);
+            if (presence == KeychainPresence::unreachable) {
+                backend->dropSession();
+                throw timedOut();
+            }
+            if (presence == KeychainPresence::locked) {
+                if (!prompt) {
+                    prompt.emplace(prompts);
+                    until = std::chrono::steady_clock::now() + limits.unlock;
+                }
+                openOnce = false;
+                continue;
+            }
+            // Waiting on a prompt, the item opened a moment ago: one more period for the answer.
+            if (prompt && !openOnce) {
+                openOnce = true;
+                continue;
+            }
+            backend->dropSession();
+            if (last)
+                throw timedOut();
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -75,8 +179,19 @@ KeychainSecureStore::KeychainSecureStore(QString serviceName, std::chrono::milli
                                          std::shared_ptr<KeychainBackend> backend)
     : serviceName_(std::move(serviceName)),
       timeout_(timeout),
-      backend_(backend ? std::move(backend) : std::make_shared<QtKeychainBackend>())
+      backend_(backend ? std::move(backend) : std::make_shared<QtKeychainBackend>()),
+      prompts_(std::make_shared<Prompts>())
 {
+}
+
+bool KeychainSecureStore::awaitingUnlock() const
+{
+    return prompts_->waiting > 0;
+}
+
+void KeychainSecureStore::setUnlockPromptListener(std::function<void(bool)> listener)
+{
+    prompts_->listener = std::move(listener);
 }
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
@@ -85,18 +200,30 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
     const auto backend = backend_;
     const QString service = serviceName_;
     const auto limit = timeout_;
+    const auto unlockLimit = unlockTimeout_;
+    const auto prompts = prompts_;
     auto call = [=] { return backend->read(service, key); };
-    const KeychainAnswer answer = co_await withSessionRetry(backend, std::move(call), "read", key, limit);
-    switch (answer.kind) {
-    case Kind::done: co_return answer.text;
-    case Kind::notFound:
-        // A locked collection hides its items from a lookup.
-        co_await requireAbsent(backend, service, "read", key, limit);
-        co_return std::nullopt;
-    case Kind::locked: throw lockedFailure("read", key);
-    case Kind::failed: break;
+    const Limits limits{limit, unlockLimit};
+    for (int attempt = 0;; ++attempt) {
+        const KeychainAnswer answer = co_await answered(backend, call, "read", service, key, limits, prompts);
+        switch (answer.kind) {
+        case Kind::done: co_return answer.text;
+        case Kind::notFound: {
+            // A locked collection hides its items from a lookup.
+            const KeychainPresence presence = co_await bounded(backend->presence(service, key), "read", key, limit);
+            // Readable now, and missed: the lookup's prompt ended on a daemon that was replaced.
+            if (presence == KeychainPresence::present && attempt == 0) {
+                backend->dropSession();
+                continue;
+            }
+            requireNothing(presence, "read", key);
+            co_return std::nullopt;
+        }
+        case Kind::locked: throw lockedFailure("read", key);
+        case Kind::failed: break;
+        }
+        throw failure("read", key, answer.detail);
     }
-    throw failure("read", key, answer.detail);
 }
 
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
@@ -104,8 +231,11 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
     const auto backend = backend_;
     const QString service = serviceName_;
     const auto limit = timeout_;
+    const auto unlockLimit = unlockTimeout_;
+    const auto prompts = prompts_;
     auto call = [=] { return backend->write(service, key, value); };
-    const KeychainAnswer answer = co_await withSessionRetry(backend, std::move(call), "write", key, limit);
+    const Limits limits{limit, unlockLimit};
+    const KeychainAnswer answer = co_await answered(backend, std::move(call), "write", service, key, limits, prompts);
     if (answer.kind == Kind::done)
         co_return;
     if (answer.kind == Kind::locked)
@@ -122,8 +252,11 @@ QCoro::Task<> KeychainSecureStore::remove(QString key)
     const auto backend = backend_;
     const QString service = serviceName_;
     const auto limit = timeout_;
+    const auto unlockLimit = unlockTimeout_;
+    const auto prompts = prompts_;
     auto call = [=] { return backend->remove(service, key); };
-    const KeychainAnswer answer = co_await withSessionRetry(backend, std::move(call), "delete", key, limit);
+    const Limits limits{limit, unlockLimit};
+    const KeychainAnswer answer = co_await answered(backend, std::move(call), "delete", service, key, limits, prompts);
     switch (answer.kind) {
     // Some backends report deleting a missing item as "not found", and the Secret Service reports
     // success for an item it could not see: done only once nothing is left.
@@ -140,9 +273,18 @@ QCoro::Task<> KeychainSecureStore::unlock()
     const auto backend = backend_;
     const QString service = serviceName_;
     const auto limit = unlockTimeout_;
-    const KeychainAnswer answer = co_await bounded(backend->unlock(service), "unlock", service, limit);
+    KeychainAnswer answer;
+    try {
+        answer = co_await bounded(backend->unlock(service), "unlock", service, limit);
+    } catch (...) {
+        // The next call starts on a new session.
+        backend->dropSession();
+        throw;
+    }
     if (answer.kind == Kind::done)
         co_return;
+    if (answer.kind == Kind::failed)
+        backend->dropSession();
     if (answer.kind == Kind::locked)
         throw SecureStoreError("Keychain unlock failed: the keyring is still locked", Reason::locked);
     throw SecureStoreError(QStringLiteral("Keychain unlock failed: %1").arg(answer.detail).toStdString());

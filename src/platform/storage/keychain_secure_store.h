@@ -3,12 +3,15 @@
 // keychain, the Windows credential store, or the freedesktop secret service on Linux. Items are
 // kept by the platform's store, so they survive restarts of the application.
 //
-// Every call is bounded by a time-out, because a locked keyring can wait on a password prompt
-// that nobody answers. There is no plain-text fallback: a store that cannot be reached fails.
-// A locked keychain is never taken for an empty one: a key that was not found, or that a delete
-// reported gone, is looked for once more among the locked items, and a call that fails for
-// another reason is tried once more on a new session (a keyring daemon that restarted has
-// forgotten the old one).
+// Every call is bounded by a time-out. One that has not answered in time may be waiting on the
+// desktop's unlock prompt, which the call itself opened: when the keychain then says that what
+// holds the item is locked, the call is awaited further (awaitingUnlock, up to the unlock
+// time-out) and completes once the user unlocks; a keychain that does not say anything either is
+// not answering, and the call fails. There is no plain-text fallback: a store that cannot be
+// reached fails. A locked keychain is never taken for an empty one: a key that was not found, or
+// that a delete reported gone, is looked for once more among the locked items. A call that fails
+// for another reason, or times out, drops the session first (a keyring daemon that restarted has
+// forgotten it) and is tried once more on a new one where the keychain still answers.
 //
 // macOS: the items must be readable after the first unlock of the device, kept on this device
 // only (never synchronised) and held in the data-protection keychain. qtkeychain 0.13 has no
@@ -27,6 +30,10 @@ namespace kestrune {
 
 class KeychainSecureStore final : public SecureStore {
 public:
+    // The calls waiting on the unlock prompt, and who hears of it; shared with the calls, which may
+    // outlive the store.
+    struct Prompts;
+
     static constexpr auto defaultServiceName = "Kestrune";
     static constexpr std::chrono::milliseconds defaultTimeout{5000};
     // Unlocking waits on the user typing a password into the desktop's prompt.
@@ -41,6 +48,8 @@ public:
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
     QCoro::Task<> unlock() override;
+    bool awaitingUnlock() const override;
+    void setUnlockPromptListener(std::function<void(bool)> listener) override;
 
     QString serviceName() const { return serviceName_; }
     std::chrono::milliseconds timeout() const { return timeout_; }
@@ -52,6 +61,7 @@ private:
     std::chrono::milliseconds timeout_;
     std::chrono::milliseconds unlockTimeout_ = defaultUnlockTimeout;
     std::shared_ptr<KeychainBackend> backend_;
+    std::shared_ptr<Prompts> prompts_;
 };
 
 // Loads the library through which the keychain reaches the Secret Service on Linux (libsecret),

@@ -4,19 +4,25 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QPointer>
+
 #include <coroutine>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace kestrune {
 
-namespace {
+// Named rather than unnamed: the backend's list of jobs in flight holds them.
+namespace qt_keychain {
 
 // One keychain job being waited for; it settles with the job's answer.
 struct JobRun {
     std::optional<KeychainAnswer> answer;
     std::coroutine_handle<> waiter;
+    // Given up on (dropSession): its own end, if it ever comes, only deletes it.
+    bool abandoned = false;
 
     void settle(KeychainAnswer result)
     {
@@ -38,6 +44,13 @@ struct JobAwaiter {
     void await_resume() const noexcept {}
 };
 
+}  // namespace qt_keychain
+
+namespace {
+
+using qt_keychain::JobAwaiter;
+using qt_keychain::JobRun;
+
 KeychainAnswer::Kind kindOf(QKeychain::Error error)
 {
     switch (error) {
@@ -50,10 +63,25 @@ KeychainAnswer::Kind kindOf(QKeychain::Error error)
     }
 }
 
+}  // namespace
+
+struct QtKeychainBackend::InFlight {
+    std::vector<std::pair<QPointer<QKeychain::Job>, std::shared_ptr<qt_keychain::JobRun>>> jobs;
+
+    void prune()
+    {
+        std::erase_if(jobs, [](const auto& entry) { return !entry.first || entry.second->answer.has_value(); });
+    }
+};
+
+namespace {
+
 // Starts `job`; the returned run settles with its answer.
-std::shared_ptr<JobRun> startJob(QKeychain::Job* job)
+std::shared_ptr<JobRun> startJob(QKeychain::Job* job, QtKeychainBackend::InFlight& inFlight)
 {
     auto run = std::make_shared<JobRun>();
+    inFlight.prune();
+    inFlight.jobs.emplace_back(job, run);
 
     // Never a plain-text copy of a secret: where qtkeychain would fall back to a settings file
     // (KDE without a wallet) the call fails instead.
@@ -64,6 +92,11 @@ std::shared_ptr<JobRun> startJob(QKeychain::Job* job)
     job->setAutoDelete(true);
 
     QObject::connect(job, &QKeychain::Job::finished, job, [run](QKeychain::Job* done) {
+        if (run->abandoned) {
+            // The late end of a job given up on, which no longer deletes itself: after this signal.
+            done->deleteLater();
+            return;
+        }
         KeychainAnswer result{.kind = kindOf(done->error()), .text = {}, .detail = done->errorString()};
         if (result.detail.isEmpty() && result.kind != KeychainAnswer::Kind::done)
             result.detail = QStringLiteral("error %1").arg(static_cast<int>(done->error()));
@@ -80,20 +113,24 @@ std::shared_ptr<JobRun> startJob(QKeychain::Job* job)
     return run;
 }
 
-QCoro::Task<KeychainAnswer> runJob(QKeychain::Job* job)
+QCoro::Task<KeychainAnswer> runJob(QKeychain::Job* job, QtKeychainBackend::InFlight& inFlight)
 {
-    const auto run = startJob(job);
+    const auto run = startJob(job, inFlight);
     co_await JobAwaiter(run.get());
     co_return *run->answer;
 }
 
 }  // namespace
 
+QtKeychainBackend::QtKeychainBackend() : inFlight_(std::make_shared<InFlight>()) {}
+
+QtKeychainBackend::~QtKeychainBackend() = default;
+
 QCoro::Task<KeychainAnswer> QtKeychainBackend::read(QString service, QString key)
 {
     auto* job = new QKeychain::ReadPasswordJob(service);
     job->setKey(key);
-    co_return co_await runJob(job);
+    co_return co_await runJob(job, *inFlight_);
 }
 
 QCoro::Task<KeychainAnswer> QtKeychainBackend::write(QString service, QString key, QString value)
@@ -101,14 +138,14 @@ QCoro::Task<KeychainAnswer> QtKeychainBackend::write(QString service, QString ke
     auto* job = new QKeychain::WritePasswordJob(service);
     job->setKey(key);
     job->setTextData(value);
-    co_return co_await runJob(job);
+    co_return co_await runJob(job, *inFlight_);
 }
 
 QCoro::Task<KeychainAnswer> QtKeychainBackend::remove(QString service, QString key)
 {
     auto* job = new QKeychain::DeletePasswordJob(service);
     job->setKey(key);
-    co_return co_await runJob(job);
+    co_return co_await runJob(job, *inFlight_);
 }
 
 QCoro::Task<KeychainPresence> QtKeychainBackend::presence(QString service, QString key)
@@ -136,6 +173,18 @@ QCoro::Task<KeychainAnswer> QtKeychainBackend::unlock(QString service)
 
 void QtKeychainBackend::dropSession()
 {
+    // The keychain library runs its jobs one at a time: one that never ends holds back every
+    // later one. Ending it lets the next start; it is not deleted, because the library's own
+    // callback may still come for it, and then deletes it.
+    inFlight_->prune();
+    for (const auto& [job, run] : std::exchange(inFlight_->jobs, {})) {
+        run->settle(KeychainAnswer{.kind = KeychainAnswer::Kind::failed,
+                                   .text = {},
+                                   .detail = QStringLiteral("the call was given up with its keychain session")});
+        job->setAutoDelete(false);
+        job->emitFinishedWithError(QKeychain::OtherError, QStringLiteral("given up"));
+        run->abandoned = true;
+    }
 #ifdef Q_OS_LINUX
     secret_service::dropSession();
 #endif

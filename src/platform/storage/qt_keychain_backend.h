@@ -7,16 +7,27 @@
 
 #include "platform/storage/keychain_backend.h"
 
+#include <memory>
+
 namespace kestrune {
 
 class QtKeychainBackend final : public KeychainBackend {
 public:
+    QtKeychainBackend();
+    ~QtKeychainBackend() override;
+
     QCoro::Task<KeychainAnswer> read(QString service, QString key) override;
     QCoro::Task<KeychainAnswer> write(QString service, QString key, QString value) override;
     QCoro::Task<KeychainAnswer> remove(QString service, QString key) override;
     QCoro::Task<KeychainPresence> presence(QString service, QString key) override;
     QCoro::Task<KeychainAnswer> unlock(QString service) override;
     void dropSession() override;
+
+    // The keychain's jobs still in flight, for dropSession.
+    struct InFlight;
+
+private:
+    std::shared_ptr<InFlight> inFlight_;
 };
 
 }  // namespace kestrune

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -53,6 +54,12 @@ public:
     // once that prompt has ended. Raises SecureStoreError when the store is still locked or cannot
     // be reached. A store that cannot be locked does nothing.
     virtual QCoro::Task<> unlock() { co_return; }
+
+    // Whether a call waits on the user's answer to the platform's unlock prompt, which the call
+    // itself opened: the store is locked, and the call goes on once it is unlocked.
+    virtual bool awaitingUnlock() const { return false; }
+    // `listener` hears every change of awaitingUnlock(); an empty one: nobody. One at a time.
+    virtual void setUnlockPromptListener(std::function<void(bool)> listener) { (void)listener; }
 };
 
 }  // namespace kestrune

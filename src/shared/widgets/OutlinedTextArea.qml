@@ -32,6 +32,7 @@ ColumnLayout {
         color: input.activeFocus ? Theme.primary : Theme.onSurfaceVariant
     }
     FieldFrame {
+        objectName: field.namePrefix + ".frame"
         Layout.fillWidth: true
         implicitHeight: field.lines * fontMetrics.lineSpacing + 32
         focused: input.activeFocus
@@ -39,6 +40,20 @@ ColumnLayout {
 
         FontMetrics { id: fontMetrics; font: input.font }
 
+        // A click in the frame's padding puts the focus and the cursor into the text, at the
+        // nearest place, as a click on the text does.
+        MouseArea {
+            anchors.fill: parent
+            enabled: field.inputEnabled
+            cursorShape: Qt.IBeamCursor
+            onPressed: (mouse) => {
+                const at = mapToItem(input, mouse.x, mouse.y);
+                // Above or below the shown lines, the nearest place is on the nearest shown line.
+                const y = Math.max(scroller.contentY, Math.min(at.y, scroller.contentY + scroller.height - 1));
+                input.forceActiveFocus(Qt.MouseFocusReason);
+                input.cursorPosition = input.positionAt(at.x, y);
+            }
+        }
         Flickable {
             id: scroller
             anchors.fill: parent
@@ -46,7 +61,7 @@ ColumnLayout {
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             contentWidth: width
-            contentHeight: input.implicitHeight
+            contentHeight: input.height
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
@@ -63,6 +78,8 @@ ColumnLayout {
                 id: input
                 objectName: field.inputName
                 width: scroller.width
+                // At least as tall as the box, so that a click below the last line lands in the text.
+                height: Math.max(implicitHeight, scroller.height)
                 activeFocusOnTab: true
                 // Tab moves on to the next control, as in a form; the field takes no tab characters.
                 Keys.onTabPressed: input.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)

@@ -46,6 +46,7 @@ ColumnLayout {
         color: field.errorText.length > 0 ? Theme.error : (input.activeFocus ? Theme.primary : Theme.onSurfaceVariant)
     }
     FieldFrame {
+        objectName: field.namePrefix + ".frame"
         Layout.fillWidth: true
         implicitHeight: field.compact ? 36 : 52
         radius: field.compact ? 4 : Theme.inputRadius
@@ -53,6 +54,18 @@ ColumnLayout {
         failed: field.errorText.length > 0
         usable: field.inputEnabled
 
+        // A click anywhere in the frame (the icon, the prefix, the padding) puts the focus and the
+        // cursor into the text, as a click on the text itself does.
+        MouseArea {
+            anchors.fill: parent
+            enabled: field.inputEnabled
+            cursorShape: Qt.IBeamCursor
+            onPressed: (mouse) => {
+                const at = mapToItem(input, mouse.x, mouse.y);
+                input.forceActiveFocus(Qt.MouseFocusReason);
+                input.cursorPosition = input.positionAt(at.x, at.y);
+            }
+        }
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: field.compact ? 6 : 12

@@ -1,7 +1,8 @@
 // Disconnect when the keychain fails or the run ends half-way: a secret that cannot be removed
-// keeps the user signed in with the reason and "Try again", the card shows the Disconnect running
-// while the keychain is slow, and a Disconnect cut short at any step is finished by the next start
-// before anything is shown.
+// keeps the user signed in with the reason and "Try again" (a Disconnect that removed nothing yet
+// is withdrawn, one that did stays under way until it is finished), the card shows the Disconnect
+// running while the keychain is slow, and a Disconnect cut short at any step is finished by the
+// next start before anything is shown, which the sign-in page then says.
 #include "core/routing/sign_in_redirect.h"
 #include "features/auth/presentation/onboarding_view_model.h"
 #include "features/demo/presentation/demo_provider.h"
@@ -66,14 +67,18 @@ TEST(DisconnectTrouble, ASecretThatCannotBeRemovedKeepsTheUserSignedInAndSaysWhy
         Condition condition;
         const char* refusingKey;  // a key whose delete alone fails
         QString error;
-        bool rowsKept;
+        // Stopped at its first step: withdrawn, everything kept. Else it is unfinished, and `left`
+        // says what it has still to remove.
+        bool withdrawn;
+        QString left;
     } cases[] = {
         {"keychain locked", Condition::locked, nullptr,
-         "Could not disconnect. Your keyring is locked. Unlock it, then try again.", true},
+         "Could not disconnect. Your keyring is locked. Unlock it, then try again.", true, ""},
         {"keychain out of reach", Condition::unreachable, nullptr,
-         "Could not disconnect. The keyring could not be reached. Make sure it is running, then try again.", true},
+         "Could not disconnect. The keyring could not be reached. Make sure it is running, then try again.", true, ""},
         {"only the token refuses", Condition::open, "github_token",
-         "Could not disconnect. The keyring could not be reached. Make sure it is running, then try again.", false},
+         "Could not disconnect. The keyring could not be reached. Make sure it is running, then try again.", false,
+         "Still on this computer: the GitHub sign-in."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,10 +103,19 @@ TEST(DisconnectTrouble, ASecretThatCannotBeRemovedKeepsTheUserSignedInAndSaysWhy
         EXPECT_TRUE(signedIn(app.container())) << "signed out with the token stored";
         EXPECT_EQ(app.location(), "/settings");
         EXPECT_EQ(app.store->entries().value("github_token"), disconnectSecret);
-        if (c.rowsKept) {
+        EXPECT_EQ(disconnectState(app).unfinished, !c.withdrawn);
+        EXPECT_EQ(disconnectState(app).left, c.left);
+        EXPECT_EQ(readLocalDataRecord().disconnecting, !c.withdrawn);
+        if (c.withdrawn) {
             EXPECT_EQ(app.tablesWithRows(), tables);
             EXPECT_EQ(app.store->entries(), keychain);
             EXPECT_EQ(readLocalDataRecord().owner, QString("octocat"));
+            // Nothing is carried out later: a restart, with the keychain back, keeps everything.
+            NextStart next(app);
+            EXPECT_EQ(next.start().phase, AppStartState::Phase::ready);
+            EXPECT_EQ(next.tablesWithRows(), tables);
+            EXPECT_EQ(next.store->entries(), keychain);
+            EXPECT_TRUE(signedIn(next.container()));
         } else {
             EXPECT_EQ(app.tablesWithRows(), QStringList());
             EXPECT_EQ(app.store->entries().keys(), QStringList{"github_token"});
@@ -118,6 +132,7 @@ TEST(DisconnectTrouble, ASecretThatCannotBeRemovedKeepsTheUserSignedInAndSaysWhy
         EXPECT_FALSE(signedIn(app.container()));
         EXPECT_FALSE(QFile::exists(app.documents.filePath(localDataRecordFileName)));
         EXPECT_FALSE(disconnectState(app).error.has_value());
+        EXPECT_FALSE(disconnectState(app).unfinished);
         EXPECT_EQ(app.store->unlockCalls(), 1);
     }
 }
@@ -169,13 +184,14 @@ TEST(DisconnectTrouble, ADisconnectCutShortAtAnyStepIsFinishedAtTheNextStart)
 
         // The run ends here: the next one starts over what the data folder and keychain hold now.
         NextStart next(app);
+        ASSERT_FALSE(next.tablesWithRows().isEmpty() && next.store->entries().isEmpty()) << "nothing was left";
+
+        const AppStartState started = next.start();
+        // The ended run's last step comes to nothing any more.
         if (!step.heldKey.isEmpty())
             app.store->failHeld();
         else
             syncs.fail(std::make_exception_ptr(std::runtime_error("the run ended")));
-        ASSERT_FALSE(next.tablesWithRows().isEmpty() && next.store->entries().isEmpty()) << "nothing was left";
-
-        const AppStartState started = next.start();
         EXPECT_EQ(started.phase, AppStartState::Phase::ready) << started.problem.toStdString();
         EXPECT_EQ(next.tablesWithRows(), QStringList());
         EXPECT_TRUE(next.store->entries().isEmpty())
@@ -183,6 +199,11 @@ TEST(DisconnectTrouble, ADisconnectCutShortAtAnyStepIsFinishedAtTheNextStart)
         EXPECT_FALSE(QFile::exists(app.documents.filePath(localDataRecordFileName)));
         EXPECT_FALSE(signedIn(next.container()));
         EXPECT_EQ(next.location(), "/onboarding");
+        // The sign-in page says what the start did.
+        OnboardingViewModel page(next.container(), next.container().read(routerProvider).get());
+        EXPECT_EQ(page.disconnectNotice(), "A Disconnect that did not end when Kestrune last ran has now been "
+                                           "finished: the local data and the GitHub sign-in were removed from "
+                                           "this computer.");
     }
 }
 
@@ -199,6 +220,11 @@ TEST(DisconnectTrouble, AStartThatCannotFinishTheDisconnectSaysWhyAndTriesAgain)
     EXPECT_EQ(failed.phase, AppStartState::Phase::failed);
     EXPECT_EQ(failed.problem, "Could not disconnect. Your keyring is locked. Unlock it, then try again.");
     EXPECT_EQ(next.tablesWithRows(), tables);
+    const DisconnectState stopped = next.container().read(disconnectControllerProvider);
+    EXPECT_TRUE(stopped.unfinished);
+    EXPECT_EQ(stopped.left, "Still on this computer: what is left of the local data (workspaces, planning set-up, "
+                            "team, workstreams and Productboard keys) and the GitHub sign-in.");
+    EXPECT_TRUE(readLocalDataRecord().disconnecting);
 
     async::waitFor(next.container().notifier(appStartProvider)->retry());
     EXPECT_EQ(next.container().read(appStartProvider).phase, AppStartState::Phase::ready);
@@ -222,13 +248,14 @@ void answerAsOctocat(ScreenContainer& app)
     });
 }
 
-void signInThroughThePage(ScreenContainer& app, const QString& token)
+// Where the sign-in lands: the set-up, or the cockpit over data the login already owns.
+void signInThroughThePage(ScreenContainer& app, const QString& token, const char* lands = "/workspace/setup")
 {
     auto vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
     vm->setToken(token);
     vm->signIn();
     ASSERT_TRUE(app.until([&] { return !app.container().read(signInFlowProvider).busy; }));
-    ASSERT_EQ(app.location(), "/workspace/setup") << vm->errorText().toStdString();
+    ASSERT_EQ(app.location(), lands) << vm->errorText().toStdString();
 }
 
 // A new start over the same keychain and data: the sign-in is read again.
@@ -274,11 +301,11 @@ TEST(DisconnectKeyringChild, DISABLED_NothingIsLostAndNoSecretKeptWhenTheKeyring
     ASSERT_TRUE(app.until([&] { return app.location() == "/"; }));
     onboarding.reset();
 
-    // The keyring is reset: the same login signs in again and keeps every row.
+    // The keyring is reset: the same login signs in again, keeps every row and finds its cockpit.
     ASSERT_TRUE(SecretServiceDaemon::reset());
     restart(app);
     ASSERT_EQ(app.location(), "/onboarding");
-    signInThroughThePage(app, "ghp_RealKeyringToken2");
+    signInThroughThePage(app, "ghp_RealKeyringToken2", "/");
     EXPECT_EQ(app.tablesWithRows(), tables);
     async::waitFor(keychain->write(productboardKey, "pb-real-secret"));
 
@@ -294,6 +321,9 @@ TEST(DisconnectKeyringChild, DISABLED_NothingIsLostAndNoSecretKeptWhenTheKeyring
               "Could not disconnect. Your keyring is locked. Unlock it, then try again.");
     EXPECT_TRUE(signedIn(app.container()));
     EXPECT_EQ(app.tablesWithRows(), tables);
+    // It stopped before it removed anything: withdrawn, so no later start carries it out.
+    EXPECT_FALSE(readLocalDataRecord().disconnecting);
+    EXPECT_FALSE(app.container().read(disconnectControllerProvider).unfinished);
     ASSERT_TRUE(SecretServiceDaemon::restart());
     settings->retryDisconnect();
     ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }))

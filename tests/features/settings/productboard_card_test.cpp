@@ -1,6 +1,9 @@
 // The settings screen's Productboard card against the application's providers, Productboard
 // played by a loopback fake server: the test of a stored token at load, the token rules, the
-// failed test, Disconnect and its failure. The token never comes back into the field nor a log line.
+// failed test, Disconnect and its failure, a keyring that hides the token, and demo mode. The
+// token never comes back into the field nor a log line.
+#include "core/auth/auth_provider.h"
+#include "core/network/github_sign_in.h"
 #include "features/productboard/data/productboard_client.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/settings/presentation/productboard_connection_card_view_model.h"
@@ -158,6 +161,64 @@ TEST_F(ProductboardCardTest, DisconnectForgetsTheTokenAndAFailedOneSaysWhyAndSta
     settle(reopened->productboardCardModel());
     EXPECT_FALSE(reopened->productboardCardModel()->connected());
     EXPECT_TRUE(reopened->productboardCardModel()->token().isEmpty());
+    EXPECT_TRUE(productboard.requests().empty());
+}
+
+// A stored token behind a locked keyring is not "not connected": the header says what the sign-in
+// page says, the body offers Try again instead of the field, and the key's name is never shown.
+// Try again asks the keyring to unlock; answered, the stored token is tested as at load.
+TEST_F(ProductboardCardTest, AKeyringThatHidesTheTokenIsSaidWithTryAgain)
+{
+    async::waitFor(service()->saveConfig(kCardToken, workspace->id()));
+    app.store->setCondition(MemorySecureStore::Condition::locked);
+    app.store->setUnlockAnswered(false);
+    auto vm = page();
+    auto* card = vm->productboardCardModel();
+    ASSERT_TRUE(app.until([&] { return card->keyringProblem(); }));
+    const QString locked = QStringLiteral("Your keyring is locked. Unlock it, then try again.");
+    EXPECT_EQ(card->statusText(), locked);
+    EXPECT_EQ(card->errorText(), locked);
+    EXPECT_FALSE(card->connected());
+
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(QUrl("qrc:/Kestrune/features/settings/presentation/ProductboardConnectionCard.qml"),
+                                  vm->productboardCard(), QSize(600, 400)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("settings.productboardCard"); }));
+    EXPECT_EQ(screen.text("settings.productboard.status"), locked);
+    screen.click("settings.productboard.header");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("settings.productboard.retry"); }));
+    EXPECT_FALSE(screen.isShown("settings.productboard.token.input"));
+    EXPECT_FALSE(screen.isShown("settings.productboard.connect"));
+
+    // The prompt dismissed: still locked, still said.
+    const int unlocks = app.store->unlockCalls();
+    screen.click("settings.productboard.retry");
+    ASSERT_TRUE(app.until([&] { return app.store->unlockCalls() == unlocks + 1 && !card->busy(); }));
+    settle(card);
+    EXPECT_TRUE(card->keyringProblem());
+    EXPECT_EQ(card->statusText(), locked);
+
+    app.store->setUnlockAnswered(true);
+    accept();
+    screen.click("settings.productboard.retry");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("settings.productboard.disconnect"); }));
+    EXPECT_EQ(screen.text("settings.productboard.status"), "Connected");
+    EXPECT_FALSE(card->keyringProblem());
+    EXPECT_TRUE(card->errorText().isEmpty());
+    EXPECT_EQ(productboard.requests().size(), 1u);
+}
+
+// In demo mode the stored token is not tried: nothing reaches Productboard, and the card says why.
+TEST_F(ProductboardCardTest, InDemoModeNothingIsSent)
+{
+    async::waitFor(service()->saveConfig(kCardToken, workspace->id()));
+    async::waitFor(app.container().notifier(authStateProvider)->signInAsDemo());
+    auto vm = page();
+    auto* card = vm->productboardCardModel();
+    ASSERT_TRUE(app.until([&] { return !card->errorText().isEmpty(); }));
+    settle(card);
+    EXPECT_EQ(card->errorText(), QString::fromLatin1(GitHubSignInRequired::text));
+    EXPECT_EQ(card->statusText(), "Not connected (optional)");
     EXPECT_TRUE(productboard.requests().empty());
 }
 

@@ -8,7 +8,9 @@
 #include "platform/storage/keychain_secure_store.h"
 #include "support/child_process.h"
 #include "support/keychain_sandbox.h"
+#include "support/keyring_prompter.h"
 #include "support/secret_service_session.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -427,6 +429,95 @@ TEST(KeychainSecureStore, ARealSecretServiceBrokenOnPurposeIsNeverTakenForAnEmpt
         EXPECT_TRUE(run.passedOneTest()) << describe(run).toStdString();
         EXPECT_FALSE(run.output.contains(child.secret)) << "the child wrote the value to its output";
     }
+}
+
+// ---- against a real secret service whose unlock prompt the user answers later --------------------
+
+namespace {
+
+// A read started without waiting for it; its outcome once it has one.
+struct Reading {
+    bool done = false;
+    std::optional<QString> value;
+    std::optional<Reason> failure;
+};
+
+std::shared_ptr<Reading> startReading(KeychainSecureStore& store, QString key)
+{
+    auto reading = std::make_shared<Reading>();
+    async::startDetached(
+        [](KeychainSecureStore& s, QString k, std::shared_ptr<Reading> r) -> QCoro::Task<> {
+            try {
+                r->value = co_await s.read(k);
+            } catch (const SecureStoreError& e) {
+                r->failure = e.reason();
+            }
+            r->done = true;
+        }(store, std::move(key), reading),
+        "keychain read");
+    return reading;
+}
+
+}  // namespace
+
+TEST(KeychainChild, DISABLED_AReadWaitingOnTheUnlockPromptEndsWithTheUsersAnswer)
+{
+    if (!KeychainSandbox::insideSandbox())
+        GTEST_SKIP() << "runs only in a sandboxed child";
+    using kestrune::test::waitUntil;
+    kestrune::test::KeyringPrompter prompter;
+    ASSERT_TRUE(prompter.serve());
+    // Shorter than the user takes: the call outlasts its time-out while the prompt is open.
+    KeychainSecureStore store(childService(), 5s);
+    store.setUnlockTimeout(60s);
+    const QString secret = childSecret();
+    async::waitFor(store.write("github_token", secret));
+
+    // The read opens the prompt and waits; the keyring is said to be locked, not out of reach.
+    ASSERT_TRUE(SecretServiceDaemon::lock());
+    auto reading = startReading(store, "github_token");
+    ASSERT_TRUE(waitUntil([&] { return prompter.waiting() == 1 || reading->done; }));
+    ASSERT_TRUE(waitUntil([&] { return store.awaitingUnlock() || reading->done; }));
+    ASSERT_FALSE(reading->done) << "ended before the prompt was answered";
+    prompter.answer(kestrune::test::keyringPassword());
+    ASSERT_TRUE(waitUntil([&] { return reading->done; }));
+    EXPECT_EQ(reading->value, secret);
+    EXPECT_FALSE(store.awaitingUnlock());
+
+    // Dismissed: the keyring stays locked, and the read says so.
+    ASSERT_TRUE(SecretServiceDaemon::lock());
+    reading = startReading(store, "github_token");
+    ASSERT_TRUE(waitUntil([&] { return prompter.waiting() == 1 || reading->done; }));
+    prompter.dismiss();
+    ASSERT_TRUE(waitUntil([&] { return reading->done; }));
+    EXPECT_EQ(reading->failure, Reason::locked);
+    EXPECT_FALSE(store.awaitingUnlock());
+
+    // The daemon restarts (unlocked) while the prompt is open: the read that waited on the old one
+    // is tried again on a new session, and the next calls are served too.
+    ASSERT_TRUE(SecretServiceDaemon::lock());
+    reading = startReading(store, "github_token");
+    ASSERT_TRUE(waitUntil([&] { return store.awaitingUnlock() || reading->done; }));
+    ASSERT_FALSE(reading->done);
+    ASSERT_TRUE(SecretServiceDaemon::restart());
+    ASSERT_TRUE(waitUntil([&] { return reading->done; }));
+    EXPECT_EQ(reading->value, secret) << (reading->failure ? "failed" : "no value");
+    async::waitFor(store.write("github_token", secret + "-2"));
+    EXPECT_EQ(async::waitFor(store.read("github_token")), secret + "-2");
+}
+
+TEST(KeychainSecureStore, ARealUnlockPromptAnsweredLaterIsWaitedForAndAStrandedCallTriedAgain)
+{
+    if (!haveSecretServicePrograms())
+        GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+    Sandboxed child;
+    ASSERT_TRUE(child.sandbox.isValid());
+    const auto run = runWithKeyring(child, QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                    "KeychainChild.DISABLED_AReadWaitingOnTheUnlockPromptEndsWithTheUsersAnswer");
+    if (run.finished && run.exitCode == keyringDidNotStart)
+        GTEST_SKIP() << "gnome-keyring-daemon could not be started here:\n" << run.output.toStdString();
+    EXPECT_TRUE(run.passedOneTest()) << describe(run).toStdString();
+    EXPECT_FALSE(run.output.contains(child.secret)) << "the child wrote the value to its output";
 }
 
 // ---- against a secret service that never answers -------------------------------------------------

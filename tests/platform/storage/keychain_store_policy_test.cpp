@@ -1,6 +1,7 @@
 // The keychain store over a keychain that misbehaves the way the Secret Service does: a locked
-// collection is never taken for an empty one, a failed call is tried once more on a new session,
-// and a call that does not answer ends at its time-out.
+// collection is never taken for an empty one, a call waiting on the unlock prompt it opened is
+// said to be so and completes once the user unlocks, a failed or stranded call is tried once more
+// on a new session, and a call that does not answer ends at its time-out.
 #include "platform/async/task.h"
 #include "platform/storage/keychain_secure_store.h"
 #include "support/fake_keychain_backend.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 using kestrune::KeychainSecureStore;
@@ -140,7 +142,11 @@ TEST_F(KeychainStorePolicy, ACallThatDoesNotAnswerEndsAtItsTimeOutAndTheNextCall
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->reason, Reason::unavailable);
     EXPECT_EQ(failure->message, "Keychain write of github_token timed out after 300 ms");
-    EXPECT_EQ(keychain->sessionsDropped(), 0) << "a slow call is not tried again";
+    // The keychain did not answer the question about the item either: no prompt, no second try,
+    // but the next call starts on a new session.
+    EXPECT_EQ(keychain->calls(), QStringList({"write github_token", "presence github_token"}));
+    EXPECT_EQ(keychain->sessionsDropped(), 1);
+    EXPECT_FALSE(store.awaitingUnlock());
 
     // The late answer goes nowhere; the keychain serves the next call.
     keychain->release();
@@ -174,4 +180,98 @@ TEST_F(KeychainStorePolicy, ADeleteThatLeavesTheItemOrAFailureThatEchoesTheValue
     const auto echoed = storeFailureOf(writing("github_token", "ghp_echoed_secret"));
     ASSERT_TRUE(echoed);
     EXPECT_FALSE(echoed->message.contains("ghp_echoed_secret")) << echoed->message.toStdString();
+}
+
+namespace {
+
+// A call started without waiting for it; its outcome once it has one.
+struct Running {
+    bool done = false;
+    std::optional<QString> value;
+    std::optional<Reason> failure;
+};
+
+std::shared_ptr<Running> start(std::function<QCoro::Task<std::optional<QString>>()> call)
+{
+    auto running = std::make_shared<Running>();
+    async::startDetached(
+        [](std::function<QCoro::Task<std::optional<QString>>()> c, std::shared_ptr<Running> r) -> QCoro::Task<> {
+            try {
+                r->value = co_await c();
+            } catch (const SecureStoreError& e) {
+                r->failure = e.reason();
+            }
+            r->done = true;
+        }(std::move(call), running),
+        "keychain call");
+    return running;
+}
+
+}  // namespace
+
+TEST_F(KeychainStorePolicy, ACallWaitingOnTheUnlockPromptIsSaidToBeLockedAndEndsWithTheAnswer)
+{
+    enum class Answer { unlock, dismiss, none };
+    const struct {
+        const char* name;
+        bool write;
+        Answer answer;
+    } cases[] = {
+        {"read, unlocked", false, Answer::unlock},     {"write, unlocked", true, Answer::unlock},
+        {"read, dismissed", false, Answer::dismiss},   {"write, dismissed", true, Answer::dismiss},
+        {"read, never answered", false, Answer::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto backend = std::make_shared<FakeKeychainBackend>();
+        KeychainSecureStore locked("KestruneTest", 300ms, backend);
+        locked.setUnlockTimeout(1500ms);
+        backend->put("github_token", "ghp_stored");
+        backend->setState(State::locked);
+        backend->showPrompts();
+        std::vector<bool> heard;
+        locked.setUnlockPromptListener([&](bool waiting) { heard.push_back(waiting); });
+
+        const auto running = start([&]() -> QCoro::Task<std::optional<QString>> {
+            if (!c.write)
+                co_return co_await locked.read("github_token");
+            co_await locked.write("github_token", "ghp_new");
+            co_return QString("written");
+        });
+        ASSERT_TRUE(kestrune::test::waitUntil([&] { return locked.awaitingUnlock() || running->done; }));
+        ASSERT_FALSE(running->done) << "a call waiting on the prompt ended";
+        EXPECT_EQ(heard, std::vector<bool>{true});
+        EXPECT_EQ(backend->promptsOpen(), 1u);
+
+        if (c.answer != Answer::none)
+            backend->answerPrompt(c.answer == Answer::unlock);
+        ASSERT_TRUE(kestrune::test::waitUntil([&] { return running->done; }));
+        EXPECT_FALSE(locked.awaitingUnlock());
+        EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+        if (c.answer == Answer::unlock) {
+            EXPECT_EQ(running->value, QString(c.write ? "written" : "ghp_stored"));
+            EXPECT_EQ(backend->items().value("github_token"), c.write ? "ghp_new" : "ghp_stored");
+        } else {
+            EXPECT_EQ(running->failure, Reason::locked);
+            EXPECT_EQ(backend->items().value("github_token"), "ghp_stored");
+        }
+        // Only the one call: the prompt it opened is not opened a second time.
+        EXPECT_EQ(backend->calls().filter(c.write ? "write" : "read").size(), 1);
+        backend->answerPrompt(false);
+    }
+}
+
+TEST_F(KeychainStorePolicy, ACallStrandedOnTheSessionOfARestartedDaemonIsTriedAgainOnANewOne)
+{
+    keychain->put("github_token", "ghp_stored");
+    keychain->strandSession();
+    EXPECT_EQ(async::waitFor(store.read("github_token")), QString("ghp_stored"));
+    EXPECT_EQ(keychain->calls(), QStringList({"read github_token", "presence github_token", "read github_token"}));
+    EXPECT_EQ(keychain->sessionsDropped(), 1);
+
+    keychain->strandSession();
+    async::waitFor(store.write("github_token", "ghp_new"));
+    EXPECT_EQ(keychain->items().value("github_token"), "ghp_new");
+    EXPECT_EQ(keychain->sessionsDropped(), 2);
+    EXPECT_FALSE(store.awaitingUnlock());
 }

@@ -2,8 +2,8 @@
 // follows the wheel, a drag and its scroll bar, and marks one entry only; Return, Enter and Space
 // run every button-like control and Tab shows its focus ring; a dialog gives the focus back to its
 // opener; the page keys scroll the list; a list keeps its place while its header changes height;
-// a selectable text copies; colours and glyphs asked by name; and a QML warning fails the test
-// that caused it.
+// a selectable text copies; a click anywhere in a text field's frame focuses it; colours and
+// glyphs asked by name; and a QML warning fails the test that caused it.
 #include "core/theme/app_theme.h"
 #include "core/theme/theme.h"
 #include "support/screen/qml_warnings.h"
@@ -341,6 +341,54 @@ TEST(SelectableText, TheMouseSelectsAndCtrlCCopies)
     // It stays read-only.
     ui.typeHere("x");
     EXPECT_EQ(text->property("text").toString(), "Error: Not Found");
+}
+
+// A click anywhere in a text field's or text area's frame, not only on its line of text, puts the
+// focus there with the cursor at the nearest place; the trailing button keeps its own clicks.
+TEST(TextFields, AClickAnywhereInTheFrameFocusesTheTextAtTheNearestPlace)
+{
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(fixture("TextFieldsFixture.qml"), nullptr, QSize(600, 500)));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("fixture.area.frame"); }));
+    const QQuickItem* prefix = ui.find("fixture.field.prefix");
+    struct Case {
+        const char* frame;
+        // Where in the frame: from its left and top edges, negative from its right and bottom.
+        qreal x;
+        qreal y;
+        const char* input;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"fixture.field", 4, 26, "fixture.field.input", 0},      // the left padding
+        {"fixture.field", 22, 26, "fixture.field.input", 0},     // the leading icon
+        {"fixture.field", 60, 4, "fixture.field.input", 0},      // above the text's start
+        {"fixture.field", 200, -4, "fixture.field.input", 3},    // below, right of the text
+        {"fixture.compact", 2, 18, "fixture.compact.input", 0},  // the left padding
+        {"fixture.compact", -2, 2, "fixture.compact.input", 2},  // the right padding
+        {"fixture.area", 200, -8, "fixture.area.input", 8},      // below the one line
+        {"fixture.area", 3, 20, "fixture.area.input", 0},        // the left padding
+        {"fixture.area", -20, 3, "fixture.area.input", 8},       // the top padding, past the line's end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.frame) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+        ui.find("fixture.before")->forceActiveFocus();
+        const QQuickItem* frame = ui.find(QString::fromLatin1(c.frame) + ".frame");
+        const QPointF at(c.x < 0 ? frame->width() + c.x : c.x, c.y < 0 ? frame->height() + c.y : c.y);
+        QTest::mouseClick(ui.window(), Qt::LeftButton, {}, frame->mapToScene(at).toPoint());
+        ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == QLatin1String(c.input); })) << ui.focused().toStdString();
+        EXPECT_EQ(ui.find(QString::fromLatin1(c.input))->property("cursorPosition").toInt(), c.cursor);
+    }
+    // On the fixed prefix, and what is typed then goes into the field.
+    ui.find("fixture.before")->forceActiveFocus();
+    QTest::mouseClick(ui.window(), Qt::LeftButton, {}, centreOf(prefix).toPoint());
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "fixture.field.input"; }));
+    ui.typeHere("x");
+    EXPECT_EQ(ui.text("fixture.field.input"), "xabc");
+
+    ui.find("fixture.before")->forceActiveFocus();
+    ui.click("fixture.field.trailing");
+    EXPECT_NE(ui.focused(), "fixture.field.input");
 }
 
 TEST(ThemeNames, ColoursFollowTheThemeGlyphsComeByNameAndTheErrorBoxCopies)

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 // The test main makes this application object for every binary that links the harness; a warning
@@ -153,6 +155,11 @@ void ScreenHarness::type(const QString& objectName, const QString& text)
         return;
     }
     item->forceActiveFocus();
+    // The keys go wherever the focus is: nowhere they were meant for when it did not come.
+    if (!waitUntil([item] { return item->hasActiveFocus(); })) {
+        ADD_FAILURE() << "no focus, cannot type into: " << objectName.toStdString();
+        return;
+    }
     typeHere(text);
 }
 
@@ -175,13 +182,27 @@ QString ScreenHarness::copyByMouse(const QString& objectName)
         ADD_FAILURE() << "not shown: " << objectName.toStdString();
         return {};
     }
-    // Layouts place what just appeared when the window polishes, before its next frame: the mouse
-    // goes where the text is drawn, not where it was laid out before.
-    bool drawn = false;
-    const QMetaObject::Connection frame = QObject::connect(window_, &QQuickWindow::frameSwapped, [&] { drawn = true; });
-    window_->update();
-    waitUntil([&] { return drawn; });
-    QObject::disconnect(frame);
+    // Layouts place what just appeared when the window polishes, before its next frame, and a
+    // popup's opening transition moves it over several: the mouse goes where the text is drawn once
+    // it stands still from one frame to the next.
+    const auto placed = [item] {
+        return QRectF(item->mapToScene(QPointF(0, 0)), item->mapToScene(QPointF(item->width(), item->height())));
+    };
+    QRectF before;
+    bool still = false;
+    for (const QDeadlineTimer deadline(kWaitDeadlineMs); !still && !deadline.hasExpired();) {
+        if (!nextFrame()) {
+            ADD_FAILURE() << "no frame drawn, cannot select: " << objectName.toStdString();
+            return {};
+        }
+        const QRectF now = placed();
+        still = now == before && !now.isEmpty();
+        before = now;
+    }
+    if (!still) {
+        ADD_FAILURE() << "never at rest, cannot select: " << objectName.toStdString();
+        return {};
+    }
     const QPoint start = item->mapToScene(QPointF(1, 1)).toPoint();
     const QPoint end = item->mapToScene(QPointF(item->width() - 1, item->height() - 1)).toPoint();
     QGuiApplication::clipboard()->clear();
@@ -209,6 +230,18 @@ bool ScreenHarness::tabTo(const QString& objectName, int maxPresses)
 bool ScreenHarness::waitUntil(const std::function<bool()>& condition)
 {
     return static_cast<bool>(test::waitUntil(condition));
+}
+
+bool ScreenHarness::nextFrame()
+{
+    // Swapped on the render thread where the render loop has one.
+    std::atomic<bool> drawn = false;
+    const QMetaObject::Connection frame = QObject::connect(
+        window_, &QQuickWindow::frameSwapped, window_, [&drawn] { drawn = true; }, Qt::DirectConnection);
+    window_->update();
+    const bool came = waitUntil([&drawn] { return drawn.load(); });
+    QObject::disconnect(frame);
+    return came;
 }
 
 }  // namespace kestrune::test

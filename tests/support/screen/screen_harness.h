@@ -46,14 +46,15 @@ public:
     QString text(const QString& objectName) const;
     // Left click at the item's centre; a failure when it is not shown.
     void click(const QString& objectName);
-    // Focuses the item and types `text` into it.
+    // Focuses the item and types `text` into it; a failure when the focus does not come.
     void type(const QString& objectName, const QString& text);
     // Types `text` into whatever has the focus.
     void typeHere(const QString& text);
     // One key press and release, to whatever has the focus.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // Drags the mouse from the item's top left to its bottom right corner and presses Ctrl+C: what
-    // that puts on the clipboard (empty when the text cannot be selected or copied).
+    // Once the item stands still from one frame to the next, drags the mouse from its top left to
+    // its bottom right corner and presses Ctrl+C: what that puts on the clipboard (empty when the
+    // text cannot be selected or copied). A failure when no frame comes or the item never rests.
     QString copyByMouse(const QString& objectName);
     // The object name of the item with the active focus (empty when it has none or there is none).
     QString focused() const;
@@ -63,6 +64,9 @@ public:
     bool waitUntil(const std::function<bool()>& condition);
 
 private:
+    // Asks for a frame and runs the event loop until the window has drawn it; false when none comes.
+    bool nextFrame();
+
     std::unique_ptr<Theme> theme_;
     std::unique_ptr<QQuickView> view_;
     QQuickWindow* window_ = nullptr;

@@ -73,6 +73,36 @@ Page {
                 font.pixelSize: 16
                 color: Theme.onSurfaceVariant
             }
+            // The start finished a Disconnect that an earlier run began: what it removed.
+            Rectangle {
+                objectName: "onboarding.disconnectNotice"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                visible: screen.viewModel.disconnectNotice.length > 0
+                implicitHeight: disconnectRow.implicitHeight + 24
+                radius: 12
+                color: Theme.secondaryContainer
+
+                RowLayout {
+                    id: disconnectRow
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 8
+                    MaterialIcon {
+                        Layout.alignment: Qt.AlignTop
+                        icon: Icons.info
+                        size: 20
+                        color: Theme.onSecondaryContainer
+                    }
+                    SelectableText {
+                        objectName: "onboarding.disconnectNotice.text"
+                        Layout.fillWidth: true
+                        wrapMode: TextEdit.Wrap
+                        text: screen.viewModel.disconnectNotice ?? ""
+                        color: Theme.onSecondaryContainer
+                    }
+                }
+            }
             // The stored sign-in could not be read: nothing was signed out, and it can be read again.
             Rectangle {
                 objectName: "onboarding.keychainNotice"

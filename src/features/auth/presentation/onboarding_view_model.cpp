@@ -47,7 +47,7 @@ QString OnboardingViewModel::errorText() const
     if (flow_.busy)
         return QString();
     if (signOutReason_ == SignOutReason::tokenRejected)
-        return QStringLiteral("GitHub rejected your token, so you were signed out. Sign in again.");
+        return signedOutText(SignOutReason::tokenRejected);
     return QString();
 }
 
@@ -61,9 +61,18 @@ QString OnboardingViewModel::keychainNotice() const
         return QStringLiteral("The keyring could not be reached, so Kestrune cannot tell whether you are signed in. "
                               "Make sure it is running, then try again. Nothing was signed out or cleared.");
     case SignOutReason::none:
-    case SignOutReason::tokenRejected: break;
+    case SignOutReason::tokenRejected:
+    case SignOutReason::disconnectFinished: break;
     }
     return QString();
+}
+
+QString OnboardingViewModel::disconnectNotice() const
+{
+    if (signOutReason_ != SignOutReason::disconnectFinished)
+        return QString();
+    return QStringLiteral("A Disconnect that did not end when Kestrune last ran has now been finished: the local "
+                          "data and the GitHub sign-in were removed from this computer.");
 }
 
 void OnboardingViewModel::retryKeychain()

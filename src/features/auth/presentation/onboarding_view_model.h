@@ -42,6 +42,8 @@ class OnboardingViewModel : public QObject {
     // A keychain that was locked or out of reach when the sign-in was read, with "Try again".
     Q_PROPERTY(QString keychainNotice READ keychainNotice NOTIFY flowChanged)
     Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
+    // The start finished a Disconnect that an earlier run began.
+    Q_PROPERTY(QString disconnectNotice READ disconnectNotice NOTIFY flowChanged)
     Q_PROPERTY(bool retrying READ retrying NOTIFY flowChanged)
     // The question before the local data is cleared (see SignInFlow).
     Q_PROPERTY(bool asking READ asking NOTIFY flowChanged)
@@ -87,6 +89,9 @@ public:
     // nothing was signed out or cleared; empty when it was read.
     QString keychainNotice() const;
     QString retryLabel() const { return QStringLiteral("Try again"); }
+    // That the start finished a Disconnect an earlier run began and did not end, and what it
+    // removed; empty otherwise.
+    QString disconnectNotice() const;
     // "Try again" runs: the keychain is asked to unlock and read once more.
     bool retrying() const { return retrying_; }
     bool asking() const { return flow_.question.has_value(); }

@@ -1,6 +1,9 @@
 #include "features/auth/presentation/sign_in_flow.h"
 
 #include "core/auth/auth_provider.h"
+#include "core/auth/keychain_problem.h"
+#include "core/database/database.h"
+#include "core/database/database_provider.h"
 #include "core/network/failure_text.h"
 #include "core/network/github_client.h"
 #include "core/routing/router_provider.h"
@@ -177,21 +180,29 @@ QCoro::Task<> SignInFlow::signIn(QString typed)
         // Still on this page: another login's data goes before the user is let in.
         const std::shared_ptr<LocalDataController> local = ref().notifier(localDataControllerProvider);
         const LocalDataOwnership ownership = co_await local->ownership();
+        bool cleared = false;
         if (ownership.owner && !sameLogin(*ownership.owner, verified)) {
             log::console(QStringLiteral("Local data belongs to another sign-in: clearing it"));
             co_await local->clearAll();
+            cleared = true;
         } else if (!ownership.owner && ownership.hasData) {
             // Named first: g++ 12 destroys an aggregate temporary inside a co_await twice.
             LocalDataQuestion question = unknownOwnerQuestion(verified);
             const LocalDataAnswer answer = co_await ask(std::move(question));
             cancelled = answer == LocalDataAnswer::cancel;
-            if (answer == LocalDataAnswer::clear)
+            if (answer == LocalDataAnswer::clear) {
                 co_await local->clearAll();
+                cleared = true;
+            }
         }
         if (!cancelled) {
+            // The user's own data kept: its workspace is there already, so the cockpit opens.
+            bool keptWorkspace = false;
+            if (!cleared && ownership.hasData)
+                keptWorkspace = !(co_await ref().read(databaseProvider)->getAllWorkspaces()).empty();
             local->recordOwner(verified);
             co_await auth->updateUserInfo(verified, std::move(avatar));
-            go(QString::fromLatin1(setupLocation));
+            go(keptWorkspace ? QStringLiteral("/") : QString::fromLatin1(setupLocation));
         }
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -241,12 +252,14 @@ QCoro::Task<> SignInFlow::tryDemo()
             }
             co_await local->clearAll();
         }
+        // Recorded before the generator writes its first row: a generation cut off half-way leaves
+        // rows that are known to be the demo's.
+        local->recordOwner(demoLogin);
         const std::shared_ptr<DemoNotifier> demo = ref().notifier(demoProvider);
         co_await demo->generateDemoData();
         // The generator keeps its failure in its state; the demo start goes on regardless.
         const std::optional<QString> generationError = demo->state().error();
         co_await ref().notifier(authStateProvider)->signInAsDemo();
-        local->recordOwner(demoLogin);
         ref().notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(demo_seeds::kWorkspaceId));
         go(QStringLiteral("/"));
         if (generationError)

@@ -47,13 +47,15 @@ public:
     // Signs in with the trimmed token: stores it, asks GitHub for its user, clears the local data
     // when it was made under another login (asking first when its owner is not known), records
     // the login as the data's owner and in the sign-in state (only now is the user signed in) and
-    // goes to the workspace setup. A blank token only sets "Please enter a GitHub token". A token
+    // goes to the cockpit when the data was kept and holds a workspace, else to the workspace
+    // setup. A blank token only sets "Please enter a GitHub token". A token
     // that cannot be stored ends with "Authentication failed: " and why, and leaves the keychain
     // as it was; any later failure, and a Cancel of the question, signs out again (nothing of the
     // token stays in the keychain). Ignored while busy.
     QCoro::Task<> signIn(QString typed);
     // Clears the local data unless it is the demo's, asking first when there is any (whose it is;
-    // Cancel keeps everything and starts nothing), generates the demo data, signs in as the demo
+    // Cancel keeps everything and starts nothing), records the demo user as the data's owner,
+    // generates the demo data, signs in as the demo
     // user, selects the demo workspace and goes to "/". A failed generation does not stop it; its
     // error is shown in the message bar once there. A failure to clear or to sign in ends with
     // "Failed to load demo: " and the error. Ignored while busy.

@@ -1,7 +1,8 @@
 #pragma once
 // The view model of StartScreen, the window's face until the first page can be shown: a progress
-// indicator while the start runs (AppStart), and why it stopped with "Try again" when a Disconnect
-// of an earlier run could not be finished.
+// indicator while the start runs (AppStart), and the screen that finishes a Disconnect that is
+// under way (one an earlier run began, or one that stopped after it removed something): what it
+// has left, why it stopped and "Try again". Nothing else can be used while that screen shows.
 
 #include "platform/providers/providers.h"
 
@@ -16,8 +17,13 @@ class StartViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(bool ready READ ready NOTIFY changed)
+    // A Disconnect is under way and stopped: the window shows only this screen.
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    // "Try again" runs.
+    Q_PROPERTY(bool retrying READ retrying NOTIFY changed)
+    Q_PROPERTY(QString titleText READ titleText CONSTANT)
     Q_PROPERTY(QString problemText READ problemText NOTIFY changed)
+    Q_PROPERTY(QString leftText READ leftText NOTIFY changed)
     Q_PROPERTY(QString retryLabel READ retryLabel CONSTANT)
 
 public:
@@ -26,7 +32,10 @@ public:
 
     bool ready() const;
     bool failed() const;
+    bool retrying() const;
+    QString titleText() const { return QStringLiteral("Disconnect not finished"); }
     QString problemText() const;
+    QString leftText() const;
     QString retryLabel() const { return QStringLiteral("Try again"); }
 
     Q_INVOKABLE void retry();
@@ -37,6 +46,7 @@ signals:
 private:
     ProviderContainer& container_;
     Subscription subscription_;
+    Subscription disconnectSubscription_;
 };
 
 }  // namespace kestrune

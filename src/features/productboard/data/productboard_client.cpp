@@ -1,6 +1,7 @@
 #include "features/productboard/data/productboard_client.h"
 
 #include "core/network/failure_text.h"
+#include "core/network/github_sign_in.h"
 #include "platform/json/json_decode.h"
 #include "platform/records/errors.h"
 
@@ -134,6 +135,11 @@ const std::optional<QString>& ProductboardClient::apiToken() const
 void ProductboardClient::setApiToken(std::optional<QString> token)
 {
     shared_->apiToken = std::move(token);
+}
+
+void ProductboardClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
+{
+    shared_->http.addInterceptor(std::move(interceptor));
 }
 
 HttpHeaders ProductboardClient::_headers(const Shared& shared)
@@ -299,6 +305,9 @@ QCoro::Task<bool> ProductboardClient::testConnection()
         RequestOptions options{.headers = _headers(*shared)};
         const HttpResponse response = co_await shared->http.get(QStringLiteral("/products"), std::move(options));
         co_return response.status == 200;
+    } catch (const GitHubSignInRequired&) {
+        // Not asked at all: "no" would blame the token.
+        throw;
     } catch (...) {
         // A token check has two outcomes only; why it failed is not the caller's concern.
         co_return false;
@@ -362,7 +371,9 @@ const Provider<QString> productboardApiRootProvider{"productboardApiRootProvider
 const Provider<std::shared_ptr<ProductboardClient>> productboardClientProvider{
     "productboardClientProvider", [](Ref& ref) {
         // Read, not watched: the root is fixed for the container's lifetime.
-        return std::make_shared<ProductboardClient>(ref.read(productboardApiRootProvider));
+        auto client = std::make_shared<ProductboardClient>(ref.read(productboardApiRootProvider));
+        client->addInterceptor(std::make_shared<DemoRequestRefusal>(ref, QStringLiteral("Productboard")));
+        return client;
     }};
 
 }  // namespace kestrune

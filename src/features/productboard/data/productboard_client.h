@@ -37,6 +37,9 @@ public:
     // Read again for every request, so a call already running picks up the new token on its
     // next page. An empty token is a token: it is sent, and Productboard's answer decides.
     void setApiToken(std::optional<QString> token);
+    // A step every request passes before it is sent (the application's refuses them all in demo
+    // mode); what it raises reaches the caller, also from testConnection.
+    void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
 
     // Every feature of the space, 100 to a page, one page after another, arranged as a tree: each
     // parent directly before its descendants, siblings by name. Only 200 is accepted on any page.
@@ -47,7 +50,7 @@ public:
     // The space's feature statuses in Productboard's order.
     QCoro::Task<QList<ProductboardStatus>> getStatuses();
     // True when Productboard accepts the token; false without a token (nothing is sent) and on
-    // any failure. Never throws.
+    // any failure, except that a request an interceptor refused (demo mode) raises its refusal.
     QCoro::Task<bool> testConnection();
     // A sub-feature under the feature `parentFeatureId`, with a status only when one is given and
     // an end date only when one is given. Answered 200 or 201: the created feature (callers need
@@ -83,7 +86,8 @@ private:
 extern const Provider<QString> productboardApiRootProvider;
 
 // One client for the application's lifetime, made without a token; it watches nothing, so it is
-// never rebuilt and every caller shares its token.
+// never rebuilt and every caller shares its token. In demo mode it sends nothing
+// (DemoRequestRefusal).
 extern const Provider<std::shared_ptr<ProductboardClient>> productboardClientProvider;
 
 }  // namespace kestrune

@@ -190,7 +190,7 @@ QCoro::Task<std::optional<ProductboardMilestoneLink>> ProductboardSyncService::g
     co_return link;
 }
 
-QCoro::Task<> ProductboardSyncService::deleteAllTokens()
+QCoro::Task<> ProductboardSyncService::deleteAllTokens(std::function<void()> forgotten)
 {
     const std::shared_ptr<AppDatabase> database = database_;
     const std::shared_ptr<TokenStorage> tokens = tokens_;
@@ -206,6 +206,8 @@ QCoro::Task<> ProductboardSyncService::deleteAllTokens()
     for (const QString& workspaceId : workspaceIds) {
         try {
             co_await tokens->deleteKeyOrFail(_tokenKey(workspaceId));
+            if (forgotten)
+                forgotten();
         } catch (...) {
             if (!firstFailure)
                 firstFailure = std::current_exception();

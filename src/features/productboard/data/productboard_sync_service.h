@@ -70,8 +70,9 @@ public:
                                           std::optional<QList<ProductboardStatus>> statuses, QString workspaceId);
     // Forgets the Productboard token of every workspace that has a row or a configuration. The
     // keychain cannot list its keys, so this runs before the rows are cleared. Every key is tried;
-    // the first failure is raised afterwards.
-    QCoro::Task<> deleteAllTokens();
+    // the first failure is raised afterwards. `forgotten`, when given, is called after each key
+    // that was forgotten.
+    QCoro::Task<> deleteAllTokens(std::function<void()> forgotten = {});
 
 private:
     friend class ProductboardSyncServiceTestAccess;

@@ -85,15 +85,24 @@ Item {
                 }
 
                 ColumnLayout {
+                    id: errorView
                     objectName: "pushToProductboard.errorView"
                     anchors.centerIn: parent
                     width: parent.width
                     visible: root.body === PushToProductboardViewModel.Error
                     spacing: 12
-                    MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.error; size: 48; color: Theme.error }
+                    readonly property bool needsSignIn: (root.viewModel.signInNotice as GitHubSignInNotice)?.shown ?? false
+                    MaterialIcon {
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: !errorView.needsSignIn
+                        icon: Icons.error
+                        size: 48
+                        color: Theme.error
+                    }
                     SelectableText {
                         objectName: "pushToProductboard.loadError"
                         Layout.fillWidth: true
+                        visible: !errorView.needsSignIn
                         horizontalAlignment: TextEdit.AlignHCenter
                         wrapMode: TextEdit.Wrap
                         text: root.viewModel.errorText ?? ""
@@ -109,6 +118,19 @@ Item {
                         text: root.viewModel.errorDetails ?? ""
                         font.pixelSize: 11
                         color: Theme.onSurfaceVariant
+                    }
+                    FilledButton {
+                        objectName: "pushToProductboard.retry"
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: root.viewModel.canRetry
+                        glyph: Icons.refresh
+                        text: "Try again"
+                        onClicked: root.viewModel.retry()
+                    }
+                    SignInNotice {
+                        Layout.fillWidth: true
+                        namePrefix: "pushToProductboard"
+                        notice: root.viewModel.signInNotice as GitHubSignInNotice
                     }
                 }
 

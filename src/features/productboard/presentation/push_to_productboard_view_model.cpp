@@ -1,5 +1,8 @@
 #include "features/productboard/presentation/push_to_productboard_view_model.h"
 
+#include "core/auth/auth_provider.h"
+#include "core/auth/keychain_problem.h"
+#include "core/auth/token_storage.h"
 #include "core/network/failure_text.h"
 #include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "features/productboard/data/productboard_sync_service.h"
@@ -19,7 +22,15 @@ namespace kestrune {
 
 PushToProductboardViewModel::PushToProductboardViewModel(ProviderContainer& container,
                                                          QList<MilestoneEntity> milestones, QObject* parent)
-    : QObject(parent), container_(container), milestones_(std::move(milestones))
+    : QObject(parent),
+      container_(container),
+      milestones_(std::move(milestones)),
+      // The dialog closes first: the sign-in screen replaces everything under it.
+      signInNotice_([this] {
+          ProviderContainer& container = container_;
+          emit finished();
+          leaveDemoToSignIn(container);
+      })
 {
     for (const MilestoneEntity& milestone : milestones_)
         selectedMilestoneIds_.insert(milestone.id());
@@ -30,6 +41,8 @@ PushToProductboardViewModel::Body PushToProductboardViewModel::body() const
 {
     if (loading_)
         return Body::Loading;
+    if (signInNotice_.shown())
+        return Body::Error;
     if (results_ && !results_->isEmpty())
         return Body::Results;
     if (!errorText_ || features_)
@@ -253,6 +266,27 @@ void PushToProductboardViewModel::close()
     emit finished();
 }
 
+void PushToProductboardViewModel::retry()
+{
+    if (loading_ || !keychainProblem_)
+        return;
+    async::startDetached(_retry(), QStringLiteral("[Productboard] Loading the push dialog again"));
+}
+
+QCoro::Task<> PushToProductboardViewModel::_retry()
+{
+    QPointer<PushToProductboardViewModel> self(this);
+    const std::shared_ptr<TokenStorage> tokens = container_.read(tokenStorageProvider);
+    loading_ = true;
+    keychainProblem_ = false;
+    errorText_.reset();
+    notifier_.publish();
+    co_await tokens->unlock();
+    if (!self)
+        co_return;
+    co_await _loadData();
+}
+
 QColor PushToProductboardViewModel::_getStatusColor(const ProductboardStatus& status)
 {
     if (status.isDone())
@@ -308,6 +342,13 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
         notifier_.publish();
         co_return;
     }
+    // The demo's milestones are invented: nothing of them goes to the user's Productboard.
+    if (isDemoSignIn(container_.read(authStateProvider))) {
+        loading_ = false;
+        signInNotice_.show();
+        notifier_.publish();
+        co_return;
+    }
     const QString workspaceId = workspace->id();
     try {
         const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
@@ -360,12 +401,16 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         log::console(QStringLiteral("[Productboard] Loading the push dialog failed: ") + async::describe(failure));
+        // The keyring as the sign-in page says it, never the key's own name.
         FailureText described = describeFailure(failure);
         if (!self)
             co_return;
         loading_ = false;
         errorText_ = std::move(described.summary);
         errorDetails_ = std::move(described.details);
+        keychainProblem_ = !keychainProblemText(failure).isEmpty();
+        if (signInNotice_.showFor(failure))
+            errorText_.reset();
         notifier_.publish();
     }
 }

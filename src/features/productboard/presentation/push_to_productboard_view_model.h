@@ -2,9 +2,12 @@
 // The view model of PushToProductboardDialog: loads the workspace's Productboard features and
 // statuses and the milestones' links, lets the user pick the parent feature, the initial status and
 // the milestones, then pushes them one after another through ProductboardSyncService and shows one
-// result per pushed milestone. Sends nothing itself.
+// result per pushed milestone. Sends nothing itself. In demo mode it loads nothing and says that
+// pushing needs a GitHub sign-in; a keyring that is locked or out of reach is said as the sign-in
+// page says it, with Try again.
 
 #include "core/database/database.h"
+#include "core/network/github_sign_in.h"
 #include "features/planning/domain/milestone.h"
 #include "features/productboard/domain/productboard_feature.h"
 #include "features/productboard/domain/sync_result.h"
@@ -36,6 +39,10 @@ class PushToProductboardViewModel : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     // The failure's own text under the plain words of errorText, to be copied; "" when there is none.
     Q_PROPERTY(QString errorDetails READ errorDetails NOTIFY errorTextChanged)
+    // The loading failed on the keyring: "Try again" reads it again.
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY canRetryChanged)
+    // Shown in place of the error view in demo mode.
+    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
     // One map per feature in tree order: id, name, depth, isRoot, parentText ("in " + parent or "").
     Q_PROPERTY(QVariantList featureItems READ featureItems NOTIFY featureItemsChanged)
     // The chosen parent's place in featureItems, -1 when none is chosen or it is not listed.
@@ -79,6 +86,8 @@ public:
     bool pushing() const { return pushing_; }
     QString errorText() const { return errorText_.value_or(QString()); }
     QString errorDetails() const { return errorText_ ? errorDetails_ : QString(); }
+    bool canRetry() const { return keychainProblem_ && !loading_; }
+    GitHubSignInNotice* signInNotice() { return &signInNotice_; }
     QVariantList featureItems() const;
     int parentIndex() const;
     QString parentText() const;
@@ -114,6 +123,9 @@ public:
     Q_INVOKABLE void push();
     // "Cancel" / "Close": the dialog goes; a push still running goes on to its end.
     Q_INVOKABLE void close();
+    // "Try again" after a keyring problem: asks the keyring to unlock (its prompt may show), then
+    // loads again.
+    Q_INVOKABLE void retry();
 
 private:
     friend class PushToProductboardViewModelTestAccess;
@@ -123,6 +135,7 @@ private:
     QCoro::Task<> _loadData();
     // Names a preselected parent that the listing left out and whose link holds no name.
     QCoro::Task<> _nameParent(QString workspaceId, QString featureId);
+    QCoro::Task<> _retry();
     QCoro::Task<> _push();
 
     // Green, blue, orange or grey by the status's kind, tested in that order.
@@ -137,6 +150,7 @@ signals:
     void loadingChanged();
     void pushingChanged();
     void errorTextChanged();
+    void canRetryChanged();
     void featureItemsChanged();
     void parentIndexChanged();
     void parentTextChanged();
@@ -180,6 +194,8 @@ private:
     QStringList resultTitles_;
     // A run raised after some pushes: their results stay, and another run may be started.
     bool interrupted_ = false;
+    bool keychainProblem_ = false;
+    GitHubSignInNotice signInNotice_;
     ui::PropertyNotifier notifier_{this};
 };
 

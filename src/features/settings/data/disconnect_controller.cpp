@@ -10,6 +10,8 @@
 #include "platform/async/task.h"
 #include "platform/base/log.h"
 
+#include <QStringList>
+
 #include <exception>
 #include <utility>
 
@@ -22,12 +24,17 @@ QString disconnectFailureText(std::exception_ptr error)
 
 void DisconnectController::publish(bool running, std::optional<QString> error, bool waitingForSyncs)
 {
-    setState(DisconnectState{.running = running, .waitingForSyncs = waitingForSyncs, .error = std::move(error)});
+    DisconnectState next = state();
+    next.running = running;
+    next.waitingForSyncs = waitingForSyncs;
+    next.error = std::move(error);
+    setState(std::move(next));
 }
 
-QCoro::Task<> DisconnectController::_run()
+QCoro::Task<> DisconnectController::_run(bool interrupted)
 {
     const std::shared_ptr<LocalDataController> local = ref().notifier(localDataControllerProvider);
+    signedOut_ = false;
     // From here on a start that finds the mark finishes what this began.
     local->markDisconnectUnderWay(true);
     // A sync may run for a while: the wait the clearing begins with is said as such.
@@ -37,28 +44,72 @@ QCoro::Task<> DisconnectController::_run()
         co_await waitForSyncs();
         publish(true, std::nullopt);
     }
-    co_await local->clearAll();
+    co_await local->clearAll([this] { removed_ = true; });
     // A sign-in state still being read at start would otherwise be published after the sign-out.
     co_await ref().container().future(authStateProvider);
-    co_await ref().notifier(authStateProvider)->signOut();
+    // The login on its own first, so that it is known whether the sign-out removed anything.
+    co_await ref().read(tokenStorageProvider)->deleteKeyOrFail(QString::fromLatin1(TokenStorage::githubUserKey));
+    removed_ = true;
+    co_await ref()
+        .notifier(authStateProvider)
+        ->signOut(interrupted ? SignOutReason::disconnectFinished : SignOutReason::none);
+    signedOut_ = true;
     local->markDisconnectUnderWay(false);
 }
 
-QCoro::Task<DisconnectController::Attempt> DisconnectController::_attempt()
+QCoro::Task<QString> DisconnectController::_left()
 {
-    publish(true, std::nullopt);
+    QStringList parts;
+    bool rows = true;
+    try {
+        rows = co_await ref().notifier(localDataControllerProvider)->hasData();
+    } catch (...) {
+        // Not known: said as left.
+    }
+    if (rows)
+        parts << QStringLiteral("what is left of the local data (workspaces, planning set-up, team, workstreams and "
+                                "Productboard keys)");
+    if (!signedOut_)
+        parts << QStringLiteral("the GitHub sign-in");
+    if (parts.isEmpty())
+        co_return QString();
+    co_return QStringLiteral("Still on this computer: ") + parts.join(QStringLiteral(" and ")) + QLatin1Char('.');
+}
+
+QCoro::Task<DisconnectController::Attempt> DisconnectController::_attempt(bool interrupted)
+{
+    // The screen that finishes an unfinished one goes on saying why it stopped meanwhile.
+    publish(true, state().unfinished ? state().error : std::nullopt);
     std::exception_ptr failure;
     try {
-        co_await _run();
+        co_await _run(interrupted);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        log::console(QStringLiteral("Disconnect failed: ") + async::describe(failure));
-        publish(false, disconnectFailureText(failure));
-    } else {
-        publish(false, std::nullopt);
+    if (!failure) {
+        removed_ = false;
+        setState(DisconnectState{});
+        co_return Attempt{failure};
     }
+    log::console(QStringLiteral("Disconnect failed: ") + async::describe(failure));
+    bool withdrawn = false;
+    if (!interrupted && !removed_) {
+        // Nothing is gone: the Disconnect is withdrawn, and no later start carries it out.
+        try {
+            const std::shared_ptr<LocalDataController> local = ref().notifier(localDataControllerProvider);
+            if (local->disconnectUnderWay())
+                local->markDisconnectUnderWay(false);
+            withdrawn = true;
+        } catch (...) {
+            log::console(QStringLiteral("Withdrawing the disconnect failed: ")
+                         + async::describe(std::current_exception()));
+        }
+    }
+    DisconnectState stopped{
+        .running = false, .error = disconnectFailureText(failure), .unfinished = !withdrawn, .left = QString()};
+    if (!withdrawn)
+        stopped.left = co_await _left();
+    setState(std::move(stopped));
     co_return Attempt{failure};
 }
 
@@ -67,7 +118,7 @@ QCoro::Task<> DisconnectController::disconnect()
     auto keep = keepAlive();
     if (state().running)
         co_return;
-    const Attempt attempt = co_await _attempt();
+    const Attempt attempt = co_await _attempt(false);
     if (attempt.failure)
         co_return;
     try {
@@ -83,9 +134,10 @@ QCoro::Task<> DisconnectController::retry()
     auto keep = keepAlive();
     if (state().running)
         co_return;
-    publish(true, std::nullopt);
+    const std::optional<QString> shown = state().unfinished ? state().error : std::nullopt;
+    publish(true, shown);
     co_await ref().read(tokenStorageProvider)->unlock();
-    publish(false, std::nullopt);
+    publish(false, shown);
     co_await disconnect();
 }
 
@@ -95,7 +147,7 @@ QCoro::Task<> DisconnectController::finishInterrupted()
     if (!ref().notifier(localDataControllerProvider)->disconnectUnderWay())
         co_return;
     log::console(QStringLiteral("Finishing a disconnect that did not end"));
-    const Attempt attempt = co_await _attempt();
+    const Attempt attempt = co_await _attempt(true);
     if (attempt.failure)
         std::rethrow_exception(attempt.failure);
 }

@@ -102,7 +102,13 @@ QCoro::Task<> LocalDataController::adoptOwner(QString login)
         recordOwner(login);
 }
 
-QCoro::Task<> LocalDataController::clearAll()
+QCoro::Task<bool> LocalDataController::hasData()
+{
+    auto keep = keepAlive();
+    co_return co_await anyRow(ref().read(databaseProvider));
+}
+
+QCoro::Task<> LocalDataController::clearAll(std::function<void()> removed)
 {
     auto keep = keepAlive();
     const WaitForSyncs waitForSyncs = ref().read(waitForSyncsProvider);
@@ -111,7 +117,10 @@ QCoro::Task<> LocalDataController::clearAll()
     const std::shared_ptr<AppDatabase> database = ref().read(databaseProvider);
     // The keychain cannot list its keys: they are forgotten while the rows still name the
     // workspaces, and a key that stays keeps the rows, so that trying again can still find it.
-    co_await productboard->deleteAllTokens();
+    co_await productboard->deleteAllTokens(removed);
+    // Told before: once the statement runs, the rows may be gone even when it then fails.
+    if (removed && co_await anyRow(database))
+        removed();
     co_await database->clearAllData();
     // Nothing is left to belong to anyone (a failure to forget where earlier versions kept the
     // owner is only logged: it names no data any more).

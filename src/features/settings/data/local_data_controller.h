@@ -48,8 +48,12 @@ public:
     // Waits for running syncs, forgets every workspace's Productboard token, then empties every
     // table, forgets the owner, clears the selected workspace and makes every provider that holds
     // stored values load them again. A Productboard token that cannot be forgotten stops it
-    // before any row goes (the rows name the keys to forget), and is raised.
-    QCoro::Task<> clearAll();
+    // before any row goes (the rows name the keys to forget), and is raised. `removed`, when
+    // given, is called after each token forgotten and before the rows go, so that a caller whose
+    // clearing stops can tell whether anything is gone.
+    QCoro::Task<> clearAll(std::function<void()> removed = {});
+    // Some table holds a row. Raises when the database cannot be read.
+    QCoro::Task<bool> hasData();
 
     // Whether a Disconnect has begun and not finished; marking it is recorded beside the data.
     bool disconnectUnderWay() const;

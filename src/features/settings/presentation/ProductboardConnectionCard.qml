@@ -1,5 +1,6 @@
 // The Productboard connection of the selected workspace: a header that opens the body, the masked
-// token field with Connect while not connected, Disconnect while connected.
+// token field with Connect while not connected, Disconnect while connected, and Try again while
+// the keyring keeps the stored connection from being read.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -12,6 +13,7 @@ Card {
     readonly property bool connected: viewModel.connected
     readonly property bool expanded: viewModel.expanded
     readonly property bool busy: viewModel.busy
+    readonly property bool keyringProblem: viewModel.keyringProblem
 
     objectName: "settings.productboardCard"
 
@@ -52,6 +54,8 @@ Card {
                     }
                     Label {
                         objectName: "settings.productboard.status"
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         text: card.viewModel.statusText
                         font.pixelSize: 12
@@ -88,7 +92,7 @@ Card {
 
             ColumnLayout {
                 Layout.fillWidth: true
-                visible: !card.connected
+                visible: !card.connected && !card.keyringProblem
                 spacing: 4
                 OutlinedTextField {
                     id: tokenField
@@ -153,9 +157,19 @@ Card {
                     onClicked: card.viewModel.disconnectProductboard()
                 }
                 FilledButton {
+                    objectName: "settings.productboard.retry"
+                    glyph: Icons.refresh
+                    visible: card.keyringProblem
+                    enabled: !card.busy
+                    showProgress: card.busy
+                    progressSize: 16
+                    text: "Try again"
+                    onClicked: card.viewModel.retry()
+                }
+                FilledButton {
                     objectName: "settings.productboard.connect"
                     glyph: Icons.link
-                    visible: !card.connected
+                    visible: !card.connected && !card.keyringProblem
                     enabled: !card.busy
                     showProgress: card.busy
                     progressSize: 16

@@ -1,6 +1,8 @@
 #include "features/settings/presentation/productboard_connection_card_view_model.h"
 
 #include "core/auth/keychain_problem.h"
+#include "core/auth/token_storage.h"
+#include "core/network/github_sign_in.h"
 #include "features/productboard/data/productboard_sync_service.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
@@ -43,7 +45,21 @@ ProductboardConnectionCardViewModel::ProductboardConnectionCardViewModel(Provide
 
 QString ProductboardConnectionCardViewModel::statusText() const
 {
-    return connected_ ? QStringLiteral("Connected") : QStringLiteral("Not connected (optional)");
+    if (connected_)
+        return QStringLiteral("Connected");
+    // A token may well be stored: "not connected" would be a guess.
+    if (keyringProblem_)
+        return errorText();
+    return QStringLiteral("Not connected (optional)");
+}
+
+QString ProductboardConnectionCardViewModel::_readFailure(const std::exception_ptr& failure)
+{
+    keyringProblem_ = !keychainProblemText(failure).isEmpty();
+    // Refused in demo mode: only the reason, without the exception's prefix.
+    if (isGitHubSignInRequired(failure))
+        return QString::fromLatin1(GitHubSignInRequired::text);
+    return keychainProblemOrErrorText(failure);
 }
 
 void ProductboardConnectionCardViewModel::setToken(const QString& token)
@@ -74,6 +90,27 @@ void ProductboardConnectionCardViewModel::disconnectProductboard()
     async::startDetached(_disconnect(), QStringLiteral("[Productboard] Disconnecting"));
 }
 
+void ProductboardConnectionCardViewModel::retry()
+{
+    if (busy_ || !keyringProblem_)
+        return;
+    async::startDetached(_retry(), QStringLiteral("[Productboard] Loading the connection again"));
+}
+
+QCoro::Task<> ProductboardConnectionCardViewModel::_retry()
+{
+    QPointer<ProductboardConnectionCardViewModel> self(this);
+    const std::shared_ptr<TokenStorage> tokens = container_.read(tokenStorageProvider);
+    busy_ = true;
+    notifier_.publish();
+    co_await tokens->unlock();
+    if (!self)
+        co_return;
+    // The problem stays shown until the read says otherwise.
+    busy_ = false;
+    co_await _loadConfig();
+}
+
 QCoro::Task<> ProductboardConnectionCardViewModel::_loadConfig()
 {
     QPointer<ProductboardConnectionCardViewModel> self(this);
@@ -87,14 +124,21 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_loadConfig()
         const std::optional<ProductboardConfig> config = co_await service->getConfig(workspaceId);
         stored = config && !config->apiToken.isEmpty();
     } catch (...) {
-        const QString text = keychainProblemOrErrorText(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
         if (!self)
             co_return;
-        errorText_ = text;
+        errorText_ = _readFailure(failure);
         notifier_.publish();
         co_return;
     }
-    if (!self || !stored)
+    if (!self)
+        co_return;
+    if (keyringProblem_) {
+        keyringProblem_ = false;
+        errorText_.reset();
+        notifier_.publish();
+    }
+    if (!stored)
         co_return;
     co_await _testStoredToken(workspaceId);
 }
@@ -130,18 +174,19 @@ QCoro::Task<> ProductboardConnectionCardViewModel::_testStoredToken(QString work
     const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
     busy_ = true;
     notifier_.publish();
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     bool accepted = false;
     try {
         accepted = co_await service->testConnection(workspaceId);
     } catch (...) {
-        failure = keychainProblemOrErrorText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     connected_ = accepted;
+    keyringProblem_ = false;
     if (failure)
-        errorText_ = failure;
+        errorText_ = _readFailure(failure);
     else if (!accepted)
         errorText_ = kConnectFailed;
     if (accepted)

@@ -2,7 +2,9 @@
 // The view model of the settings screen's Productboard card: connects the selected workspace to
 // Productboard with an API token (kept by ProductboardSyncService in the keychain), proves it with
 // a test request, and disconnects again. The stored token never comes back into the field: the
-// card only knows whether one is stored.
+// card only knows whether one is stored. A keyring that is locked or out of reach leaves that
+// unknown: the card says so, as the sign-in page does, with Try again. In demo mode nothing is
+// sent to Productboard.
 
 #include "platform/providers/container.h"
 #include "platform/ui/property_notifier.h"
@@ -24,8 +26,10 @@ class ProductboardConnectionCardViewModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
     Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
-    // "Connected" or "Not connected (optional)".
+    // "Connected" or "Not connected (optional)", or the keyring's problem while it hides which.
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    // The stored configuration could not be read from the keyring: "Try again" reads it again.
+    Q_PROPERTY(bool keyringProblem READ keyringProblem NOTIFY keyringProblemChanged)
     Q_PROPERTY(QString token READ token WRITE setToken NOTIFY tokenChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
@@ -39,6 +43,7 @@ public:
     bool connected() const { return connected_; }
     bool expanded() const { return expanded_; }
     QString statusText() const;
+    bool keyringProblem() const { return keyringProblem_; }
     QString token() const { return token_; }
     void setToken(const QString& token);
     QString errorText() const { return errorText_.value_or(QString()); }
@@ -49,6 +54,9 @@ public:
     Q_INVOKABLE void connectProductboard();
     // "Disconnect".
     Q_INVOKABLE void disconnectProductboard();
+    // "Try again" after a keyring problem: asks the keyring to unlock (its prompt may show), then
+    // loads the configuration again.
+    Q_INVOKABLE void retry();
 
 private:
     friend class ProductboardConnectionCardViewModelTestAccess;
@@ -57,6 +65,7 @@ private:
     // Stores the field's trimmed text as the workspace's token, then asks Productboard about it.
     QCoro::Task<> _testConnection();
     QCoro::Task<> _disconnect();
+    QCoro::Task<> _retry();
 
 signals:
     void busyChanged();
@@ -65,6 +74,7 @@ signals:
     void statusTextChanged();
     void tokenChanged();
     void errorTextChanged();
+    void keyringProblemChanged();
 
 private:
     // Whether Productboard accepts the workspace's stored token; sets the flags and the error.
@@ -74,6 +84,8 @@ private:
     QCoro::Task<std::optional<QString>> _saveToken(QString token, QString workspaceId);
     // Shows `text` as the error and ends the busy state.
     void _showFailure(const QString& text);
+    // The text of a failure to read or test the stored configuration; notes a keyring problem.
+    QString _readFailure(const std::exception_ptr& failure);
 
     ProviderContainer& container_;
     // Until the workspace list has arrived, there is no telling which workspace is selected.
@@ -82,6 +94,7 @@ private:
     bool busy_ = false;
     bool connected_ = false;
     bool expanded_ = false;
+    bool keyringProblem_ = false;
     QString token_;
     std::optional<QString> errorText_;
     ui::PropertyNotifier notifier_{this};

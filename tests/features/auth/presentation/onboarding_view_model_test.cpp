@@ -10,6 +10,7 @@
 #include "features/sync/presentation/sync_notifier.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "support/http/http_failure.h"
+#include "support/next_start.h"
 #include "support/productboard_sync_access.h"
 #include "support/repository_sync_answers.h"
 #include "support/screen/screen_container.h"
@@ -226,13 +227,14 @@ public:
     }
 
     SignInFlowState flow() { return app.container().read(signInFlowProvider); }
-    void signIn(const QByteArray& token)
+    // Lands on the set-up, or on the cockpit of the data the login keeps (`kept`).
+    void signIn(const QByteArray& token, bool kept = false)
     {
         auto vm = std::make_unique<OnboardingViewModel>(app.container(), &app.router());
         vm->setToken(QString::fromLatin1(token));
         vm->signIn();
         ASSERT_TRUE(app.until([&] { return !flow().busy; }));
-        ASSERT_EQ(app.location(), "/workspace/setup") << flow().error.value_or("").toStdString();
+        ASSERT_EQ(app.location(), kept ? "/" : "/workspace/setup") << flow().error.value_or("").toStdString();
     }
     void startDemo()
     {
@@ -322,7 +324,7 @@ TEST(AccountSwitch, AnotherLoginFindsNothingOfThePreviousOneAndTheSameLoginKeeps
         const QStringList before = app.tablesWithRows();
         ASSERT_FALSE(before.isEmpty());
 
-        accounts.signIn(c.second);
+        accounts.signIn(c.second, !c.cleared);
         if (c.cleared) {
             EXPECT_EQ(app.tablesWithRows(), QStringList());
             EXPECT_FALSE(accounts.holdsProductboardKey());
@@ -351,7 +353,8 @@ TEST(AccountSwitch, AfterAKeyringResetTheSameLoginKeepsEveryRowAndAnotherFindsNo
         app.container().invalidate(authStateProvider);
         ASSERT_TRUE(app.until([&] { return app.location() == "/onboarding"; }));
 
-        accounts.signIn(sameLogin ? "ghp_octocat2" : "ghp_hubot");
+        // The same login finds its workspace's cockpit, not the set-up.
+        accounts.signIn(sameLogin ? "ghp_octocat2" : "ghp_hubot", sameLogin);
         EXPECT_FALSE(accounts.flow().question.has_value());
         EXPECT_EQ(app.tablesWithRows(), sameLogin ? before : QStringList());
         EXPECT_EQ(readLocalDataRecord().owner, QString(sameLogin ? "OctoCat" : "hubot"));
@@ -433,7 +436,7 @@ TEST(AccountSwitch, DataWhoseOwnerIsNotKnownIsKeptOrClearedAsTheUserAnswers)
         ASSERT_TRUE(app.until([&] { return !accounts.flow().busy; }));
 
         EXPECT_EQ(isSignedIn(app.container().read(authStateProvider)), c.signedIn);
-        EXPECT_EQ(app.location(), c.signedIn ? "/workspace/setup" : "/onboarding");
+        EXPECT_EQ(app.location(), !c.signedIn ? "/onboarding" : c.kept ? "/" : "/workspace/setup");
         EXPECT_EQ(app.tablesWithRows(), c.kept ? before : QStringList());
         EXPECT_EQ(app.store->entries().contains("github_token"), c.signedIn);
         EXPECT_EQ(readLocalDataRecord().owner, c.signedIn ? std::optional<QString>("hubot") : std::nullopt);
@@ -452,10 +455,31 @@ TEST(AccountSwitch, AnOwnerThatEarlierVersionsKeptInTheKeychainMovesBesideTheDat
     async::waitFor(app.store->write("local_data_owner", "octocat"));
     const QStringList before = app.tablesWithRows();
 
-    accounts.signIn("ghp_octocat2");
+    accounts.signIn("ghp_octocat2", true);
     EXPECT_EQ(app.tablesWithRows(), before);
     EXPECT_EQ(readLocalDataRecord().owner, QString("OctoCat"));
     EXPECT_FALSE(app.store->entries().contains("local_data_owner"));
+}
+
+TEST_F(OnboardingTest, ADemoCutOffHalfWayIsTakenForTheDemosOwnData)
+{
+    // The run ends while the demo sign-in waits on the keychain, its rows written.
+    app.store->hold(MemorySecureStore::Operation::write);
+    auto vm = page();
+    vm->tryDemo();
+    ASSERT_TRUE(app.until([&] { return app.store->waiting() == 1; }));
+    ASSERT_GT(app.count("workspaces"), 0);
+    NextStart next(app);
+    ASSERT_EQ(next.start().phase, AppStartState::Phase::ready);
+    ASSERT_EQ(next.location(), "/onboarding");
+
+    // The next run's Try Demo asks nothing about whose data it is: it is the demo's.
+    OnboardingViewModel again(next.container(), next.container().read(routerProvider).get());
+    again.tryDemo();
+    ASSERT_TRUE(app.until([&] { return again.asking() || !again.busy(); }));
+    EXPECT_FALSE(again.asking()) << again.questionText().toStdString();
+    EXPECT_TRUE(app.until([&] { return next.location() == "/"; }));
+    app.store->failHeld();
 }
 
 TEST_F(OnboardingTest, AFailedDemoSignInStaysWithItsError)

@@ -1,6 +1,8 @@
 // The push dialog's QML over its view model (offscreen): the form appears once a parent is chosen,
-// the push button runs the pushes and the results replace the form; opened over a window, it goes
-// when closed.
+// the push button runs the pushes and the results replace the form; the demo's notice and a locked
+// keyring's Try again; opened over a window, it goes when closed.
+#include "core/auth/auth_provider.h"
+#include "core/network/github_sign_in.h"
 #include "core/routing/placeholder_view_model.h"
 #include "push_dialog_fixture.h"
 
@@ -120,6 +122,36 @@ TEST_F(PushDialogTest, WithoutAConnectionOnlyCancelIsOffered)
     EXPECT_EQ(screen.copyByMouse("pushToProductboard.loadError"), screen.text("pushToProductboard.loadError"));
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
     EXPECT_TRUE(screen.isShown("pushToProductboard.close"));
+}
+
+TEST_F(PushDialogTest, InDemoModeItSaysThatPushingNeedsAGitHubSignIn)
+{
+    connect();
+    async::waitFor(app.container().notifier(authStateProvider)->signInAsDemo());
+    auto vm = open({dialogMilestone("m1", "One")});
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kDialog, vm.get(), QSize(900, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.signInNotice"); }));
+    EXPECT_EQ(screen.text("pushToProductboard.signInNotice.text"), QString::fromLatin1(GitHubSignInRequired::text));
+    EXPECT_TRUE(screen.isShown("pushToProductboard.signIn"));
+    EXPECT_FALSE(screen.isShown("pushToProductboard.loadError"));
+    EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
+    EXPECT_TRUE(productboard.requests().empty());
+}
+
+TEST_F(PushDialogTest, ALockedKeyringOffersTryAgain)
+{
+    connect();
+    app.store->setCondition(MemorySecureStore::Condition::locked);
+    auto vm = open({dialogMilestone("m1", "One")});
+    ScreenHarness screen;
+    ASSERT_TRUE(screen.loadScreen(kDialog, vm.get(), QSize(900, 800)));
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.retry"); }));
+    EXPECT_EQ(screen.text("pushToProductboard.loadError"), "Your keyring is locked. Unlock it, then try again.");
+    serveLists();
+    screen.click("pushToProductboard.retry");
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.form"); }));
+    EXPECT_FALSE(screen.isShown("pushToProductboard.retry"));
 }
 
 TEST_F(PushDialogTest, OpenedOverAWindowItGoesWhenClosed)

@@ -1,9 +1,12 @@
-// The push dialog's view model: what loading shows or refuses, the feature tree and the status
-// colours, the default parent and initial status, the push rules, the results and their summary,
-// and the results kept when a later push raises, with a retry that sees the links made meanwhile.
+// The push dialog's view model: what loading shows or refuses (demo mode sends nothing; a keyring
+// problem with Try again), the feature tree and the status colours, the default parent and initial
+// status, the push rules, the results and their summary, and the results kept when a later push
+// raises, with a retry that sees the links made meanwhile.
 #include "push_dialog_fixture.h"
 
+#include "core/auth/auth_provider.h"
 #include "core/auth/token_storage.h"
+#include "core/network/github_sign_in.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,66 @@ TEST_F(PushDialogTest, LoadingRefusesWithoutASelectionOrAConnectionAndShowsAFail
     EXPECT_EQ(unreachable->errorText(), "Productboard could not be reached. Check the connection, then retry.");
     EXPECT_TRUE(unreachable->errorDetails().startsWith("HttpError [connection]: GET "))
         << unreachable->errorDetails().toStdString();
+}
+
+// The demo's milestones are invented: with a Productboard token stored in the demo, the dialog
+// says that pushing needs a GitHub sign-in, and nothing at all reaches Productboard, also when the
+// service is asked directly.
+TEST_F(PushDialogTest, InDemoModeNothingIsSentToProductboard)
+{
+    connect();
+    async::waitFor(app.container().notifier(authStateProvider)->signInAsDemo());
+    serveLists();
+    auto vm = open({dialogMilestone("m1", "M1: Fish Database Foundation", MilestoneState::completed)});
+    EXPECT_EQ(vm->body(), PushToProductboardViewModel::Body::Error);
+    EXPECT_TRUE(vm->signInNotice()->shown());
+    EXPECT_EQ(vm->errorText(), "");
+    EXPECT_FALSE(vm->showPushButton());
+
+    const SyncResult result = async::waitFor(service()->pushMilestone(
+        dialogMilestone("m1", "M1"), "f1", QStringLiteral("Alpha"), std::nullopt, std::nullopt, workspace->id()));
+    EXPECT_FALSE(result.success());
+    EXPECT_EQ(result.error(), QStringLiteral("Exception: ") + QString::fromLatin1(GitHubSignInRequired::text));
+    EXPECT_THROW(async::waitFor(service()->getFeatures(workspace->id())), GitHubSignInRequired);
+    EXPECT_THROW(async::waitFor(service()->testConnection(workspace->id())), GitHubSignInRequired);
+    EXPECT_TRUE(productboard.requests().empty());
+    EXPECT_TRUE(async::waitFor(app.database->getProductboardLinkByMilestone("m1")) == std::nullopt);
+}
+
+// A keyring that is locked or out of reach is said as the sign-in page says it, never by the key
+// the token is kept under, with Try again, which asks the keyring to unlock and loads again.
+TEST_F(PushDialogTest, AKeyringProblemIsSaidAsOnTheSignInPageWithTryAgain)
+{
+    connect();
+    const struct {
+        MemorySecureStore::Condition condition;
+        const char* text;
+    } cases[] = {
+        {MemorySecureStore::Condition::locked, "Your keyring is locked. Unlock it, then try again."},
+        {MemorySecureStore::Condition::unreachable,
+         "The keyring could not be reached. Make sure it is running, then try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        app.store->setCondition(c.condition);
+        auto vm = open({dialogMilestone("m1", "Launch")});
+        EXPECT_EQ(vm->body(), PushToProductboardViewModel::Body::Error);
+        EXPECT_EQ(vm->errorText(), c.text);
+        EXPECT_TRUE(vm->canRetry());
+        EXPECT_TRUE(productboard.requests().empty());
+    }
+
+    // Locked, then unlocked by the prompt that Try again lets appear.
+    app.store->setCondition(MemorySecureStore::Condition::locked);
+    auto vm = open({dialogMilestone("m1", "Launch")});
+    serveLists();
+    const int unlocks = app.store->unlockCalls();
+    vm->retry();
+    ASSERT_TRUE(app.until([&] { return !vm->loading() && vm->body() == PushToProductboardViewModel::Body::Form; }));
+    EXPECT_EQ(app.store->unlockCalls(), unlocks + 1);
+    EXPECT_EQ(vm->featureItems().size(), 3);
+    EXPECT_FALSE(vm->canRetry());
+    EXPECT_EQ(vm->errorText(), "");
 }
 
 TEST_F(PushDialogTest, TheFeatureTreeTheStatusColoursAndTheFirstMilestonesDefaultStatus)

@@ -215,10 +215,12 @@ TEST_F(RepositoryScreenTest, TheToolbarHoverCircleSitsOnItsButton)
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
         QTest::mouseMove(ui.window(), centre.toPoint());
         ASSERT_TRUE(ui.waitUntil([&] { return button->property("hovered").toBool(); })) << name;
-        QTest::qWait(400);
-        const QImage image = ui.window()->grabWindow();
-        // Below the glyph, inside the circle.
-        EXPECT_NE(image.pixel(centre.toPoint() + QPoint(0, 16)), surface) << name;
+        // The circle fades in: below the glyph, inside it, the surface gives way once it is drawn.
+        QImage image;
+        EXPECT_TRUE(ui.waitUntil([&] {
+            image = ui.window()->grabWindow();
+            return image.pixel(centre.toPoint() + QPoint(0, 16)) != surface;
+        })) << name;
         EXPECT_EQ(image.pixel(2, 2), surface) << name;
         QTest::mouseMove(ui.window(), QPoint(500, 500));
     }

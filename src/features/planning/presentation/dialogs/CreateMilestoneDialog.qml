@@ -67,7 +67,7 @@ Item {
                 objectName: "createMilestone.create"
                 Layout.rightMargin: 16
                 Layout.topMargin: 8
-                enabled: !root.viewModel.loading
+                enabled: !root.viewModel.loading && !root.viewModel.signedOut
                 text: "Create"
                 contentItem: Item {
                     implicitWidth: Math.max(createLabel.implicitWidth, 20)

@@ -190,7 +190,7 @@ Item {
                 FilledButton {
                     id: saveButton
                     objectName: "editMilestone.save"
-                    enabled: !root.viewModel.saving
+                    enabled: !root.viewModel.saving && !root.viewModel.signedOut
                     showProgress: root.viewModel.saving
                     text: "Save Changes"
                     onClicked: root.viewModel.save()

@@ -94,13 +94,14 @@ void CreateMilestoneViewModel::_setLoading(bool loading)
     if (loading == loading_)
         return;
     loading_ = loading;
-    picker().setEnabled(!loading);
+    picker().setEnabled(!loading && !signedOut());
     emit loadingChanged();
 }
 
 QCoro::Task<> CreateMilestoneViewModel::createMilestone()
 {
-    if (loading_)
+    // Signed out, there is no token to send it with.
+    if (loading_ || signedOut())
         co_return;
     // Without a planning repository there is no form to validate, and nothing is sent.
     if (!repositoryConfigured() || !_validate())

@@ -46,6 +46,24 @@ std::optional<QString> nonEmpty(const QString& text)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// `issues` in the order of the body's lines when they are the same issues, each as often; else
+// unchanged. The stored order is not the body's: it is grouped by repository.
+QList<SelectedIssue> inBodyOrder(const QList<SelectedIssue>& issues, const QList<ParsedIssueReference>& lines)
+{
+    if (issues.size() != lines.size())
+        return issues;
+    QList<SelectedIssue> left = issues;
+    QList<SelectedIssue> ordered;
+    ordered.reserve(issues.size());
+    for (const ParsedIssueReference& line : lines) {
+        const qsizetype at = left.indexOf(SelectedIssue(line.owner(), line.repo(), line.issueNumber()));
+        if (at < 0)
+            return issues;
+        ordered.append(left.takeAt(at));
+    }
+    return ordered;
+}
+
 }  // namespace
 
 EditMilestoneViewModel::EditMilestoneViewModel(ProviderContainer& container, MilestoneEntity milestone,
@@ -61,8 +79,10 @@ EditMilestoneViewModel::EditMilestoneViewModel(ProviderContainer& container, Mil
     startDate_ = calendarDay(milestone_.manualStartDate());
     setCommitDate(calendarDay(milestone_.commitDate()));
     setTargetDate(calendarDay(milestone_.targetDate()));
-    setMustIssues(selectedIssues(milestone_.mustHave()));
-    setStretchIssues(selectedIssues(milestone_.stretch()));
+    openedMust_ = selectedIssues(milestone_.mustHave());
+    openedStretch_ = selectedIssues(milestone_.stretch());
+    setMustIssues(openedMust_);
+    setStretchIssues(openedStretch_);
 }
 
 EditMilestoneViewModel::EditMilestoneViewModel(ProviderContainer& container, MilestoneEntity milestone, QObject* parent)
@@ -116,20 +136,33 @@ QObject* EditMilestoneViewModel::selectTargetDate()
                        [this](QDate date) { setTargetDate(date); });
 }
 
-QString EditMilestoneViewModel::buildMilestoneBody(std::optional<QString> pbFeatureId,
-                                                   std::optional<QString> pbParentId) const
+bool EditMilestoneViewModel::_descriptionAsIs() const
 {
-    return kestrune::buildMilestoneBody({
+    // A line feed would end the line (a description stored by other means might hold one).
+    return description_ == milestone_.description().value_or(QString()) && !description_.contains(u'\n');
+}
+
+MilestoneBodyFields EditMilestoneViewModel::_bodyFields() const
+{
+    return {
         .description = description_,
+        .descriptionAsIs = _descriptionAsIs(),
         .startDate = startDate_,
         .commitDate = commitDate(),
         .targetDate = targetDate(),
         .owner = owner(),
         .must = mustIssues(),
         .stretch = stretchIssues(),
-        .pbFeatureId = std::move(pbFeatureId),
-        .pbParentId = std::move(pbParentId),
-    });
+    };
+}
+
+QString EditMilestoneViewModel::buildMilestoneBody(std::optional<QString> pbFeatureId,
+                                                   std::optional<QString> pbParentId) const
+{
+    MilestoneBodyFields fields = _bodyFields();
+    fields.pbFeatureId = std::move(pbFeatureId);
+    fields.pbParentId = std::move(pbParentId);
+    return kestrune::buildMilestoneBody(fields);
 }
 
 void EditMilestoneViewModel::save()
@@ -147,7 +180,8 @@ void EditMilestoneViewModel::_setSaving(bool saving)
 
 QCoro::Task<> EditMilestoneViewModel::updateMilestone()
 {
-    if (saving_ || !_validate())
+    // Signed out, there is no token to send it with.
+    if (saving_ || signedOut() || !_validate())
         co_return;
     _setSaving(true);
     _setError(std::nullopt);
@@ -159,20 +193,15 @@ QCoro::Task<> EditMilestoneViewModel::updateMilestone()
     const StartPlanningSync startSync = startSync_;
     const MilestoneEntity milestone = milestone_;
     const QString title = this->title().trimmed();
-    const std::optional<QString> description = nonEmpty(normalizedDescription(description_));
+    MilestoneBodyFields fields = _bodyFields();
+    const std::optional<QString> description =
+        nonEmpty(fields.descriptionAsIs ? description_ : normalizedDescription(description_));
     const std::optional<QString> owner = nonEmpty(normalizedOwner(this->owner()));
     const std::optional<QDate> start = startDate_;
     const std::optional<QDate> commit = commitDate();
     const std::optional<QDate> target = targetDate();
-    MilestoneBodyFields fields{
-        .description = description_,
-        .startDate = start,
-        .commitDate = commit,
-        .targetDate = target,
-        .owner = this->owner(),
-        .must = mustIssues(),
-        .stretch = stretchIssues(),
-    };
+    const bool mustAsOpened = fields.must == openedMust_;
+    const bool stretchAsOpened = fields.stretch == openedStretch_;
     std::exception_ptr failure;
     try {
         const std::optional<PlanningRepoInfo> info = container.read(planningRepoInfoProvider);
@@ -189,9 +218,14 @@ QCoro::Task<> EditMilestoneViewModel::updateMilestone()
         const QString currentBody = bodyIt != current.end() && bodyIt->is_string()
                                         ? QString::fromStdString(bodyIt->get<std::string>())
                                         : QString();
-        const ParsedMilestone markers = PlanningParser().parseMilestone(QString(), currentBody);
-        fields.pbFeatureId = markers.pbFeatureId();
-        fields.pbParentId = markers.pbParentId();
+        const ParsedMilestone asIs = PlanningParser().parseMilestone(QString(), currentBody);
+        fields.pbFeatureId = asIs.pbFeatureId();
+        fields.pbParentId = asIs.pbParentId();
+        // A list the user left as it was keeps the issue's order.
+        if (mustAsOpened)
+            fields.must = inBodyOrder(fields.must, asIs.mustReferences());
+        if (stretchAsOpened)
+            fields.stretch = inBodyOrder(fields.stretch, asIs.stretchReferences());
         const QString body = kestrune::buildMilestoneBody(fields);
 
         co_await github->updateIssue(info->owner(), info->repo(), number, body, title);

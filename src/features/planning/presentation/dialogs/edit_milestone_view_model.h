@@ -1,9 +1,12 @@
 #pragma once
 // The view model of EditMilestoneDialog: the milestone's fields as they were when it opened; saving
 // rewrites the issue's title and whole body on GitHub, writes the local milestone row at once and
-// starts a planning sync. The Productboard link markers of the issue's current body are kept.
+// starts a planning sync. The Productboard link markers of the issue's current body are kept, and
+// what the user left unchanged is written as the issue had it: the description with every
+// character, each list in the issue's own order.
 
 #include "features/planning/domain/milestone.h"
+#include "features/planning/presentation/dialogs/milestone_body.h"
 #include "features/planning/presentation/dialogs/milestone_form.h"
 
 #include <QCoroTask>
@@ -52,9 +55,15 @@ signals:
 
 private:
     void _setSaving(bool saving);
+    // The description field is as the dialog opened it and can be written as it stands.
+    bool _descriptionAsIs() const;
+    MilestoneBodyFields _bodyFields() const;
 
     MilestoneEntity milestone_;
     QString description_;
+    // The lists as the dialog opened them, in the stored order.
+    QList<SelectedIssue> openedMust_;
+    QList<SelectedIssue> openedStretch_;
     std::optional<QDate> startDate_;
     bool saving_ = false;
 };

@@ -69,7 +69,7 @@ QString normalizedDescription(const QString& typed)
 QString buildMilestoneBody(const MilestoneBodyFields& fields)
 {
     QString body;
-    const QString description = normalizedDescription(fields.description);
+    const QString description = fields.descriptionAsIs ? fields.description : normalizedDescription(fields.description);
     if (!description.isEmpty())
         body += QStringLiteral("Description: ") + description + QLatin1Char('\n');
     appendDate(body, QStringLiteral("Start: "), fields.startDate);

@@ -15,6 +15,9 @@ namespace kestrune {
 
 struct MilestoneBodyFields {
     QString description{};  // as typed; the create dialog has none
+    // The description is the issue's own, left as it was: written as it stands, every character
+    // kept. It must hold no line feed.
+    bool descriptionAsIs = false;
     std::optional<QDate> startDate{};
     std::optional<QDate> commitDate{};
     std::optional<QDate> targetDate{};

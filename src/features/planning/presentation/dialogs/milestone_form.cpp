@@ -1,5 +1,6 @@
 #include "features/planning/presentation/dialogs/milestone_form.h"
 
+#include "core/auth/auth_provider.h"
 #include "core/network/failure_text.h"
 #include "features/planning/presentation/dialogs/milestone_body.h"
 #include "features/planning/presentation/planning_sync_notifier.h"
@@ -29,6 +30,28 @@ MilestoneFormViewModel::MilestoneFormViewModel(ProviderContainer& container, Sta
       signInNotice_([this] { _leaveForSignIn(); })
 {
     picker_.setSignIn([this] { _leaveForSignIn(); });
+    _followSignIn(container_.read(authStateProvider));
+    authSubscription_ =
+        container_.listen(authStateProvider, [this](const AsyncValue<AuthState>& state) { _followSignIn(state); });
+}
+
+void MilestoneFormViewModel::_followSignIn(const AsyncValue<AuthState>& state)
+{
+    if (signedOut_ || state.isLoading() || !state.hasValue())
+        return;
+    const AuthState& auth = *state.valueOrPrevious();
+    if (auth.isAuthenticated()) {
+        signedIn_ = true;
+        return;
+    }
+    // Only a sign-out of the sign-in the dialog was opened under counts.
+    if (!signedIn_)
+        return;
+    signedOut_ = true;
+    // The picker would ask GitHub without a token.
+    picker_.setEnabled(false);
+    _setError(signedOutText(auth.signOutReason()));
+    emit signedOutChanged();
 }
 
 void MilestoneFormViewModel::_leaveForSignIn()
@@ -118,6 +141,9 @@ void MilestoneFormViewModel::_setError(std::optional<QString> text, QString deta
 
 void MilestoneFormViewModel::_setFailure(const std::exception_ptr& failure)
 {
+    // The sign-out says more than the refused request that brought it.
+    if (signedOut_)
+        return;
     const bool needsSignIn = isGitHubSignInRequired(failure);
     log::console(QStringLiteral("[Milestone] Saving the milestone failed: ") + async::describe(failure));
     if (needsSignIn) {

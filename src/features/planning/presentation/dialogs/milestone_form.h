@@ -1,8 +1,10 @@
 #pragma once
 // What the create and edit milestone dialogs share: the title check, the date buttons' texts, the
 // date pickers they open, the issue picker and the error box. Each dialog adds its own fields and
-// its own way of saving.
+// its own way of saving. A sign-out while the dialog is open (GitHub rejected the token) is said in
+// its error box; it then sends nothing more, and what was typed stays until the user closes it.
 
+#include "core/auth/auth_state.h"
 #include "core/network/github_sign_in.h"
 #include "features/planning/presentation/dialogs/issue_picker_view_model.h"
 #include "features/planning/presentation/dialogs/selected_issue.h"
@@ -42,6 +44,8 @@ class MilestoneFormViewModel : public QObject {
     Q_PROPERTY(QObject* issuePicker READ issuePicker CONSTANT)
     // Shown in place of the error when saving needs a GitHub sign-in (demo mode).
     Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
+    // Signed out while the dialog was open: it can no longer save.
+    Q_PROPERTY(bool signedOut READ signedOut NOTIFY signedOutChanged)
 
 public:
     MilestoneFormViewModel(ProviderContainer& container, StartPlanningSync startSync, QObject* parent = nullptr);
@@ -65,6 +69,8 @@ public:
     void setCommitDate(std::optional<QDate> date);
     void setTargetDate(std::optional<QDate> date);
 
+    bool signedOut() const { return signedOut_; }
+
     QObject* issuePicker() { return &picker_; }
     GitHubSignInNotice* signInNotice() { return &signInNotice_; }
     IssuePickerViewModel& picker() { return picker_; }
@@ -86,6 +92,7 @@ signals:
     void titleErrorChanged();
     void errorTextChanged();
     void datesChanged();
+    void signedOutChanged();
     // The dialog is to close; `saved` after a create or save, false otherwise.
     void finished(bool saved);
 
@@ -106,6 +113,8 @@ protected:
 private:
     // Closes the dialog and leaves demo mode for the sign-in screen.
     void _leaveForSignIn();
+    // Notes a sign-in, and a sign-out after it.
+    void _followSignIn(const AsyncValue<AuthState>& state);
 
     QString title_;
     QString owner_;
@@ -118,6 +127,9 @@ private:
     QList<SelectedIssue> stretch_;
     IssuePickerViewModel picker_;
     GitHubSignInNotice signInNotice_;
+    Subscription authSubscription_;
+    bool signedIn_ = false;
+    bool signedOut_ = false;
 };
 
 }  // namespace kestrune

@@ -1,7 +1,10 @@
 // The edit milestone dialog's view model: its start values, the body and row a save writes, the
-// kept link markers, and what a failure leaves.
+// kept link markers, what was left unchanged, what a failure leaves, and a sign-out while open
+// (the create dialog's too).
 
+#include "core/auth/auth_provider.h"
 #include "dialog_fixture.h"
+#include "features/planning/presentation/dialogs/create_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
 #include "platform/ui/message_bar.h"
 #include "support/milestone_builders.h"
@@ -20,6 +23,7 @@ const QString kPatch = QStringLiteral("PATCH /repos/acme/plan/issues/7");
 class EditMilestoneTest : public DialogTest {
 protected:
     std::shared_ptr<PlanningDataRepository> planning() { return container().read(planningDataRepositoryProvider); }
+    std::shared_ptr<AuthNotifier> auth() { return container().notifier(authStateProvider); }
 
     // A stored milestone numbered 7 with a baseline, a parse warning, and two Must and one
     // Stretch references (one without title or points).
@@ -134,6 +138,52 @@ TEST_F(EditMilestoneTest, SaveRewritesTheIssueKeepsTheMarkersAndWritesTheRow)
     EXPECT_EQ(container().read(ui::messageBarProvider)->text(), "Milestone updated successfully");
 }
 
+// What the user left as it was is written as the issue had it: a list in the issue's order (the
+// stored one is grouped by repository), the description with every character of its line. What the
+// user changed is written as the dialog holds it.
+TEST_F(EditMilestoneTest, WhatTheUserLeftUnchangedIsWrittenAsTheIssueHadIt)
+{
+    const QString description = QStringLiteral("Fish\u2028tanks\vand\fponds\rtoo");
+    async::waitFor(planning()->upsertMilestone(QStringLiteral("m1"), "p1", 7, "Launch", description, std::nullopt,
+                                               std::nullopt, std::nullopt, std::nullopt, MilestoneState::active, {}));
+    const auto reference = [](const char* id, IssueReferenceSection section, const char* repo, qint64 number) {
+        return issueReferenceWith({.id = id, .section = section, .repoName = repo, .issueNumber = number});
+    };
+    async::waitFor(
+        planning()->upsertIssueReferences("m1", {reference("r1", IssueReferenceSection::must, "web", 101),
+                                                 reference("r2", IssueReferenceSection::must, "web", 102),
+                                                 reference("r3", IssueReferenceSection::must, "schemas", 7),
+                                                 reference("r4", IssueReferenceSection::stretch, "api", 1),
+                                                 reference("r5", IssueReferenceSection::stretch, "api", 2)}));
+    github.answer(kGet, Json{{"number", 7},
+                             {"body", "Description: " + description.toStdString()
+                                          + "\n\n## Must\n- acme/web#101 (3 pts) - Tanks\n- acme/schemas#7\n"
+                                            "- acme/web#102\n\n## Stretch\n- acme/api#2\n- acme/api#1\n"}});
+    github.answer(kPatch, Json{{"number", 7}});
+
+    auto unchanged = make(stored());
+    async::waitFor(unchanged->updateMilestone());
+    EXPECT_EQ(github.bodyOf(kPatch).value()["body"],
+              "Description: " + description.toStdString()
+                  + "\n\n## Must\n- acme/web#101\n- acme/schemas#7\n- acme/web#102\n\n## Stretch\n- acme/api#2\n"
+                    "- acme/api#1\n");
+    EXPECT_EQ(stored().description(), description);
+
+    // New points keep the list's order; a list with an issue less and a retyped description do not.
+    github.clearRequests();
+    auto changed = make(stored());
+    QList<SelectedIssue> must = changed->mustIssues();
+    must[1] = must[1].withPoints(5);
+    changed->setMustIssues(must);
+    changed->setStretchIssues({changed->stretchIssues().at(1)});
+    changed->setDescription(QStringLiteral("Fish\ntanks"));
+    async::waitFor(changed->updateMilestone());
+    EXPECT_EQ(github.bodyOf(kPatch).value()["body"], "Description: Fish tanks\n\n## Must\n- acme/web#101\n"
+                                                     "- acme/schemas#7\n- acme/web#102 (5pts)\n\n## Stretch\n"
+                                                     "- acme/api#2\n");
+    EXPECT_EQ(stored().description(), "Fish tanks");
+}
+
 TEST_F(EditMilestoneTest, ASecondPressWhileSavingSavesOnce)
 {
     auto vm = make(storeMilestone());
@@ -152,6 +202,35 @@ TEST_F(EditMilestoneTest, ASecondPressWhileSavingSavesOnce)
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(syncs, 1);
     EXPECT_EQ(stored().title(), "Launch 2");
+}
+
+// Both dialogs: signed out while open (GitHub rejected the token), the dialog says so with the
+// sign-in page's reason, sends nothing more and keeps what was typed. Opened before the sign-in
+// state is known, nothing is taken for a sign-out.
+TEST_F(EditMilestoneTest, ASignOutWhileADialogIsOpenIsSaidAndItSendsNothingMore)
+{
+    auto edit = make(storeMilestone());
+    CreateMilestoneViewModel create(container(), [this] { ++syncs; });
+    EXPECT_FALSE(edit->signedOut());
+    // Signed in, as the dialogs are opened in the application.
+    async::waitFor(auth()->signInWithToken(QStringLiteral("ghp_token")));
+    async::waitFor(auth()->updateUserInfo(QStringLiteral("octocat")));
+    edit->setTitle("Launch 2");
+    create.setTitle("v2");
+    EXPECT_FALSE(edit->signedOut());
+
+    async::waitFor(auth()->signOut(SignOutReason::tokenRejected));
+    for (MilestoneFormViewModel* vm :
+         {static_cast<MilestoneFormViewModel*>(edit.get()), static_cast<MilestoneFormViewModel*>(&create)}) {
+        EXPECT_TRUE(vm->signedOut());
+        EXPECT_EQ(vm->errorText(), "GitHub rejected your token, so you were signed out. Sign in again.");
+        EXPECT_FALSE(vm->picker().enabled());
+    }
+    async::waitFor(edit->updateMilestone());
+    async::waitFor(create.createMilestone());
+    EXPECT_TRUE(github.requests().isEmpty());
+    EXPECT_EQ(edit->title(), "Launch 2");
+    EXPECT_EQ(create.title(), "v2");
 }
 
 TEST_F(EditMilestoneTest, OwnerIsStoredBareAndWrittenWithOneAt)

@@ -1,8 +1,10 @@
 // The milestone dialogs' QML over their view models, offscreen: the main path through the form,
-// the date picker and the issue selector, the failure box, and the busy state; from the keyboard:
-// the first field focused, Enter creating or saving once, and the date picker's keys; the date
-// picker in short windows and at twice the scale, its last day picked with the mouse.
+// the date picker and the issue selector, the failure box, and the busy state; a click in the
+// description's empty part; a sign-out while editing; from the keyboard: the first field focused,
+// Enter creating or saving once, and the date picker's keys; the date picker in short windows and
+// at twice the scale, its last day picked with the mouse.
 
+#include "core/auth/auth_provider.h"
 #include "dialog_fixture.h"
 #include "features/planning/presentation/dialogs/create_milestone_view_model.h"
 #include "features/planning/presentation/dialogs/edit_milestone_view_model.h"
@@ -235,6 +237,68 @@ TEST_F(MilestoneDialogsQmlTest, EditFocusesTheTitleAndEnterSavesOnce)
     github.release();
     ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
     EXPECT_EQ(github.count(patch), 1);
+}
+
+TEST_F(MilestoneDialogsQmlTest, AClickInTheEmptyPartOfTheDescriptionTypesThere)
+{
+    EditMilestoneViewModel vm(container(), storedLaunch(), [this] { ++syncs; });
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kEditSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "editMilestone.title"; }));
+    // Well below its one line of text, and then in the frame's padding beside it.
+    const QQuickItem* frame = ui.find("editMilestone.description.frame");
+    for (const QPointF at : {QPointF(frame->width() / 2, frame->height() - 12), QPointF(4, 20)}) {
+        ui.find("editMilestone.title")->forceActiveFocus();
+        QTest::mouseClick(ui.window(), Qt::LeftButton, {}, frame->mapToScene(at).toPoint());
+        ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "editMilestone.description"; }));
+    }
+    ui.press(Qt::Key_End);
+    ui.typeHere(" it");
+    EXPECT_EQ(vm.description(), "Ship it");
+    EXPECT_EQ(vm.title(), "Launch");
+}
+
+// GitHub rejects the token while the dialog is open: the application's own client signs out, the
+// dialog says why, sends nothing more, and keeps what was typed readable until it is closed.
+TEST_F(MilestoneDialogsQmlTest, ASignOutWhileEditingIsSaidAndNothingMoreIsSent)
+{
+    FakeHttpServer server;
+    githubServer = &server;
+    server.setHandler([](const RecordedRequest&) {
+        return FakeResponse::json(401, Json{{"message", "Bad credentials"}});
+    });
+    async::waitFor(container().notifier(authStateProvider)->signInWithToken(QStringLiteral("ghp_dialogtoken")));
+    async::waitFor(container().notifier(authStateProvider)->updateUserInfo(QStringLiteral("octocat")));
+    EditMilestoneViewModel vm(container(), storedLaunch(), [this] { ++syncs; });
+    QSignalSpy finished(&vm, &EditMilestoneViewModel::finished);
+    ScreenHarness ui;
+    ASSERT_TRUE(ui.loadScreen(kEditSource, &vm));
+    ASSERT_TRUE(ui.waitUntil([&] { return ui.focused() == "editMilestone.title"; }));
+    ui.click("editMilestone.description");
+    ui.press(Qt::Key_End);
+    ui.typeHere(" the tanks");
+
+    ui.click("editMilestone.save");
+    ASSERT_TRUE(ui.waitUntil([&] { return !container().read(authStateProvider).valueOrPrevious()->token(); }));
+    ASSERT_TRUE(ui.waitUntil([&] { return vm.signedOut() && !vm.saving(); }));
+    EXPECT_EQ(ui.text("editMilestone.error"), "GitHub rejected your token, so you were signed out. Sign in again.");
+    EXPECT_FALSE(ui.find("editMilestone.save")->isEnabled());
+    const size_t sent = server.requests().size();
+    EXPECT_GE(sent, 1u);
+    vm.save();
+    async::waitFor(vm.updateMilestone());
+    ui.find("editMilestone.title")->forceActiveFocus();
+    ui.press(Qt::Key_Return);
+    EXPECT_EQ(server.requests().size(), sent);
+    EXPECT_EQ(syncs, 0);
+
+    // Still open, the typed text can be selected and copied.
+    EXPECT_TRUE(ui.isShown("editMilestone.description"));
+    EXPECT_EQ(ui.copyByMouse("editMilestone.description"), "Ship the tanks");
+    EXPECT_EQ(ui.copyByMouse("editMilestone.error"), ui.text("editMilestone.error"));
+    EXPECT_TRUE(finished.isEmpty());
+    ui.click("editMilestone.cancel");
+    ASSERT_TRUE(ui.waitUntil([&] { return finished.size() == 1; }));
 }
 
 TEST_F(MilestoneDialogsQmlTest, TheDatePickerFromTheKeyboard)
