@@ -434,9 +434,11 @@ TEST_F(AppWindowTest, WorkOnItsWayWhenTheApplicationEndsEndsWithIt)
     ASSERT_TRUE(at("/"));
     AppDatabase& db = *runtime_->database;
     async::waitFor(db.insertWorkspace(WorkspacesCompanion{.id = "w1", .name = "Acme", .createdAt = 1}));
-    async::waitFor(db.insertPlanningRepository(PlanningRepositoriesCompanion{
-        .id = "p1", .workspaceId = "w1", .owner = QStringLiteral("acme"), .name = QStringLiteral("plan"),
-        .fullName = QStringLiteral("acme/plan")}));
+    async::waitFor(db.insertPlanningRepository(PlanningRepositoriesCompanion{.id = "p1",
+                                                                             .workspaceId = "w1",
+                                                                             .owner = QStringLiteral("acme"),
+                                                                             .name = QStringLiteral("plan"),
+                                                                             .fullName = QStringLiteral("acme/plan")}));
     ProviderContainer& container = *runtime_->container;
     container.notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
     Subscription summary = container.listen(capacitySummaryProvider, [](const CapacitySummary&) {});

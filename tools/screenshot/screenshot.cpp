@@ -51,8 +51,8 @@ QSGRendererInterface::GraphicsApi graphicsApiOf(ui::Renderer renderer)
     return renderer == ui::Renderer::software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL;
 }
 
-// The window once two pictures 200 ms apart agree (at most a few tries: a spinner never rests), so
-// that a slow machine gets the same picture as a fast one.
+// The settled window once two pictures 200 ms apart agree (at most a few tries: a spinner never
+// rests), so that a slow machine gets the same picture as a fast one.
 QImage steadyPicture(QQuickWindow* window)
 {
     QImage last = window->grabWindow();
@@ -102,14 +102,13 @@ bool render(const screenshot::State& state, ui::Renderer renderer, QSize size, c
         std::fprintf(stderr, "kestrune_screenshot: %s: %s\n", qPrintable(state.name), error.what());
         return false;
     }
-    settle(500);
-    screenshot::untilAtRest(*runtime);
     bool saved = true;
     for (const Picture& picture : pictures) {
-        if (picture.dark != runtime->theme->isDark()) {
+        if (picture.dark != runtime->theme->isDark())
             runtime->theme->setDark(picture.dark, false);
-            settle(300);
-        }
+        if (state.beforePicture)
+            state.beforePicture(*runtime);
+        screenshot::untilSettled(*runtime);
         const QImage image = steadyPicture(window);
         if (image.isNull() || !image.save(picture.path)) {
             std::fprintf(stderr, "kestrune_screenshot: could not write %s\n", qPrintable(picture.path));
