@@ -72,6 +72,11 @@ AppRuntime::~AppRuntime()
     engine.reset();
     databaseProblem.reset();
     app.reset();
+    // Work still on its way to the database (a provider's read, a sync) ends while all it touches
+    // is whole. Its suspended coroutine holds the database, which would otherwise never go, and
+    // with it everything the coroutine holds.
+    if (database)
+        database->executor().settle();
     container.reset();
     // Routers and their pages are deleted later (a view may still show them); nothing runs the
     // event loop after this, so do it now.

@@ -9,14 +9,18 @@
 #include "core/routing/not_found_view_model.h"
 #include "core/routing/placeholder_view_model.h"
 #include "core/routing/screen_registry.h"
+#include "features/planning/presentation/capacity_providers.h"
+#include "features/planning/presentation/planning_sync_notifier.h"
 #include "features/settings/data/disconnect_controller.h"
 #include "features/settings/data/local_data_record.h"
+#include "features/workspace/presentation/workspace_providers.h"
 #include "platform/async/task.h"
 #include "platform/storage/keychain_secure_store.h"
 #include "platform/storage/memory_secure_store.h"
 #include "platform/ui/memory_release.h"
 #include "platform/ui/message_bar.h"
 #include "platform/ui/window_frame.h"
+#include "support/fake_github.h"
 #include "support/fake_keychain_backend.h"
 #include "support/screen/screen_harness.h"
 #include "support/temp_data_folder.h"
@@ -47,7 +51,12 @@ protected:
         auto store = std::make_shared<MemorySecureStore>();
         if (signedIn)
             async::waitFor(store->write(QString::fromLatin1(TokenStorage::githubTokenKey), "ghp_test"));
-        runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store))}, false);
+        // GitHub in process: a page that lists the user's repositories must not reach the network.
+        github_.answer("GET /user/repos", nlohmann::ordered_json::array({{{"full_name", "acme/api"}}}));
+        github_.answer("GET /user/orgs", nlohmann::ordered_json::array());
+        runtime_ = startApp({secureStoreProvider.overrideWithValue(std::shared_ptr<SecureStore>(store)),
+                             githubClientProvider.overrideWithValue(github_.client)},
+                            false);
         ASSERT_NE(runtime_->window(), nullptr);
         ui_.attach(runtime_->window());
     }
@@ -65,6 +74,7 @@ protected:
     int selectedTab() { return ui_.find("shell.navigationBar")->property("currentIndex").toInt(); }
 
     test::TempDataFolder dataFolder_;
+    test::FakeGitHub github_;
     std::unique_ptr<AppRuntime> runtime_;
     test::ScreenHarness ui_;
 };
@@ -448,6 +458,36 @@ TEST_F(AppWindowTest, TheMessageBarShowsItsText)
     runtime_->messages->show("Workspace synced");
     EXPECT_TRUE(ui_.waitUntil([&] { return ui_.isShown("app.messageBar"); }));
     EXPECT_EQ(ui_.text("app.messageBar.text"), "Workspace synced");
+}
+
+// Work still on its way when the application ends (the reads of the capacity figures, a planning
+// sync) ends with it: nothing it holds outlives the runtime, the database least of all.
+TEST_F(AppWindowTest, WorkOnItsWayWhenTheApplicationEndsEndsWithIt)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    AppDatabase& db = *runtime_->database;
+    async::waitFor(db.insertWorkspace(WorkspacesCompanion{.id = "w1", .name = "Acme", .createdAt = 1}));
+    async::waitFor(db.insertPlanningRepository(PlanningRepositoriesCompanion{.id = "p1",
+                                                                             .workspaceId = "w1",
+                                                                             .owner = QStringLiteral("acme"),
+                                                                             .name = QStringLiteral("plan"),
+                                                                             .fullName = QStringLiteral("acme/plan")}));
+    ProviderContainer& container = *runtime_->container;
+    container.notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(QStringLiteral("w1")));
+    Subscription summary = container.listen(capacitySummaryProvider, [](const CapacitySummary&) {});
+    ASSERT_TRUE(ui_.waitUntil([&] {
+        const auto repository = container.read(planningRepositoryEntityProvider);
+        return repository.hasData() && repository.requireValue().has_value();
+    }));
+    // Each awaits the database when the application ends.
+    container.invalidate(pointsPerFteDayProvider);
+    container.invalidate(capacitySnapshotsProvider);
+    async::startDetached(container.notifier(planningSyncProvider)->sync(), QStringLiteral("[Test] planning sync"));
+
+    const std::weak_ptr<AppDatabase> database = runtime_->database;
+    runtime_.reset();
+    EXPECT_TRUE(database.expired());
 }
 
 // A screen alone with its view model, the way each screen's wiring is tested.

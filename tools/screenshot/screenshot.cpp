@@ -58,8 +58,8 @@ QSGRendererInterface::GraphicsApi graphicsApiOf(ui::Renderer renderer)
     return renderer == ui::Renderer::software ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL;
 }
 
-// The window once two pictures 200 ms apart agree (at most a few tries: a spinner never rests), so
-// that a slow machine gets the same picture as a fast one.
+// The settled window once two pictures 200 ms apart agree (at most a few tries: a spinner never
+// rests), so that a slow machine gets the same picture as a fast one.
 QImage steadyPicture(QQuickWindow* window)
 {
     QImage last = window->grabWindow();
@@ -107,8 +107,7 @@ std::unique_ptr<AppRuntime> enter(const screenshot::State& state, QSize size, bo
         std::fprintf(stderr, "kestrune_screenshot: %s: %s\n", qPrintable(state.name), error.what());
         return nullptr;
     }
-    settle(500);
-    screenshot::untilAtRest(*runtime);
+    screenshot::untilSettled(*runtime);
     return runtime;
 }
 
@@ -124,10 +123,15 @@ bool render(const screenshot::State& state, ui::Renderer renderer, QSize size, c
         return false;
     bool saved = true;
     for (const Picture& picture : pictures) {
-        if (picture.dark != runtime->theme->isDark()) {
+        const bool changed = picture.dark != runtime->theme->isDark();
+        if (changed)
             runtime->theme->setDark(picture.dark, false);
-            settle(300);
-        }
+        if (state.beforePicture)
+            state.beforePicture(*runtime);
+        // The window settled when it was entered; a theme switch or a step before the picture
+        // changes it again.
+        if (changed || state.beforePicture)
+            screenshot::untilSettled(*runtime);
         const QImage image = steadyPicture(runtime->window());
         if (image.isNull() || !image.save(picture.path)) {
             std::fprintf(stderr, "kestrune_screenshot: could not write %s\n", qPrintable(picture.path));

@@ -63,9 +63,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -246,35 +248,6 @@ void until(const std::function<bool()>& done, int ms = 5000)
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired() && !done())
         settle(10);
-}
-
-// Runs the event loop until the window's shown items have stopped coming, going and moving for
-// `quietMs` (at most ten seconds): what a Tab scrolls to depends on a layout that is whole.
-void untilStill(QQuickWindow* window, int quietMs = 600)
-{
-    const auto shape = [window] {
-        QList<qreal> shape;
-        const std::function<void(const QQuickItem*)> walk = [&](const QQuickItem* item) {
-            if (!item->isVisible())
-                return;
-            shape << item->y() << item->height();
-            for (const QQuickItem* child : item->childItems())
-                walk(child);
-        };
-        walk(window->contentItem());
-        return shape;
-    };
-    QDeadlineTimer deadline(10000);
-    QList<qreal> last = shape();
-    QDeadlineTimer quiet(quietMs);
-    while (!deadline.hasExpired() && !quiet.hasExpired()) {
-        settle(50);
-        QList<qreal> now = shape();
-        if (now != last) {
-            last = std::move(now);
-            quiet.setRemainingTime(quietMs);
-        }
-    }
 }
 
 // Waits (running the event loop) until the stored token has been read and the router is the
@@ -506,14 +479,17 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
 // Presses a button of the window as a click would (its onClicked runs).
 void press(AppRuntime& runtime, const QString& name)
 {
+    untilSettled(runtime);
     if (QQuickItem* item = findItem(runtime.window()->contentItem(), name))
         QMetaObject::invokeMethod(item, "clicked");
     settle(400);
 }
 
-// Moves the mouse onto the middle of an item, as a user pointing at it would.
+// Moves the mouse onto the middle of an item, as a user pointing at it would: once the window has
+// settled, since the item is where the finished layout puts it.
 void hover(AppRuntime& runtime, const QString& name)
 {
+    untilSettled(runtime);
     QQuickItem* item = findItem(runtime.window()->contentItem(), name);
     if (!item)
         return;
@@ -634,7 +610,7 @@ void demoMilestones(AppRuntime& runtime)
     async::waitFor(runtime.container->notifier(demoProvider)->generateDemoData());
     runtime.container->notifier(selectedWorkspaceIdProvider)->set(demo_seeds::kWorkspaceId);
     runtime.app->router()->go(QStringLiteral("/planning"));
-    settle(1500);
+    untilSettled(runtime);
 }
 
 // The demo milestone list narrowed to its at-risk milestones, whose tiles carry the risk banner.
@@ -750,11 +726,12 @@ void milestoneDetail(AppRuntime& runtime, const QString& scrollTo, bool awkwardN
     if (awkwardNames)
         awkwardActors(runtime, id);
     runtime.app->router()->push(QStringLiteral("/planning/milestone/") + id);
-    settle(800);
+    untilSettled(runtime);
     auto* page = qobject_cast<MilestoneDetailViewModel*>(runtime.app->router()->top()->viewModel());
     if (page && !page->riskListViewModel()->expanded())
         page->riskListViewModel()->toggle();
-    settle(800);
+    // Where the target lies depends on everything above it having arrived and unfolded.
+    untilSettled(runtime);
     if (scrollTo.isEmpty())
         return;
     auto* body =
@@ -889,6 +866,8 @@ MilestoneEntity pushMilestone(const char* id, const char* title, MilestoneState 
     });
 }
 
+void storeScreenshotWorkspace(AppDatabase& database, const QString& id, std::optional<qint64> lastSyncedAt);
+
 // A connected workspace, one milestone pushed before under "Checkout" (unless `linked` is false:
 // then no parent feature is chosen yet), and the dialog over the milestone list with all three
 // ticked and "In progress" chosen for the new ones; with `keyringLocked`, the keyring locks before
@@ -896,12 +875,14 @@ MilestoneEntity pushMilestone(const char* id, const char* title, MilestoneState 
 PushToProductboardViewModel* pushDialog(AppRuntime& runtime, bool linked = true, bool keyringLocked = false)
 {
     untilAt(runtime, QStringLiteral("/"));
-    const WorkspaceEntity workspace = async::waitFor(
-        runtime.container->notifier(workspaceControllerProvider)->createWorkspace(QStringLiteral("Platform Team")));
-    runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(workspace.id()));
+    // A fixed id, not a made one: the keychain's entry is named after it, and a failure to read
+    // that entry shows the name, which would wrap differently in each picture.
+    const QString workspaceId = QStringLiteral("w1");
+    storeScreenshotWorkspace(*runtime.database, workspaceId, std::nullopt);
+    runtime.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(workspaceId));
     until([&] { return runtime.container->read(selectedWorkspaceProvider).has_value(); });
     async::waitFor(runtime.container->read(productboardSyncServiceProvider)
-                       ->saveConfig(QStringLiteral("pb-screenshot-token"), workspace.id()));
+                       ->saveConfig(QStringLiteral("pb-screenshot-token"), workspaceId));
     ProductboardMilestoneLinksCompanion link{.id = QStringLiteral("l1"),
                                              .milestoneId = QStringLiteral("m1"),
                                              .pbSubFeatureId = QStringLiteral("sf-old"),
@@ -1251,19 +1232,10 @@ void riskList(AppRuntime& runtime)
 // The dialogs and drop-down lists, opened as a user opens them. A script that cannot find what it
 // acts on fails its state: the picture would not show what it is named after.
 
-// Some page stack at or below `item` is moving pages.
-bool movingPages(const QQuickItem* item)
-{
-    if (item->inherits("QQuickStackView") && item->property("busy").toBool())
-        return true;
-    const QList<QQuickItem*> children = item->childItems();
-    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return movingPages(child); });
-}
-
-// The visible item `name` once no page moves, as a person waits for it before clicking.
+// The visible item `name` once the window has settled, as a person waits for it before clicking.
 QQuickItem* itemNamed(AppRuntime& runtime, const QString& name)
 {
-    untilAtRest(runtime);
+    untilSettled(runtime);
     QQuickItem* item = nullptr;
     until([&] { return (item = findItem(runtime.window()->contentItem(), name)) != nullptr; });
     if (!item)
@@ -1378,7 +1350,7 @@ void milestonesAfterSetup(AppRuntime& runtime)
     runtime.app->router()->go(QStringLiteral("/planning/setup"));
     settle(800);
     runtime.app->router()->go(QStringLiteral("/planning"));
-    settle(1500);
+    untilSettled(runtime);
 }
 
 // Planning set-up once its repositories and projects are listed.
@@ -1489,15 +1461,14 @@ void focusByKeyboard(AppRuntime& runtime, const QString& name)
     runtime.window()->requestActivate();
     until([&] { return runtime.window()->isActive(); }, 15000);
     until([&] { return findItem(runtime.window()->contentItem(), name) != nullptr; }, 15000);
-    untilStill(runtime.window());
+    untilSettled(runtime);
     // The focus as a Tab gives it (the ring shows for that reason), given at once: a walk of Tab
     // presses scrolls each list it passes, so where the picture stops would depend on the
     // machine's pace. The walk itself is the keyboard walk test's.
     if (QQuickItem* item = findItem(runtime.window()->contentItem(), name))
         item->forceActiveFocus(Qt::TabFocusReason);
     // The list scrolls to the focused item and its ring fades in.
-    untilStill(runtime.window());
-    settle(400);
+    untilSettled(runtime);
 }
 
 void focusOnboarding(AppRuntime& runtime, const QString& name)
@@ -1554,11 +1525,13 @@ const std::vector<State>& states()
              r.container->notifier(selectedWorkspaceIdProvider)->set(std::optional<QString>(demo_seeds::kWorkspaceId));
              r.app->router()->go(QStringLiteral("/settings"));
          }},
+        // The message shows for four seconds; each picture is taken inside a new four seconds.
         {QStringLiteral("message"), signedIn,
          [](AppRuntime& r) {
              untilAt(r, QStringLiteral("/"));
              r.messages->show(QStringLiteral("Workspace synced"));
-         }},
+         },
+         QSize(1280, 800), [](AppRuntime& r) { r.messages->show(QStringLiteral("Workspace synced")); }},
         {QStringLiteral("cockpit-demo"), signedIn,
          [](AppRuntime& r) {
              demoWorkspace(r);
@@ -1646,13 +1619,18 @@ const std::vector<State>& states()
              auto* list = findItem(r.window()->contentItem(), QStringLiteral("milestoneList.content"));
              if (!list)
                  throw std::runtime_error("no milestone list");
-             QMetaObject::invokeMethod(list, "positionViewAtEnd");
-             settle(500);
+             // Delegates are made as the list scrolls, and their heights place the end anew.
+             until([&] {
+                 QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                 untilSettled(r);
+                 return list->property("atYEnd").toBool();
+             });
+             if (!list->property("atYEnd").toBool())
+                 throw std::runtime_error("the milestone list does not reach its end");
          }},
         {QStringLiteral("repository-hover"), signedIn,
          [](AppRuntime& r) {
              repository(r);
-             settle(800);
              hover(r, QStringLiteral("repository.openOnGitHub"));
          }},
         // The milestone detail page, taller than the others so that the open risks fit.
@@ -1872,14 +1850,89 @@ const std::vector<State>& states()
     return all;
 }
 
-void untilAtRest(AppRuntime& runtime)
+namespace {
+
+// What the window shows, as far as a layout decides it: every shown item's place, size and opacity.
+QList<qreal> shapeOf(const QQuickItem* item)
 {
+    QList<qreal> shape;
+    const std::function<void(const QQuickItem*)> walk = [&](const QQuickItem* at) {
+        if (!at->isVisible())
+            return;
+        shape << at->x() << at->y() << at->width() << at->height() << at->opacity();
+        for (const QQuickItem* child : at->childItems())
+            walk(child);
+    };
+    walk(item);
+    return shape;
+}
+
+// Something at or below `item` moves by itself: a page stack changing pages, a list scrolling.
+bool moving(const QQuickItem* item)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->inherits("QQuickStackView") && item->property("busy").toBool())
+        return true;
+    if (item->inherits("QQuickFlickable") && item->property("moving").toBool())
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return moving(child); });
+}
+
+// A shown spinner or indeterminate bar: it asks for frames for as long as it is shown.
+bool spinning(const QQuickItem* item)
+{
+    if (!item->isVisible())
+        return false;
+    if (((item->inherits("QQuickBusyIndicator") || item->inherits("kestrune::ProgressSpinner"))
+         && item->property("running").toBool())
+        || (item->inherits("QQuickProgressBar") && item->property("indeterminate").toBool()))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return spinning(child); });
+}
+
+}  // namespace
+
+void untilSettled(AppRuntime& runtime, int quietMs)
+{
+    QQuickWindow* window = runtime.window();
+    // Frames are counted where they are drawn, which may be the render thread.
+    const auto frames = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection counting = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; }, Qt::DirectConnection);
+    const DatabaseExecutor& database = runtime.database->executor();
     // A list makes the rows beyond its view over several frames: until they are whole, their
     // bindings (their names too) are not all set.
-    const QQmlIncubationController* making = runtime.window()->incubationController();
-    until([&] {
-        return !movingPages(runtime.window()->contentItem()) && (!making || making->incubatingObjectCount() == 0);
-    });
+    const QQmlIncubationController* making = window->incubationController();
+    const auto busy = [&] {
+        return database.lastDelivered() < database.lastQueued() || moving(window->contentItem())
+               || (making && making->incubatingObjectCount() > 0);
+    };
+
+    QDeadlineTimer deadline(15000);
+    QDeadlineTimer quiet(quietMs);
+    QList<qreal> shape = shapeOf(window->contentItem());
+    int seenFrames = frames->load();
+    const char* unsettled = "";
+    while (!quiet.hasExpired()) {
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr, "kestrune_screenshot: the window did not settle in 15 s (%s)\n", unsettled);
+            break;
+        }
+        settle(50);
+        QList<qreal> now = shapeOf(window->contentItem());
+        const int drawn = frames->load();
+        const bool animating = drawn != seenFrames && !spinning(window->contentItem());
+        if (busy() || animating || now != shape) {
+            quiet.setRemainingTime(quietMs);
+            unsettled = busy() ? "waiting for data or motion" : animating ? "animating" : "changing its layout";
+        }
+        shape = std::move(now);
+        seenFrames = drawn;
+    }
+    QObject::disconnect(counting);
 }
 
 void settle(int ms)

@@ -171,8 +171,9 @@ void DatabaseExecutor::settle()
         }
         // Every finished job has posted its completion by now; deliver them here and now.
         QCoreApplication::sendPostedEvents(receiver_.get(), 0);
-        std::lock_guard lock(mutex_);
-        if (queue_.empty())
+        // Done once every job queued so far has been handed over. One that a resumed caller has
+        // just queued may already be off the queue, running on the worker.
+        if (delivered_ == queued_)
             return;
     }
 }

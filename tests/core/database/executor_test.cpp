@@ -7,6 +7,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace kestrune;
 using kestrune::test::run;
 
@@ -163,4 +167,34 @@ TEST(Worker, RawQueriesGiveNamedColumnsOfEveryStorageClass)
     EXPECT_EQ(rows[0].values(),
               (std::vector<SqlValue>{qint64(1), 1.5, QString("x"), QByteArray("\x00\xff", 2), SqlValue{}}));
     EXPECT_EQ(rows[0].find(u"missing"), nullptr);
+}
+
+// What callers resumed by their results queue in turn is handed over as well, also a job the worker
+// has already taken off the queue when the round ends: a coroutine left waiting on it would hold
+// everything it refers to for ever.
+TEST(Worker, SettleHandsOverTheJobsThatResumedCallersQueue)
+{
+    test::TempDataFolder folder;
+    AppDatabase db;
+    DatabaseExecutor& executor = db.executor();
+    std::atomic<int> taken = 0;
+    int done = 0;
+    const auto chain = [&]() -> QCoro::Task<> {
+        for (int step = 1; step <= 3; ++step) {
+            QCoro::Task<int> next = executor.submit<int>([&taken, step](SqliteFile&) {
+                taken = step;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return step;
+            });
+            // On the worker now, no longer in the queue.
+            while (taken < step)
+                std::this_thread::yield();
+            co_await std::move(next);
+            ++done;
+        }
+    };
+    QCoro::Task<> steps = chain();
+    executor.settle();
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(executor.lastDelivered(), executor.lastQueued());
 }

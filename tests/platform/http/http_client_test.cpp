@@ -401,7 +401,10 @@ TEST(HttpErrorText, NeverHoldsAHeaderValue)
             return FakeResponse::redirect("/loop");
         return FakeResponse::silence();
     });
-    HttpClient client(
+    HttpClient client({.baseUrl = server.baseUrl(), .headers = {{"Authorization", "Bearer " + secret}}});
+    // The short time-out only where the time-out is the failure: on a loaded machine an answer,
+    // or one of the loop's redirects, can take longer than that, and would fail as a time-out too.
+    HttpClient impatient(
         {.baseUrl = server.baseUrl(), .timeout = 100ms, .headers = {{"Authorization", "Bearer " + secret}}});
     HttpClient unreachable({.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
                             .headers = {{"Authorization", "Bearer " + secret}}});
@@ -410,7 +413,7 @@ TEST(HttpErrorText, NeverHoldsAHeaderValue)
     errors.push_back(failureOf(client.get("/denied")));
     errors.push_back(failureOf(client.get("/garbled")));
     errors.push_back(failureOf(client.get("/loop")));
-    errors.push_back(failureOf(client.get("/silent")));
+    errors.push_back(failureOf(impatient.get("/silent")));
     errors.push_back(failureOf(client.get("/x", {.headers = {{"X-Api-Key", secret + "\n"}}})));
     errors.push_back(failureOf(unreachable.get("/user")));
 

@@ -11,6 +11,7 @@
 #include "features/demo/data/demo_seeds.h"
 #include "support/screen/screen_harness.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -173,11 +174,13 @@ TEST_F(CapacityScreenTest, TheDoneStatusDialogAddsATrimmedStatus)
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("capacity.config.statusDialog.add"); }));
     EXPECT_EQ(ui.text("capacity.config.statusDialog.input"), "");  // a fresh field each time
     ui.type("capacity.config.statusDialog.input", "  Shipped ");
-    ui.click("capacity.config.statusDialog.add");
     // A second click that lands on the dialog while it fades out adds nothing. On a loaded machine
     // the fade can end before a second click of the harness arrives, so the second one goes to the
-    // button itself, which is still there, whatever the animation's progress.
-    QQuickItem* add = ui.find("capacity.config.statusDialog.add");
+    // button itself, whatever the animation's progress. The button is taken while it is shown: once
+    // the dialog has closed it is no longer in the window, where find() looks.
+    const QPointer<QQuickItem> add = ui.find("capacity.config.statusDialog.add");
+    ASSERT_TRUE(add);
+    ui.click("capacity.config.statusDialog.add");
     ASSERT_TRUE(add);
     ASSERT_TRUE(QMetaObject::invokeMethod(add, "clicked"));
     ASSERT_TRUE(gone(ui, "capacity.config.statusDialog.add"));
