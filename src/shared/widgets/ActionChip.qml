@@ -1,5 +1,6 @@
 // A Material 3 action (assist) chip: a short label in an outlined container 32 high, which runs
 // its action on a click, Return, Enter or Space.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

@@ -2,6 +2,7 @@
 // rising line ending in an amber dot. `radius` rounds the corners as the screen asks.
 // The line is drawn as round-ended bars, one a segment: together they are the stroke with round
 // caps and joins, without a Canvas (whose 2D context and image cost megabytes for a small icon).
+pragma ComponentBehavior: Bound
 import QtQuick
 
 Rectangle {

@@ -1,5 +1,6 @@
 // The container behind each of our buttons: the fill, the outline and the state layer that shows
 // hover and press in `stateColor`. The one place that draws a button's background.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Kestrune

@@ -1,5 +1,6 @@
 // A Material 3 card as the themes draw it: no elevation, the card radius and a thin border. Its
 // size follows its first child (the content); later children (a tap area) only cover it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrune
 

@@ -14,6 +14,7 @@ import Kestrune
 Dialog {
     id: dialog
 
+    // Null until openWith() and again once closed: the dialog then shows nothing of one.
     property DatePicker picker
     property string namePrefix: "datePicker"
 
@@ -55,7 +56,7 @@ Dialog {
     }
 
     objectName: namePrefix
-    title: picker?.helpText ?? ""
+    title: picker ? picker.helpText : ""
     // Give it as parent the item it is to be centred on (a dialog's root filling the window).
     anchors.centerIn: parent
     modal: true
@@ -85,7 +86,7 @@ Dialog {
             Layout.topMargin: dialog.compact ? 12 : 20
             Layout.leftMargin: 24
             textFormat: Text.PlainText
-            text: dialog.picker?.helpText ?? ""
+            text: dialog.picker ? dialog.picker.helpText : ""
             font.pixelSize: 12
             color: Theme.onSurfaceVariant
         }
@@ -93,7 +94,7 @@ Dialog {
             objectName: dialog.namePrefix + ".chosen"
             Layout.leftMargin: 24
             textFormat: Text.PlainText
-            text: dialog.picker?.chosenText ?? ""
+            text: dialog.picker ? dialog.picker.chosenText : ""
             font.pixelSize: dialog.compact ? 22 : 32
             color: Theme.onSurface
         }
@@ -129,7 +130,7 @@ Dialog {
                     Layout.fillWidth: true
                     Layout.leftMargin: 8
                     textFormat: Text.PlainText
-                    text: dialog.picker?.monthTitle ?? ""
+                    text: dialog.picker ? dialog.picker.monthTitle : ""
                     font.pixelSize: 14
                     font.weight: Font.Medium
                     color: Theme.onSurfaceVariant
@@ -137,7 +138,7 @@ Dialog {
                 IconButton {
                     objectName: dialog.namePrefix + ".previous"
                     Layout.preferredHeight: dialog.compact ? 36 : -1
-                    enabled: dialog.picker?.canGoBack ?? false
+                    enabled: dialog.picker ? dialog.picker.canGoBack : false
                     font.pixelSize: 24
                     text: Icons.chevronLeft
                     tip: "Previous month"
@@ -146,7 +147,7 @@ Dialog {
                 IconButton {
                     objectName: dialog.namePrefix + ".next"
                     Layout.preferredHeight: dialog.compact ? 36 : -1
-                    enabled: dialog.picker?.canGoForward ?? false
+                    enabled: dialog.picker ? dialog.picker.canGoForward : false
                     font.pixelSize: 24
                     text: Icons.chevronRight
                     tip: "Next month"
@@ -158,8 +159,9 @@ Dialog {
                 Layout.fillWidth: true
                 locale: Qt.locale("en_US") // qmllint disable type
                 delegate: Label {
+                    required property string shortName
                     textFormat: Text.PlainText
-                    text: model.shortName.charAt(0)
+                    text: shortName.charAt(0)
                     font.pixelSize: 12
                     color: Theme.onSurfaceVariant
                     horizontalAlignment: Text.AlignHCenter
@@ -179,8 +181,8 @@ Dialog {
                 Accessible.role: Accessible.List
                 // Qt's interface would give the control its type's role.
                 AccessibleRole.role: Accessible.List
-                Accessible.name: (dialog.picker?.hasChoice ?? false) ? dialog.picker.chosenText : (dialog.picker?.monthTitle ?? "")
-                Accessible.description: dialog.picker?.monthTitle ?? ""
+                Accessible.name: !dialog.picker ? "" : dialog.picker.hasChoice ? dialog.picker.chosenText : dialog.picker.monthTitle
+                Accessible.description: dialog.picker ? dialog.picker.monthTitle : ""
                 Keys.onPressed: (event) => {
                     const picker = dialog.picker;
                     if (!picker)
@@ -209,8 +211,12 @@ Dialog {
                     Qt.callLater(dialog.revealChosen); // qmllint disable type
                 }
                 locale: Qt.locale("en_US") // qmllint disable type
-                year: dialog.picker?.shownYear ?? 2000
-                month: (dialog.picker?.shownMonth ?? 1) - 1  // the grid counts months from 0
+                year: dialog.picker ? dialog.picker.shownYear : 2000
+                month: (dialog.picker ? dialog.picker.shownMonth : 1) - 1  // the grid counts months from 0
+                // Not a bound file: Qt 6.4's MonthGrid sets a context property on each day cell, which
+                // a bound cell refuses with a warning. The cells read the dialog's and the grid's ids,
+                // which the engine finds.
+                // qmllint disable unqualified
                 delegate: Item {
                     id: cell
                     required property var model
@@ -218,7 +224,7 @@ Dialog {
                     readonly property bool selectable: inMonth && dialog.picker
                         ? dialog.picker.isSelectable(model.year, model.month + 1, model.day) : false
                     // chosenText changes with the choice: reading it re-runs the binding.
-                    readonly property bool chosen: (dialog.picker?.chosenText ?? "") !== "" && inMonth
+                    readonly property bool chosen: dialog.picker !== null && dialog.picker.chosenText !== "" && inMonth
                         && dialog.picker.isChosen(model.year, model.month + 1, model.day)
                     objectName: inMonth ? dialog.namePrefix + ".day" + model.day : ""
                     implicitHeight: dialog.cellHeight
@@ -255,12 +261,13 @@ Dialog {
                         Accessible.role: Accessible.ListItem
                         // The days of the months around it are blank cells: not offered.
                         Accessible.ignored: !cell.inMonth
-                        Accessible.name: cell.model.day + " " + (dialog.picker?.monthTitle ?? "")
+                        Accessible.name: cell.model.day + " " + (dialog.picker ? dialog.picker.monthTitle : "")
                         Accessible.selectable: true
                         Accessible.selected: cell.chosen
                         Accessible.onPressAction: if (enabled) clicked(null)
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }
@@ -276,7 +283,7 @@ Dialog {
         }
         TextButton {
             objectName: dialog.namePrefix + ".ok"
-            enabled: dialog.picker?.hasChoice ?? false
+            enabled: dialog.picker ? dialog.picker.hasChoice : false
             text: "OK"
             onClicked: {
                 dialog.picker.accept();

@@ -2,6 +2,7 @@
 // on the dialog's own surface. Each place is a binding on the sizes and the visibility of the
 // buttons after it, not a layout pass: a button that shows up late (with the data it acts on)
 // still takes its own place, whenever it appears. A hidden button leaves no gap.
+pragma ComponentBehavior: Bound
 import QtQuick
 
 Item {

@@ -1,5 +1,6 @@
 // The dim layer behind a modal dialog: the theme's scrim, dark in both themes (the style's dark
 // default is a light veil that washes out the dialog's text).
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrune
 

@@ -2,6 +2,7 @@
 // surface that every renderer draws. `hint` stands in the field while `displayText` is empty.
 // A `delegate` of its own must keep its texts plain too (start from DropDownEntry). A screen reader
 // names it by its `label` (the words beside it) and reads the chosen entry from the field.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -43,11 +44,12 @@ ComboBox {
         border.width: box.activeFocus ? 2 : 1
         border.color: box.activeFocus ? Theme.primary : Theme.outline
     }
+    // Takes the row as `model`: a list's entry is its modelData, an item model's rows have roles.
     delegate: DropDownEntry {
-        required property var modelData
+        required property var model
         required property int index
         width: ListView.view ? ListView.view.width : box.width
-        text: box.textRole ? (Array.isArray(box.model) ? modelData[box.textRole] : model[box.textRole]) : modelData
+        text: box.textRole ? (Array.isArray(box.model) ? model.modelData[box.textRole] : model[box.textRole]) : model.modelData
         current: box.currentIndex === index
         highlighted: box.highlightedIndex === index
         hoverEnabled: box.hoverEnabled

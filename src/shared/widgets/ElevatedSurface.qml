@@ -1,6 +1,7 @@
 // A raised surface drawn with plain rectangles, so that every scene graph renderer shows it: the
 // fill with a thin outline over a few widening translucent rims that stand in for the shadow (the
 // style's elevation is a shader effect, which the software renderer leaves out).
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrune
 

@@ -1,6 +1,7 @@
 // An error box: an error icon and the failure's text on the error-container colours, with the
 // error's own text as a smaller details line under it when there is one. Both can be selected and
 // copied; `textName` and `detailsName` are their object names.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Kestrune

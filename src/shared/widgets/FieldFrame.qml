@@ -1,5 +1,6 @@
 // The container of our text fields as the themes draw it: filled, with an outline of the input
 // radius that thickens in the primary colour with the focus and turns to the error colour.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrune
 

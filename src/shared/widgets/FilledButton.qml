@@ -1,6 +1,7 @@
 // The Material 3 filled button: primary background, fully rounded, with an optional leading icon (a
 // glyph of Icons in `glyph`). While `showProgress`, a small progress indicator (of
 // `progressSize`, stroke 2) stands in place of the icon, or of the label when the button has none.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

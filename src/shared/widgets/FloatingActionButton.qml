@@ -1,6 +1,7 @@
 // The Material 3 floating action button: an icon (one of Icons, in `glyph`) on a
 // raised container, drawn with plain items so every renderer shows it. Its `tip` names it, on
 // hover and to a screen reader.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

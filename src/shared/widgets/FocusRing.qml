@@ -1,6 +1,7 @@
 // The keyboard focus mark of our own controls: a ring just outside its parent (or just inside, for
 // a parent that clips), in the primary colour, while `shown`. A plain bordered rectangle, so every
 // scene-graph backend draws it. When it appears it scrolls its parent into the nearest view.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrune
 

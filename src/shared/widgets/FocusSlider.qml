@@ -1,6 +1,7 @@
 // A slider that shows the keyboard focus mark around its handle as soon as Tab reaches it (the
 // style marks it only while it is moved). The arrow keys move it, as the stock one does. A screen
 // reader names it by its `label` and reads its value within its range.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

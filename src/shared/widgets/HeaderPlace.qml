@@ -4,6 +4,7 @@
 // in view, this keeps the view's distance from the header's top instead: the list opens at its
 // top, and what the user looks at in the header stays put. Once the user has scrolled into the
 // rows, the rows stay where they are. Put one inside the list: `HeaderPlace { view: list }`.
+pragma ComponentBehavior: Bound
 import QtQuick
 
 QtObject {

@@ -1,6 +1,7 @@
 // A health score as a ring with its percent inside, in the colour of its level, optionally
 // followed by the level's word. To a screen reader it is a progress bar named by what it measures
 // (`label`) and the level's word, whose value is the percent.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

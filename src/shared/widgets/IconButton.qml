@@ -2,6 +2,7 @@
 // as plain text, with a tool tip (`tip`), which is also the name a screen reader speaks. Its hover
 // and press circle is our own: the style's unclipped ripple is drawn at the window's corner by the
 // software renderer.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material

@@ -1,6 +1,7 @@
 // The Material Icons glyphs the screens show, each by what it pictures; MaterialIcon draws one.
 // View models name a glyph by the same names (Icons[name]), so the code points live only here.
 pragma Singleton
+pragma ComponentBehavior: Bound
 import QtQml
 
 QtObject {

@@ -2,6 +2,7 @@
 // `removed`. It is never wider than `maximumWidth` (the row it stands in): a longer label is cut
 // with an ellipsis, its whole text in a tool tip, so the remove mark stays in reach. Its children are
 // named "<its name>.label" and "<its name>.remove".
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

@@ -1,5 +1,6 @@
 // A list row whose text is plain: outside data (names, titles, logins) is never read as markup.
 // Give it a `contentItem` of its own for a richer row; its texts must be plain too.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

@@ -1,6 +1,7 @@
 // One glyph of the Material Icons font: `icon` is its text (Icons.refresh), or `iconName` its
 // name in Icons, as view models hand glyphs out ("refresh"). A glyph is never read out: what it
 // means is said by the control that shows it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrune
 

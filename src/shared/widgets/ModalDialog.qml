@@ -1,5 +1,6 @@
 // A modal dialog as the themes draw it: a raised surface and the theme's scrim, both drawn by
 // every renderer, and the title as plain text (it often names outside data).
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

@@ -1,6 +1,7 @@
 // The Material 3 navigation bar: destinations side by side, the selected one with a pill behind
 // its icon. Tapping a destination reports its index; the owner decides what happens. To a screen
 // reader it is a list of tabs named by their labels, the current one selected.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrune
 

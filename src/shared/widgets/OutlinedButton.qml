@@ -1,5 +1,6 @@
 // The Material 3 outlined button, with an optional leading icon (one of Icons, in
 // `glyph`); `tint` colours label and icon. Icon and label stay centred in a wide button.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,6 +1,7 @@
 // The several-line form of OutlinedTextField: the same filled, outlined container and label, the
 // text wrapped and scrolled inside a box of `lines` lines, the hint wrapped over them while it is
 // empty. A screen reader names it by its label (its hint where it has none).
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

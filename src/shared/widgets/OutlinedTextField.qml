@@ -4,6 +4,7 @@
 // `compact` makes the small boxed field of a row (no label, the hint centred when asked).
 // A screen reader names the field by its label (its hint where it has none) and reads the error,
 // or else the hint, as its description.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

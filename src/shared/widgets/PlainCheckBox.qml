@@ -1,5 +1,6 @@
 // A check box drawn from the icon font (the style's check mark is a tinted image that leaks its
 // texture in Qt 6.4) with its label as plain text.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

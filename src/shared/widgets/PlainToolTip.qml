@@ -1,5 +1,6 @@
 // A tool tip with plain text (it often quotes outside data) in the theme's inverse colours on a
 // solid surface, readable in both themes. Declare it inside the item it explains.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

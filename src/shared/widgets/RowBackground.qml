@@ -1,6 +1,7 @@
 // The Material item delegate's background (highlight colour, delegate height and ripple) for our
 // list rows, with the ripple made only while the row is pressed, hovered or focused: the style's own
 // ripple costs each row a row-wide pixmap under the software renderer even when it never shows.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.Material
@@ -15,7 +16,7 @@ Rectangle {
     property bool hoverShown: true
     readonly property bool rippleActive: enabled && (control.down || control.visualFocus || (hoverShown && control.hovered))
     // True while the ripple exists; exposed for tests.
-    readonly property bool rippleLoaded: ripple.status === Loader.Ready
+    readonly property bool rippleLoaded: rippleHost.ripple !== null
     // The ripple stays a moment after it ends so that its fade-out still plays.
     property bool rippleFading: false
 
@@ -30,6 +31,24 @@ Rectangle {
             rippleFading = true;
             fadeOut.restart();
         }
+        updateRipple();
+    }
+    onRippleFadingChanged: updateRipple()
+    Component.onCompleted: updateRipple()
+
+    // Makes the ripple while it is active or fading and drops it after. Made here, not by a Loader:
+    // Qt 6.4's Loader refuses a component of a file whose components are bound.
+    function updateRipple() {
+        const wanted = rippleActive || rippleFading;
+        if (wanted && !rippleHost.ripple) {
+            rippleHost.ripple = rippleComponent.createObject(rippleHost);
+        } else if (!wanted && rippleHost.ripple) {
+            const gone = rippleHost.ripple;
+            rippleHost.ripple = null;
+            gone.visible = false;
+            gone.parent = null;
+            gone.destroy();
+        }
     }
 
     Timer {
@@ -38,11 +57,16 @@ Rectangle {
         onTriggered: background.rippleFading = false
     }
 
-    Loader {
-        id: ripple
+    // Holds the ripple under the focus ring.
+    Item {
+        id: rippleHost
+        property Item ripple: null
         anchors.fill: parent
-        active: background.rippleActive || background.rippleFading
-        sourceComponent: Ripple {
+    }
+    Component {
+        id: rippleComponent
+        Ripple {
+            anchors.fill: parent
             clip: visible
             // Without a clip radius the ripple's highlight is a circle round the whole row, which the
             // software renderer draws from a pixmap of the row's width squared (6 MB for a wide row).

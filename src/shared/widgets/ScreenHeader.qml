@@ -1,4 +1,5 @@
 // A flat app bar: an optional back button and the title at the start.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

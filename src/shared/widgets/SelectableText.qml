@@ -2,6 +2,7 @@
 // mouse selects and Ctrl+C copies, read-only and out of the Tab chain, in a label's look. Inside a
 // tap target, say `tappable` and handle `tapped`: a click opens, a drag selects. A screen reader
 // reads it as static text.
+pragma ComponentBehavior: Bound
 import QtQuick
 import Kestrune
 

@@ -2,6 +2,7 @@
 // sign in, which asks first: it ends the demo and drops what the screen holds. `notice` is a
 // GitHubSignInNotice; object names are `namePrefix` + ".signInNotice", ".signIn" and, for the
 // question, ".leaveDemo" with ".leaveDemo.cancel" and ".leaveDemo.confirm".
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,11 +11,12 @@ import Kestrune
 Rectangle {
     id: box
 
+    // Null in a dialog between its openings: the notice is then hidden and empty.
     property GitHubSignInNotice notice
     property string namePrefix
 
     objectName: namePrefix + ".signInNotice"
-    visible: notice?.shown ?? false
+    visible: notice ? notice.shown : false
     implicitHeight: column.implicitHeight + 24
     implicitWidth: 320
     radius: 8
@@ -34,14 +36,14 @@ Rectangle {
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                text: box.notice?.text ?? ""
+                text: box.notice ? box.notice.text : ""
                 color: Theme.onSecondaryContainer
             }
         }
         FilledButton {
             objectName: box.namePrefix + ".signIn"
             Layout.alignment: Qt.AlignRight
-            text: box.notice?.actionLabel ?? ""
+            text: box.notice ? box.notice.actionLabel : ""
             glyph: Icons.login
             onClicked: leaveDemo.open()
         }
@@ -55,13 +57,13 @@ Rectangle {
         anchors.centerIn: parent
         focus: true
         width: Math.min(520, (parent ? parent.width : 520) - 48)
-        title: box.notice?.confirmTitle ?? ""
+        title: box.notice ? box.notice.confirmTitle : ""
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         Label {
             width: leaveDemo.availableWidth
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: box.notice?.confirmText ?? ""
+            text: box.notice ? box.notice.confirmText : ""
             color: Theme.onSurfaceVariant
         }
         footer: DialogButtons {
@@ -72,7 +74,7 @@ Rectangle {
             }
             FilledButton {
                 objectName: box.namePrefix + ".leaveDemo.confirm"
-                text: box.notice?.confirmLabel ?? ""
+                text: box.notice ? box.notice.confirmLabel : ""
                 onClicked: {
                     leaveDemo.close();
                     box.notice.signIn();

@@ -1,5 +1,6 @@
 // The value label of a slider: the value's text over the handle, following it, while the slider
 // is dragged, hovered or has the keyboard's focus. Declare it inside the slider it labels.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

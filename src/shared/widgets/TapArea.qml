@@ -3,6 +3,7 @@
 // gives it none, so the ring means the keyboard). `ringRadius` and `ringInside` shape the ring.
 // To assistive technology it is a button whose press action clicks it; the owner names it with
 // what it shows and opens (Accessible.name) and gives it another role where one fits better.
+pragma ComponentBehavior: Bound
 import QtQuick
 
 MouseArea {

@@ -1,4 +1,5 @@
 // The Material 3 text button: a label (and an optional icon) without a container.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,6 +1,7 @@
 // A switch drawn with plain rectangles, so every renderer shows its handle (the style's is a
 // shader effect): the track, the handle that moves to the end and grows while on, and the label
 // as plain text.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

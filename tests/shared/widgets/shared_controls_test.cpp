@@ -1,9 +1,10 @@
-// The shared controls as a desktop user drives them, over small fixture screens: an open drop-down
-// follows the wheel, a drag and its scroll bar, and marks one entry only; Return, Enter and Space
-// run every button-like control and Tab shows its focus ring; a dialog gives the focus back to its
-// opener; the page keys scroll the list; a list keeps its place while its header changes height;
-// a selectable text copies; a click anywhere in a text field's frame focuses it; colours and
-// glyphs asked by name; and a QML warning fails the test that caused it.
+// The shared controls as a desktop user drives them, over small fixture screens: a drop-down shows
+// its entries from a list of texts or a model's role, and when open follows the wheel, a drag and
+// its scroll bar, and marks one entry only; Return, Enter and Space run every button-like control
+// and Tab shows its focus ring; a dialog gives the focus back to its opener; the page keys scroll
+// the list; a list keeps its place while its header changes height; a selectable text copies; a
+// click anywhere in a text field's frame focuses it; colours and glyphs asked by name; and a QML
+// warning fails the test that caused it.
 #include "core/theme/app_theme.h"
 #include "core/theme/theme.h"
 #include "support/screen/qml_warnings.h"
@@ -182,7 +183,24 @@ TEST_P(DropDownTest, OneEntryIsMarkedWhenTheKeysMoveAwayFromThePointer)
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnAndScreensEntries, DropDownTest,
-                         ::testing::Values("fixture.dropDown", "fixture.customDropDown", "fixture.dialogDropDown"));
+                         ::testing::Values("fixture.dropDown", "fixture.rolesDropDown", "fixture.customDropDown",
+                                           "fixture.dialogDropDown"));
+
+// The drop-down's own entries show their text from a list of texts and from a model's role alike.
+using DropDownEntryTextTest = DropDownTest;
+
+TEST_P(DropDownEntryTextTest, EachEntryShowsItsRowsText)
+{
+    for (int i : {0, 1, 7}) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+        ASSERT_TRUE(row) << i;
+        EXPECT_EQ(row->property("text").toString(), QStringLiteral("Feature %1").arg(i + 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnEntries, DropDownEntryTextTest,
+                         ::testing::Values("fixture.dropDown", "fixture.rolesDropDown", "fixture.dialogDropDown"));
 
 // A control of the fixture and whether Return also toggles it.
 struct Control {
