@@ -2,29 +2,7 @@
 
 namespace kestrune {
 
-namespace {
-
-template <typename Row>
-QVariant valueAt(const QList<Row>& rows, const QModelIndex& index, int role, QVariant (*valueOf)(const Row&, int))
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= rows.size())
-        return {};
-    return valueOf(rows.at(index.row()), role);
-}
-
-}  // namespace
-
-int FeatureChoiceListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-QVariant FeatureChoiceListModel::data(const QModelIndex& index, int role) const
-{
-    return valueAt(rows_, index, role, &FeatureChoiceListModel::valueOf);
-}
-
-QVariant FeatureChoiceListModel::valueOf(const FeatureChoice& row, int role)
+QVariant FeatureChoiceListModel::valueOf(const FeatureChoice& row, int role) const
 {
     switch (role) {
     case IdRole: return row.id;
@@ -38,26 +16,20 @@ QVariant FeatureChoiceListModel::valueOf(const FeatureChoice& row, int role)
 
 QHash<int, QByteArray> FeatureChoiceListModel::roleNames() const
 {
-    return {{IdRole, "id"}, {NameRole, "name"}, {DepthRole, "depth"}, {IsRootRole, "isRoot"}, {ParentTextRole, "parentText"}};
+    return {{IdRole, "id"},
+            {NameRole, "name"},
+            {DepthRole, "depth"},
+            {IsRootRole, "isRoot"},
+            {ParentTextRole, "parentText"}};
 }
 
 void FeatureChoiceListModel::setRows(const QList<FeatureChoice>& rows)
 {
-    if (updateItems(rows_, rows, [](const FeatureChoice& row) { return row.id; }, &FeatureChoiceListModel::valueOf))
+    if (takeRows(rows, [](const FeatureChoice& row) { return row.id; }))
         emit countChanged();
 }
 
-int StatusChoiceListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-QVariant StatusChoiceListModel::data(const QModelIndex& index, int role) const
-{
-    return valueAt(rows_, index, role, &StatusChoiceListModel::valueOf);
-}
-
-QVariant StatusChoiceListModel::valueOf(const StatusChoice& row, int role)
+QVariant StatusChoiceListModel::valueOf(const StatusChoice& row, int role) const
 {
     switch (role) {
     case IdRole: return row.id;
@@ -74,21 +46,11 @@ QHash<int, QByteArray> StatusChoiceListModel::roleNames() const
 
 void StatusChoiceListModel::setRows(const QList<StatusChoice>& rows)
 {
-    if (updateItems(rows_, rows, [](const StatusChoice& row) { return row.id; }, &StatusChoiceListModel::valueOf))
+    if (takeRows(rows, [](const StatusChoice& row) { return row.id; }))
         emit countChanged();
 }
 
-int MilestonePushListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-QVariant MilestonePushListModel::data(const QModelIndex& index, int role) const
-{
-    return valueAt(rows_, index, role, &MilestonePushListModel::valueOf);
-}
-
-QVariant MilestonePushListModel::valueOf(const MilestonePushRow& row, int role)
+QVariant MilestonePushListModel::valueOf(const MilestonePushRow& row, int role) const
 {
     switch (role) {
     case IdRole: return row.id;
@@ -109,21 +71,11 @@ QHash<int, QByteArray> MilestonePushListModel::roleNames() const
 
 void MilestonePushListModel::setRows(const QList<MilestonePushRow>& rows)
 {
-    if (updateItems(rows_, rows, [](const MilestonePushRow& row) { return row.id; }, &MilestonePushListModel::valueOf))
+    if (takeRows(rows, [](const MilestonePushRow& row) { return row.id; }))
         emit countChanged();
 }
 
-int PushResultListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-QVariant PushResultListModel::data(const QModelIndex& index, int role) const
-{
-    return valueAt(rows_, index, role, &PushResultListModel::valueOf);
-}
-
-QVariant PushResultListModel::valueOf(const PushResultRow& row, int role)
+QVariant PushResultListModel::valueOf(const PushResultRow& row, int role) const
 {
     switch (role) {
     case TitleRole: return row.title;
@@ -141,7 +93,7 @@ QHash<int, QByteArray> PushResultListModel::roleNames() const
 
 void PushResultListModel::setRows(const QList<PushResultRow>& rows)
 {
-    if (updateItems(rows_, rows, [](const PushResultRow& row) { return row.order; }, &PushResultListModel::valueOf))
+    if (takeRows(rows, [](const PushResultRow& row) { return row.order; }))
         emit countChanged();
 }
 

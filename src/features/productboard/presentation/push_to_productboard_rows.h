@@ -3,7 +3,7 @@
 // from, the milestones to push with their ticks, and the results of a push. A new list changes the
 // rows by key, so an open list and the ticks' focus stay.
 
-#include "platform/ui/keyed_list_model.h"
+#include "platform/ui/value_list_model.h"
 
 #include <QColor>
 #include <QList>
@@ -22,7 +22,7 @@ struct FeatureChoice {
 };
 
 // The workspace's Productboard features in tree order, by id.
-class FeatureChoiceListModel : public ui::KeyedListModel {
+class FeatureChoiceListModel : public ui::ValueListModel<FeatureChoice> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by PushToProductboardViewModel")
@@ -31,22 +31,17 @@ class FeatureChoiceListModel : public ui::KeyedListModel {
 public:
     enum Role { IdRole = Qt::UserRole + 1, NameRole, DepthRole, IsRootRole, ParentTextRole };
 
-    using ui::KeyedListModel::KeyedListModel;
+    using ui::ValueListModel<FeatureChoice>::ValueListModel;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setRows(const QList<FeatureChoice>& rows);
-    const QList<FeatureChoice>& rows() const { return rows_; }
 
 signals:
     void countChanged();
 
 private:
-    static QVariant valueOf(const FeatureChoice& row, int role);
-
-    QList<FeatureChoice> rows_;
+    QVariant valueOf(const FeatureChoice& row, int role) const override;
 };
 
 struct StatusChoice {
@@ -56,7 +51,7 @@ struct StatusChoice {
 };
 
 // The workspace's Productboard statuses, by id.
-class StatusChoiceListModel : public ui::KeyedListModel {
+class StatusChoiceListModel : public ui::ValueListModel<StatusChoice> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by PushToProductboardViewModel")
@@ -65,22 +60,17 @@ class StatusChoiceListModel : public ui::KeyedListModel {
 public:
     enum Role { IdRole = Qt::UserRole + 1, NameRole, ColorRole };
 
-    using ui::KeyedListModel::KeyedListModel;
+    using ui::ValueListModel<StatusChoice>::ValueListModel;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setRows(const QList<StatusChoice>& rows);
-    const QList<StatusChoice>& rows() const { return rows_; }
 
 signals:
     void countChanged();
 
 private:
-    static QVariant valueOf(const StatusChoice& row, int role);
-
-    QList<StatusChoice> rows_;
+    QVariant valueOf(const StatusChoice& row, int role) const override;
 };
 
 struct MilestonePushRow {
@@ -95,7 +85,7 @@ struct MilestonePushRow {
 };
 
 // The milestones to push in the order given, by milestone id.
-class MilestonePushListModel : public ui::KeyedListModel {
+class MilestonePushListModel : public ui::ValueListModel<MilestonePushRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by PushToProductboardViewModel")
@@ -104,22 +94,17 @@ class MilestonePushListModel : public ui::KeyedListModel {
 public:
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, TickedRole, LinkedRole, ActionTextRole, ColorRole };
 
-    using ui::KeyedListModel::KeyedListModel;
+    using ui::ValueListModel<MilestonePushRow>::ValueListModel;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setRows(const QList<MilestonePushRow>& rows);
-    const QList<MilestonePushRow>& rows() const { return rows_; }
 
 signals:
     void countChanged();
 
 private:
-    static QVariant valueOf(const MilestonePushRow& row, int role);
-
-    QList<MilestonePushRow> rows_;
+    QVariant valueOf(const MilestonePushRow& row, int role) const override;
 };
 
 struct PushResultRow {
@@ -134,7 +119,7 @@ struct PushResultRow {
 };
 
 // One result per pushed milestone, in push order.
-class PushResultListModel : public ui::KeyedListModel {
+class PushResultListModel : public ui::ValueListModel<PushResultRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by PushToProductboardViewModel")
@@ -143,22 +128,17 @@ class PushResultListModel : public ui::KeyedListModel {
 public:
     enum Role { TitleRole = Qt::UserRole + 1, SuccessRole, TextRole, DetailsRole };
 
-    using ui::KeyedListModel::KeyedListModel;
+    using ui::ValueListModel<PushResultRow>::ValueListModel;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setRows(const QList<PushResultRow>& rows);
-    const QList<PushResultRow>& rows() const { return rows_; }
 
 signals:
     void countChanged();
 
 private:
-    static QVariant valueOf(const PushResultRow& row, int role);
-
-    QList<PushResultRow> rows_;
+    QVariant valueOf(const PushResultRow& row, int role) const override;
 };
 
 }  // namespace kestrune

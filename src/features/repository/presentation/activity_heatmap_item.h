@@ -3,8 +3,8 @@
 // the left; a day without commits in the empty colour, others in the fill colour at their opacity.
 
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QList>
+#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {

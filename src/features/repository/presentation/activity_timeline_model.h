@@ -8,9 +8,9 @@
 #include "platform/ui/property_notifier.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {

@@ -9,8 +9,8 @@
 #include "platform/ui/property_notifier.h"
 
 #include <QColor>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 

@@ -2,19 +2,7 @@
 
 namespace kestrune {
 
-int ContributorRowListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-QVariant ContributorRowListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size())
-        return {};
-    return valueOf(rows_.at(index.row()), role);
-}
-
-QVariant ContributorRowListModel::valueOf(const ContributorRow& row, int role)
+QVariant ContributorRowListModel::valueOf(const ContributorRow& row, int role) const
 {
     switch (role) {
     case NameRole: return row.name;
@@ -27,12 +15,13 @@ QVariant ContributorRowListModel::valueOf(const ContributorRow& row, int role)
 
 QHash<int, QByteArray> ContributorRowListModel::roleNames() const
 {
-    return {{NameRole, "name"}, {ContributionsRole, "contributions"}, {PercentageRole, "percentage"}, {ColorRole, "color"}};
+    return {
+        {NameRole, "name"}, {ContributionsRole, "contributions"}, {PercentageRole, "percentage"}, {ColorRole, "color"}};
 }
 
 void ContributorRowListModel::setRows(const QList<ContributorRow>& rows)
 {
-    if (updateItems(rows_, rows, [](const ContributorRow& row) { return row.name; }, &ContributorRowListModel::valueOf))
+    if (takeRows(rows, [](const ContributorRow& row) { return row.name; }))
         emit countChanged();
 }
 

@@ -2,7 +2,7 @@
 // The rows under the ownership card's bar: the five largest contributors and the others, each with
 // its contributions, share and segment colour. A new list changes the rows by name.
 
-#include "platform/ui/keyed_list_model.h"
+#include "platform/ui/value_list_model.h"
 
 #include <QColor>
 #include <QList>
@@ -19,7 +19,7 @@ struct ContributorRow {
     QColor color;
 };
 
-class ContributorRowListModel : public ui::KeyedListModel {
+class ContributorRowListModel : public ui::ValueListModel<ContributorRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by ContributorChartModel")
@@ -28,22 +28,17 @@ class ContributorRowListModel : public ui::KeyedListModel {
 public:
     enum Role { NameRole = Qt::UserRole + 1, ContributionsRole, PercentageRole, ColorRole };
 
-    using ui::KeyedListModel::KeyedListModel;
+    using ui::ValueListModel<ContributorRow>::ValueListModel;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setRows(const QList<ContributorRow>& rows);
-    const QList<ContributorRow>& rows() const { return rows_; }
 
 signals:
     void countChanged();
 
 private:
-    static QVariant valueOf(const ContributorRow& row, int role);
-
-    QList<ContributorRow> rows_;
+    QVariant valueOf(const ContributorRow& row, int role) const override;
 };
 
 }  // namespace kestrune

@@ -4,19 +4,7 @@
 
 namespace kestrune {
 
-int HealthEvidenceListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-QVariant HealthEvidenceListModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size())
-        return {};
-    return valueOf(rows_.at(index.row()), role);
-}
-
-QVariant HealthEvidenceListModel::valueOf(const HealthEvidenceRow& row, int role)
+QVariant HealthEvidenceListModel::valueOf(const HealthEvidenceRow& row, int role) const
 {
     switch (role) {
     case LabelRole: return row.label;
@@ -34,7 +22,7 @@ QHash<int, QByteArray> HealthEvidenceListModel::roleNames() const
 
 void HealthEvidenceListModel::setRows(const QList<HealthEvidenceRow>& rows)
 {
-    if (updateItems(rows_, rows, [](const HealthEvidenceRow& row) { return row.label; }, &HealthEvidenceListModel::valueOf))
+    if (takeRows(rows, [](const HealthEvidenceRow& row) { return row.label; }))
         emit countChanged();
 }
 
@@ -66,8 +54,8 @@ QVariant HealthDimensionListModel::valueOf(const Row& row, int role)
 
 QHash<int, QByteArray> HealthDimensionListModel::roleNames() const
 {
-    return {{NameRole, "name"},         {DescriptionRole, "description"}, {IconRole, "icon"},
-            {LoadingRole, "loading"},   {HasScoreRole, "hasScore"},       {ScoreRole, "score"},
+    return {{NameRole, "name"},        {DescriptionRole, "description"}, {IconRole, "icon"},
+            {LoadingRole, "loading"},  {HasScoreRole, "hasScore"},       {ScoreRole, "score"},
             {EvidenceRole, "evidence"}};
 }
 

@@ -3,7 +3,7 @@
 // evidence behind each score. New values change the rows in place, so a card keeps its unfolding
 // while new scores arrive.
 
-#include "platform/ui/keyed_list_model.h"
+#include "platform/ui/value_list_model.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +22,7 @@ struct HealthEvidenceRow {
 };
 
 // One dimension's evidence; a new list changes the rows by label.
-class HealthEvidenceListModel : public ui::KeyedListModel {
+class HealthEvidenceListModel : public ui::ValueListModel<HealthEvidenceRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by HealthDimensionListModel")
@@ -31,22 +31,17 @@ class HealthEvidenceListModel : public ui::KeyedListModel {
 public:
     enum Role { LabelRole = Qt::UserRole + 1, ValueRole, DetailRole, ImpactRole };
 
-    using ui::KeyedListModel::KeyedListModel;
+    using ui::ValueListModel<HealthEvidenceRow>::ValueListModel;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     void setRows(const QList<HealthEvidenceRow>& rows);
-    const QList<HealthEvidenceRow>& rows() const { return rows_; }
 
 signals:
     void countChanged();
 
 private:
-    static QVariant valueOf(const HealthEvidenceRow& row, int role);
-
-    QList<HealthEvidenceRow> rows_;
+    QVariant valueOf(const HealthEvidenceRow& row, int role) const override;
 };
 
 struct HealthDimensionRow {

@@ -77,8 +77,7 @@ void StackedBarItem::paint(QPainter* painter)
     double x = 0;
     for (qsizetype i = 0; i < weights_.size(); ++i) {
         const double w = std::max(0.0, weights_.at(i)) / total * width();
-        const QColor colour =
-            i < colors_.size() ? colors_.at(i) : QColor::fromRgba(palette::contributorOthers);
+        const QColor colour = i < colors_.size() ? colors_.at(i) : QColor::fromRgba(palette::contributorOthers);
         painter->fillRect(QRectF(x, 0, w, height()), colour);
         x += w;
     }

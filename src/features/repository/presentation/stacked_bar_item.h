@@ -3,8 +3,8 @@
 // weights, each in its colour, on a track, clipped to a bar with rounded corners.
 
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QList>
+#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {

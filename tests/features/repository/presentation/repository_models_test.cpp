@@ -104,8 +104,10 @@ TEST(RepositoryDetail, HealthCards)
          {HealthValue::data(std::nullopt), HealthValue::error(std::make_exception_ptr(std::runtime_error("x")))}) {
         vm.show(RepoValue::data(repository(std::nullopt)), none, now);
         EXPECT_EQ(vm.healthState(), RepositoryDetailViewModel::HealthState::None);
-        EXPECT_EQ(column(dims, HealthDimensionListModel::LoadingRole), (QStringList{"false", "false", "false", "false"}));
-        EXPECT_EQ(column(dims, HealthDimensionListModel::HasScoreRole), (QStringList{"false", "false", "false", "false"}));
+        EXPECT_EQ(column(dims, HealthDimensionListModel::LoadingRole),
+                  (QStringList{"false", "false", "false", "false"}));
+        EXPECT_EQ(column(dims, HealthDimensionListModel::HasScoreRole),
+                  (QStringList{"false", "false", "false", "false"}));
     }
 
     vm.show(RepoValue::data(repository(std::nullopt)), HealthValue::data(summary(0.7, false)), now);
@@ -115,7 +117,8 @@ TEST(RepositoryDetail, HealthCards)
     EXPECT_EQ(column(dims, HealthDimensionListModel::NameRole),
               (QStringList{"Activity Health", "Risk Exposure", "Structural Clarity", "Ownership Confidence"}));
     EXPECT_EQ(column(dims, HealthDimensionListModel::HasScoreRole), (QStringList{"true", "true", "false", "true"}));
-    HealthEvidenceListModel* evidence = dims.index(0).data(HealthDimensionListModel::EvidenceRole).value<HealthEvidenceListModel*>();
+    HealthEvidenceListModel* evidence =
+        dims.index(0).data(HealthDimensionListModel::EvidenceRole).value<HealthEvidenceListModel*>();
     ASSERT_EQ(evidence, dims.evidence(0));
     EXPECT_EQ(column(*evidence, HealthEvidenceListModel::LabelRole), (QStringList{"Commits: ", "Last commit: "}));
     EXPECT_EQ(column(*evidence, HealthEvidenceListModel::DetailRole), (QStringList{"", "(recent)"}));
