@@ -1,6 +1,7 @@
 // The push to Productboard dialog over a PushToProductboardViewModel: the parent feature, the
 // initial status for new sub-features, the milestones to push, then one result per pushed
 // milestone. The root fills the window; the panel sits in the middle over a scrim.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -101,7 +102,7 @@ Item {
                     width: parent.width
                     visible: root.body === PushToProductboardViewModel.Error
                     spacing: 12
-                    readonly property bool needsSignIn: (root.viewModel.signInNotice as GitHubSignInNotice)?.shown ?? false
+                    readonly property bool needsSignIn: root.viewModel.signInNotice.shown
                     MaterialIcon {
                         Layout.alignment: Qt.AlignHCenter
                         visible: !errorView.needsSignIn
@@ -115,7 +116,7 @@ Item {
                         visible: !errorView.needsSignIn
                         horizontalAlignment: TextEdit.AlignHCenter
                         wrapMode: TextEdit.Wrap
-                        text: root.viewModel.errorText ?? ""
+                        text: root.viewModel.errorText
                         color: Theme.error
                     }
                     SelectableText {
@@ -125,7 +126,7 @@ Item {
                         horizontalAlignment: TextEdit.AlignHCenter
                         // The error's own text holds addresses without spaces: break anywhere.
                         wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                        text: root.viewModel.errorDetails ?? ""
+                        text: root.viewModel.errorDetails
                         font.pixelSize: 11
                         color: Theme.onSurfaceVariant
                     }
@@ -140,7 +141,7 @@ Item {
                     SignInNotice {
                         Layout.fillWidth: true
                         namePrefix: "pushToProductboard"
-                        notice: root.viewModel.signInNotice as GitHubSignInNotice
+                        notice: root.viewModel.signInNotice
                     }
                 }
 
@@ -180,25 +181,28 @@ Item {
                             onActivated: (i) => root.viewModel.selectParentFeature(i)
                             delegate: ItemDelegate {
                                 id: featureRow
-                                required property var modelData
                                 required property int index
+                                required property string name
+                                required property int depth
+                                required property bool isRoot
+                                required property string parentText
                                 objectName: "pushToProductboard.feature." + index
                                 width: parentBox.popup.width
                                 highlighted: parentBox.highlightedIndex === index
                                 background: RowBackground { control: featureRow; hoverShown: false }
                                 Accessible.role: Accessible.ListItem
-                                Accessible.name: modelData.name
-                                Accessible.description: modelData.parentText
+                                Accessible.name: name
+                                Accessible.description: parentText
                                 Accessible.selectable: true
                                 Accessible.selected: parentBox.currentIndex === index
                                 Accessible.onPressAction: featureRow.clicked()
                                 contentItem: RowLayout {
                                     spacing: 8
-                                    Item { implicitWidth: 16 * featureRow.modelData.depth; visible: featureRow.modelData.depth > 0 }
+                                    Item { implicitWidth: 16 * featureRow.depth; visible: featureRow.depth > 0 }
                                     MaterialIcon {
-                                        icon: featureRow.modelData.isRoot ? Icons.folder : Icons.subdirectoryArrowRight
+                                        icon: featureRow.isRoot ? Icons.folder : Icons.subdirectoryArrowRight
                                         size: 16
-                                        color: featureRow.modelData.isRoot ? Theme.primary : Theme.onSurfaceVariant
+                                        color: featureRow.isRoot ? Theme.primary : Theme.onSurfaceVariant
                                     }
                                     ColumnLayout {
                                         Layout.fillWidth: true
@@ -206,16 +210,16 @@ Item {
                                         Label {
                                             Layout.fillWidth: true
                                             textFormat: Text.PlainText
-                                            text: featureRow.modelData.name
-                                            font.weight: featureRow.modelData.isRoot ? 600 : 400
+                                            text: featureRow.name
+                                            font.weight: featureRow.isRoot ? 600 : 400
                                             color: Theme.onSurface
                                             elide: Text.ElideRight
                                         }
                                         Label {
                                             Layout.fillWidth: true
-                                            visible: featureRow.modelData.parentText.length > 0
+                                            visible: featureRow.parentText.length > 0
                                             textFormat: Text.PlainText
-                                            text: featureRow.modelData.parentText
+                                            text: featureRow.parentText
                                             font.pixelSize: 11
                                             color: Theme.onSurfaceVariant
                                             elide: Text.ElideRight
@@ -258,24 +262,25 @@ Item {
                                 onActivated: (i) => root.viewModel.selectInitialStatus(i)
                                 delegate: ItemDelegate {
                                     id: statusRow
-                                    required property var modelData
                                     required property int index
+                                    required property string name
+                                    required property color color
                                     objectName: "pushToProductboard.statusItem." + index
                                     width: statusBox.popup.width
                                     highlighted: statusBox.highlightedIndex === index
                                     background: RowBackground { control: statusRow; hoverShown: false }
                                     Accessible.role: Accessible.ListItem
-                                    Accessible.name: modelData.name
+                                    Accessible.name: name
                                     Accessible.selectable: true
                                     Accessible.selected: statusBox.currentIndex === index
                                     Accessible.onPressAction: statusRow.clicked()
                                     contentItem: RowLayout {
                                         spacing: 8
-                                        Rectangle { width: 12; height: 12; radius: 6; color: statusRow.modelData.color }
+                                        Rectangle { width: 12; height: 12; radius: 6; color: statusRow.color }
                                         Label {
                                             Layout.fillWidth: true
                                             textFormat: Text.PlainText
-                                            text: statusRow.modelData.name
+                                            text: statusRow.name
                                             color: Theme.onSurface
                                             elide: Text.ElideRight
                                         }
@@ -310,15 +315,19 @@ Item {
                                 model: root.viewModel.milestoneRows
                                 delegate: RowLayout {
                                     id: milestoneRow
-                                    required property var modelData
                                     required property int index
+                                    required property string title
+                                    required property bool ticked
+                                    required property bool linked
+                                    required property string actionText
+                                    required property color color
                                     Layout.fillWidth: true
                                     spacing: 4
                                     TickBox {
                                         objectName: "pushToProductboard.tick." + milestoneRow.index
-                                        checked: milestoneRow.modelData.ticked
-                                        Accessible.name: milestoneRow.modelData.title
-                                        Accessible.description: milestoneRow.modelData.actionText
+                                        checked: milestoneRow.ticked
+                                        Accessible.name: milestoneRow.title
+                                        Accessible.description: milestoneRow.actionText
                                         onToggled: root.viewModel.setMilestoneTicked(milestoneRow.index, checked)
                                     }
                                     ColumnLayout {
@@ -327,22 +336,22 @@ Item {
                                         Label {
                                             Layout.fillWidth: true
                                             textFormat: Text.PlainText
-                                            text: milestoneRow.modelData.title
+                                            text: milestoneRow.title
                                             color: Theme.onSurface
                                             elide: Text.ElideRight
                                         }
                                         Label {
                                             objectName: "pushToProductboard.action." + milestoneRow.index
                                             textFormat: Text.PlainText
-                                            text: milestoneRow.modelData.actionText
+                                            text: milestoneRow.actionText
                                             font.pixelSize: 12
-                                            color: milestoneRow.modelData.color
+                                            color: milestoneRow.color
                                         }
                                     }
                                     MaterialIcon {
-                                        icon: milestoneRow.modelData.linked ? Icons.sync : Icons.add
+                                        icon: milestoneRow.linked ? Icons.sync : Icons.add
                                         size: 20
-                                        color: milestoneRow.modelData.color
+                                        color: milestoneRow.color
                                     }
                                 }
                             }
@@ -365,7 +374,7 @@ Item {
                     spacing: 12
                     MaterialIcon {
                         Layout.alignment: Qt.AlignHCenter
-                        icon: (root.viewModel.resultsHaveFailures ?? false) ? Icons.warning : Icons.checkCircle
+                        icon: root.viewModel.resultsHaveFailures ? Icons.warning : Icons.checkCircle
                         size: 48
                         color: root.viewModel.resultsHaveFailures ? root.viewModel.warningColor
                                                                               : root.viewModel.successColor
@@ -393,14 +402,17 @@ Item {
                         ScrollBar.vertical: ScrollBar {}
                         delegate: RowLayout {
                             id: resultRow
-                            required property var modelData
                             required property int index
+                            required property string title
+                            required property bool success
+                            required property string text
+                            required property string details
                             width: ListView.view.width
                             spacing: 12
                             MaterialIcon {
-                                icon: resultRow.modelData.success ? Icons.check : Icons.error
+                                icon: resultRow.success ? Icons.check : Icons.error
                                 size: 20
-                                color: resultRow.modelData.success ? root.viewModel.successColor : root.viewModel.failureColor
+                                color: resultRow.success ? root.viewModel.successColor : root.viewModel.failureColor
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
@@ -410,7 +422,7 @@ Item {
                                 Label {
                                     Layout.fillWidth: true
                                     textFormat: Text.PlainText
-                                    text: resultRow.modelData.title
+                                    text: resultRow.title
                                     color: Theme.onSurface
                                     elide: Text.ElideRight
                                 }
@@ -419,7 +431,7 @@ Item {
                                     Layout.fillWidth: true
                                     wrapMode: Text.Wrap
                                     textFormat: Text.PlainText
-                                    text: resultRow.modelData.text
+                                    text: resultRow.text
                                     font.pixelSize: 12
                                     color: Theme.onSurfaceVariant
                                 }
@@ -429,7 +441,7 @@ Item {
                                     visible: text !== ""
                                     // The error's own text holds addresses without spaces: break anywhere.
                                     wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                                    text: resultRow.modelData.details
+                                    text: resultRow.details
                                     font.pixelSize: 11
                                     color: Theme.onSurfaceVariant
                                 }
@@ -455,9 +467,9 @@ Item {
                 FilledButton {
                     objectName: "pushToProductboard.push"
                     glyph: Icons.upload
-                    visible: root.viewModel.showPushButton ?? false
-                    enabled: !(root.viewModel.pushing ?? false)
-                    showProgress: root.viewModel.pushing ?? false
+                    visible: root.viewModel.showPushButton
+                    enabled: !root.viewModel.pushing
+                    showProgress: root.viewModel.pushing
                     progressSize: 16
                     text: root.viewModel.pushLabel
                     onClicked: root.viewModel.push()

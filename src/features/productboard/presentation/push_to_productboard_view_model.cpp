@@ -12,7 +12,6 @@
 #include "platform/base/single_line.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
 #include <exception>
 #include <memory>
@@ -30,10 +29,15 @@ PushToProductboardViewModel::PushToProductboardViewModel(ProviderContainer& cont
           ProviderContainer& container = container_;
           emit finished();
           leaveDemoToSignIn(container);
-      })
+      }),
+      featureItems_(new FeatureChoiceListModel(this)),
+      statusItems_(new StatusChoiceListModel(this)),
+      milestoneRows_(new MilestonePushListModel(this)),
+      resultRows_(new PushResultListModel(this))
 {
     for (const MilestoneEntity& milestone : milestones_)
         selectedMilestoneIds_.insert(milestone.id());
+    milestoneRows_->setRows(_milestonePushRows());
     async::startDetached(_loadData(), QStringLiteral("[Productboard] Loading the push dialog"));
 }
 
@@ -50,20 +54,27 @@ PushToProductboardViewModel::Body PushToProductboardViewModel::body() const
     return Body::Error;
 }
 
-QVariantList PushToProductboardViewModel::featureItems() const
+void PushToProductboardViewModel::_publish()
 {
-    QVariantList items;
+    featureItems_->setRows(_featureChoices());
+    statusItems_->setRows(_statusChoices());
+    milestoneRows_->setRows(_milestonePushRows());
+    resultRows_->setRows(_pushResultRows());
+    notifier_.publish();
+}
+
+QList<FeatureChoice> PushToProductboardViewModel::_featureChoices() const
+{
+    QList<FeatureChoice> items;
     if (!features_)
         return items;
     for (const ProductboardFeature& feature : *features_) {
         const QString parentName = feature.parentName().value_or(QString());
-        items << QVariantMap{
-            {QStringLiteral("id"), feature.id()},
-            {QStringLiteral("name"), feature.name()},
-            {QStringLiteral("depth"), feature.depth()},
-            {QStringLiteral("isRoot"), !feature.parentId().has_value()},
-            {QStringLiteral("parentText"), parentName.isEmpty() ? QString() : QStringLiteral("in ") + parentName},
-        };
+        items.append({.id = feature.id(),
+                      .name = feature.name(),
+                      .depth = feature.depth(),
+                      .isRoot = !feature.parentId().has_value(),
+                      .parentText = parentName.isEmpty() ? QString() : QStringLiteral("in ") + parentName});
     }
     return items;
 }
@@ -112,17 +123,13 @@ bool PushToProductboardViewModel::showInitialStatus() const
     return _hasNewPushes() && statuses_ && !statuses_->isEmpty();
 }
 
-QVariantList PushToProductboardViewModel::statusItems() const
+QList<StatusChoice> PushToProductboardViewModel::_statusChoices() const
 {
-    QVariantList items;
+    QList<StatusChoice> items;
     if (!statuses_)
         return items;
     for (const ProductboardStatus& status : *statuses_)
-        items << QVariantMap{
-            {QStringLiteral("id"), status.id()},
-            {QStringLiteral("name"), status.name()},
-            {QStringLiteral("color"), _getStatusColor(status)},
-        };
+        items.append({.id = status.id(), .name = status.name(), .color = _getStatusColor(status)});
     return items;
 }
 
@@ -136,19 +143,17 @@ int PushToProductboardViewModel::initialStatusIndex() const
     return -1;
 }
 
-QVariantList PushToProductboardViewModel::milestoneRows() const
+QList<MilestonePushRow> PushToProductboardViewModel::_milestonePushRows() const
 {
-    QVariantList rows;
+    QList<MilestonePushRow> rows;
     for (const MilestoneEntity& milestone : milestones_) {
         const bool linked = _isLinked(milestone.id());
-        rows << QVariantMap{
-            {QStringLiteral("id"), milestone.id()},
-            {QStringLiteral("title"), milestone_tile::shownTitle(milestone)},
-            {QStringLiteral("ticked"), selectedMilestoneIds_.contains(milestone.id())},
-            {QStringLiteral("linked"), linked},
-            {QStringLiteral("actionText"), linked ? QStringLiteral("Update existing") : QStringLiteral("Create new")},
-            {QStringLiteral("color"), QColor::fromRgba(linked ? palette::pushUpdate : palette::pushCreate)},
-        };
+        rows.append({.id = milestone.id(),
+                     .title = milestone_tile::shownTitle(milestone),
+                     .ticked = selectedMilestoneIds_.contains(milestone.id()),
+                     .linked = linked,
+                     .actionText = linked ? QStringLiteral("Update existing") : QStringLiteral("Create new"),
+                     .color = QColor::fromRgba(linked ? palette::pushUpdate : palette::pushCreate)});
     }
     return rows;
 }
@@ -197,9 +202,9 @@ QString PushToProductboardViewModel::resultsSummary() const
            + (succeeded == 1 ? QString() : QStringLiteral("s"));
 }
 
-QVariantList PushToProductboardViewModel::resultRows() const
+QList<PushResultRow> PushToProductboardViewModel::_pushResultRows() const
 {
-    QVariantList rows;
+    QList<PushResultRow> rows;
     if (!results_)
         return rows;
     for (qsizetype i = 0; i < results_->size(); ++i) {
@@ -213,12 +218,11 @@ QVariantList PushToProductboardViewModel::resultRows() const
             if (result.error() && *result.error() != text)
                 details = *result.error();
         }
-        rows << QVariantMap{
-            {QStringLiteral("title"), i < resultTitles_.size() ? resultTitles_.at(i) : QString()},
-            {QStringLiteral("success"), result.success()},
-            {QStringLiteral("text"), text},
-            {QStringLiteral("details"), details},
-        };
+        rows.append({.order = static_cast<int>(i),
+                     .title = i < resultTitles_.size() ? resultTitles_.at(i) : QString(),
+                     .success = result.success(),
+                     .text = text,
+                     .details = details});
     }
     return rows;
 }
@@ -230,7 +234,7 @@ void PushToProductboardViewModel::selectParentFeature(int index)
     const ProductboardFeature& feature = features_->at(index);
     parentFeatureId_ = feature.id();
     parentFeatureName_ = feature.name();
-    notifier_.publish();
+    _publish();
 }
 
 void PushToProductboardViewModel::selectInitialStatus(int index)
@@ -238,7 +242,7 @@ void PushToProductboardViewModel::selectInitialStatus(int index)
     if (!statuses_ || index < 0 || index >= statuses_->size())
         return;
     initialStatus_ = statuses_->at(index);
-    notifier_.publish();
+    _publish();
 }
 
 void PushToProductboardViewModel::setMilestoneTicked(int row, bool ticked)
@@ -250,7 +254,7 @@ void PushToProductboardViewModel::setMilestoneTicked(int row, bool ticked)
         selectedMilestoneIds_.insert(id);
     else
         selectedMilestoneIds_.remove(id);
-    notifier_.publish();
+    _publish();
 }
 
 void PushToProductboardViewModel::push()
@@ -280,7 +284,7 @@ QCoro::Task<> PushToProductboardViewModel::_retry()
     loading_ = true;
     keychainProblem_ = false;
     errorText_.reset();
-    notifier_.publish();
+    _publish();
     co_await tokens->unlock();
     if (!self)
         co_return;
@@ -339,14 +343,14 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
         loading_ = false;
         errorText_ = QStringLiteral("No workspace selected");
         errorDetails_.clear();
-        notifier_.publish();
+        _publish();
         co_return;
     }
     // The demo's milestones are invented: nothing of them goes to the user's Productboard.
     if (isDemoSignIn(container_.read(authStateProvider))) {
         loading_ = false;
         signInNotice_.show();
-        notifier_.publish();
+        _publish();
         co_return;
     }
     const QString workspaceId = workspace->id();
@@ -359,7 +363,7 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
             loading_ = false;
             errorText_ = QStringLiteral("Productboard not configured. Go to Settings to set up the integration.");
             errorDetails_.clear();
-            notifier_.publish();
+            _publish();
             co_return;
         }
         // Both lists are asked for at once; the links after them, one milestone at a time.
@@ -397,7 +401,7 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
             // The first milestone decides the status for every new milestone of this dialog.
             initialStatus_ = _getDefaultStatus(milestones_.first().state(), *statuses_);
         }
-        notifier_.publish();
+        _publish();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         log::console(QStringLiteral("[Productboard] Loading the push dialog failed: ") + async::describe(failure));
@@ -411,7 +415,7 @@ QCoro::Task<> PushToProductboardViewModel::_loadData()
         keychainProblem_ = !keychainProblemText(failure).isEmpty();
         if (signInNotice_.showFor(failure))
             errorText_.reset();
-        notifier_.publish();
+        _publish();
     }
 }
 
@@ -434,7 +438,7 @@ QCoro::Task<> PushToProductboardViewModel::_nameParent(QString workspaceId, QStr
     if (name && parentFeatureId_ == featureId
         && singleLineOr(parentFeatureName_.value_or(QString()), QString()).isEmpty())
         parentFeatureName_ = name;
-    notifier_.publish();
+    _publish();
 }
 
 QCoro::Task<> PushToProductboardViewModel::_push()
@@ -443,7 +447,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
     if (!parentFeatureId_) {
         errorText_ = QStringLiteral("Please select a parent feature");
         errorDetails_.clear();
-        notifier_.publish();
+        _publish();
         co_return;
     }
     const std::optional<WorkspaceEntity> workspace = container_.read(selectedWorkspaceProvider);
@@ -456,12 +460,12 @@ QCoro::Task<> PushToProductboardViewModel::_push()
     if (toPush.isEmpty()) {
         errorText_ = QStringLiteral("Please select at least one milestone");
         errorDetails_.clear();
-        notifier_.publish();
+        _publish();
         co_return;
     }
     pushing_ = true;
     errorText_.reset();
-    notifier_.publish();
+    _publish();
 
     // Everything the run needs is taken now: the dialog may close while it goes on.
     const std::shared_ptr<ProductboardSyncService> service = container_.read(productboardSyncServiceProvider);
@@ -477,7 +481,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
         QHash<QString, std::optional<ProductboardMilestoneLink>> links = co_await _readLinks();
         if (self) {
             existingLinks_ = links;
-            notifier_.publish();
+            _publish();
         }
         for (const MilestoneEntity& milestone : toPush) {
             // Every argument is named first: g++ 12 mishandles temporaries made inside co_await.
@@ -507,7 +511,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
             results_ = std::move(results);
             resultTitles_ = std::move(titles);
         }
-        notifier_.publish();
+        _publish();
         co_return;
     }
     if (!self)
@@ -516,7 +520,7 @@ QCoro::Task<> PushToProductboardViewModel::_push()
     interrupted_ = false;
     results_ = std::move(results);
     resultTitles_ = std::move(titles);
-    notifier_.publish();
+    _publish();
 }
 
 }  // namespace kestrune

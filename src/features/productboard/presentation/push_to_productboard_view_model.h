@@ -12,6 +12,7 @@
 #include "features/planning/domain/milestone.h"
 #include "features/productboard/domain/productboard_feature.h"
 #include "features/productboard/domain/sync_result.h"
+#include "features/productboard/presentation/push_to_productboard_rows.h"
 #include "platform/providers/container.h"
 #include "platform/ui/property_notifier.h"
 
@@ -22,7 +23,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -43,29 +43,27 @@ class PushToProductboardViewModel : public QObject {
     // The loading failed on the keyring: "Try again" reads it again.
     Q_PROPERTY(bool canRetry READ canRetry NOTIFY canRetryChanged)
     // Shown in place of the error view in demo mode.
-    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
-    // One map per feature in tree order: id, name, depth, isRoot, parentText ("in " + parent or "").
-    Q_PROPERTY(QVariantList featureItems READ featureItems NOTIFY featureItemsChanged)
+    Q_PROPERTY(kestrune::GitHubSignInNotice* signInNotice READ signInNotice CONSTANT)
+    // The features in tree order; empty until they are loaded.
+    Q_PROPERTY(kestrune::FeatureChoiceListModel* featureItems READ featureItems CONSTANT)
     // The chosen parent's place in featureItems, -1 when none is chosen or it is not listed.
     Q_PROPERTY(int parentIndex READ parentIndex NOTIFY parentIndexChanged)
     // The chosen parent's name, also when it came from a link and is not listed (read from
     // Productboard then, "Loading…" meanwhile); "" for none.
     Q_PROPERTY(QString parentText READ parentText NOTIFY parentTextChanged)
     Q_PROPERTY(bool showInitialStatus READ showInitialStatus NOTIFY showInitialStatusChanged)
-    // One map per status: id, name, color.
-    Q_PROPERTY(QVariantList statusItems READ statusItems NOTIFY statusItemsChanged)
+    Q_PROPERTY(kestrune::StatusChoiceListModel* statusItems READ statusItems CONSTANT)
     Q_PROPERTY(int initialStatusIndex READ initialStatusIndex NOTIFY initialStatusIndexChanged)
     Q_PROPERTY(QString initialStatusText READ initialStatusText NOTIFY initialStatusTextChanged)
     Q_PROPERTY(bool showMilestones READ showMilestones NOTIFY showMilestonesChanged)
-    // One map per milestone: id, title, ticked, linked, actionText, color.
-    Q_PROPERTY(QVariantList milestoneRows READ milestoneRows NOTIFY milestoneRowsChanged)
+    Q_PROPERTY(kestrune::MilestonePushListModel* milestoneRows READ milestoneRows CONSTANT)
     Q_PROPERTY(bool showPushButton READ showPushButton NOTIFY showPushButtonChanged)
     Q_PROPERTY(QString pushLabel READ pushLabel NOTIFY pushLabelChanged)
     Q_PROPERTY(QString closeLabel READ closeLabel NOTIFY closeLabelChanged)
     Q_PROPERTY(bool resultsHaveFailures READ resultsHaveFailures NOTIFY resultsHaveFailuresChanged)
     Q_PROPERTY(QString resultsSummary READ resultsSummary NOTIFY resultsSummaryChanged)
-    // One map per result in push order: title, success, text, details (a failure's own text).
-    Q_PROPERTY(QVariantList resultRows READ resultRows NOTIFY resultRowsChanged)
+    // One result per pushed milestone, in push order.
+    Q_PROPERTY(kestrune::PushResultListModel* resultRows READ resultRows CONSTANT)
     Q_PROPERTY(QColor successColor READ successColor CONSTANT)
     Q_PROPERTY(QColor warningColor READ warningColor CONSTANT)
     Q_PROPERTY(QColor failureColor READ failureColor CONSTANT)
@@ -87,21 +85,21 @@ public:
     QString errorDetails() const { return errorText_ ? errorDetails_ : QString(); }
     bool canRetry() const { return keychainProblem_ && !loading_; }
     GitHubSignInNotice* signInNotice() { return &signInNotice_; }
-    QVariantList featureItems() const;
+    FeatureChoiceListModel* featureItems() const { return featureItems_; }
     int parentIndex() const;
     QString parentText() const;
     bool showInitialStatus() const;
-    QVariantList statusItems() const;
+    StatusChoiceListModel* statusItems() const { return statusItems_; }
     int initialStatusIndex() const;
     QString initialStatusText() const { return initialStatus_ ? initialStatus_->name() : QString(); }
     bool showMilestones() const { return parentFeatureId_.has_value(); }
-    QVariantList milestoneRows() const;
+    MilestonePushListModel* milestoneRows() const { return milestoneRows_; }
     bool showPushButton() const;
     QString pushLabel() const;
     QString closeLabel() const;
     bool resultsHaveFailures() const;
     QString resultsSummary() const;
-    QVariantList resultRows() const;
+    PushResultListModel* resultRows() const { return resultRows_; }
     static QColor successColor() { return QColor::fromRgba(palette::positive); }
     static QColor linkedColor() { return QColor::fromRgba(palette::pushUpdate); }
     static QColor warningColor() { return QColor::fromRgba(palette::caution); }
@@ -149,25 +147,27 @@ signals:
     void pushingChanged();
     void errorTextChanged();
     void canRetryChanged();
-    void featureItemsChanged();
     void parentIndexChanged();
     void parentTextChanged();
     void showInitialStatusChanged();
-    void statusItemsChanged();
     void initialStatusIndexChanged();
     void initialStatusTextChanged();
     void showMilestonesChanged();
-    void milestoneRowsChanged();
     void showPushButtonChanged();
     void pushLabelChanged();
     void closeLabelChanged();
     void resultsHaveFailuresChanged();
     void resultsSummaryChanged();
-    void resultRowsChanged();
     void finished();
 
 private:
     bool _isLinked(const QString& milestoneId) const;
+    QList<FeatureChoice> _featureChoices() const;
+    QList<StatusChoice> _statusChoices() const;
+    QList<MilestonePushRow> _milestonePushRows() const;
+    QList<PushResultRow> _pushResultRows() const;
+    // The lists follow, then the properties are told.
+    void _publish();
     // Each milestone's link row, one read after another in the given order.
     QCoro::Task<QHash<QString, std::optional<ProductboardMilestoneLink>>> _readLinks();
 
@@ -193,6 +193,10 @@ private:
     bool interrupted_ = false;
     bool keychainProblem_ = false;
     GitHubSignInNotice signInNotice_;
+    FeatureChoiceListModel* featureItems_;
+    StatusChoiceListModel* statusItems_;
+    MilestonePushListModel* milestoneRows_;
+    PushResultListModel* resultRows_;
     ui::PropertyNotifier notifier_{this};
 };
 

@@ -1,5 +1,6 @@
 // One repository: its identity and sync state, overall health, activity, ownership and the four
 // health dimensions with their evidence.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,7 +16,7 @@ Page {
     Accessible.role: Accessible.Pane
     // Qt's interface would give the control its type's role.
     AccessibleRole.role: Accessible.Pane
-    Accessible.name: screen.viewModel.title ?? ""
+    Accessible.name: screen.viewModel.title
     background: Rectangle { color: Theme.surface }
     header: ToolBar {
         height: 64
@@ -29,14 +30,14 @@ Page {
                 objectName: "repository.title"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: screen.viewModel.title ?? ""
+                text: screen.viewModel.title
                 font.pixelSize: 22
                 color: Theme.onSurface
                 elide: Text.ElideRight
             }
             IconButton {
                 objectName: "repository.openOnGitHub"
-                visible: screen.viewModel.canOpenOnGitHub ?? false
+                visible: screen.viewModel.canOpenOnGitHub
                 text: Icons.openInNew
                 tip: "Open on GitHub"
                 onClicked: screen.viewModel.openOnGitHub()
@@ -50,7 +51,7 @@ Page {
         visible: screen.state === RepositoryDetailViewModel.State.Error
         spacing: 16
         MaterialIcon { Layout.alignment: Qt.AlignHCenter; size: 64; icon: Icons.errorOutline; color: Theme.error }
-        SelectableText { objectName: "repository.error"; text: screen.viewModel.errorText ?? "" }
+        SelectableText { objectName: "repository.error"; text: screen.viewModel.errorText }
     }
     Label {
         objectName: "repository.notFound"
@@ -123,8 +124,15 @@ Page {
                                 spacing: 6
                                 MaterialIcon {
                                     size: 16; color: badge.ink
-                                    icon: ({ pending: Icons.schedule, syncing: Icons.sync, synced: Icons.checkCircle, error: Icons.error })
-                                          [screen.viewModel.syncStatusName ?? "pending"] ?? ""
+                                    icon: {
+                                        switch (screen.viewModel.syncStatusName) {
+                                        case "pending": return Icons.schedule
+                                        case "syncing": return Icons.sync
+                                        case "synced": return Icons.checkCircle
+                                        case "error": return Icons.error
+                                        default: return ""
+                                        }
+                                    }
                                 }
                                 Label {
                                     objectName: "repository.syncStatus.text"
@@ -162,10 +170,11 @@ Page {
                         spacing: 8
                         Repeater {
                             model: [
-                                { icon: Icons.callSplit, text: screen.viewModel.defaultBranch ?? "", key: "branch" },
-                                { icon: Icons.update, text: screen.viewModel.syncedText ?? "", key: "synced" }
+                                { icon: Icons.callSplit, text: screen.viewModel.defaultBranch, key: "branch" },
+                                { icon: Icons.update, text: screen.viewModel.syncedText, key: "synced" }
                             ]
                             delegate: Rectangle {
+                                id: chip
                                 required property var modelData
                                 objectName: "repository.chip." + modelData.key
                                 visible: modelData.text !== ""
@@ -177,11 +186,11 @@ Page {
                                     id: chipRow
                                     anchors.centerIn: parent
                                     spacing: 6
-                                    MaterialIcon { size: 14; icon: modelData.icon; color: Theme.onSurfaceVariant }
+                                    MaterialIcon { size: 14; icon: chip.modelData.icon; color: Theme.onSurfaceVariant }
                                     Label {
-                                        objectName: "repository.chip." + modelData.key + ".text"
+                                        objectName: "repository.chip." + chip.modelData.key + ".text"
                                         textFormat: Text.PlainText
-                                        text: modelData.text
+                                        text: chip.modelData.text
                                         font.pixelSize: 12
                                         color: Theme.onSurfaceVariant
                                     }
@@ -279,16 +288,14 @@ Page {
                 }
             }
 
-            ActivityTimeline { Layout.fillWidth: true; Layout.topMargin: 24; model: screen.viewModel.activity as ActivityTimelineModel }
-            ContributorChart { Layout.fillWidth: true; Layout.topMargin: 16; model: screen.viewModel.contributors as ContributorChartModel }
+            ActivityTimeline { Layout.fillWidth: true; Layout.topMargin: 24; model: screen.viewModel.activity }
+            ContributorChart { Layout.fillWidth: true; Layout.topMargin: 16; model: screen.viewModel.contributors }
 
             Label { Layout.topMargin: 24; text: "Health Dimensions"; font.pixelSize: 16; font.weight: Font.Bold; color: Theme.onSurface }
             // Always the four dimensions: the cards stay (open or folded) while their scores change.
             Repeater {
-                model: 4
+                model: screen.viewModel.dimensions
                 delegate: HealthDimensionCard {
-                    modelData: screen.viewModel.dimensions[index]
-                               ?? ({ name: "", description: "", icon: "", loading: true, hasScore: false, score: 0, evidence: [] })
                     Layout.fillWidth: true
                     Layout.topMargin: index === 0 ? 12 : 0
                     Layout.bottomMargin: 8

@@ -13,7 +13,7 @@ ActivityHeatmapItem::ActivityHeatmapItem(QQuickItem* parent) : QQuickPaintedItem
     setAntialiasing(true);
 }
 
-void ActivityHeatmapItem::setOpacities(const QVariantList& opacities)
+void ActivityHeatmapItem::setOpacities(const QList<double>& opacities)
 {
     if (opacities_ == opacities)
         return;
@@ -59,7 +59,7 @@ void ActivityHeatmapItem::paint(QPainter* painter)
     painter->setPen(Qt::NoPen);
     const double cell = width() / static_cast<double>(n);
     for (qsizetype i = 0; i < n; ++i) {
-        const double opacity = opacities_.at(i).toDouble();
+        const double opacity = opacities_.at(i);
         QColor colour = empty_;
         if (opacity > 0) {
             colour = fill_;

@@ -3,8 +3,8 @@
 // the left; a day without commits in the empty colour, others in the fill colour at their opacity.
 
 #include <QColor>
+#include <QList>
 #include <QQuickPaintedItem>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
@@ -12,15 +12,15 @@ namespace kestrune {
 class ActivityHeatmapItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ActivityHeatmap)
-    Q_PROPERTY(QVariantList opacities READ opacities WRITE setOpacities NOTIFY opacitiesChanged)
+    Q_PROPERTY(QList<double> opacities READ opacities WRITE setOpacities NOTIFY opacitiesChanged)
     Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillColorChanged)
     Q_PROPERTY(QColor emptyColor READ emptyColor WRITE setEmptyColor NOTIFY emptyColorChanged)
 
 public:
     explicit ActivityHeatmapItem(QQuickItem* parent = nullptr);
 
-    QVariantList opacities() const { return opacities_; }
-    void setOpacities(const QVariantList& opacities);
+    QList<double> opacities() const { return opacities_; }
+    void setOpacities(const QList<double>& opacities);
     QColor fillColor() const { return fill_; }
     void setFillColor(const QColor& color);
     QColor emptyColor() const { return empty_; }
@@ -37,7 +37,7 @@ signals:
     void emptyColorChanged();
 
 private:
-    QVariantList opacities_;
+    QList<double> opacities_;
     QColor fill_;
     QColor empty_;
 };

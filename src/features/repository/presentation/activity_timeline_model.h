@@ -8,9 +8,9 @@
 #include "platform/ui/property_notifier.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
@@ -23,12 +23,12 @@ class ActivityTimelineModel : public QObject {
     Q_PROPERTY(QString commits READ commits NOTIFY commitsChanged)
     Q_PROPERTY(QString authors READ authors NOTIFY authorsChanged)
     Q_PROPERTY(QString activeDays READ activeDays NOTIFY activeDaysChanged)
-    Q_PROPERTY(QVariantList opacities READ opacities NOTIFY opacitiesChanged)
+    Q_PROPERTY(QList<double> opacities READ opacities NOTIFY opacitiesChanged)
     Q_PROPERTY(QStringList tooltips READ tooltips NOTIFY tooltipsChanged)
     Q_PROPERTY(QString firstDay READ firstDay NOTIFY firstDayChanged)
     Q_PROPERTY(QString lastDay READ lastDay NOTIFY lastDayChanged)
     Q_PROPERTY(QString lastCommitText READ lastCommitText NOTIFY lastCommitTextChanged)
-    Q_PROPERTY(QVariantList legendOpacities READ legendOpacities CONSTANT)
+    Q_PROPERTY(QList<double> legendOpacities READ legendOpacities CONSTANT)
 
 public:
     enum class State { Loading, Error, Data };
@@ -46,14 +46,14 @@ public:
     QString authors() const { return authors_; }
     QString activeDays() const { return activeDays_; }
     // Per cell, oldest first: 0 for the empty colour, else the fill's opacity.
-    QVariantList opacities() const { return opacities_; }
+    QList<double> opacities() const { return opacities_; }
     // "<n> commits on Mar 7".
     QStringList tooltips() const { return tooltips_; }
     QString firstDay() const { return firstDay_; }
     QString lastDay() const { return lastDay_; }
     // "Last commit: 3h ago", or empty without commits.
     QString lastCommitText() const { return lastCommitText_; }
-    QVariantList legendOpacities() const { return {0.36, 0.52, 0.68, 0.84, 1.0}; }
+    QList<double> legendOpacities() const { return {0.36, 0.52, 0.68, 0.84, 1.0}; }
 
 signals:
     void stateChanged();
@@ -70,7 +70,7 @@ private:
     Subscription subscription_;
     State state_ = State::Loading;
     QString commits_, authors_, activeDays_;
-    QVariantList opacities_;
+    QList<double> opacities_;
     QStringList tooltips_;
     QString firstDay_, lastDay_, lastCommitText_;
     ui::PropertyNotifier notifier_{this};

@@ -5,8 +5,6 @@
 #include "features/repository/presentation/repository_detail_texts.h"
 #include "platform/base/single_line.h"
 
-#include <QVariantMap>
-
 namespace kestrune {
 
 namespace {
@@ -19,10 +17,13 @@ const QColor othersColour = QColor::fromRgba(palette::contributorOthers);
 
 }  // namespace
 
-ContributorChartModel::ContributorChartModel(QObject* parent) : QObject(parent) {}
+ContributorChartModel::ContributorChartModel(QObject* parent)
+    : QObject(parent), rows_(new ContributorRowListModel(this))
+{
+}
 
 ContributorChartModel::ContributorChartModel(ProviderContainer& container, const QString& repositoryId, QObject* parent)
-    : QObject(parent)
+    : QObject(parent), rows_(new ContributorRowListModel(this))
 {
     const auto distribution = contributorDistributionProvider(repositoryId);
     const auto bus = busFunctionProvider(repositoryId);
@@ -48,13 +49,14 @@ void ContributorChartModel::show(const AsyncValue<QList<ContributorDistribution>
 
 void ContributorChartModel::refresh()
 {
-    rows_.clear();
+    QList<ContributorRow> rows;
     weights_.clear();
     colors_.clear();
     tooltips_.clear();
     busFactor_ = bus_.hasData() ? bus_.requireValue() : 0;
     if (!distribution_.hasData()) {
         state_ = distribution_.hasError() ? State::Error : State::Loading;
+        rows_->setRows(rows);
         notifier_.publish();
         return;
     }
@@ -64,10 +66,8 @@ void ContributorChartModel::refresh()
     for (qsizetype i = 0; i < top; ++i) {
         const ContributorDistribution& c = list.at(i);
         const QColor colour = positionColours[i];
-        rows_.append(QVariantMap{{"name", singleLine(c.login())},
-                                 {"contributions", QString::number(c.contributions())},
-                                 {"percentage", repository::percentageText(c.percentage())},
-                                 {"color", colour}});
+        rows.append({singleLine(c.login()), QString::number(c.contributions()),
+                     repository::percentageText(c.percentage()), colour});
         weights_.append(repository::segmentWeight(c.percentage()));
         colors_.append(colour);
         tooltips_.append(c.login() + ": " + repository::percentageText(c.percentage()));
@@ -79,14 +79,13 @@ void ContributorChartModel::refresh()
             percentage += list.at(i).percentage();
             contributions += list.at(i).contributions();
         }
-        rows_.append(QVariantMap{{"name", "Others (" + QString::number(list.size() - 5) + ")"},
-                                 {"contributions", QString::number(contributions)},
-                                 {"percentage", repository::percentageText(percentage)},
-                                 {"color", othersColour}});
+        rows.append({"Others (" + QString::number(list.size() - 5) + ")", QString::number(contributions),
+                     repository::percentageText(percentage), othersColour});
         weights_.append(repository::segmentWeight(percentage));
         colors_.append(othersColour);
         tooltips_.append("Others: " + repository::percentageText(percentage));
     }
+    rows_->setRows(rows);
     notifier_.publish();
 }
 

@@ -3,13 +3,15 @@
 // five largest contributors and the rest, the stacked bar's segments and the bus factor badge.
 
 #include "features/repository/domain/contributor_distribution.h"
+#include "features/repository/presentation/contributor_row_list_model.h"
 #include "platform/providers/async_value.h"
 #include "platform/providers/container.h"
 #include "platform/ui/property_notifier.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
-#include <QVariantList>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
@@ -20,9 +22,9 @@ class ContributorChartModel : public QObject {
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
-    Q_PROPERTY(QVariantList weights READ weights NOTIFY weightsChanged)
-    Q_PROPERTY(QVariantList colors READ colors NOTIFY colorsChanged)
+    Q_PROPERTY(kestrune::ContributorRowListModel* rows READ rows CONSTANT)
+    Q_PROPERTY(QList<double> weights READ weights NOTIFY weightsChanged)
+    Q_PROPERTY(QList<QColor> colors READ colors NOTIFY colorsChanged)
     Q_PROPERTY(QStringList tooltips READ tooltips NOTIFY tooltipsChanged)
     Q_PROPERTY(QString busFactorText READ busFactorText NOTIFY busFactorTextChanged)
     Q_PROPERTY(QString busFactorTooltip READ busFactorTooltip NOTIFY busFactorTooltipChanged)
@@ -41,12 +43,11 @@ public:
     void show(const AsyncValue<QList<ContributorDistribution>>& distribution, const AsyncValue<int>& busFactor);
 
     State state() const { return state_; }
-    bool empty() const { return rows_.isEmpty(); }
-    // Maps of name, contributions, percentage (text) and color; the last is the others row when
-    // there are more than five contributors.
-    QVariantList rows() const { return rows_; }
-    QVariantList weights() const { return weights_; }
-    QVariantList colors() const { return colors_; }
+    bool empty() const { return rows_->rows().isEmpty(); }
+    // The last is the others row when there are more than five contributors.
+    ContributorRowListModel* rows() const { return rows_; }
+    QList<double> weights() const { return weights_; }
+    QList<QColor> colors() const { return colors_; }
     QStringList tooltips() const { return tooltips_; }
     QString busFactorText() const { return "Bus Factor: " + QString::number(busFactor_); }
     QString busFactorTooltip() const;
@@ -58,7 +59,6 @@ public:
 signals:
     void stateChanged();
     void emptyChanged();
-    void rowsChanged();
     void weightsChanged();
     void colorsChanged();
     void tooltipsChanged();
@@ -76,7 +76,9 @@ private:
     AsyncValue<int> bus_ = AsyncValue<int>::loading();
     State state_ = State::Loading;
     int busFactor_ = 0;
-    QVariantList rows_, weights_, colors_;
+    ContributorRowListModel* rows_;
+    QList<double> weights_;
+    QList<QColor> colors_;
     QStringList tooltips_;
     ui::PropertyNotifier notifier_{this};
 };

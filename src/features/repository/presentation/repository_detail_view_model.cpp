@@ -11,7 +11,6 @@
 #include "platform/ui/url_opener.h"
 
 #include <QUrl>
-#include <QVariantMap>
 
 namespace kestrune {
 
@@ -39,8 +38,12 @@ using repository::dimensionIcon;
 }  // namespace
 
 RepositoryDetailViewModel::RepositoryDetailViewModel(QObject* parent)
-    : QObject(parent), activity_(new ActivityTimelineModel(this)), contributors_(new ContributorChartModel(this))
+    : QObject(parent),
+      activity_(new ActivityTimelineModel(this)),
+      contributors_(new ContributorChartModel(this)),
+      dimensions_(new HealthDimensionListModel(this))
 {
+    dimensions_->setRows(dimensionRows());
 }
 
 RepositoryDetailViewModel::RepositoryDetailViewModel(ProviderContainer& container, QString repositoryId,
@@ -50,7 +53,8 @@ RepositoryDetailViewModel::RepositoryDetailViewModel(ProviderContainer& containe
       repositoryId_(std::move(repositoryId)),
       router_(router),
       activity_(new ActivityTimelineModel(container, repositoryId_, this)),
-      contributors_(new ContributorChartModel(container, repositoryId_, this))
+      contributors_(new ContributorChartModel(container, repositoryId_, this)),
+      dimensions_(new HealthDimensionListModel(this))
 {
     const auto repository = _repositoryProvider(repositoryId_);
     const auto health = repositoryHealthProvider(repositoryId_);
@@ -86,7 +90,7 @@ RepositoryDetailViewModel::RepositoryDetailViewModel(ProviderContainer& containe
     failuresSubscription_ =
         container.listen(repositorySyncFailuresProvider, [this](const RepositorySyncFailures& value) {
             syncFailures_ = value;
-            notifier_.publish();
+            publish();
         });
     repository_ = container.read(repository);
     health_ = container.read(health);
@@ -103,12 +107,18 @@ void RepositoryDetailViewModel::show(const AsyncValue<std::optional<RepositoryEn
     repository_ = repository;
     health_ = health;
     now_ = now;
-    notifier_.publish();
+    publish();
 }
 
 void RepositoryDetailViewModel::refresh()
 {
     now_ = clock::now();
+    publish();
+}
+
+void RepositoryDetailViewModel::publish()
+{
+    dimensions_->setRows(dimensionRows());
     notifier_.publish();
 }
 
@@ -219,30 +229,28 @@ QString RepositoryDetailViewModel::lastCalculatedText() const
     return "Last calculated: " + repository::formatCalculatedAgo(health_.requireValue()->calculatedAt(), now_);
 }
 
-QVariantList RepositoryDetailViewModel::dimensions() const
+QList<HealthDimensionRow> RepositoryDetailViewModel::dimensionRows() const
 {
     const HealthState hs = healthState();
-    QVariantList out;
+    QList<HealthDimensionRow> out;
     for (HealthDimension d :
          {HealthDimension::activity, HealthDimension::risk, HealthDimension::structure, HealthDimension::ownership}) {
-        QVariantMap m{{"name", d.displayName()},   {"description", repository::dimensionDescription(d)},
-                      {"icon", dimensionIcon(d)},  {"loading", hs == HealthState::Loading},
-                      {"hasScore", false},         {"score", 0.0},
-                      {"evidence", QVariantList()}};
+        HealthDimensionRow row{.name = d.displayName(),
+                               .description = repository::dimensionDescription(d),
+                               .icon = dimensionIcon(d),
+                               .loading = hs == HealthState::Loading};
         if (hs == HealthState::Data) {
             if (const DimensionScore* score = health_.requireValue()->scores().find(d)) {
-                QVariantList evidence;
                 for (const ScoreEvidence& e : score->evidence())
-                    evidence.append(QVariantMap{{"label", e.label() + ": "},
-                                                {"value", e.value()},
-                                                {"detail", e.detail() ? "(" + *e.detail() + ")" : QString()},
-                                                {"impact", impactName(e.impact())}});
-                m.insert("hasScore", true);
-                m.insert("score", score->score());
-                m.insert("evidence", evidence);
+                    row.evidence.append({.label = e.label() + ": ",
+                                         .value = e.value(),
+                                         .detail = e.detail() ? "(" + *e.detail() + ")" : QString(),
+                                         .impact = impactName(e.impact())});
+                row.hasScore = true;
+                row.score = score->score();
             }
         }
-        out.append(m);
+        out.append(row);
     }
     return out;
 }

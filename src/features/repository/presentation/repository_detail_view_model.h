@@ -5,6 +5,7 @@
 
 #include "features/repository/presentation/activity_timeline_model.h"
 #include "features/repository/presentation/contributor_chart_model.h"
+#include "features/repository/presentation/health_dimension_list_model.h"
 #include "features/scoring/data/scoring_service.h"
 #include "features/sync/presentation/repository_sync_failures.h"
 #include "features/workspace/domain/workspace.h"
@@ -16,7 +17,6 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -47,9 +47,10 @@ class RepositoryDetailViewModel : public QObject {
     Q_PROPERTY(double overallScore READ overallScore NOTIFY overallScoreChanged)
     Q_PROPERTY(QString levelMessage READ levelMessage NOTIFY levelMessageChanged)
     Q_PROPERTY(QString lastCalculatedText READ lastCalculatedText NOTIFY lastCalculatedTextChanged)
-    Q_PROPERTY(QVariantList dimensions READ dimensions NOTIFY dimensionsChanged)
-    Q_PROPERTY(QObject* activity READ activity CONSTANT)
-    Q_PROPERTY(QObject* contributors READ contributors CONSTANT)
+    // Always the four dimensions.
+    Q_PROPERTY(kestrune::HealthDimensionListModel* dimensions READ dimensions CONSTANT)
+    Q_PROPERTY(kestrune::ActivityTimelineModel* activity READ activity CONSTANT)
+    Q_PROPERTY(kestrune::ContributorChartModel* contributors READ contributors CONSTANT)
 
 public:
     enum class State { Loading, Error, NotFound, Data };
@@ -87,13 +88,10 @@ public:
     double overallScore() const;
     QString levelMessage() const;
     QString lastCalculatedText() const;
-    // Four maps, activity, risk, structure, ownership: name, description, icon, loading, hasScore,
-    // score, evidence (maps of label, value, detail, impact).
-    QVariantList dimensions() const;
-    ActivityTimelineModel* activityModel() { return activity_; }
-    ContributorChartModel* contributorsModel() { return contributors_; }
-    QObject* activity() { return activity_; }
-    QObject* contributors() { return contributors_; }
+    // Activity, risk, structure, ownership.
+    HealthDimensionListModel* dimensions() const { return dimensions_; }
+    ActivityTimelineModel* activity() const { return activity_; }
+    ContributorChartModel* contributors() const { return contributors_; }
 
     Q_INVOKABLE void back();
     Q_INVOKABLE void openOnGitHub();
@@ -114,10 +112,12 @@ signals:
     void overallScoreChanged();
     void levelMessageChanged();
     void lastCalculatedTextChanged();
-    void dimensionsChanged();
 
 private:
     void refresh();
+    // The dimension rows follow, then the properties are told.
+    void publish();
+    QList<HealthDimensionRow> dimensionRows() const;
 
     ProviderContainer* container_ = nullptr;
     QString repositoryId_;
@@ -131,6 +131,7 @@ private:
     Subscription repositorySubscription_, healthSubscription_, syncSubscription_, failuresSubscription_;
     ActivityTimelineModel* activity_;
     ContributorChartModel* contributors_;
+    HealthDimensionListModel* dimensions_;
     ui::PropertyNotifier notifier_{this};
 };
 

@@ -15,7 +15,7 @@ StackedBarItem::StackedBarItem(QQuickItem* parent) : QQuickPaintedItem(parent)
     setAntialiasing(true);
 }
 
-void StackedBarItem::setWeights(const QVariantList& weights)
+void StackedBarItem::setWeights(const QList<double>& weights)
 {
     if (weights_ == weights)
         return;
@@ -24,7 +24,7 @@ void StackedBarItem::setWeights(const QVariantList& weights)
     update();
 }
 
-void StackedBarItem::setColors(const QVariantList& colors)
+void StackedBarItem::setColors(const QList<QColor>& colors)
 {
     if (colors_ == colors)
         return;
@@ -45,8 +45,8 @@ void StackedBarItem::setTrackColor(const QColor& color)
 double StackedBarItem::totalWeight() const
 {
     double total = 0;
-    for (const QVariant& w : weights_)
-        total += std::max(0.0, w.toDouble());
+    for (const double w : weights_)
+        total += std::max(0.0, w);
     return total;
 }
 
@@ -57,7 +57,7 @@ int StackedBarItem::segmentAt(double x) const
         return -1;
     double start = 0;
     for (qsizetype i = 0; i < weights_.size(); ++i) {
-        start += std::max(0.0, weights_.at(i).toDouble()) / total * width();
+        start += std::max(0.0, weights_.at(i)) / total * width();
         if (x < start)
             return static_cast<int>(i);
     }
@@ -76,9 +76,8 @@ void StackedBarItem::paint(QPainter* painter)
         return;
     double x = 0;
     for (qsizetype i = 0; i < weights_.size(); ++i) {
-        const double w = std::max(0.0, weights_.at(i).toDouble()) / total * width();
-        const QColor colour =
-            i < colors_.size() ? colors_.at(i).value<QColor>() : QColor::fromRgba(palette::contributorOthers);
+        const double w = std::max(0.0, weights_.at(i)) / total * width();
+        const QColor colour = i < colors_.size() ? colors_.at(i) : QColor::fromRgba(palette::contributorOthers);
         painter->fillRect(QRectF(x, 0, w, height()), colour);
         x += w;
     }

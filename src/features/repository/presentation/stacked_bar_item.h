@@ -3,8 +3,8 @@
 // weights, each in its colour, on a track, clipped to a bar with rounded corners.
 
 #include <QColor>
+#include <QList>
 #include <QQuickPaintedItem>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
@@ -12,17 +12,17 @@ namespace kestrune {
 class StackedBarItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(StackedBar)
-    Q_PROPERTY(QVariantList weights READ weights WRITE setWeights NOTIFY weightsChanged)
-    Q_PROPERTY(QVariantList colors READ colors WRITE setColors NOTIFY colorsChanged)
+    Q_PROPERTY(QList<double> weights READ weights WRITE setWeights NOTIFY weightsChanged)
+    Q_PROPERTY(QList<QColor> colors READ colors WRITE setColors NOTIFY colorsChanged)
     Q_PROPERTY(QColor trackColor READ trackColor WRITE setTrackColor NOTIFY trackColorChanged)
 
 public:
     explicit StackedBarItem(QQuickItem* parent = nullptr);
 
-    QVariantList weights() const { return weights_; }
-    void setWeights(const QVariantList& weights);
-    QVariantList colors() const { return colors_; }
-    void setColors(const QVariantList& colors);
+    QList<double> weights() const { return weights_; }
+    void setWeights(const QList<double>& weights);
+    QList<QColor> colors() const { return colors_; }
+    void setColors(const QList<QColor>& colors);
     QColor trackColor() const { return track_; }
     void setTrackColor(const QColor& color);
 
@@ -39,8 +39,8 @@ signals:
 private:
     double totalWeight() const;
 
-    QVariantList weights_;
-    QVariantList colors_;
+    QList<double> weights_;
+    QList<QColor> colors_;
     QColor track_;
 };
 

@@ -55,7 +55,8 @@ TEST_F(PushDialogTest, TheFormLeadsToTheResults)
     screen.click("pushToProductboard.push");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("pushToProductboard.results"); }));
     EXPECT_EQ(screen.text("pushToProductboard.summary"), "Successfully pushed 1 milestone");
-    EXPECT_EQ(screen.text("pushToProductboard.result.0"), "Created");
+    // The list lays out its new rows when the window is next polished.
+    ASSERT_TRUE(screen.waitUntil([&] { return screen.text("pushToProductboard.result.0") == "Created"; }));
     EXPECT_EQ(screen.text("pushToProductboard.close"), "Close");
     EXPECT_FALSE(screen.isShown("pushToProductboard.push"));
 }

@@ -7,6 +7,7 @@
 #include "core/auth/auth_provider.h"
 #include "core/auth/token_storage.h"
 #include "core/network/github_sign_in.h"
+#include "support/model_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,20 @@ namespace {
 
 using PushAccess = PushToProductboardViewModelTestAccess;
 
-QStringList names(const QVariantList& items, const char* key = "name")
+// The values of the role named `key` in every row.
+QStringList names(const QAbstractItemModel* model, const char* key = "name")
 {
-    QStringList found;
-    for (const QVariant& item : items)
-        found << item.toMap().value(QString::fromLatin1(key)).toString();
-    return found;
+    return column(*model, model->roleNames().key(key));
+}
+
+// A row as its roles name it.
+QVariantMap rowAt(const QAbstractItemModel* model, int row)
+{
+    QVariantMap values;
+    const QHash<int, QByteArray> roles = model->roleNames();
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+        values.insert(QString::fromLatin1(it.value()), model->index(row, 0).data(it.key()));
+    return values;
 }
 
 ProductboardStatus status(const char* id, const char* name)
@@ -140,7 +149,7 @@ TEST_F(PushDialogTest, AKeyringProblemIsSaidAsOnTheSignInPageWithTryAgain)
     vm->retry();
     ASSERT_TRUE(app.until([&] { return !vm->loading() && vm->body() == PushToProductboardViewModel::Body::Form; }));
     EXPECT_EQ(app.store->unlockCalls(), unlocks + 1);
-    EXPECT_EQ(vm->featureItems().size(), 3);
+    EXPECT_EQ(vm->featureItems()->rowCount(), 3);
     EXPECT_FALSE(vm->canRetry());
     EXPECT_EQ(vm->errorText(), "");
 }
@@ -153,11 +162,11 @@ TEST_F(PushDialogTest, TheFeatureTreeTheStatusColoursAndTheFirstMilestonesDefaul
     auto vm = open({dialogMilestone("m1", "Shipped", MilestoneState::completed), dialogMilestone("m2", "Next")});
     ASSERT_EQ(vm->body(), PushToProductboardViewModel::Body::Form);
     EXPECT_EQ(names(vm->featureItems()), (QStringList{"Alpha", "Child", "Zeta"}));
-    const QVariantMap child = vm->featureItems().at(1).toMap();
+    const QVariantMap child = rowAt(vm->featureItems(), 1);
     EXPECT_EQ(child.value("depth").toInt(), 1);
     EXPECT_FALSE(child.value("isRoot").toBool());
     EXPECT_EQ(child.value("parentText").toString(), "in Alpha");
-    EXPECT_EQ(vm->featureItems().at(0).toMap().value("parentText").toString(), "");
+    EXPECT_EQ(rowAt(vm->featureItems(), 0).value("parentText").toString(), "");
 
     EXPECT_FALSE(vm->parentFeatureId().has_value());
     EXPECT_FALSE(vm->showMilestones());
@@ -209,7 +218,10 @@ TEST_F(PushDialogTest, ALinkedMilestonePreselectsItsParentAndLeavesTheStatusUnse
     EXPECT_FALSE(vm->initialStatus().has_value());
     EXPECT_EQ(names(vm->milestoneRows(), "actionText"), (QStringList{"Create new", "Update existing"}));
     EXPECT_TRUE(vm->showInitialStatus());
+    // A tick changes its row in place: the list keeps its rows and their focus.
+    ModelChanges milestoneChanges(*vm->milestoneRows());
     vm->setMilestoneTicked(0, false);
+    EXPECT_EQ(milestoneChanges.take(), (QStringList{"change 0 ticked"}));
     EXPECT_FALSE(PushAccess::hasNewPushes(*vm));
     EXPECT_FALSE(vm->showInitialStatus());
     EXPECT_EQ(vm->pushLabel(), "Push 1 Milestone");
@@ -296,13 +308,13 @@ TEST_F(PushDialogTest, OneSucceededOneFailedAndTheSingularSummary)
     EXPECT_EQ(vm->resultsSummary(), "1 succeeded, 1 failed");
     EXPECT_TRUE(vm->resultsHaveFailures());
     EXPECT_EQ(names(vm->resultRows(), "title"), (QStringList{"One", "Two"}));
-    EXPECT_EQ(vm->resultRows().at(0).toMap().value("text").toString(), "Created");
-    const QVariantMap failed = vm->resultRows().at(1).toMap();
+    EXPECT_EQ(rowAt(vm->resultRows(), 0).value("text").toString(), "Created");
+    const QVariantMap failed = rowAt(vm->resultRows(), 1);
     EXPECT_FALSE(failed.value("success").toBool());
     EXPECT_EQ(failed.value("text").toString(), "Productboard had a server error (500). Try again later.");
     EXPECT_TRUE(failed.value("details").toString().startsWith("ProductboardApiException: Failed to create sub-feature: "
                                                               "500 - "));
-    EXPECT_EQ(vm->resultRows().at(0).toMap().value("details").toString(), "");
+    EXPECT_EQ(rowAt(vm->resultRows(), 0).value("details").toString(), "");
     EXPECT_EQ(vm->closeLabel(), "Close");
     EXPECT_FALSE(vm->showPushButton());
     // Both new milestones got the status the first one's state gave, under the chosen parent.
@@ -318,7 +330,7 @@ TEST_F(PushDialogTest, OneSucceededOneFailedAndTheSingularSummary)
     async::waitFor(PushAccess::push(*single));
     EXPECT_EQ(single->resultsSummary(), "Successfully pushed 1 milestone");
     EXPECT_FALSE(single->resultsHaveFailures());
-    EXPECT_EQ(single->resultRows().at(0).toMap().value("text").toString(), "Updated");
+    EXPECT_EQ(rowAt(single->resultRows(), 0).value("text").toString(), "Updated");
 }
 
 TEST_F(PushDialogTest, ResultsBeforeARaiseStayAndARetrySendsNoStatusForWhatIsLinkedNow)
@@ -340,7 +352,7 @@ TEST_F(PushDialogTest, ResultsBeforeARaiseStayAndARetrySendsNoStatusForWhatIsLin
     async::waitFor(PushAccess::push(*vm));
     ASSERT_EQ(vm->body(), PushToProductboardViewModel::Body::Results);
     EXPECT_EQ(names(vm->resultRows(), "title"), (QStringList{"One"}));
-    EXPECT_EQ(vm->resultRows().at(0).toMap().value("text").toString(), "Created");
+    EXPECT_EQ(rowAt(vm->resultRows(), 0).value("text").toString(), "Created");
     EXPECT_FALSE(vm->errorText().isEmpty());
     EXPECT_TRUE(vm->resultsHaveFailures());
     EXPECT_TRUE(vm->showPushButton());
@@ -351,7 +363,9 @@ TEST_F(PushDialogTest, ResultsBeforeARaiseStayAndARetrySendsNoStatusForWhatIsLin
     productboard.clearRequests();
     productboard.enqueue("/features/sf1", FakeResponse::json(200, Json{{"data", {{"id", "sf1"}, {"name", "One"}}}}));
     productboard.enqueue("/features", created("sf2"));
+    ModelChanges resultChanges(*vm->resultRows());
     async::waitFor(PushAccess::push(*vm));
+    EXPECT_EQ(resultChanges.take(), (QStringList{"change 0 text", "insert 1"}));
     EXPECT_TRUE(vm->errorText().isEmpty());
     EXPECT_EQ(vm->resultsSummary(), "Successfully pushed 2 milestones");
     EXPECT_EQ(names(vm->resultRows(), "text"), (QStringList{"Updated", "Created"}));

@@ -8,6 +8,7 @@
 #include "features/repository/presentation/stacked_bar_item.h"
 
 #include "support/fixed_clock.h"
+#include "support/model_changes.h"
 #include "support/workspace_builders.h"
 
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 
 using namespace kestrune;
+using kestrune::test::column;
 using kestrune::test::localTime;
 
 namespace {
@@ -90,39 +92,47 @@ TEST(RepositoryDetail, TitleStates)
 TEST(RepositoryDetail, HealthCards)
 {
     RepositoryDetailViewModel vm;
+    HealthDimensionListModel& dims = *vm.dimensions();
+    test::ModelChanges changes(dims);
+    test::ModelChanges evidenceChanges(*dims.evidence(0));
     vm.show(RepoValue::data(repository(std::nullopt)), HealthValue::loading(), now);
     EXPECT_EQ(vm.healthState(), RepositoryDetailViewModel::HealthState::Loading);
-    for (const QVariant& d : vm.dimensions())
-        EXPECT_TRUE(d.toMap().value("loading").toBool());
+    EXPECT_EQ(column(dims, HealthDimensionListModel::LoadingRole), (QStringList{"true", "true", "true", "true"}));
 
     // Never scored, or scores that failed to load: no data, four pending cards.
     for (const HealthValue& none :
          {HealthValue::data(std::nullopt), HealthValue::error(std::make_exception_ptr(std::runtime_error("x")))}) {
         vm.show(RepoValue::data(repository(std::nullopt)), none, now);
         EXPECT_EQ(vm.healthState(), RepositoryDetailViewModel::HealthState::None);
-        for (const QVariant& d : vm.dimensions()) {
-            EXPECT_FALSE(d.toMap().value("loading").toBool());
-            EXPECT_FALSE(d.toMap().value("hasScore").toBool());
-        }
+        EXPECT_EQ(column(dims, HealthDimensionListModel::LoadingRole),
+                  (QStringList{"false", "false", "false", "false"}));
+        EXPECT_EQ(column(dims, HealthDimensionListModel::HasScoreRole),
+                  (QStringList{"false", "false", "false", "false"}));
     }
 
     vm.show(RepoValue::data(repository(std::nullopt)), HealthValue::data(summary(0.7, false)), now);
     EXPECT_EQ(vm.healthState(), RepositoryDetailViewModel::HealthState::Data);
     EXPECT_EQ(vm.levelMessage(), "This repository is in good health with active development and low risk.");
     EXPECT_EQ(vm.lastCalculatedText(), "Last calculated: 3h ago");
-    const QVariantList dims = vm.dimensions();
-    ASSERT_EQ(dims.size(), 4);
-    const char* names[] = {"Activity Health", "Risk Exposure", "Structural Clarity", "Ownership Confidence"};
-    const bool scored[] = {true, true, false, true};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(dims[i].toMap().value("name").toString(), names[i]);
-        EXPECT_EQ(dims[i].toMap().value("hasScore").toBool(), scored[i]) << names[i];
-    }
-    const QVariantList evidence = dims[0].toMap().value("evidence").toList();
-    ASSERT_EQ(evidence.size(), 2);
-    EXPECT_EQ(evidence[0].toMap().value("label").toString(), "Commits: ");
-    EXPECT_EQ(evidence[0].toMap().value("detail").toString(), "");
-    EXPECT_EQ(evidence[1].toMap().value("detail").toString(), "(recent)");
+    EXPECT_EQ(column(dims, HealthDimensionListModel::NameRole),
+              (QStringList{"Activity Health", "Risk Exposure", "Structural Clarity", "Ownership Confidence"}));
+    EXPECT_EQ(column(dims, HealthDimensionListModel::HasScoreRole), (QStringList{"true", "true", "false", "true"}));
+    HealthEvidenceListModel* evidence =
+        dims.index(0).data(HealthDimensionListModel::EvidenceRole).value<HealthEvidenceListModel*>();
+    ASSERT_EQ(evidence, dims.evidence(0));
+    EXPECT_EQ(column(*evidence, HealthEvidenceListModel::LabelRole), (QStringList{"Commits: ", "Last commit: "}));
+    EXPECT_EQ(column(*evidence, HealthEvidenceListModel::DetailRole), (QStringList{"", "(recent)"}));
+    EXPECT_EQ(column(*evidence, HealthEvidenceListModel::ImpactRole), (QStringList{"positive", "neutral"}));
+    EXPECT_EQ(evidenceChanges.take(), (QStringList{"insert 0-1"}));
+
+    // The four cards stay while their scores come and go, each with its evidence: rows only change.
+    vm.show(RepoValue::data(repository(std::nullopt)), HealthValue::data(summary(0.7, true)), now);
+    EXPECT_EQ(column(dims, HealthDimensionListModel::HasScoreRole), (QStringList{"true", "true", "true", "true"}));
+    vm.show(RepoValue::data(repository(std::nullopt)), HealthValue::loading(), now);
+    EXPECT_EQ(dims.evidence(0), evidence);
+    EXPECT_EQ(evidenceChanges.take(), (QStringList{"remove 0-1"}));
+    for (const QString& line : changes.take())
+        EXPECT_TRUE(line.startsWith("change ")) << line.toStdString();
 }
 
 TEST(ActivityTimeline, StripAndLastCommit)
@@ -144,9 +154,9 @@ TEST(ActivityTimeline, StripAndLastCommit)
     EXPECT_EQ(model.authors(), "2");
     EXPECT_EQ(model.activeDays(), "2");
     ASSERT_EQ(model.opacities().size(), 30);
-    EXPECT_DOUBLE_EQ(model.opacities().at(29).toDouble(), 1.0);
-    EXPECT_DOUBLE_EQ(model.opacities().at(28).toDouble(), 0.4);
-    EXPECT_DOUBLE_EQ(model.opacities().at(0).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(model.opacities().at(29), 1.0);
+    EXPECT_DOUBLE_EQ(model.opacities().at(28), 0.4);
+    EXPECT_DOUBLE_EQ(model.opacities().at(0), 0.0);
     EXPECT_EQ(model.tooltips().at(0), "0 commits on Feb 19");
     EXPECT_EQ(model.tooltips().at(29), "4 commits on Mar 20");
     EXPECT_EQ(model.firstDay(), "Feb 19");
@@ -161,8 +171,8 @@ TEST(ActivityTimeline, StripAndLastCommit)
     model.show(AsyncValue<ActivitySummary>::data(empty), now);
     EXPECT_EQ(model.commits(), "0");
     EXPECT_EQ(model.lastCommitText(), "");
-    for (const QVariant& o : model.opacities())
-        EXPECT_DOUBLE_EQ(o.toDouble(), 0.0);
+    for (const double o : model.opacities())
+        EXPECT_DOUBLE_EQ(o, 0.0);
     model.show(AsyncValue<ActivitySummary>::error(std::make_exception_ptr(std::runtime_error("x"))), now);
     EXPECT_EQ(model.state(), ActivityTimelineModel::State::Error);
 }
@@ -179,20 +189,25 @@ QList<ContributorDistribution> contributors(int n)
 TEST(ContributorChart, FiveVersusSixContributors)
 {
     ContributorChartModel model;
+    test::ModelChanges changes(*model.rows());
     model.show(AsyncValue<QList<ContributorDistribution>>::data(contributors(5)), AsyncValue<int>::loading());
-    EXPECT_EQ(model.rows().size(), 5);
+    EXPECT_EQ(column(*model.rows(), ContributorRowListModel::NameRole),
+              (QStringList{"dev1", "dev2", "dev3", "dev4", "dev5"}));
     EXPECT_EQ(model.weights().size(), 5);
     EXPECT_EQ(model.busFactorText(), "Bus Factor: 0");  // still loading
-    for (const QVariant& row : model.rows())
-        EXPECT_FALSE(row.toMap().value("name").toString().startsWith("Others ("));
 
+    changes.take();
     model.show(AsyncValue<QList<ContributorDistribution>>::data(contributors(6)), AsyncValue<int>::data(3));
-    ASSERT_EQ(model.rows().size(), 6);
-    const QVariantMap others = model.rows().at(5).toMap();
-    EXPECT_EQ(others.value("name").toString(), "Others (1)");
-    EXPECT_EQ(others.value("contributions").toString(), "10");
-    EXPECT_EQ(others.value("percentage").toString(), "16.7%");
-    EXPECT_EQ(model.colors().at(5).value<QColor>(), QColor(0x9E, 0x9E, 0x9E));
+    // The five keep their rows, told their new shares; the others row comes.
+    EXPECT_EQ(changes.take(), (QStringList{"change 0 percentage", "change 1 percentage", "change 2 percentage",
+                                           "change 3 percentage", "change 4 percentage", "insert 5"}));
+    ASSERT_EQ(model.rows()->rowCount(), 6);
+    const QModelIndex others = model.rows()->index(5);
+    EXPECT_EQ(others.data(ContributorRowListModel::NameRole).toString(), "Others (1)");
+    EXPECT_EQ(others.data(ContributorRowListModel::ContributionsRole).toString(), "10");
+    EXPECT_EQ(others.data(ContributorRowListModel::PercentageRole).toString(), "16.7%");
+    EXPECT_EQ(others.data(ContributorRowListModel::ColorRole).value<QColor>(), QColor(0x9E, 0x9E, 0x9E));
+    EXPECT_EQ(model.colors().at(5), QColor(0x9E, 0x9E, 0x9E));
     EXPECT_EQ(model.tooltips().at(5), "Others: 16.7%");
     EXPECT_EQ(model.tooltips().at(0), "dev1: 16.7%");
     EXPECT_EQ(model.busFactorText(), "Bus Factor: 3");
@@ -200,6 +215,7 @@ TEST(ContributorChart, FiveVersusSixContributors)
 
     model.show(AsyncValue<QList<ContributorDistribution>>::data({}), AsyncValue<int>::data(0));
     EXPECT_TRUE(model.empty());
+    EXPECT_EQ(model.rows()->rowCount(), 0);
     model.show(AsyncValue<QList<ContributorDistribution>>::error(std::make_exception_ptr(std::runtime_error("x"))),
                AsyncValue<int>::loading());
     EXPECT_EQ(model.state(), ContributorChartModel::State::Error);
@@ -212,8 +228,8 @@ TEST(ContributorChart, TinySharesStayVisible)
         ContributorDistribution({.login = "big", .contributions = 2499, .percentage = 99.96}),
         ContributorDistribution({.login = "tiny", .contributions = 1, .percentage = 0.04})};
     model.show(AsyncValue<QList<ContributorDistribution>>::data(list), AsyncValue<int>::data(1));
-    EXPECT_EQ(model.weights().at(0).toInt(), 1000);
-    EXPECT_EQ(model.weights().at(1).toInt(), 1);
+    EXPECT_EQ(model.weights().at(0), 1000);
+    EXPECT_EQ(model.weights().at(1), 1);
     EXPECT_EQ(model.busFactorIcon(), "warning");
     EXPECT_EQ(model.busFactorColour(), "error");
 }

@@ -163,7 +163,7 @@ TEST_F(RepositoryScreenTest, TheActivityCardsFailureAndItsDayTip)
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(screenSource, &vm, QSize(1000, 2000)));
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("activity.header") && ui.isShown("activity.heatmap"); }));
-    ActivityTimelineModel& model = *vm.activityModel();
+    ActivityTimelineModel& model = *vm.activity();
     model.show(AsyncValue<ActivitySummary>::error(std::make_exception_ptr(std::runtime_error("x"))), clock.now());
     ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("activity.error"); }));
     EXPECT_FALSE(ui.isShown("activity.header"));
