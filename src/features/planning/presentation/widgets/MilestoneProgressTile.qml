@@ -2,6 +2,7 @@
 // in trouble, then the ring, title, date line, progress line and compact capacity indicator as
 // one tap target. What most tiles do not show (the banner and border, the blocked count, the scope
 // badges, the capacity indicator) is only made for the tiles that show it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -218,7 +219,7 @@ Item {
                         Layout.topMargin: 6
                         // Made only for a tile with an indicator; the tile's indicator stays for its life.
                         active: tile.viewModel.capacity !== null
-                        visible: item !== null && (item as MilestoneCapacityIndicator).form !== MilestoneCapacityViewModel.Nothing
+                        visible: item !== null && tile.viewModel.capacity.form !== MilestoneCapacityViewModel.Nothing
                         sourceComponent: MilestoneCapacityIndicator {
                             namePrefix: tile.namePrefix + ".capacity"
                             pointerNear: pointer.hovered
