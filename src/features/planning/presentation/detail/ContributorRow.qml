@@ -144,7 +144,7 @@ Item {
             }
         }
         Item {
-            id: ratio
+            id: ratioBox
             objectName: item.namePrefix + ".ratio"
             implicitWidth: 44
             implicitHeight: ratioColumn.implicitHeight
@@ -159,7 +159,7 @@ Item {
                     textFormat: Text.PlainText
                     text: item.percentText
                     font.pixelSize: 13; font.bold: true
-                    color: ratio.tint
+                    color: ratioBox.tint
                 }
                 Rectangle {
                     width: 36
@@ -167,10 +167,10 @@ Item {
                     radius: 1.5
                     color: Theme.surfaceContainerHighest
                     Rectangle {
-                        width: parent.width * (item.ratio)
+                        width: parent.width * item.ratio
                         height: parent.height
                         radius: 1.5
-                        color: ratio.tint
+                        color: ratioBox.tint
                     }
                 }
                 Label {

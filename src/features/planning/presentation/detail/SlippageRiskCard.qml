@@ -131,9 +131,9 @@ Rectangle {
             color: riskCard.alpha(riskCard.fg, 0.08)
             border.color: riskCard.alpha(riskCard.fg, 0.2)
             border.width: 1
-            implicitHeight: actions.implicitHeight + 24
+            implicitHeight: actionList.implicitHeight + 24
             ColumnLayout {
-                id: actions
+                id: actionList
                 x: 12
                 y: 12
                 width: parent.width - 24

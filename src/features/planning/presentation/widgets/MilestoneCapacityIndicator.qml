@@ -1,7 +1,6 @@
 // A milestone's remaining Must cost in FTE-days against the team's capacity until its commit date:
 // a chip (compact), the full figures with the cost bar, the completed view, or the hint that
 // capacity is not configured. The view model says which.
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

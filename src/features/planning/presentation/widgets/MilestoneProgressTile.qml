@@ -2,7 +2,6 @@
 // in trouble, then the ring, title, date line, progress line and compact capacity indicator as
 // one tap target. What most tiles do not show (the banner and border, the blocked count, the scope
 // badges, the capacity indicator) is only made for the tiles that show it.
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
