@@ -5,8 +5,8 @@
 #include "features/planning/presentation/widgets/map_list_model.h"
 
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QPointer>
+#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {

@@ -10,7 +10,8 @@ VelocityChartViewModel::VelocityChartViewModel(double chartHeight, qint64 maxBar
     : QObject(parent),
       chartHeight_(chartHeight),
       maxBars_(maxBars),
-      bars_(new MapListModel({"height", "completionRatio", "label", "tooltip", "spoken"}, QStringLiteral("label"), this))
+      bars_(
+          new MapListModel({"height", "completionRatio", "label", "tooltip", "spoken"}, QStringLiteral("label"), this))
 {
 }
 

@@ -263,10 +263,10 @@ QList<QVariantMap> MilestoneDetailViewModel::counterRows() const
     if (!milestone_)
         return {};
     QList<QVariantMap> list{counterMap(QStringLiteral("Must"), mustCount(), false),
-                      counterMap(QStringLiteral("Points"),
-                                 QString::number(milestone_->completedMustPoints()) + QLatin1Char('/')
-                                     + QString::number(milestone_->mustPoints()),
-                                 false)};
+                            counterMap(QStringLiteral("Points"),
+                                       QString::number(milestone_->completedMustPoints()) + QLatin1Char('/')
+                                           + QString::number(milestone_->mustPoints()),
+                                       false)};
     if (milestone_->blockedCount() > 0)
         list.append(counterMap(QStringLiteral("Blocked"), QString::number(milestone_->blockedCount()), true));
     return list;

@@ -29,21 +29,25 @@ std::unique_ptr<MapListModel> issueModel()
 TEST(MapListModel, RowsFollowANewListByKey)
 {
     const QList<QVariantMap> start{issue("a#1", "One"), issue("a#2", "Two"), issue("a#3", "Three")};
-    expectRowChanges(
-        issueModel, [](MapListModel& model, const QList<QVariantMap>& rows) { model.setRows(rows); }, KeyRole, start,
-        {
-            {"the same rows", start, {"a#1", "a#2", "a#3"}, {}},
-            {"one closed and renamed",
-             {issue("a#1", "One"), issue("a#2", "Done", true), issue("a#3", "Three")},
-             {"a#1", "a#2", "a#3"},
-             {"change 1 title,closed"}},
-            {"one new", {issue("a#1", "One"), issue("a#4", "Four"), issue("a#2", "Two"), issue("a#3", "Three")},
-             {"a#1", "a#4", "a#2", "a#3"}, {"insert 1"}},
-            {"one gone", {issue("a#1", "One"), issue("a#3", "Three")}, {"a#1", "a#3"}, {"remove 1"}},
-            {"another order", {issue("a#3", "Three"), issue("a#1", "One"), issue("a#2", "Two")},
-             {"a#3", "a#1", "a#2"}, {"move 2 to 0"}},
-            {"none", {}, {}, {"remove 0-2"}},
-        });
+    expectRowChanges(issueModel, [](MapListModel& model, const QList<QVariantMap>& rows) { model.setRows(rows); },
+                     KeyRole, start,
+                     {
+                         {"the same rows", start, {"a#1", "a#2", "a#3"}, {}},
+                         {"one closed and renamed",
+                          {issue("a#1", "One"), issue("a#2", "Done", true), issue("a#3", "Three")},
+                          {"a#1", "a#2", "a#3"},
+                          {"change 1 title,closed"}},
+                         {"one new",
+                          {issue("a#1", "One"), issue("a#4", "Four"), issue("a#2", "Two"), issue("a#3", "Three")},
+                          {"a#1", "a#4", "a#2", "a#3"},
+                          {"insert 1"}},
+                         {"one gone", {issue("a#1", "One"), issue("a#3", "Three")}, {"a#1", "a#3"}, {"remove 1"}},
+                         {"another order",
+                          {issue("a#3", "Three"), issue("a#1", "One"), issue("a#2", "Two")},
+                          {"a#3", "a#1", "a#2"},
+                          {"move 2 to 0"}},
+                         {"none", {}, {}, {"remove 0-2"}},
+                     });
 }
 
 TEST(MapListModel, RolesAreTheKeysAndTheCountFollows)
