@@ -22,16 +22,16 @@ void VelocityBarsItem::setBars(MapListModel* bars)
 {
     if (bars_ == bars)
         return;
-    for (QMetaObject::Connection& c : barsChange_)
-        disconnect(c);
+    if (bars_)
+        disconnect(bars_, nullptr, this, nullptr);
     bars_ = bars;
     if (bars_) {
         // Every change of the rows is a new picture.
         const auto repaint = [this] { update(); };
-        barsChange_[0] = connect(bars_, &QAbstractItemModel::dataChanged, this, repaint);
-        barsChange_[1] = connect(bars_, &QAbstractItemModel::rowsInserted, this, repaint);
-        barsChange_[2] = connect(bars_, &QAbstractItemModel::rowsRemoved, this, repaint);
-        barsChange_[3] = connect(bars_, &QAbstractItemModel::rowsMoved, this, repaint);
+        connect(bars_, &QAbstractItemModel::dataChanged, this, repaint);
+        connect(bars_, &QAbstractItemModel::rowsInserted, this, repaint);
+        connect(bars_, &QAbstractItemModel::rowsRemoved, this, repaint);
+        connect(bars_, &QAbstractItemModel::rowsMoved, this, repaint);
     }
     emit barsChanged();
 }

@@ -38,7 +38,6 @@ signals:
 
 private:
     QPointer<MapListModel> bars_;
-    QMetaObject::Connection barsChange_[4];
     qreal averageLineHeight_ = 0;
     QColor primaryColor_;
     QColor errorColor_;
