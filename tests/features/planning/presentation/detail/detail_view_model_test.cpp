@@ -67,6 +67,22 @@ TEST_F(DetailTest, AMilestoneWithoutReferences)
     EXPECT_FALSE(page->riskList()->shown());
 }
 
+// A sync that closes one issue changes that tile's row in place, and only what it shows of it.
+TEST_F(DetailTest, AnIssueClosedByASyncChangesItsRowInPlace)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestoneWith("m1", MilestoneState::active, std::nullopt,
+                       {reference(1, IssueReferenceSection::must, 3), reference(2, IssueReferenceSection::must, 5)});
+    auto page = open("m1");
+    ModelChanges changes(*page->mustIssues());
+    storeMilestoneWith("m1", MilestoneState::active, std::nullopt,
+                       {reference(1, IssueReferenceSection::must, 3, IssueState::closed),
+                        reference(2, IssueReferenceSection::must, 5)});
+    ASSERT_TRUE(waitUntil([&] { return page->mustCount() == "1/2"; }));
+    EXPECT_EQ(changes.take(), QStringList{"change 0 closed"});
+    EXPECT_TRUE(rowMaps(*page->mustIssues())[0].toMap()["closed"].toBool());
+}
+
 TEST_F(DetailTest, HeaderDatesCountersAndIssueTiles)
 {
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
