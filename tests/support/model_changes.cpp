@@ -50,4 +50,17 @@ QStringList column(const QAbstractItemModel& model, int role)
     return values;
 }
 
+QVariantList rowMaps(const QAbstractItemModel& model)
+{
+    const QHash<int, QByteArray> roles = model.roleNames();
+    QVariantList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QVariantMap values;
+        for (auto role = roles.cbegin(); role != roles.cend(); ++role)
+            values.insert(QString::fromLatin1(role.value()), model.data(model.index(row, 0), role.key()));
+        rows.append(values);
+    }
+    return rows;
+}
+
 }  // namespace kestrune::test

@@ -9,6 +9,7 @@
 #include <QAbstractItemModelTester>
 #include <QObject>
 #include <QStringList>
+#include <QVariantList>
 
 #include <vector>
 
@@ -33,6 +34,9 @@ private:
 
 // The values of `role` in every row, as strings: what a list of that role shows.
 QStringList column(const QAbstractItemModel& model, int role);
+
+// Every row as a map from its role names to their values: what a delegate of the row is given.
+QVariantList rowMaps(const QAbstractItemModel& model);
 
 // One change of a model's rows, brought by `next` (a new list for the model, or a step that gives
 // its view model new rows): the model then shows `keys` (the values of a role that tells its rows

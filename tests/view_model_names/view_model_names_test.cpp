@@ -22,6 +22,7 @@
 #include "features/repository/presentation/repository_detail_texts.h"
 #include "features/workspace/presentation/widgets/health_card_texts.h"
 #include "shared/widgets/health_indicator.h"
+#include "support/model_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -237,13 +238,13 @@ TEST_F(ViewModelNames, OfTheMilestoneDetail)
     storeMilestoneWith("m1", MilestoneState::active, clock.now().addSecs(3 * 86'400), {}, {}, warnings,
                        clock.now().addSecs(9 * 86'400));
     auto page = open("m1");
-    ASSERT_EQ(page->dateRows().size(), 2);
-    for (const QVariant& row : page->dateRows()) {
+    ASSERT_EQ(test::rowMaps(*page->dateRows()).size(), 2);
+    for (const QVariant& row : test::rowMaps(*page->dateRows())) {
         names.glyph(row.toMap()["icon"].toString(), "date row icon");
         names.colour(row.toMap()["color"].toString(), "date row colour");
     }
-    ASSERT_EQ(page->warnings().size(), warnings.size());
-    for (const QVariant& row : page->warnings()) {
+    ASSERT_EQ(test::rowMaps(*page->warnings()).size(), warnings.size());
+    for (const QVariant& row : test::rowMaps(*page->warnings())) {
         names.glyph(row.toMap()["icon"].toString(), "parse warning icon");
         names.colour(row.toMap()["color"].toString(), "parse warning colour");
     }

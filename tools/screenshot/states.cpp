@@ -728,8 +728,8 @@ void milestoneDetail(AppRuntime& runtime, const QString& scrollTo, bool awkwardN
     runtime.app->router()->push(QStringLiteral("/planning/milestone/") + id);
     untilSettled(runtime);
     auto* page = qobject_cast<MilestoneDetailViewModel*>(runtime.app->router()->top()->viewModel());
-    if (page && !page->riskListViewModel()->expanded())
-        page->riskListViewModel()->toggle();
+    if (page && !page->riskList()->expanded())
+        page->riskList()->toggle();
     // Where the target lies depends on everything above it having arrived and unfolded.
     untilSettled(runtime);
     if (scrollTo.isEmpty())

@@ -1,6 +1,7 @@
 // The velocity of the recent iterations: header with the average and the trend, the axis, and
 // the painted bars with their labels and tooltips. To a screen reader a chart named by its title,
 // whose bars are texts of their figures.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -60,8 +61,8 @@ Item {
                 MaterialIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     size: 16
-                    icon: (chart.viewModel.trend ?? 0) > 0 ? Icons.trendingUp : Icons.trendingDown
-                    color: chart.viewModel.trendColor ?? "transparent"
+                    icon: chart.viewModel.trend > 0 ? Icons.trendingUp : Icons.trendingDown
+                    color: chart.viewModel.trendColor
                 }
                 Label {
                     objectName: "velocityChart.trendText"
@@ -116,7 +117,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 readonly property real plotHeight: chart.viewModel.plotHeight
-                readonly property int count: chart.viewModel.bars.length
+                readonly property int count: chart.viewModel.bars.count
                 Accessible.role: Accessible.Chart
                 Accessible.name: chart.viewModel.title
 
@@ -136,29 +137,31 @@ Item {
                 Repeater {
                     model: chart.viewModel.bars
                     delegate: Item {
-                        required property var modelData
+                        id: bar
                         required property int index
+                        // The bar's row: its `height` role is a role an Item's own would hide.
+                        required property var model
                         x: plotArea.count > 0 ? index * plotArea.width / plotArea.count : 0
                         width: plotArea.count > 0 ? plotArea.width / plotArea.count : 0
                         height: plotArea.height
 
                         MouseArea {
                             id: hover
-                            objectName: "velocityChart.bar." + index
+                            objectName: "velocityChart.bar." + bar.index
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             anchors.bottomMargin: parent.height - plotArea.plotHeight
-                            height: Math.max(modelData.height, 1)
+                            height: Math.max(bar.model.height, 1)
                             // Only the pointer's hover: a click does nothing here.
                             acceptedButtons: Qt.NoButton
                             hoverEnabled: true
                             Accessible.role: Accessible.StaticText
-                            Accessible.name: modelData.spoken
-                            PlainToolTip { visible: hover.containsMouse; text: modelData.tooltip }
+                            Accessible.name: bar.model.spoken
+                            PlainToolTip { visible: hover.containsMouse; text: bar.model.tooltip }
                         }
                         Label {
-                            objectName: "velocityChart.label." + index
+                            objectName: "velocityChart.label." + bar.index
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.leftMargin: 2
@@ -166,7 +169,7 @@ Item {
                             anchors.bottom: parent.bottom
                             horizontalAlignment: Text.AlignHCenter
                             textFormat: Text.PlainText
-                            text: modelData.label
+                            text: bar.model.label
                             font.pixelSize: 9
                             color: Theme.onSurfaceVariant
                             elide: Text.ElideRight

@@ -18,11 +18,21 @@ VelocityBarsItem::VelocityBarsItem(QQuickItem* parent) : QQuickPaintedItem(paren
     connect(this, &VelocityBarsItem::appearanceChanged, this, [this] { update(); });
 }
 
-void VelocityBarsItem::setBars(const QVariantList& bars)
+void VelocityBarsItem::setBars(MapListModel* bars)
 {
     if (bars_ == bars)
         return;
+    if (bars_)
+        disconnect(bars_, nullptr, this, nullptr);
     bars_ = bars;
+    if (bars_) {
+        // Every change of the rows is a new picture.
+        const auto repaint = [this] { update(); };
+        connect(bars_, &QAbstractItemModel::dataChanged, this, repaint);
+        connect(bars_, &QAbstractItemModel::rowsInserted, this, repaint);
+        connect(bars_, &QAbstractItemModel::rowsRemoved, this, repaint);
+        connect(bars_, &QAbstractItemModel::rowsMoved, this, repaint);
+    }
     emit barsChanged();
 }
 
@@ -37,11 +47,12 @@ void VelocityBarsItem::paint(QPainter* painter)
     const double lineY = std::clamp(h - averageLineHeight_, 0.0, std::max(0.0, h - 1));
     painter->fillRect(QRectF(0, lineY, w, 1), line);
 
-    if (bars_.isEmpty())
+    const QList<QVariantMap> bars = bars_ ? bars_->rows() : QList<QVariantMap>();
+    if (bars.isEmpty())
         return;
-    const double slot = w / static_cast<double>(bars_.size());
-    for (qsizetype i = 0; i < bars_.size(); ++i) {
-        const QVariantMap bar = bars_.at(i).toMap();
+    const double slot = w / static_cast<double>(bars.size());
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        const QVariantMap& bar = bars.at(i);
         const double barHeight = std::clamp(bar.value(QStringLiteral("height")).toDouble(), 0.0, h);
         const double barWidth = slot - 2 * slotPadding;
         if (barHeight <= 0 || barWidth <= 0)

@@ -2,9 +2,11 @@
 // The painted plot of the velocity chart (QML type VelocityBars in "Kestrune.Charts"): the average
 // line, then one bar per slot, bottom-aligned, rounded at the top only, coloured by completion.
 
+#include "features/planning/presentation/widgets/map_list_model.h"
+
 #include <QColor>
+#include <QPointer>
 #include <QQuickPaintedItem>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
@@ -12,8 +14,8 @@ namespace kestrune {
 class VelocityBarsItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(VelocityBars)
-    // The view model's bar maps (height, completionRatio).
-    Q_PROPERTY(QVariantList bars READ bars WRITE setBars NOTIFY barsChanged)
+    // The view model's bars (roles height and completionRatio).
+    Q_PROPERTY(kestrune::MapListModel* bars READ bars WRITE setBars NOTIFY barsChanged)
     Q_PROPERTY(qreal averageLineHeight MEMBER averageLineHeight_ NOTIFY appearanceChanged)
     Q_PROPERTY(QColor primaryColor MEMBER primaryColor_ NOTIFY appearanceChanged)
     Q_PROPERTY(QColor errorColor MEMBER errorColor_ NOTIFY appearanceChanged)
@@ -25,8 +27,8 @@ public:
 
     explicit VelocityBarsItem(QQuickItem* parent = nullptr);
 
-    QVariantList bars() const { return bars_; }
-    void setBars(const QVariantList& bars);
+    MapListModel* bars() const { return bars_; }
+    void setBars(MapListModel* bars);
 
     void paint(QPainter* painter) override;
 
@@ -35,7 +37,7 @@ signals:
     void appearanceChanged();
 
 private:
-    QVariantList bars_;
+    QPointer<MapListModel> bars_;
     qreal averageLineHeight_ = 0;
     QColor primaryColor_;
     QColor errorColor_;

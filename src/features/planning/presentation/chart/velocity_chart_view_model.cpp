@@ -7,13 +7,26 @@
 namespace kestrune {
 
 VelocityChartViewModel::VelocityChartViewModel(double chartHeight, qint64 maxBars, QObject* parent)
-    : QObject(parent), chartHeight_(chartHeight), maxBars_(maxBars)
+    : QObject(parent),
+      chartHeight_(chartHeight),
+      maxBars_(maxBars),
+      bars_(
+          new MapListModel({"height", "completionRatio", "label", "tooltip", "spoken"}, QStringLiteral("label"), this))
 {
 }
 
 void VelocityChartViewModel::setSnapshots(const QList<VelocitySnapshotEntity>& snapshots)
 {
     figures_ = velocityChartFigures(snapshots, maxBars_, plotHeight());
+    QList<QVariantMap> bars;
+    for (const VelocityBar& bar : figures_.bars) {
+        bars.append(QVariantMap{{QStringLiteral("height"), bar.height},
+                                {QStringLiteral("completionRatio"), bar.completionRatio},
+                                {QStringLiteral("label"), bar.label},
+                                {QStringLiteral("tooltip"), bar.tooltip},
+                                {QStringLiteral("spoken"), bar.spoken}});
+    }
+    bars_->setRows(bars);
     notifier_.publish();
 }
 
@@ -29,19 +42,6 @@ QString VelocityChartViewModel::trendText() const
 QColor VelocityChartViewModel::trendColor() const
 {
     return QColor::fromRgba(figures_.trend < 0 ? palette::caution : palette::positive);
-}
-
-QVariantList VelocityChartViewModel::bars() const
-{
-    QVariantList list;
-    for (const VelocityBar& bar : figures_.bars) {
-        list.append(QVariantMap{{QStringLiteral("height"), bar.height},
-                                {QStringLiteral("completionRatio"), bar.completionRatio},
-                                {QStringLiteral("label"), bar.label},
-                                {QStringLiteral("tooltip"), bar.tooltip},
-                                {QStringLiteral("spoken"), bar.spoken}});
-    }
-    return list;
 }
 
 }  // namespace kestrune

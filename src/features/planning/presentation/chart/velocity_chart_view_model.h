@@ -4,11 +4,11 @@
 
 #include "features/planning/domain/velocity.h"
 #include "features/planning/presentation/chart/velocity_chart.h"
+#include "features/planning/presentation/widgets/map_list_model.h"
 #include "platform/ui/property_notifier.h"
 
 #include <QList>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
@@ -29,8 +29,8 @@ class VelocityChartViewModel : public QObject {
     Q_PROPERTY(QString axisMaxText READ axisMaxText NOTIFY axisMaxTextChanged)
     Q_PROPERTY(QString axisMidText READ axisMidText NOTIFY axisMidTextChanged)
     Q_PROPERTY(qreal averageLineHeight READ averageLineHeight NOTIFY averageLineHeightChanged)
-    // One map per bar: height, completionRatio, label, tooltip.
-    Q_PROPERTY(QVariantList bars READ bars NOTIFY barsChanged)
+    // One row per bar: height, completionRatio, label, tooltip, spoken.
+    Q_PROPERTY(kestrune::MapListModel* bars READ bars CONSTANT)
 
 public:
     VelocityChartViewModel(double chartHeight, qint64 maxBars, QObject* parent = nullptr);
@@ -51,7 +51,7 @@ public:
     QString axisMaxText() const { return oneDecimal(figures_.maxVelocity); }
     QString axisMidText() const { return oneDecimal(figures_.maxVelocity / 2); }
     qreal averageLineHeight() const { return figures_.averageLineHeight; }
-    QVariantList bars() const;
+    MapListModel* bars() const { return bars_; }
 
 signals:
     void emptyChanged();
@@ -62,12 +62,12 @@ signals:
     void axisMaxTextChanged();
     void axisMidTextChanged();
     void averageLineHeightChanged();
-    void barsChanged();
 
 private:
     double chartHeight_;
     qint64 maxBars_;
     VelocityChartFigures figures_;
+    MapListModel* bars_;
     ui::PropertyNotifier notifier_{this};
 };
 

@@ -1,5 +1,6 @@
 // One contributor of the milestone: avatar, login with role and blocker badges, counts, and the
 // share of commits in their activity.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,7 +9,23 @@ import Kestrune
 Item {
     id: item
 
-    property var row: ({})
+    // The row: the contributor list's roles (colours are theme role names).
+    required property string login
+    required property string avatarUrl
+    required property string letter
+    required property string roleLabel
+    required property string roleIcon
+    required property string roleColor
+    required property string roleTooltip
+    required property bool blocker
+    required property string commitsText
+    required property bool noCommits
+    required property string discussionsText
+    required property string issuesText
+    required property real ratio
+    required property string percentText
+    required property string ratioColor
+    required property string ratioTooltip
     property string namePrefix: "contributorRow"
     // The card that holds the row, for its chip colours: typed as the card, the two files would
     // depend on each other, which QML refuses. The colours are theme role names.
@@ -39,7 +56,7 @@ Item {
                 anchors.centerIn: parent
                 visible: avatar.status !== Image.Ready
                 textFormat: Text.PlainText
-                text: item.row.letter ?? "?"
+                text: item.letter
                 font.pixelSize: 14; font.weight: Font.DemiBold
                 color: Theme.onPrimaryContainer
             }
@@ -48,7 +65,7 @@ Item {
                 anchors.fill: parent
                 sourceSize.width: width
                 sourceSize.height: height
-                source: item.row.avatarUrl ?? ""
+                source: item.avatarUrl
                 visible: status === Image.Ready
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
@@ -68,7 +85,7 @@ Item {
                     Layout.preferredWidth: Math.ceil(implicitWidth)
                     Layout.maximumWidth: Math.ceil(implicitWidth)
                     textFormat: Text.PlainText
-                    text: item.row.login ?? ""
+                    text: item.login
                     font.pixelSize: 14; font.weight: Font.Medium
                     color: Theme.onSurface
                     elide: Text.ElideRight
@@ -76,28 +93,28 @@ Item {
                 Rectangle {
                     objectName: item.namePrefix + ".role"
                     radius: 8
-                    color: item.bg(item.row.roleColor ?? "roleInactive")
+                    color: item.bg(item.roleColor)
                     implicitWidth: roleRow.implicitWidth + 10
                     implicitHeight: roleRow.implicitHeight + 4
                     Row {
                         id: roleRow
                         anchors.centerIn: parent
                         spacing: 3
-                        MaterialIcon { iconName: item.row.roleIcon ?? ""; size: 12; color: item.fg(item.row.roleColor ?? "roleInactive") }
+                        MaterialIcon { iconName: item.roleIcon; size: 12; color: item.fg(item.roleColor) }
                         Label {
                             objectName: item.namePrefix + ".role.text"
                             textFormat: Text.PlainText
-                            text: item.row.roleLabel ?? ""
+                            text: item.roleLabel
                             font.pixelSize: 10; font.weight: Font.DemiBold
-                            color: item.fg(item.row.roleColor ?? "roleInactive")
+                            color: item.fg(item.roleColor)
                         }
                     }
                     HoverHandler { id: roleHover }
-                    PlainToolTip { visible: roleHover.hovered; text: item.row.roleTooltip ?? "" }
+                    PlainToolTip { visible: roleHover.hovered; text: item.roleTooltip }
                 }
                 Rectangle {
                     objectName: item.namePrefix + ".blocker"
-                    visible: item.row.blocker ?? false
+                    visible: item.blocker
                     radius: 8
                     color: item.bg("blocker")
                     implicitWidth: 22
@@ -112,26 +129,26 @@ Item {
                 Label {
                     objectName: item.namePrefix + ".commits"
                     textFormat: Text.PlainText
-                    text: item.row.commitsText ?? ""
+                    text: item.commitsText
                     font.pixelSize: 12
-                    font.weight: (item.row.noCommits ?? false) ? Font.Normal : Font.Medium
-                    color: (item.row.noCommits ?? false) ? Theme.error : Theme.onSurface
+                    font.weight: item.noCommits ? Font.Normal : Font.Medium
+                    color: item.noCommits ? Theme.error : Theme.onSurface
                 }
                 Label {
                     objectName: item.namePrefix + ".discussions"
                     textFormat: Text.PlainText
-                    text: (item.row.discussionsText ?? "") + (item.row.issuesText ?? "")
+                    text: item.discussionsText + item.issuesText
                     font.pixelSize: 12
                     color: Theme.onSurfaceVariant
                 }
             }
         }
         Item {
-            id: ratio
+            id: ratioBox
             objectName: item.namePrefix + ".ratio"
             implicitWidth: 44
             implicitHeight: ratioColumn.implicitHeight
-            readonly property color tint: item.fg(item.row.ratioColor ?? "codeShareNone")
+            readonly property color tint: item.fg(item.ratioColor)
             Column {
                 id: ratioColumn
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -140,9 +157,9 @@ Item {
                     objectName: item.namePrefix + ".ratio.text"
                     anchors.horizontalCenter: parent.horizontalCenter
                     textFormat: Text.PlainText
-                    text: item.row.percentText ?? ""
+                    text: item.percentText
                     font.pixelSize: 13; font.bold: true
-                    color: ratio.tint
+                    color: ratioBox.tint
                 }
                 Rectangle {
                     width: 36
@@ -150,10 +167,10 @@ Item {
                     radius: 1.5
                     color: Theme.surfaceContainerHighest
                     Rectangle {
-                        width: parent.width * (item.row.ratio ?? 0)
+                        width: parent.width * item.ratio
                         height: parent.height
                         radius: 1.5
-                        color: ratio.tint
+                        color: ratioBox.tint
                     }
                 }
                 Label {
@@ -164,7 +181,7 @@ Item {
                 }
             }
             HoverHandler { id: ratioHover }
-            PlainToolTip { visible: ratioHover.hovered; text: item.row.ratioTooltip ?? "" }
+            PlainToolTip { visible: ratioHover.hovered; text: item.ratioTooltip }
         }
     }
 }

@@ -1,5 +1,6 @@
 // One Must or Stretch issue of the milestone page: done or open, title, reference, points, the
 // blocked marker, and a button that opens the issue (as does a tap on the row).
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,9 +9,14 @@ import Kestrune
 Card {
     id: tile
 
-    property var issue: ({})
+    // The tile's row: the issue list's roles.
+    required property string title
+    required property bool closed
+    required property string fullReference
+    required property string pointsText
+    required property bool blocked
+    required property string url
     property string namePrefix: "issueTile"
-    readonly property bool closed: issue.closed ?? false
     signal open(string url)
 
     objectName: namePrefix
@@ -31,25 +37,25 @@ Card {
             SelectableText {
                 objectName: tile.namePrefix + ".title"
                 Layout.fillWidth: true
-                text: tile.issue.title ?? ""
+                text: tile.title
                 wrapMode: TextEdit.Wrap
                 font.strikeout: tile.closed
                 color: tile.closed ? Theme.onSurfaceVariant : Theme.onSurface
                 tappable: true
-                onTapped: tile.open(tile.issue.url ?? "")
+                onTapped: tile.open(tile.url)
             }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
                 Label {
                     textFormat: Text.PlainText
-                    text: tile.issue.fullReference ?? ""
+                    text: tile.fullReference
                     font.pixelSize: 11
                     color: Theme.primary
                     elide: Text.ElideRight
                 }
                 Rectangle {
-                    visible: (tile.issue.pointsText ?? "") !== ""
+                    visible: tile.pointsText !== ""
                     radius: 8
                     color: Theme.surfaceContainerHighest
                     implicitWidth: pts.implicitWidth + 12
@@ -59,14 +65,14 @@ Card {
                         objectName: tile.namePrefix + ".points"
                         anchors.centerIn: parent
                         textFormat: Text.PlainText
-                        text: tile.issue.pointsText ?? ""
+                        text: tile.pointsText
                         font.pixelSize: 11
                         color: Theme.onSurface
                     }
                 }
                 Row {
                     objectName: tile.namePrefix + ".blocked"
-                    visible: tile.issue.blocked ?? false
+                    visible: tile.blocked
                     spacing: 2
                     MaterialIcon { icon: Icons.block; size: 14; color: Theme.caution }
                     Label { text: "Bloc"; font.pixelSize: 11; color: Theme.caution }
@@ -80,7 +86,7 @@ Card {
             tip: "Open on GitHub"
             // The row itself takes the keyboard and opens the same issue.
             focusPolicy: Qt.NoFocus
-            onClicked: tile.open(tile.issue.url ?? "")
+            onClicked: tile.open(tile.url)
         }
     }
     TapArea {
@@ -91,9 +97,9 @@ Card {
         anchors.fill: parent
         anchors.rightMargin: 56
         cursorShape: Qt.PointingHandCursor
-        onClicked: tile.open(tile.issue.url ?? "")
+        onClicked: tile.open(tile.url)
         Accessible.role: Accessible.Link
-        Accessible.name: tile.issue.title ?? ""
-        Accessible.description: tile.issue.fullReference ?? ""
+        Accessible.name: tile.title
+        Accessible.description: tile.fullReference
     }
 }

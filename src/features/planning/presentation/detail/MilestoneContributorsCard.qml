@@ -1,5 +1,6 @@
 // Who worked on the milestone's issues: a "Team Activity" card with the builder and shadow chips
 // and, in a section that a tap on the heading folds away, one row per contributor.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -66,9 +67,9 @@ Card {
                     spacing: 8
                     Repeater {
                         model: [
-                            { key: "builders", icon: Icons.code, text: card.viewModel.buildersText ?? "", color: "positive", bordered: false },
-                            { key: "shadow", icon: Icons[card.viewModel.shadowIcon] ?? "", text: card.viewModel.shadowText ?? "",
-                              color: card.viewModel.shadowColor ?? "positive", bordered: card.viewModel.shadowBordered ?? false }
+                            { key: "builders", icon: Icons.code, text: card.viewModel.buildersText, color: "positive", bordered: false },
+                            { key: "shadow", icon: Icons[card.viewModel.shadowIcon], text: card.viewModel.shadowText,
+                              color: card.viewModel.shadowColor, bordered: card.viewModel.shadowBordered }
                         ]
                         delegate: Rectangle {
                             id: chip
@@ -104,8 +105,8 @@ Card {
                 cursorShape: Qt.PointingHandCursor
                 // A toggle, said to be expanded or collapsed, that is on while the contributors show,
                 // named with what the chips say.
-                Accessible.name: "Team Activity" + ((card.viewModel.buildersText ?? "") !== "" ? ", " + card.viewModel.buildersText : "")
-                    + ((card.viewModel.shadowText ?? "") !== "" ? ", " + card.viewModel.shadowText : "")
+                Accessible.name: "Team Activity" + (card.viewModel.buildersText !== "" ? ", " + card.viewModel.buildersText : "")
+                    + (card.viewModel.shadowText !== "" ? ", " + card.viewModel.shadowText : "")
                 Accessible.checkable: true
                 Accessible.checked: card.expanded
                 Accessible.description: card.expanded ? "Expanded" : "Collapsed"
@@ -124,11 +125,9 @@ Card {
             Repeater {
                 model: card.viewModel.rows
                 delegate: ContributorRow {
-                    required property var modelData
                     required property int index
                     Layout.fillWidth: true
                     namePrefix: "contributors.row." + index
-                    row: modelData
                     cardView: card
                 }
             }

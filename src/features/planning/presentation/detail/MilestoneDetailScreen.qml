@@ -1,6 +1,7 @@
 // One milestone: the header with ring, chips, dates, counters and capacity, its slippage risks,
 // parse warnings, contributors, and the Must and Stretch issues; push, edit and open-in-GitHub
 // in the app bar.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -50,14 +51,15 @@ Page {
                     { key: "openInGitHub", icon: Icons.openInNew, tip: "Open in GitHub" }
                 ] : []
                 delegate: IconButton {
+                    id: action
                     required property var modelData
                     objectName: "milestoneDetail." + modelData.key
-                    enabled: modelData.key !== "openInGitHub" || (screen.viewModel.canOpenInGitHub ?? false)
+                    enabled: modelData.key !== "openInGitHub" || screen.viewModel.canOpenInGitHub
                     text: modelData.icon
                     tip: modelData.tip
                     onClicked: {
-                        if (modelData.key === "push") screen.viewModel.pushToProductboard(screen.Window.window)
-                        else if (modelData.key === "edit") screen.viewModel.editMilestone(screen.Window.window)
+                        if (action.modelData.key === "push") screen.viewModel.pushToProductboard(screen.Window.window)
+                        else if (action.modelData.key === "edit") screen.viewModel.editMilestone(screen.Window.window)
                         else screen.viewModel.openInGitHub()
                     }
                 }
@@ -119,9 +121,9 @@ Page {
                             Layout.alignment: Qt.AlignTop
                             size: 80
                             strokeWidth: 8
-                            progress: screen.viewModel.progress ?? 0
-                            label: screen.viewModel.progressLabel ?? "0%"
-                            ringColor: Theme.tone.of(screen.viewModel.ringColor ?? "primary")
+                            progress: screen.viewModel.progress
+                            label: screen.viewModel.progressLabel
+                            ringColor: Theme.tone.of(screen.viewModel.ringColor)
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -134,31 +136,35 @@ Page {
                                     model: screen.viewModel.chips
                                     delegate: Rectangle {
                                         id: chip
-                                        required property var modelData
+                                        required property string label
+                                        required property string icon
+                                        required property string tooltip
                                         required property int index
+                                        // The row's palette: a role an Item's own `palette` would hide.
+                                        required property var model
                                         // The palette's shade at a tone that reads on the chip (on the header card).
-                                        readonly property color fg: Theme.textOn(Theme.tone.of(screen.viewModel.chipForeground(modelData.palette)), color,
+                                        readonly property color fg: Theme.textOn(Theme.tone.of(screen.viewModel.chipForeground(model.palette)), color,
                                                                                  Theme.surfaceContainerLow)
                                         objectName: "milestoneDetail.chip." + index
                                         radius: 12
-                                        color: Theme.tone.of(screen.viewModel.chipBackground(modelData.palette))
+                                        color: Theme.tone.of(screen.viewModel.chipBackground(model.palette))
                                         implicitWidth: chipRow.implicitWidth + 16
                                         implicitHeight: chipRow.implicitHeight + 6
                                         Row {
                                             id: chipRow
                                             anchors.centerIn: parent
                                             spacing: 4
-                                            MaterialIcon { iconName: chip.modelData.icon; size: 14; color: chip.fg }
+                                            MaterialIcon { iconName: chip.icon; size: 14; color: chip.fg }
                                             Label {
                                                 objectName: "milestoneDetail.chip." + chip.index + ".text"
                                                 textFormat: Text.PlainText
-                                                text: chip.modelData.label
+                                                text: chip.label
                                                 font.pixelSize: 12; font.weight: Font.Medium
                                                 color: chip.fg
                                             }
                                         }
                                         HoverHandler { id: chipHover }
-                                        PlainToolTip { visible: chipHover.hovered && modelData.tooltip !== ""; text: modelData.tooltip }
+                                        PlainToolTip { visible: chipHover.hovered && chip.tooltip !== ""; text: chip.tooltip }
                                     }
                                 }
                             }
@@ -180,25 +186,29 @@ Page {
                                 model: screen.viewModel.dateRows
                                 delegate: RowLayout {
                                     id: dateRow
-                                    required property var modelData
-                                    readonly property color tint: Theme.tone.of(modelData.color)
-                                    objectName: "milestoneDetail.date." + modelData.key
+                                    required property string key
+                                    required property string icon
+                                    required property string text
+                                    required property string days
+                                    required property string color
+                                    readonly property color tint: Theme.tone.of(color)
+                                    objectName: "milestoneDetail.date." + key
                                     Layout.fillWidth: true
                                     spacing: 6
-                                    MaterialIcon { iconName: dateRow.modelData.icon; size: 16; color: dateRow.tint }
+                                    MaterialIcon { iconName: dateRow.icon; size: 16; color: dateRow.tint }
                                     Label {
-                                        objectName: "milestoneDetail.date." + dateRow.modelData.key + ".text"
+                                        objectName: "milestoneDetail.date." + dateRow.key + ".text"
                                         textFormat: Text.PlainText
-                                        text: dateRow.modelData.text
+                                        text: dateRow.text
                                         font.pixelSize: 12
                                         color: dateRow.tint
                                         elide: Text.ElideRight
                                     }
                                     Label {
-                                        objectName: "milestoneDetail.date." + dateRow.modelData.key + ".days"
+                                        objectName: "milestoneDetail.date." + dateRow.key + ".days"
                                         visible: text !== ""
                                         textFormat: Text.PlainText
-                                        text: dateRow.modelData.days
+                                        text: dateRow.days
                                         font.pixelSize: 11; font.weight: Font.Medium
                                         color: dateRow.tint
                                     }
@@ -208,8 +218,8 @@ Page {
                             RowLayout {
                                 id: predicted
                                 objectName: "milestoneDetail.predicted"
-                                readonly property color tint: Theme.tone.of(screen.viewModel.predictedColor ?? "error")
-                                visible: screen.viewModel.showPredicted ?? false
+                                readonly property color tint: Theme.tone.of(screen.viewModel.predictedColor)
+                                visible: screen.viewModel.showPredicted
                                 Layout.fillWidth: true
                                 spacing: 6
                                 MaterialIcon { icon: Icons.trendingUp; size: 16; color: predicted.tint }
@@ -258,26 +268,28 @@ Page {
                             model: screen.viewModel.counters
                             delegate: ColumnLayout {
                                 id: counter
-                                required property var modelData
-                                objectName: "milestoneDetail.counter." + modelData.label
+                                required property string label
+                                required property string value
+                                required property bool highlighted
+                                objectName: "milestoneDetail.counter." + label
                                 // Columns of one width whatever their texts: the counters spread evenly.
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
                                 spacing: 2
                                 Label {
-                                    objectName: "milestoneDetail.counter." + counter.modelData.label + ".value"
+                                    objectName: "milestoneDetail.counter." + counter.label + ".value"
                                     Layout.fillWidth: true
                                     horizontalAlignment: Text.AlignHCenter
                                     textFormat: Text.PlainText
-                                    text: counter.modelData.value
+                                    text: counter.value
                                     font.pixelSize: 16; font.weight: Font.Bold
-                                    color: counter.modelData.highlighted ? Theme.textOn(Theme.caution, Theme.surfaceContainerLow) : Theme.onSurface
+                                    color: counter.highlighted ? Theme.textOn(Theme.caution, Theme.surfaceContainerLow) : Theme.onSurface
                                 }
                                 Label {
                                     Layout.fillWidth: true
                                     horizontalAlignment: Text.AlignHCenter
                                     textFormat: Text.PlainText
-                                    text: counter.modelData.label
+                                    text: counter.label
                                     font.pixelSize: 11
                                     color: Theme.onSurfaceVariant
                                 }
@@ -302,7 +314,7 @@ Page {
             SlippageRiskList {
                 Layout.fillWidth: true
                 visible: viewModel.shown
-                viewModel: screen.viewModel.riskList as SlippageRiskListViewModel
+                viewModel: screen.viewModel.riskList
             }
 
             ParseWarningsCard {
@@ -313,7 +325,7 @@ Page {
 
             MilestoneContributorsCard {
                 Layout.fillWidth: true
-                viewModel: screen.viewModel.contributors as MilestoneContributorsCardViewModel
+                viewModel: screen.viewModel.contributors
             }
 
             // Must
@@ -342,7 +354,7 @@ Page {
             Card {
                 objectName: "milestoneDetail.noMust"
                 Layout.fillWidth: true
-                visible: screen.viewModel.mustIssues.length === 0
+                visible: screen.viewModel.mustIssues.count === 0
                 Label {
                     text: "No must-have issues defined"
                     font.pixelSize: 14
@@ -352,11 +364,9 @@ Page {
             Repeater {
                 model: screen.viewModel.mustIssues
                 delegate: IssueReferenceTile {
-                    required property var modelData
                     required property int index
                     Layout.fillWidth: true
                     namePrefix: "milestoneDetail.must." + index
-                    issue: modelData
                     onOpen: (url) => screen.viewModel.openIssue(url)
                 }
             }
@@ -379,11 +389,9 @@ Page {
             Repeater {
                 model: screen.viewModel.stretchIssues
                 delegate: IssueReferenceTile {
-                    required property var modelData
                     required property int index
                     Layout.fillWidth: true
                     namePrefix: "milestoneDetail.stretch." + index
-                    issue: modelData
                     onOpen: (url) => screen.viewModel.openIssue(url)
                 }
             }

@@ -1,5 +1,6 @@
 // The problems found in the milestone issue's body, folded at first; a tap on the heading opens
 // and closes the list.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -56,10 +57,12 @@ Rectangle {
             }
         }
         Repeater {
-            model: card.expanded ? card.viewModel.warnings : []
+            model: card.expanded ? card.viewModel.warnings : null
             delegate: RowLayout {
                 id: row
-                required property var modelData
+                required property string icon
+                required property string color
+                required property string message
                 required property int index
                 objectName: "milestoneDetail.warnings." + index
                 Layout.fillWidth: true
@@ -67,14 +70,14 @@ Rectangle {
                 spacing: 8
                 MaterialIcon {
                     objectName: row.objectName + ".icon"
-                    iconName: row.modelData.icon
+                    iconName: row.icon
                     size: 16
-                    color: Theme.tone.of(row.modelData.color)
+                    color: Theme.tone.of(row.color)
                 }
                 Label {
                     Layout.fillWidth: true
                     textFormat: Text.PlainText
-                    text: row.modelData.message
+                    text: row.message
                     font.pixelSize: 12
                     color: Theme.onSurface
                     wrapMode: Text.Wrap

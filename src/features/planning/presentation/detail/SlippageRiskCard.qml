@@ -1,5 +1,6 @@
 // One slippage risk: icon, title and severity chip, the explanation, up to three evidence chips
 // and the recommended actions, in the severity's colours.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,21 +9,32 @@ import Kestrune
 Rectangle {
     id: riskCard
 
-    property var card: ({})
+    // The card's row: the risk list's roles (colours are theme role names); evidence is a list of
+    // label and value, actions of title, description and icon.
+    required property string icon
+    required property string title
+    required property string explanation
+    required property string background
+    required property string foreground
+    required property string chipLabel
+    required property string chipColor
+    required property string chipTextColor
+    required property var evidence
+    required property var actions
     property string namePrefix: "riskCard"
     // The severity's colour at a tone whose 70 % shade still reads on an evidence chip, which is
     // tinted by that colour itself: picked from the shade, then once more from the first pick.
-    readonly property color fg: readable(readable(Theme.tone.of(card.foreground ?? "onSurface")))
+    readonly property color fg: readable(readable(Theme.tone.of(foreground)))
 
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function readable(c) {
-        const picked = Theme.textOn(alpha(c, 0.7), alpha(c, 0.1), Theme.tone.of(card.background ?? "surface"))
+        const picked = Theme.textOn(alpha(c, 0.7), alpha(c, 0.1), Theme.tone.of(riskCard.background))
         return Qt.rgba(picked.r, picked.g, picked.b, 1)
     }
 
     objectName: namePrefix
     radius: Theme.cardRadius
-    color: Theme.tone.of(card.background ?? "surface")
+    color: Theme.tone.of(riskCard.background)
     implicitHeight: column.implicitHeight + 32
     clip: true
 
@@ -38,7 +50,7 @@ Rectangle {
             // Top-aligned: a title that wraps grows downwards and leaves the icon and chip in place.
             MaterialIcon {
                 Layout.alignment: Qt.AlignTop
-                iconName: riskCard.card.icon ?? ""
+                iconName: riskCard.icon
                 size: 20
                 color: riskCard.fg
             }
@@ -47,7 +59,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
                 textFormat: Text.PlainText
-                text: riskCard.card.title ?? ""
+                text: riskCard.title
                 font.pixelSize: 14; font.weight: Font.DemiBold
                 color: riskCard.fg
                 wrapMode: Text.Wrap
@@ -55,7 +67,7 @@ Rectangle {
             Rectangle {
                 Layout.alignment: Qt.AlignTop
                 radius: 12
-                color: Theme.tone.of(riskCard.card.chipColor ?? "secondary")
+                color: Theme.tone.of(riskCard.chipColor)
                 implicitWidth: chipText.implicitWidth + 16
                 implicitHeight: chipText.implicitHeight + 6
                 Label {
@@ -63,26 +75,26 @@ Rectangle {
                     objectName: riskCard.namePrefix + ".severity"
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: riskCard.card.chipLabel ?? ""
+                    text: riskCard.chipLabel
                     font.pixelSize: 11; font.weight: Font.Medium
-                    color: Theme.textOn(Theme.tone.of(riskCard.card.chipTextColor ?? "onSecondary"), Theme.tone.of(riskCard.card.chipColor ?? "secondary"))
+                    color: Theme.textOn(Theme.tone.of(riskCard.chipTextColor), Theme.tone.of(riskCard.chipColor))
                 }
             }
         }
         SelectableText {
             objectName: riskCard.namePrefix + ".explanation"
             Layout.fillWidth: true
-            text: riskCard.card.explanation ?? ""
+            text: riskCard.explanation
             font.pixelSize: 12
             color: riskCard.alpha(riskCard.fg, 0.9)
             wrapMode: TextEdit.Wrap
         }
         Flow {
             Layout.fillWidth: true
-            visible: (riskCard.card.evidence ?? []).length > 0
+            visible: riskCard.evidence.length > 0
             spacing: 6
             Repeater {
-                model: riskCard.card.evidence ?? []
+                model: riskCard.evidence
                 delegate: Rectangle {
                     id: chip
                     required property var modelData
@@ -114,14 +126,14 @@ Rectangle {
         Rectangle {
             objectName: riskCard.namePrefix + ".actions"
             Layout.fillWidth: true
-            visible: (riskCard.card.actions ?? []).length > 0
+            visible: riskCard.actions.length > 0
             radius: 8
             color: riskCard.alpha(riskCard.fg, 0.08)
             border.color: riskCard.alpha(riskCard.fg, 0.2)
             border.width: 1
-            implicitHeight: actions.implicitHeight + 24
+            implicitHeight: actionList.implicitHeight + 24
             ColumnLayout {
-                id: actions
+                id: actionList
                 x: 12
                 y: 12
                 width: parent.width - 24
@@ -132,7 +144,7 @@ Rectangle {
                     Label { text: "Actions"; font.pixelSize: 11; font.weight: Font.DemiBold; color: riskCard.fg }
                 }
                 Repeater {
-                    model: riskCard.card.actions ?? []
+                    model: riskCard.actions
                     delegate: RowLayout {
                         id: action
                         required property var modelData

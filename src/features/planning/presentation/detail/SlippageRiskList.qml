@@ -1,5 +1,6 @@
 // The milestone's slippage risks: a heading with their number that opens and closes the list,
 // then one card per risk, most severe first.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -30,9 +31,9 @@ Item {
                 spacing: 8
                 MaterialIcon {
                     objectName: "riskList.icon"
-                    iconName: list.viewModel.headingIcon ?? ""
+                    iconName: list.viewModel.headingIcon
                     size: 20
-                    color: Theme.tone.of(list.viewModel.headingColor ?? "error")
+                    color: Theme.tone.of(list.viewModel.headingColor)
                 }
                 Label {
                     objectName: "riskList.heading"
@@ -58,13 +59,11 @@ Item {
             }
         }
         Repeater {
-            model: list.expanded ? list.viewModel.cards : []
+            model: list.expanded ? list.viewModel.cards : null
             delegate: SlippageRiskCard {
-                required property var modelData
                 required property int index
                 Layout.fillWidth: true
                 namePrefix: "riskList.card." + index
-                card: modelData
             }
         }
     }

@@ -136,7 +136,11 @@ QColor backgroundOf(const QColor& color, bool dark)
 
 MilestoneContributorsCardViewModel::MilestoneContributorsCardViewModel(ProviderContainer& container,
                                                                        const QString& milestoneId, QObject* parent)
-    : QObject(parent)
+    : QObject(parent),
+      rows_(new MapListModel({"login", "avatarUrl", "letter", "roleLabel", "roleIcon", "roleColor", "roleTooltip",
+                              "blocker", "commitsText", "noCommits", "discussionsText", "issuesText", "ratio",
+                              "percentText", "ratioColor", "ratioTooltip"},
+                             QStringLiteral("login"), this))
 {
     const auto provider = milestoneContributorsProvider(milestoneId);
     subscription_ =
@@ -151,6 +155,10 @@ void MilestoneContributorsCardViewModel::take(const AsyncValue<QList<Contributor
     // The list opens each time the card comes to show contributors.
     if (!wasContent && form() == Form::Content)
         expanded_ = true;
+    QList<QVariantMap> rows;
+    for (const ContributorInfo& c : contributors())
+        rows.append(contributors_card::rowOf(c));
+    rows_->setRows(rows);
     notifier_.publish();
 }
 
@@ -202,14 +210,6 @@ QString MilestoneContributorsCardViewModel::shadowIcon() const
 QString MilestoneContributorsCardViewModel::shadowColor() const
 {
     return shadows() == 0 ? QStringLiteral("positive") : QStringLiteral("caution");
-}
-
-QVariantList MilestoneContributorsCardViewModel::rows() const
-{
-    QVariantList list;
-    for (const ContributorInfo& c : contributors())
-        list.append(contributors_card::rowOf(c));
-    return list;
 }
 
 void MilestoneContributorsCardViewModel::toggle()

@@ -5,12 +5,12 @@
 // chips' opacities by the dark flag come from chipForeground and chipBackground.
 
 #include "features/planning/domain/contributor_info.h"
+#include "features/planning/presentation/widgets/map_list_model.h"
 #include "platform/providers/container.h"
 #include "platform/ui/property_notifier.h"
 
 #include <QColor>
 #include <QObject>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -62,7 +62,8 @@ class MilestoneContributorsCardViewModel : public QObject {
     Q_PROPERTY(QString shadowIcon READ shadowIcon NOTIFY shadowIconChanged)
     Q_PROPERTY(QString shadowColor READ shadowColor NOTIFY shadowColorChanged)
     Q_PROPERTY(bool shadowBordered READ shadowBordered NOTIFY shadowBorderedChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+    // One row per contributor (contributors_card::rowOf).
+    Q_PROPERTY(kestrune::MapListModel* rows READ rows CONSTANT)
 
 public:
     enum class Form { Loading, Error, Empty, Content };
@@ -81,7 +82,7 @@ public:
     QString shadowIcon() const;
     QString shadowColor() const;
     bool shadowBordered() const { return shadows() > 0; }
-    QVariantList rows() const;
+    MapListModel* rows() const { return rows_; }
 
     Q_INVOKABLE void toggle();
     Q_INVOKABLE QColor chipForeground(const QColor& color, bool dark) const;
@@ -96,7 +97,6 @@ signals:
     void shadowIconChanged();
     void shadowColorChanged();
     void shadowBorderedChanged();
-    void rowsChanged();
 
 private:
     void take(const AsyncValue<QList<ContributorInfo>>& value);
@@ -104,6 +104,7 @@ private:
 
     AsyncValue<QList<ContributorInfo>> value_ = AsyncValue<QList<ContributorInfo>>::loading();
     bool expanded_ = true;
+    MapListModel* rows_;
     Subscription subscription_;
     ui::PropertyNotifier notifier_{this};
 };

@@ -43,9 +43,9 @@ QVariantMap counterMap(const QString& label, const QString& value, bool highligh
                        {QStringLiteral("highlighted"), highlighted}};
 }
 
-QVariantList issueMaps(const QList<IssueReferenceEntity>& references)
+QList<QVariantMap> issueRows(const QList<IssueReferenceEntity>& references)
 {
-    QVariantList list;
+    QList<QVariantMap> list;
     for (const IssueReferenceEntity& r : references) {
         const bool closed = r.state() == IssueState::closed;
         const std::optional<QUrl> page = milestone_detail::issuePage(r.repoOwner(), r.repoName(), r.issueNumber());
@@ -60,6 +60,11 @@ QVariantList issueMaps(const QList<IssueReferenceEntity>& references)
         });
     }
     return list;
+}
+
+QList<QByteArray> issueRoles()
+{
+    return {"title", "closed", "fullReference", "pointsText", "blocked", "url"};
 }
 
 bool sameInputs(const CapacityInputs& a, const CapacityInputs& b)
@@ -77,7 +82,13 @@ MilestoneDetailViewModel::MilestoneDetailViewModel(ProviderContainer& container,
       router_(router),
       openPush_(std::move(openPush)),
       riskList_(new SlippageRiskListViewModel(this)),
-      contributors_(new MilestoneContributorsCardViewModel(container, milestoneId_, this))
+      contributors_(new MilestoneContributorsCardViewModel(container, milestoneId_, this)),
+      chips_(new MapListModel({"label", "icon", "palette", "tooltip"}, QStringLiteral("label"), this)),
+      dateRows_(new MapListModel({"key", "icon", "text", "days", "color"}, QStringLiteral("key"), this)),
+      counters_(new MapListModel({"label", "value", "highlighted"}, QStringLiteral("label"), this)),
+      warnings_(new MapListModel({"icon", "color", "message"}, QStringLiteral("message"), this)),
+      mustIssues_(new MapListModel(issueRoles(), QStringLiteral("fullReference"), this)),
+      stretchIssues_(new MapListModel(issueRoles(), QStringLiteral("fullReference"), this))
 {
     const auto provider = milestoneByIdProvider(milestoneId_);
     subscriptions_.push_back(container_.listen(
@@ -93,11 +104,11 @@ MilestoneDetailViewModel::MilestoneDetailViewModel(ProviderContainer& container,
     subscriptions_.push_back(
         container_.listen(planningRepoInfoProvider, [this](const std::optional<PlanningRepoInfo>& info) {
             repoInfo_ = info;
-            notifier_.publish();
+            publish();
         }));
     subscriptions_.push_back(container_.listen(averageVelocityProvider, [this](const double& velocity) {
         velocity_ = velocity;
-        notifier_.publish();
+        publish();
     }));
     const AsyncValue<std::optional<PlanningRepositoryEntity>> repository =
         container_.read(planningRepositoryEntityProvider);
@@ -115,6 +126,17 @@ void MilestoneDetailViewModel::takeMilestone(const AsyncValue<std::optional<Mile
     riskList_->setRisks(milestone_ ? milestone_->slippageRisks() : QList<SlippageRiskEntity>(),
                         milestone_ ? milestone_->stretchPoints() : 0);
     const std::shared_ptr<MilestoneCapacityViewModel> former = rebuildCapacity();
+    publish();
+}
+
+void MilestoneDetailViewModel::publish()
+{
+    chips_->setRows(chipRows());
+    dateRows_->setRows(dateRowList());
+    counters_->setRows(counterRows());
+    warnings_->setRows(warningRows());
+    mustIssues_->setRows(milestone_ ? issueRows(milestone_->mustHave()) : QList<QVariantMap>());
+    stretchIssues_->setRows(milestone_ ? issueRows(milestone_->stretch()) : QList<QVariantMap>());
     notifier_.publish();
 }
 
@@ -170,11 +192,11 @@ QString MilestoneDetailViewModel::ringColor() const
     return milestone_ ? milestone_tile::ringColor(milestone_->state()) : QStringLiteral("primary");
 }
 
-QVariantList MilestoneDetailViewModel::chips() const
+QList<QVariantMap> MilestoneDetailViewModel::chipRows() const
 {
     if (!milestone_)
         return {};
-    QVariantList list{chipMap(milestone_detail::stateChip(milestone_->state()))};
+    QList<QVariantMap> list{chipMap(milestone_detail::stateChip(milestone_->state()))};
     for (const milestone_detail::Chip& chip :
          {milestone_detail::scopeCreepChip(*milestone_), milestone_detail::scopeReductionChip(*milestone_)})
         if (chip.shown)
@@ -182,9 +204,9 @@ QVariantList MilestoneDetailViewModel::chips() const
     return list;
 }
 
-QVariantList MilestoneDetailViewModel::dateRows() const
+QList<QVariantMap> MilestoneDetailViewModel::dateRowList() const
 {
-    QVariantList list;
+    QList<QVariantMap> list;
     if (!milestone_)
         return list;
     if (milestone_->commitDate())
@@ -236,15 +258,15 @@ QString MilestoneDetailViewModel::ownerText() const
     return milestone_ && milestone_->owner() ? QLatin1Char('@') + *milestone_->owner() : QString();
 }
 
-QVariantList MilestoneDetailViewModel::counters() const
+QList<QVariantMap> MilestoneDetailViewModel::counterRows() const
 {
     if (!milestone_)
         return {};
-    QVariantList list{counterMap(QStringLiteral("Must"), mustCount(), false),
-                      counterMap(QStringLiteral("Points"),
-                                 QString::number(milestone_->completedMustPoints()) + QLatin1Char('/')
-                                     + QString::number(milestone_->mustPoints()),
-                                 false)};
+    QList<QVariantMap> list{counterMap(QStringLiteral("Must"), mustCount(), false),
+                            counterMap(QStringLiteral("Points"),
+                                       QString::number(milestone_->completedMustPoints()) + QLatin1Char('/')
+                                           + QString::number(milestone_->mustPoints()),
+                                       false)};
     if (milestone_->blockedCount() > 0)
         list.append(counterMap(QStringLiteral("Blocked"), QString::number(milestone_->blockedCount()), true));
     return list;
@@ -255,9 +277,9 @@ QString MilestoneDetailViewModel::warningsHeading() const
     return milestone_detail::parseWarningsHeading(milestone_ ? milestone_->parseWarnings().size() : 0);
 }
 
-QVariantList MilestoneDetailViewModel::warnings() const
+QList<QVariantMap> MilestoneDetailViewModel::warningRows() const
 {
-    QVariantList list;
+    QList<QVariantMap> list;
     if (!milestone_)
         return list;
     for (const ParseWarning& w : milestone_->parseWarnings()) {
@@ -290,19 +312,9 @@ QString MilestoneDetailViewModel::mustPointsText() const
            + QString::number(milestone_->mustPoints()) + QStringLiteral(" pts");
 }
 
-QVariantList MilestoneDetailViewModel::mustIssues() const
-{
-    return milestone_ ? issueMaps(milestone_->mustHave()) : QVariantList();
-}
-
 QString MilestoneDetailViewModel::stretchCount() const
 {
     return milestone_detail::closedOfTotal(milestone_ ? milestone_->stretch() : QList<IssueReferenceEntity>());
-}
-
-QVariantList MilestoneDetailViewModel::stretchIssues() const
-{
-    return milestone_ ? issueMaps(milestone_->stretch()) : QVariantList();
 }
 
 void MilestoneDetailViewModel::back()

@@ -9,6 +9,7 @@
 #include "features/planning/presentation/detail/milestone_contributors_card_view_model.h"
 #include "features/planning/presentation/detail/slippage_risk_list_view_model.h"
 #include "features/planning/presentation/push_to_productboard_opener.h"
+#include "features/planning/presentation/widgets/map_list_model.h"
 #include "features/planning/presentation/widgets/milestone_capacity_view_model.h"
 #include "features/planning/presentation/widgets/milestone_tile_texts.h"
 #include "platform/base/single_line.h"
@@ -19,7 +20,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -40,34 +40,34 @@ class MilestoneDetailViewModel : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY progressLabelChanged)
     Q_PROPERTY(QString ringColor READ ringColor NOTIFY ringColorChanged)
-    // One map per chip: label, icon, palette, tooltip.
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY chipsChanged)
-    // One map per date row: key ("commit", "target"), icon, text ("Commit: 3/7/2026"), days, color.
-    Q_PROPERTY(QVariantList dateRows READ dateRows NOTIFY dateRowsChanged)
+    // One row per chip: label, icon, palette, tooltip.
+    Q_PROPERTY(kestrune::MapListModel* chips READ chips CONSTANT)
+    // One row per date: key ("commit", "target"), icon, text ("Commit: 3/7/2026"), days, color.
+    Q_PROPERTY(kestrune::MapListModel* dateRows READ dateRows CONSTANT)
     Q_PROPERTY(bool refinement READ refinement NOTIFY refinementChanged)
     Q_PROPERTY(bool showPredicted READ showPredicted NOTIFY showPredictedChanged)
     Q_PROPERTY(QString predictedText READ predictedText NOTIFY predictedTextChanged)
     Q_PROPERTY(QString predictedBadge READ predictedBadge NOTIFY predictedBadgeChanged)
     Q_PROPERTY(QString predictedColor READ predictedColor NOTIFY predictedColorChanged)
     Q_PROPERTY(QString ownerText READ ownerText NOTIFY ownerTextChanged)
-    // One map per counter: label, value, highlighted.
-    Q_PROPERTY(QVariantList counters READ counters NOTIFY countersChanged)
-    Q_PROPERTY(QObject* capacity READ capacity NOTIFY capacityChanged)
+    // One row per counter: label, value, highlighted.
+    Q_PROPERTY(kestrune::MapListModel* counters READ counters CONSTANT)
+    Q_PROPERTY(kestrune::MilestoneCapacityViewModel* capacity READ capacity NOTIFY capacityChanged)
     // Sections
-    Q_PROPERTY(QObject* riskList READ riskList CONSTANT)
+    Q_PROPERTY(kestrune::SlippageRiskListViewModel* riskList READ riskList CONSTANT)
     Q_PROPERTY(bool showWarnings READ showWarnings NOTIFY showWarningsChanged)
     Q_PROPERTY(QString warningsHeading READ warningsHeading NOTIFY warningsHeadingChanged)
     Q_PROPERTY(bool warningsExpanded READ warningsExpanded NOTIFY warningsExpandedChanged)
-    // One map per warning: icon, color, message.
-    Q_PROPERTY(QVariantList warnings READ warnings NOTIFY warningsChanged)
-    Q_PROPERTY(QObject* contributors READ contributors CONSTANT)
+    // One row per warning: icon, color, message.
+    Q_PROPERTY(kestrune::MapListModel* warnings READ warnings CONSTANT)
+    Q_PROPERTY(kestrune::MilestoneContributorsCardViewModel* contributors READ contributors CONSTANT)
     Q_PROPERTY(QString mustCount READ mustCount NOTIFY mustCountChanged)
     Q_PROPERTY(QString mustPointsText READ mustPointsText NOTIFY mustPointsTextChanged)
-    // One map per issue tile: title, closed, fullReference, pointsText, blocked, url.
-    Q_PROPERTY(QVariantList mustIssues READ mustIssues NOTIFY mustIssuesChanged)
+    // One row per issue tile (Must, then Stretch): title, closed, fullReference, pointsText, blocked, url.
+    Q_PROPERTY(kestrune::MapListModel* mustIssues READ mustIssues CONSTANT)
     Q_PROPERTY(bool showStretch READ showStretch NOTIFY showStretchChanged)
     Q_PROPERTY(QString stretchCount READ stretchCount NOTIFY stretchCountChanged)
-    Q_PROPERTY(QVariantList stretchIssues READ stretchIssues NOTIFY stretchIssuesChanged)
+    Q_PROPERTY(kestrune::MapListModel* stretchIssues READ stretchIssues CONSTANT)
 
 public:
     enum class State { Loading, Error, NotFound, Data };
@@ -88,32 +88,29 @@ public:
     double progress() const;
     QString progressLabel() const;
     QString ringColor() const;
-    QVariantList chips() const;
-    QVariantList dateRows() const;
+    MapListModel* chips() const { return chips_; }
+    MapListModel* dateRows() const { return dateRows_; }
     bool refinement() const { return milestone_ && !milestone_->commitDate(); }
     bool showPredicted() const;
     QString predictedText() const;
     QString predictedBadge() const;
     QString predictedColor() const;
     QString ownerText() const;
-    QVariantList counters() const;
-    QObject* capacity() const { return capacity_.get(); }
-    MilestoneCapacityViewModel* capacityViewModel() const { return capacity_.get(); }
+    MapListModel* counters() const { return counters_; }
+    MilestoneCapacityViewModel* capacity() const { return capacity_.get(); }
 
-    QObject* riskList() const { return riskList_; }
-    SlippageRiskListViewModel* riskListViewModel() const { return riskList_; }
+    SlippageRiskListViewModel* riskList() const { return riskList_; }
     bool showWarnings() const { return milestone_ && !milestone_->parseWarnings().isEmpty(); }
     QString warningsHeading() const;
     bool warningsExpanded() const { return warningsExpanded_; }
-    QVariantList warnings() const;
-    QObject* contributors() const { return contributors_; }
-    MilestoneContributorsCardViewModel* contributorsViewModel() const { return contributors_; }
+    MapListModel* warnings() const { return warnings_; }
+    MilestoneContributorsCardViewModel* contributors() const { return contributors_; }
     QString mustCount() const;
     QString mustPointsText() const;
-    QVariantList mustIssues() const;
+    MapListModel* mustIssues() const { return mustIssues_; }
     bool showStretch() const { return milestone_ && !milestone_->stretch().isEmpty(); }
     QString stretchCount() const;
-    QVariantList stretchIssues() const;
+    MapListModel* stretchIssues() const { return stretchIssues_; }
 
     Q_INVOKABLE void back();
     // `window`: the one the page is shown in, which the dialog opens over.
@@ -136,32 +133,32 @@ signals:
     void progressChanged();
     void progressLabelChanged();
     void ringColorChanged();
-    void chipsChanged();
-    void dateRowsChanged();
     void refinementChanged();
     void showPredictedChanged();
     void predictedTextChanged();
     void predictedBadgeChanged();
     void predictedColorChanged();
     void ownerTextChanged();
-    void countersChanged();
     void capacityChanged();
     void showWarningsChanged();
     void warningsHeadingChanged();
     void warningsExpandedChanged();
-    void warningsChanged();
     void mustCountChanged();
     void mustPointsTextChanged();
-    void mustIssuesChanged();
     void showStretchChanged();
     void stretchCountChanged();
-    void stretchIssuesChanged();
 
 private:
     void takeMilestone(const AsyncValue<std::optional<MilestoneEntity>>& value);
     // Returns the indicator's view model it replaced, to let go once the change is told.
     [[nodiscard]] std::shared_ptr<MilestoneCapacityViewModel> rebuildCapacity();
     std::optional<QUrl> issuePageUrl() const;
+    // The lists' rows from the milestone shown, then the other properties' changes.
+    void publish();
+    QList<QVariantMap> chipRows() const;
+    QList<QVariantMap> dateRowList() const;
+    QList<QVariantMap> counterRows() const;
+    QList<QVariantMap> warningRows() const;
 
     ProviderContainer& container_;
     QString milestoneId_;
@@ -175,6 +172,12 @@ private:
     bool warningsExpanded_ = false;
     SlippageRiskListViewModel* riskList_;
     MilestoneContributorsCardViewModel* contributors_;
+    MapListModel* chips_;
+    MapListModel* dateRows_;
+    MapListModel* counters_;
+    MapListModel* warnings_;
+    MapListModel* mustIssues_;
+    MapListModel* stretchIssues_;
     // Shared with the indicator's item, which may outlast a replacement.
     std::shared_ptr<MilestoneCapacityViewModel> capacity_;
     std::vector<Subscription> subscriptions_;

@@ -6,15 +6,22 @@
 
 namespace kestrune {
 
-SlippageRiskListViewModel::SlippageRiskListViewModel(QObject* parent) : QObject(parent) {}
+SlippageRiskListViewModel::SlippageRiskListViewModel(QObject* parent)
+    : QObject(parent),
+      cards_(new MapListModel({"icon", "title", "explanation", "background", "foreground", "chipLabel", "chipColor",
+                               "chipTextColor", "evidence", "actions"},
+                              QStringLiteral("title"), this))
+{
+}
 
 void SlippageRiskListViewModel::setRisks(const QList<SlippageRiskEntity>& risks, qint64 stretchPoints)
 {
     risks_ = risks;
     sorted_ = SlippageRiskListExtension::sortedBySeverity(risks);
-    cards_.clear();
+    QList<QVariantMap> cards;
     for (const SlippageRiskEntity& risk : sorted_)
-        cards_.append(risk_card::toMap(risk_card::cardOf(risk, stretchPoints)));
+        cards.append(risk_card::toMap(risk_card::cardOf(risk, stretchPoints)));
+    cards_->setRows(cards);
     if (risks_.isEmpty()) {
         settled_ = false;
     } else if (!settled_) {

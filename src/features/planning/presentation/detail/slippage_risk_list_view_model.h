@@ -4,10 +4,10 @@
 // has risks, then follows the user's taps, also when a planning sync brings changed risks.
 
 #include "features/planning/domain/slippage_risk.h"
+#include "features/planning/presentation/widgets/map_list_model.h"
 #include "platform/ui/property_notifier.h"
 
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
@@ -23,8 +23,8 @@ class SlippageRiskListViewModel : public QObject {
     Q_PROPERTY(QString headingIcon READ headingIcon NOTIFY headingIconChanged)
     // A theme role name.
     Q_PROPERTY(QString headingColor READ headingColor NOTIFY headingColorChanged)
-    // One map per card (risk_card::toMap), in severity order.
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+    // One row per card (risk_card::toMap), in severity order.
+    Q_PROPERTY(kestrune::MapListModel* cards READ cards CONSTANT)
 
 public:
     explicit SlippageRiskListViewModel(QObject* parent = nullptr);
@@ -38,7 +38,7 @@ public:
     QString heading() const;
     QString headingIcon() const;
     QString headingColor() const;
-    QVariantList cards() const { return cards_; }
+    MapListModel* cards() const { return cards_; }
     // The risks in the order the cards show them.
     const QList<SlippageRiskEntity>& sortedRisks() const { return sorted_; }
 
@@ -51,12 +51,11 @@ signals:
     void headingChanged();
     void headingIconChanged();
     void headingColorChanged();
-    void cardsChanged();
 
 private:
     QList<SlippageRiskEntity> risks_;
     QList<SlippageRiskEntity> sorted_;
-    QVariantList cards_;
+    MapListModel* cards_;
     bool expanded_ = false;
     // The open state was set from the first risks shown; cleared while there are none, since the
     // section is then not on the page.

@@ -1,5 +1,6 @@
 // The cost bar: done and remaining cost side by side against the available capacity (a band while
 // the cost fits, and a marker), with its legend. Weights and fractions come from the view model.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

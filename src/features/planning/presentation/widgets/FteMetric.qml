@@ -1,4 +1,5 @@
 // One of the capacity indicator's three figures: label, value in FTE-days, and what it is made of.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

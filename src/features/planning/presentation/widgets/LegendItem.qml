@@ -1,4 +1,5 @@
 // One entry of the cost bar's legend: a square (or a short line) and its label.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

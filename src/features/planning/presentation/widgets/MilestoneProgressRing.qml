@@ -1,5 +1,6 @@
 // A milestone's Must progress as a ring in its state's colour, the percentage in the centre; to a
 // screen reader a progress bar of that share.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

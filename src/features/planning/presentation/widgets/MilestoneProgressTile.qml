@@ -218,7 +218,7 @@ Item {
                         Layout.topMargin: 6
                         // Made only for a tile with an indicator; the tile's indicator stays for its life.
                         active: tile.viewModel.capacity !== null
-                        visible: item !== null && (item as MilestoneCapacityIndicator).form !== MilestoneCapacityViewModel.Nothing
+                        visible: item !== null && tile.viewModel.capacity.form !== MilestoneCapacityViewModel.Nothing
                         sourceComponent: MilestoneCapacityIndicator {
                             namePrefix: tile.namePrefix + ".capacity"
                             pointerNear: pointer.hovered

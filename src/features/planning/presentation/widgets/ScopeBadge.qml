@@ -1,4 +1,5 @@
 // A scope change badge: a trending icon and "+35%" (creep) or "-25%" (reduction).
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

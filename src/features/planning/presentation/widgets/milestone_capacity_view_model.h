@@ -23,7 +23,8 @@ class MilestoneCapacityViewModel : public QObject {
     Q_PROPERTY(QString statusColor READ statusColor NOTIFY statusColorChanged)
     Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY statusIconChanged)
     Q_PROPERTY(QString costText READ costText NOTIFY costTextChanged)
-    Q_PROPERTY(qint64 totalPoints READ totalPoints NOTIFY totalPointsChanged)
+    // A number to QML, which knows no 64-bit integer type.
+    Q_PROPERTY(double totalPoints READ totalPoints NOTIFY totalPointsChanged)
     Q_PROPERTY(QString compactText READ compactText NOTIFY compactTextChanged)
     Q_PROPERTY(QString tooltip READ tooltip NOTIFY tooltipChanged)
     Q_PROPERTY(QString completedCostText READ completedCostText NOTIFY completedCostTextChanged)

@@ -35,7 +35,8 @@ class MilestoneProgressTileViewModel : public QObject {
     Q_PROPERTY(QString commitDateText READ commitDateText CONSTANT)
     Q_PROPERTY(QString mustText READ mustText CONSTANT)
     Q_PROPERTY(QString pointsText READ pointsText CONSTANT)
-    Q_PROPERTY(qint64 blockedCount READ blockedCount CONSTANT)
+    // A number to QML, which knows no 64-bit integer type.
+    Q_PROPERTY(double blockedCount READ blockedCount CONSTANT)
     Q_PROPERTY(bool showBlocked READ showBlocked CONSTANT)
     Q_PROPERTY(bool showCreep READ showCreep CONSTANT)
     Q_PROPERTY(QString creepText READ creepText CONSTANT)

@@ -62,6 +62,10 @@ TEST(VelocityChartQml, ShowsTheFiguresAndPaintsBarsByCompletion)
 
     EXPECT_EQ(barPixel(screen, 0, 2), QColor::fromRgba(0xFF4CAF50));
     EXPECT_EQ(barPixel(screen, 1, 2), screen.theme().value("error").value<QColor>());
+
+    // The second iteration done after all: its bar, kept in place, is painted again.
+    chart.setSnapshots({iteration(1, 2.0, 9), iteration(2, 3.0, 9)});
+    EXPECT_EQ(barPixel(screen, 1, 2), QColor::fromRgba(0xFF4CAF50));
 }
 
 TEST(VelocityChartQml, WithoutSnapshotsShowsOnlyTheEmptyText)

@@ -133,7 +133,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
     EXPECT_EQ(card.shadowText(), "1 shadow");
     EXPECT_TRUE(card.shadowBordered());
     EXPECT_EQ(card.shadowColor(), "caution");
-    EXPECT_EQ(card.rows().size(), 2);
+    EXPECT_EQ(card.rows()->count(), 2);
     EXPECT_TRUE(card.expanded());
     // The heading folds the list and opens it again; the chips stay.
     card.toggle();
@@ -145,7 +145,7 @@ TEST_F(ContributorsCardTest, FormsByTheProvidersValue)
     answer = {contributor("ana", 3)};
     card.toggle();
     container->invalidate(milestoneContributorsProvider("m1"));
-    ASSERT_TRUE(waitUntil([&] { return card.rows().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return card.rows()->count() == 1; }));
     // A new value keeps the user's choice.
     EXPECT_FALSE(card.expanded());
     EXPECT_EQ(card.shadowText(), "No shadow");

@@ -1,4 +1,5 @@
 #include "detail_fixture.h"
+#include "support/model_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -48,22 +49,38 @@ TEST_F(DetailTest, AMilestoneWithoutReferences)
     auto page = open("m1");
     EXPECT_EQ(page->mustCount(), "0/0");
     EXPECT_EQ(page->mustPointsText(), "");
-    EXPECT_TRUE(page->mustIssues().isEmpty());
+    EXPECT_EQ(page->mustIssues()->count(), 0);
     EXPECT_FALSE(page->showStretch());
-    const QVariantList counters = page->counters();
+    const QVariantList counters = rowMaps(*page->counters());
     ASSERT_EQ(counters.size(), 2);
     EXPECT_EQ(counters[0].toMap()["value"], "0/0");
     EXPECT_EQ(counters[1].toMap()["value"], "0/0");
     // No commit date: the refinement line and no capacity indicator, but the target row.
     EXPECT_TRUE(page->refinement());
     EXPECT_EQ(page->capacity(), nullptr);
-    const QVariantList dates = page->dateRows();
+    const QVariantList dates = rowMaps(*page->dateRows());
     ASSERT_EQ(dates.size(), 1);
     EXPECT_EQ(dates[0].toMap()["key"], "target");
     EXPECT_EQ(dates[0].toMap()["text"], "Target: 5/16/2024");
     EXPECT_EQ(dates[0].toMap()["days"], "(10d)");
     EXPECT_FALSE(page->showWarnings());
-    EXPECT_FALSE(page->riskListViewModel()->shown());
+    EXPECT_FALSE(page->riskList()->shown());
+}
+
+// A sync that closes one issue changes that tile's row in place, and only what it shows of it.
+TEST_F(DetailTest, AnIssueClosedByASyncChangesItsRowInPlace)
+{
+    storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
+    storeMilestoneWith("m1", MilestoneState::active, std::nullopt,
+                       {reference(1, IssueReferenceSection::must, 3), reference(2, IssueReferenceSection::must, 5)});
+    auto page = open("m1");
+    ModelChanges changes(*page->mustIssues());
+    storeMilestoneWith("m1", MilestoneState::active, std::nullopt,
+                       {reference(1, IssueReferenceSection::must, 3, IssueState::closed),
+                        reference(2, IssueReferenceSection::must, 5)});
+    ASSERT_TRUE(waitUntil([&] { return page->mustCount() == "1/2"; }));
+    EXPECT_EQ(changes.take(), QStringList{"change 0 closed"});
+    EXPECT_TRUE(rowMaps(*page->mustIssues())[0].toMap()["closed"].toBool());
 }
 
 TEST_F(DetailTest, HeaderDatesCountersAndIssueTiles)
@@ -83,14 +100,14 @@ TEST_F(DetailTest, HeaderDatesCountersAndIssueTiles)
                        std::nullopt, QString("mira"));
     auto page = open("m1");
     ASSERT_EQ(page->state(), MilestoneDetailViewModel::State::Data);
-    const QVariantMap commit = find(page->dateRows(), "key", "commit");
+    const QVariantMap commit = find(rowMaps(*page->dateRows()), "key", "commit");
     EXPECT_EQ(commit["text"], "Commit: 5/3/2024");
     EXPECT_EQ(commit["days"], "(3d)");
     EXPECT_EQ(commit["color"], "error");
     EXPECT_EQ(page->ownerText(), "@mira");
-    EXPECT_EQ(find(page->chips(), "label", "At Risk")["palette"], "caution");
+    EXPECT_EQ(find(rowMaps(*page->chips()), "label", "At Risk")["palette"], "caution");
 
-    const QVariantList counters = page->counters();
+    const QVariantList counters = rowMaps(*page->counters());
     ASSERT_EQ(counters.size(), 3);
     EXPECT_EQ(counters[0].toMap()["value"], "1/3");
     EXPECT_EQ(counters[1].toMap()["value"], "5/5");
@@ -101,7 +118,7 @@ TEST_F(DetailTest, HeaderDatesCountersAndIssueTiles)
     EXPECT_EQ(page->mustPointsText(), "5/5 pts");
     EXPECT_EQ(page->stretchCount(), "1/2");
 
-    const QVariantList must = page->mustIssues();
+    const QVariantList must = rowMaps(*page->mustIssues());
     ASSERT_EQ(must.size(), 3);
     // Closed and blocked together; a reference without a title reads as its full reference.
     EXPECT_EQ(must[0].toMap()["title"], "Login page");
@@ -117,11 +134,11 @@ TEST_F(DetailTest, HeaderDatesCountersAndIssueTiles)
     EXPECT_FALSE(page->warningsExpanded());
     page->toggleWarnings();
     EXPECT_TRUE(page->warningsExpanded());
-    EXPECT_EQ(page->warnings()[0].toMap()["message"], "Unknown line");
-    EXPECT_EQ(page->warnings()[0].toMap()["color"], "caution");
+    EXPECT_EQ(rowMaps(*page->warnings())[0].toMap()["message"], "Unknown line");
+    EXPECT_EQ(rowMaps(*page->warnings())[0].toMap()["color"], "caution");
     // The commit date has passed: the full indicator on 0 weekdays.
-    ASSERT_NE(page->capacityViewModel(), nullptr);
-    EXPECT_FALSE(page->capacityViewModel()->compact());
+    ASSERT_NE(page->capacity(), nullptr);
+    EXPECT_FALSE(page->capacity()->compact());
 }
 
 TEST_F(DetailTest, ThePredictedRowOnlyWithADelay)
@@ -192,7 +209,7 @@ TEST_F(DetailTest, TheRiskListKeepsTheUsersChoiceAcrossASync)
     storePlanningRepository("p1", "w1", "acme", "plan", "acme/plan");
     storeMilestoneWith("m1", MilestoneState::atRisk, std::nullopt, {}, {riskOf(SlippageRiskSeverity::error, "Late")});
     auto page = open("m1");
-    SlippageRiskListViewModel* risks = page->riskListViewModel();
+    SlippageRiskListViewModel* risks = page->riskList();
     ASSERT_TRUE(risks->shown());
     EXPECT_TRUE(risks->expanded());
     risks->toggle();

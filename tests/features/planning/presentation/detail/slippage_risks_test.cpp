@@ -1,6 +1,7 @@
 #include "features/planning/presentation/detail/slippage_risk_card.h"
 #include "features/planning/presentation/detail/slippage_risk_list_view_model.h"
 #include "support/milestone_builders.h"
+#include "support/model_changes.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,8 @@ TEST(SlippageRiskList, AnErrorOpensItAndSortsTheCardsBySeverity)
     EXPECT_EQ(list.heading(), "5 risks detected");
     EXPECT_TRUE(list.expanded());
     EXPECT_EQ(list.headingColor(), "error");
-    EXPECT_EQ(titles(list.cards()), QStringList({"E1", "E2", "W1", "I1", "I2"}));
-    EXPECT_EQ(list.cards().first().toMap().value("chipLabel"), "Critical");
+    EXPECT_EQ(titles(rowMaps(*list.cards())), QStringList({"E1", "E2", "W1", "I1", "I2"}));
+    EXPECT_EQ(rowMaps(*list.cards()).first().toMap().value("chipLabel"), "Critical");
 }
 
 TEST(SlippageRiskList, TheUsersChoiceOutlivesASyncUntilTheRisksAreGone)
