@@ -140,6 +140,15 @@ QList<QObject*> MilestoneFocusViewModel::tiles() const
     return objects;
 }
 
+QQmlListProperty<MilestoneProgressTileViewModel> MilestoneFocusViewModel::tileList()
+{
+    using List = QQmlListProperty<MilestoneProgressTileViewModel>;
+    using Tiles = QList<std::shared_ptr<MilestoneProgressTileViewModel>>;
+    return List(
+        this, &tiles_, [](List* list) { return static_cast<Tiles*>(list->data)->size(); },
+        [](List* list, qsizetype i) { return static_cast<Tiles*>(list->data)->at(i).get(); });
+}
+
 void MilestoneFocusViewModel::viewAll()
 {
     go(QStringLiteral("/planning"));
