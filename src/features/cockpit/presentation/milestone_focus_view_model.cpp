@@ -89,8 +89,11 @@ void MilestoneFocusViewModel::rebuild()
     }
     // The tiles that went are let go once the change is told: an item still showing one keeps it.
     const QList<std::shared_ptr<MilestoneProgressTileViewModel>> gone = std::exchange(tiles_, tiles);
-    // Tells the tiles only when one came or went.
     notifier_.publish();
+    // Tells the tiles only when one came or went; the list property itself reads the same
+    // whatever it holds, so the notifier cannot tell.
+    if (gone != tiles_)
+        emit tilesChanged();
 }
 
 MilestoneFocusViewModel::Block MilestoneFocusViewModel::block() const
