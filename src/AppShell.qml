@@ -1,5 +1,6 @@
 // The navigation shell around the three tab pages: the current tab's page above a navigation bar.
 // A new tab page slides in over the old one, from the side its page says; the old one stays put.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -29,7 +30,7 @@ Page {
             tabs.slideFrom = child.slideFrom
             tabs.enterDuration = child.enterDuration
             const operation = animated && child.slides && tabs.depth > 0 ? StackView.ReplaceTransition : StackView.Immediate
-            const item = tabs.replace(null, child.source, { "viewModel": child.viewModel }, operation)
+            const item = tabs.replace(null, child.source, child.itemProperties(), operation)
             if (item)
                 child.keepViewModelFor(item)
         }

@@ -1,6 +1,7 @@
 // The application window: the router's pages, themed from the current theme, with the message bar,
 // the start screen until the first page (and while a Disconnect that stopped half-way is finished)
 // and, while the database file cannot be used, the cover that says why.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material

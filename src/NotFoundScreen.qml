@@ -1,4 +1,5 @@
 // The page for a location that no route matches.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,4 +1,5 @@
 // Stand-in for a screen that is not built yet: its name and its route.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

@@ -143,9 +143,9 @@ TEST_F(ViewModelNames, OfTheHealthRing)
 TEST_F(ViewModelNames, OfTheShellAndTheCapacitySettings)
 {
     const AppShellViewModel shell(nullptr, nullptr, 0);
-    for (const QVariant& destination : shell.destinations()) {
-        names.glyph(destination.toMap()["icon"].toString(), "navigation icon");
-        names.glyph(destination.toMap()["selectedIcon"].toString(), "navigation selected icon");
+    for (const NavigationDestination& destination : shell.destinations()->destinations()) {
+        names.glyph(destination.icon, "navigation icon");
+        names.glyph(destination.selectedIcon, "navigation selected icon");
     }
     for (const WorkstreamType workstream : WorkstreamType::values())
         names.glyph(capacity::workstreamIcon(workstream), "workstream icon");

@@ -1,7 +1,5 @@
 #include "core/routing/app_shell_view_model.h"
 
-#include <QVariantMap>
-
 namespace kestrune {
 
 namespace {
@@ -25,7 +23,18 @@ constexpr Destination tabs[] = {
 }  // namespace
 
 AppShellViewModel::AppShellViewModel(routing::Page* shellPage, routing::Router* router, int currentIndex)
-    : shellPage_(shellPage), router_(router), currentIndex_(currentIndex)
+    : shellPage_(shellPage),
+      router_(router),
+      currentIndex_(currentIndex),
+      destinations_(new NavigationDestinationListModel(
+          [] {
+              QList<NavigationDestination> list;
+              for (const auto& tab : tabs)
+                  list.append({QString::fromLatin1(tab.label), QString::fromLatin1(tab.icon),
+                               QString::fromLatin1(tab.selectedIcon)});
+              return list;
+          }(),
+          this))
 {
     if (shellPage)
         connect(shellPage, &routing::Page::childChanged, this, &AppShellViewModel::childChanged);
@@ -42,16 +51,6 @@ void AppShellViewModel::setCurrentIndex(int index)
         return;
     currentIndex_ = index;
     emit currentIndexChanged();
-}
-
-QVariantList AppShellViewModel::destinations() const
-{
-    QVariantList list;
-    for (const auto& tab : tabs)
-        list.append(QVariantMap{{QStringLiteral("label"), QString::fromLatin1(tab.label)},
-                                {QStringLiteral("icon"), QString::fromLatin1(tab.icon)},
-                                {QStringLiteral("selectedIcon"), QString::fromLatin1(tab.selectedIcon)}});
-    return list;
 }
 
 void AppShellViewModel::onItemTapped(int index)

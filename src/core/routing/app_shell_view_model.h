@@ -2,12 +2,12 @@
 // The view model of AppShell, the frame around the three tab pages: the tab page shown
 // (`child`), the selected tab and the bottom bar's destinations; tapping one goes to its path.
 
+#include "core/routing/navigation_destination_list_model.h"
 #include "platform/routing/page.h"
 #include "platform/routing/router.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
@@ -18,7 +18,7 @@ class AppShellViewModel : public QObject {
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(kestrune::routing::Page* child READ child NOTIFY childChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
-    Q_PROPERTY(QVariantList destinations READ destinations CONSTANT)
+    Q_PROPERTY(kestrune::NavigationDestinationListModel* destinations READ destinations CONSTANT)
 
 public:
     AppShellViewModel(routing::Page* shellPage, routing::Router* router, int currentIndex);
@@ -26,8 +26,8 @@ public:
     routing::Page* child() const;
     int currentIndex() const { return currentIndex_; }
     void setCurrentIndex(int index);
-    // label, icon (unselected) and selectedIcon (names of glyphs in the QML singleton Icons) of each tab.
-    QVariantList destinations() const;
+    // The tabs, in the bar's order.
+    NavigationDestinationListModel* destinations() const { return destinations_; }
 
     // Goes to "/", "/planning" or "/settings" for 0, 1 or 2; any other index does nothing.
     Q_INVOKABLE void onItemTapped(int index);
@@ -40,6 +40,7 @@ private:
     QPointer<routing::Page> shellPage_;
     QPointer<routing::Router> router_;
     int currentIndex_;
+    NavigationDestinationListModel* destinations_;
 };
 
 }  // namespace kestrune

@@ -1,8 +1,9 @@
 // The pages of a router as a stack: follows the router's resets, pushes and pops. Each page's
 // component gets its view model as the property `viewModel`, which then lives as long as the
-// page's item (a popped page's item animates out after the router has let the page go). Alt+Left and Backspace outside a
-// text field leave a pushed page as its back arrow does (goBack(), also for the mouse's back
-// button).
+// page's item (a popped page's item animates out after the router has let the page go). Alt+Left
+// and Backspace outside a text field leave a pushed page as its back arrow does (goBack(), also for
+// the mouse's back button).
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -11,10 +12,6 @@ StackView {
     id: view
 
     property Router router
-
-    function properties(page) {
-        return { "viewModel": page.viewModel }
-    }
 
     // Keeps the page's view model for the item the view made of it.
     function kept(page, item) {
@@ -31,17 +28,18 @@ StackView {
             return
         }
         if (animated && view.depth > 0)
-            kept(pages[0], view.replace(null, pages[0].source, properties(pages[0]), StackView.ReplaceTransition))
+            kept(pages[0], view.replace(null, pages[0].source, pages[0].itemProperties(), StackView.ReplaceTransition))
         else {
             view.clear(StackView.Immediate)
-            kept(pages[0], view.push(pages[0].source, properties(pages[0]), StackView.Immediate))
+            kept(pages[0], view.push(pages[0].source, pages[0].itemProperties(), StackView.Immediate))
         }
         for (let i = 1; i < pages.length; ++i)
-            kept(pages[i], view.push(pages[i].source, properties(pages[i]), StackView.Immediate))
+            kept(pages[i], view.push(pages[i].source, pages[i].itemProperties(), StackView.Immediate))
     }
 
-    // What the top page's back arrow does: the page's own goBack() when it has one, else its view
-    // model's back(), else a pop. Nothing on the bottom page, with nothing to go back to.
+    // What the top page's back arrow does: the page's own goBack() when it has one, else the
+    // router's back (its view model's back(), else a pop). Nothing on the bottom page, with nothing
+    // to go back to.
     function goBack() {
         if (view.depth < 2)
             return
@@ -49,10 +47,8 @@ StackView {
         const page = view.currentItem
         if (page && typeof page.goBack === "function") // qmllint disable type
             page.goBack() // qmllint disable type
-        else if (page && page.viewModel && typeof page.viewModel.back === "function") // qmllint disable type
-            page.viewModel.back() // qmllint disable type
         else if (view.router)
-            view.router.pop()
+            view.router.back()
     }
 
     // A shortcut, so it works wherever the focus is; a text field keeps its Backspace, and a
@@ -69,7 +65,7 @@ StackView {
     Connections {
         target: view.router
         function onPagesReset() { view.reset(true) }
-        function onPagePushed(page) { view.kept(page, view.push(page.source, view.properties(page))) }
+        function onPagePushed(page) { view.kept(page, view.push(page.source, page.itemProperties())) }
         function onPagesPopped(depth) { view.pop(view.get(depth - 1)) }
     }
 }

@@ -21,6 +21,20 @@ void Page::setViewModel(QObject* viewModel)
         viewModel_ = qml::share(viewModel);
 }
 
+QVariantMap Page::itemProperties() const
+{
+    return {{QStringLiteral("viewModel"), QVariant::fromValue(viewModel_.get())}};
+}
+
+bool Page::viewModelBack() const
+{
+    QObject* viewModel = viewModel_.get();
+    if (!viewModel || viewModel->metaObject()->indexOfMethod("back()") < 0)
+        return false;
+    QMetaObject::invokeMethod(viewModel, "back");
+    return true;
+}
+
 void Page::keepViewModelFor(QObject* item)
 {
     qml::keepFor(viewModel_, item);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -29,7 +30,6 @@ class Page : public QObject {
     QML_ANONYMOUS
     Q_PROPERTY(QString key READ key CONSTANT)
     Q_PROPERTY(QUrl source READ source CONSTANT)
-    Q_PROPERTY(QObject* viewModel READ viewModel CONSTANT)
     Q_PROPERTY(QString location READ location CONSTANT)
     Q_PROPERTY(bool slides READ slides CONSTANT)
     Q_PROPERTY(double slideFrom READ slideFrom CONSTANT)
@@ -61,9 +61,14 @@ public:
     // Replaces the inner page; the page takes `child` over and lets the old one go.
     void setChild(Page* child);
 
+    // The initial properties of the item a view makes for this page: its view model as the item's
+    // `viewModel`, typed by the item's own declaration of it.
+    Q_INVOKABLE QVariantMap itemProperties() const;
     // Keeps the view model alive as long as `item` (the view's item for this page), also after the
     // page is gone.
     Q_INVOKABLE void keepViewModelFor(QObject* item);
+    // Calls the view model's own back() when it has one; false when it has none.
+    bool viewModelBack() const;
 
 signals:
     void childChanged();

@@ -135,6 +135,13 @@ void Router::pop()
     setLocation(below->child() ? below->child()->location() : below->location());
 }
 
+void Router::back()
+{
+    if (Page* page = top(); page && page->viewModelBack())
+        return;
+    pop();
+}
+
 void Router::setLocation(const QString& location)
 {
     if (location == location_)

@@ -77,6 +77,9 @@ public:
     Q_INVOKABLE void push(const QString& location);
     // Removes the top page; with nothing below it, goes to "/".
     Q_INVOKABLE void pop();
+    // What the top page's back arrow does where its item has none of its own: the page's view
+    // model's back() when it has one, else pop().
+    Q_INVOKABLE void back();
 
     QString location() const { return location_; }
     const QList<Page*>& pages() const { return pages_; }

@@ -8,7 +8,8 @@ import Kestrune
 Rectangle {
     id: bar
 
-    property var destinations: []
+    // A list model with the roles label, icon and selectedIcon (glyph names of Icons).
+    property var destinations
     property int currentIndex: 0
     property string namePrefix: "navigationBar"
     signal tapped(int index)
@@ -22,17 +23,20 @@ Rectangle {
         anchors.fill: parent
 
         Repeater {
+            id: repeater
             model: bar.destinations
 
             delegate: Item {
                 id: destination
 
-                required property var modelData
                 required property int index
+                required property string label
+                required property string icon
+                required property string selectedIcon
                 readonly property bool selected: index === bar.currentIndex
 
                 objectName: bar.namePrefix + ".destination" + index
-                width: bar.width / Math.max(1, bar.destinations.length)
+                width: bar.width / Math.max(1, repeater.count)
                 height: bar.height
 
                 Rectangle {
@@ -48,7 +52,7 @@ Rectangle {
                     MaterialIcon {
                         anchors.centerIn: parent
                         size: 24
-                        iconName: destination.selected ? destination.modelData.selectedIcon : destination.modelData.icon
+                        iconName: destination.selected ? destination.selectedIcon : destination.icon
                         color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                     }
                 }
@@ -61,7 +65,7 @@ Rectangle {
                     font.pixelSize: 12
                     font.weight: destination.selected ? Font.Bold : Font.Medium
                     textFormat: Text.PlainText
-                    text: destination.modelData.label
+                    text: destination.label
                     color: destination.selected ? Theme.onSurface : Theme.onSurfaceVariant
                     // The tab is named by it.
                     Accessible.ignored: true
@@ -74,7 +78,7 @@ Rectangle {
                     anchors.fill: parent
                     onClicked: bar.tapped(destination.index)
                     Accessible.role: Accessible.PageTab
-                    Accessible.name: destination.modelData.label
+                    Accessible.name: destination.label
                     Accessible.selectable: true
                     Accessible.selected: destination.selected
                 }

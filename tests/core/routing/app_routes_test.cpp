@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QCoroSignal>
 
@@ -248,9 +249,12 @@ TEST_F(AppRoutesTest, ShellTapsGoToTheirTabsAndOtherIndexesDoNothing)
     routing::Router router(appRouterConfig(c, true));
     auto* shell = qobject_cast<AppShellViewModel*>(router.pages().first()->viewModel());
     ASSERT_NE(shell, nullptr);
+    const NavigationDestinationListModel& destinations = *shell->destinations();
+    const QAbstractItemModelTester tester(shell->destinations(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QStringList labels{"Dashboard", "Milestones", "Settings"};
+    ASSERT_EQ(destinations.rowCount(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(shell->destinations()[i].toMap().value("label").toString(), labels[i]);
+        EXPECT_EQ(destinations.index(i).data(NavigationDestinationListModel::LabelRole).toString(), labels[i]);
     shell->onItemTapped(2);
     EXPECT_EQ(router.location(), "/settings");
     shell->onItemTapped(1);

@@ -233,4 +233,38 @@ TEST_F(RouterTest, RedirectIsAskedBeforeEveryNavigationAndALoopEnds)
     EXPECT_TRUE(looping.location() == "/a" || looping.location() == "/b");
 }
 
+// A view model with a back of its own, as a screen that asks before it is left.
+class AsksBeforeLeaving : public QObject {
+    Q_OBJECT
+
+public:
+    int asked = 0;
+    Q_INVOKABLE void back() { ++asked; }
+};
+
+TEST_F(RouterTest, BackAsksTheTopViewModelWhenItHasABackElsePops)
+{
+    RouterConfig c = config();
+    QPointer<AsksBeforeLeaving> asking;
+    c.routes.push_back(Route{"/ask", [&](const RouteState& s) {
+                                 asking = new AsksBeforeLeaving;
+                                 return new Page(s.pageKey, QUrl(), asking, s.location);
+                             }});
+    Router router(std::move(c));
+    router.push("/ask");
+    ASSERT_TRUE(asking);
+    // The item a view makes of the page gets the view model.
+    EXPECT_EQ(router.top()->itemProperties().value("viewModel").value<QObject*>(), asking.data());
+    router.back();
+    EXPECT_EQ(asking->asked, 1);
+    EXPECT_EQ(router.location(), "/ask");
+
+    router.push("/item/x");
+    router.back();
+    EXPECT_EQ(router.location(), "/ask");
+    EXPECT_EQ(asking->asked, 1);
+}
+
 }  // namespace
+
+#include "router_test.moc"

@@ -47,7 +47,7 @@ Page {
             }
             IconButton {
                 objectName: "cockpit.sync"
-                visible: (screen.viewModel.hasWorkspace ?? false) && !(screen.viewModel.isSyncing ?? false)
+                visible: screen.viewModel.hasWorkspace && !screen.viewModel.isSyncing
                 font.pixelSize: 24
                 text: Icons.refresh
                 tip: "Sync repositories"
@@ -72,7 +72,7 @@ Page {
             objectName: "cockpit.error"
             spacing: 16
             MaterialIcon { Layout.alignment: Qt.AlignHCenter; icon: Icons.errorOutline; size: 64; color: Theme.error }
-            SelectableText { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; text: screen.viewModel.errorText ?? "" }
+            SelectableText { objectName: "cockpit.errorText"; Layout.alignment: Qt.AlignHCenter; text: screen.viewModel.errorText }
             FilledButton { objectName: "cockpit.retry"; Layout.alignment: Qt.AlignHCenter; text: "Retry"; onClicked: screen.viewModel.retry() }
         }
     }
@@ -147,7 +147,7 @@ Page {
                         Label {
                             objectName: "cockpit.lastSync"
                             textFormat: Text.PlainText
-                            text: screen.viewModel.lastSyncText ?? ""
+                            text: screen.viewModel.lastSyncText
                             font.pixelSize: 12
                             color: Theme.onSurfaceVariant
                         }

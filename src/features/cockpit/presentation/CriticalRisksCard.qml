@@ -1,5 +1,6 @@
 // The most severe risks of the active milestones: how many, the first one's title, and its
 // milestone with the explanation. A tap opens that milestone.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

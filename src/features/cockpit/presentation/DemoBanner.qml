@@ -1,4 +1,5 @@
 // Above the demo workspace's content: says that its data is simulated.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

@@ -188,7 +188,7 @@ ColumnLayout {
             Repeater {
                 model: section.viewModel.tiles
                 MilestoneProgressTile {
-                    required property var modelData
+                    required property MilestoneProgressTileViewModel modelData
                     required property int index
                     namePrefix: "focus.tile." + index
                     Layout.fillWidth: true

@@ -1,4 +1,5 @@
 // The invitation to set up planning, shown while the workspace has no planning repository.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,6 +1,7 @@
 // One repository of the cockpit: folder box, name, full name, branch chip and sync status, and its
 // health ring (or the pending box while no score is stored). Hovering a failed sync's status shows
 // why it failed. Tapping runs `tapped`; `summary` names the tile to a screen reader.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

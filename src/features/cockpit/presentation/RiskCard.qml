@@ -1,5 +1,6 @@
 // One risk insight: severity bar and icon, title, explanation, and the dismiss button. A card with
 // an action link opens it when tapped.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,7 +24,7 @@ Card {
 
     RowLayout {
         // The dismiss button sits in the top right corner: the texts stop short of it.
-        width: card.width - 2 * card.padding - dismissSpace
+        width: card.width - 2 * card.padding - card.dismissSpace
         spacing: 16
         Rectangle {
             objectName: card.objectName + ".bar"

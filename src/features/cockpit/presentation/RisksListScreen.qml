@@ -1,4 +1,5 @@
 // Every risk insight of the selected workspace, most severe first, or the empty state.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,6 +1,7 @@
 // Says that the last sync failed for some repositories: how many, with each one's reason shown on
 // request in plain words over the error's own text (both selectable, to be copied into a report),
 // and a way to sync again.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -10,8 +11,7 @@ Rectangle {
     id: card
 
     property string summary
-    // Maps of "name", "reason" and "details".
-    property var failures: []
+    property SyncFailureListModel failures: null
     property bool expanded: false
     signal retry()
 
@@ -56,11 +56,13 @@ Rectangle {
             }
         }
         Repeater {
-            model: card.expanded ? card.failures : []
+            model: card.expanded ? card.failures : null
             delegate: ColumnLayout {
                 id: failureRow
-                required property var modelData
                 required property int index
+                required property string name
+                required property string reason
+                required property string details
                 Layout.fillWidth: true
                 Layout.leftMargin: 28
                 Layout.bottomMargin: 4
@@ -69,8 +71,7 @@ Rectangle {
                     objectName: card.objectName + ".failure" + failureRow.index
                     Layout.fillWidth: true
                     wrapMode: TextEdit.Wrap
-                    text: failureRow.modelData.reason !== "" ? failureRow.modelData.name + ": " + failureRow.modelData.reason
-                                                             : failureRow.modelData.name
+                    text: failureRow.reason !== "" ? failureRow.name + ": " + failureRow.reason : failureRow.name
                     font.pixelSize: 12
                     color: Theme.onErrorContainer
                     selectionColor: Theme.onErrorContainer
@@ -82,7 +83,7 @@ Rectangle {
                     visible: text !== ""
                     // The error's own text holds addresses without spaces: break anywhere.
                     wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                    text: failureRow.modelData.details ?? ""
+                    text: failureRow.details
                     font.pixelSize: 11
                     opacity: 0.8
                     color: Theme.onErrorContainer

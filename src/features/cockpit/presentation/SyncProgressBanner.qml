@@ -1,5 +1,6 @@
 // While a sync runs: a spinner, "Syncing repositories..." with the repository in its current step,
 // and the count of completed repositories out of all.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

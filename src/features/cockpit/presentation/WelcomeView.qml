@@ -1,4 +1,5 @@
 // The cockpit without any workspace: the ways into planning set-up and the demo mode.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

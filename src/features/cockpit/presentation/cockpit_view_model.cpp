@@ -18,7 +18,11 @@ namespace kestrune {
 
 CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router* router, QObject* parent,
                                    bool withFocus)
-    : QObject(parent), container_(container), router_(router), repositories_(new RepositoryListModel(&container, this))
+    : QObject(parent),
+      container_(container),
+      router_(router),
+      repositories_(new RepositoryListModel(&container, this)),
+      failures_(new SyncFailureListModel(this))
 {
     if (withFocus)
         focus_ = new MilestoneFocusViewModel(container, router, this);
@@ -100,6 +104,7 @@ void CockpitViewModel::refresh()
             autoSelectWorkspace();
         });
     }
+    failures_->setRows(failureRows());
     notifier_.publish();
 }
 
@@ -175,23 +180,16 @@ QString CockpitViewModel::failureSummary() const
     return cockpit::failedSyncSummary(static_cast<int>(failedRepositories(repositoryRows_).size()), repositoryCount());
 }
 
-QVariantList CockpitViewModel::failures() const
+QList<SyncFailureRow> CockpitViewModel::failureRows() const
 {
-    QVariantList list;
+    QList<SyncFailureRow> rows;
     if (failureSummary().isEmpty())
-        return list;
+        return rows;
     for (const RepositoryEntity& repository : failedRepositories(repositoryRows_)) {
         const FailureText failure = syncFailures_.value(repository.id());
-        list.append(QVariantMap{{QStringLiteral("name"), repository.fullName()},
-                                {QStringLiteral("reason"), failure.summary},
-                                {QStringLiteral("details"), failure.details}});
+        rows.append({repository.id(), repository.fullName(), failure.summary, failure.details});
     }
-    return list;
-}
-
-QObject* CockpitViewModel::focus() const
-{
-    return focus_;
+    return rows;
 }
 
 void CockpitViewModel::startSync()

@@ -4,7 +4,9 @@
 // tiles; the app bar's title (with the demo badge) and sync action. It selects the first
 // workspace when none is selected. It reads providers and starts actions; it stores nothing.
 
+#include "features/cockpit/presentation/milestone_focus_view_model.h"
 #include "features/cockpit/presentation/repository_list_model.h"
+#include "features/cockpit/presentation/sync_failure_list_model.h"
 #include "features/sync/domain/sync_status.h"
 #include "features/workspace/domain/workspace.h"
 #include "platform/providers/async_value.h"
@@ -16,14 +18,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 namespace kestrune {
-
-class MilestoneFocusViewModel;
 
 class CockpitViewModel : public QObject {
     Q_OBJECT
@@ -43,9 +42,10 @@ class CockpitViewModel : public QObject {
     Q_PROPERTY(QString bannerCountText READ bannerCountText NOTIFY bannerCountTextChanged)
     Q_PROPERTY(int repositoryCount READ repositoryCount NOTIFY repositoryCountChanged)
     Q_PROPERTY(QString failureSummary READ failureSummary NOTIFY failureSummaryChanged)
-    Q_PROPERTY(QVariantList failures READ failures NOTIFY failuresChanged)
-    Q_PROPERTY(QObject* repositories READ repositories CONSTANT)
-    Q_PROPERTY(QObject* focus READ focus CONSTANT)
+    Q_PROPERTY(kestrune::SyncFailureListModel* failures READ failures CONSTANT)
+    Q_PROPERTY(kestrune::RepositoryListModel* repositories READ repositories CONSTANT)
+    // Null only for a cockpit made without the section.
+    Q_PROPERTY(kestrune::MilestoneFocusViewModel* focus READ focus CONSTANT)
 
 public:
     // What the page shows: a progress indicator while the workspaces load, while the first one is
@@ -73,13 +73,12 @@ public:
     QString bannerCountText() const;
     int repositoryCount() const { return repositories_->count(); }
     // Once a sync has ended with failures: "4 of 5 repositories failed to sync", and those
-    // repositories in the list's order, each a map of "name" and "reason" (the reason is empty when
-    // it is not known, after a restart). Empty while a sync runs and when none failed.
+    // repositories in the list's order. Empty while a sync runs and when none failed.
     QString failureSummary() const;
-    QVariantList failures() const;
+    SyncFailureListModel* failures() const { return failures_; }
     RepositoryListModel* repositoryModel() const { return repositories_; }
-    QObject* repositories() const { return repositories_; }
-    QObject* focus() const;
+    RepositoryListModel* repositories() const { return repositories_; }
+    MilestoneFocusViewModel* focus() const { return focus_; }
 
     // Starts a sync of the selected workspace without waiting for it; nothing without a selection.
     Q_INVOKABLE void startSync();
@@ -107,14 +106,14 @@ signals:
     void bannerCountTextChanged();
     void repositoryCountChanged();
     void failureSummaryChanged();
-    void failuresChanged();
 
 private:
-    // Publishes every property that changed; the rows are left alone (a sync's progress changes
-    // none of them).
+    // Publishes every property that changed and the failure rows; the repository rows are left alone
+    // (a sync's progress changes none of them).
     void refresh();
     // The rows of the selected workspace, once they have come, into the list.
     void showRepositoryRows();
+    QList<SyncFailureRow> failureRows() const;
     void takeRepositoryRows(const AsyncValue<QList<RepositoryEntity>>& value);
 
     ProviderContainer& container_;
@@ -130,6 +129,7 @@ private:
     bool hasDemoData_ = false;
     bool selectionScheduled_ = false;
     RepositoryListModel* repositories_;
+    SyncFailureListModel* failures_;
     MilestoneFocusViewModel* focus_ = nullptr;
     Subscription workspacesSubscription_, selectedIdSubscription_, selectedSubscription_, repositoriesSubscription_,
         syncSubscription_, demoSubscription_, failuresSubscription_;

@@ -89,8 +89,11 @@ void MilestoneFocusViewModel::rebuild()
     }
     // The tiles that went are let go once the change is told: an item still showing one keeps it.
     const QList<std::shared_ptr<MilestoneProgressTileViewModel>> gone = std::exchange(tiles_, tiles);
-    // Tells the tiles only when one came or went.
     notifier_.publish();
+    // Tells the tiles only when one came or went; the list property itself reads the same
+    // whatever it holds, so the notifier cannot tell.
+    if (gone != tiles_)
+        emit tilesChanged();
 }
 
 MilestoneFocusViewModel::Block MilestoneFocusViewModel::block() const
@@ -138,6 +141,15 @@ QList<QObject*> MilestoneFocusViewModel::tiles() const
     for (const std::shared_ptr<MilestoneProgressTileViewModel>& tile : tiles_)
         objects.append(tile.get());
     return objects;
+}
+
+QQmlListProperty<MilestoneProgressTileViewModel> MilestoneFocusViewModel::tileList()
+{
+    using List = QQmlListProperty<MilestoneProgressTileViewModel>;
+    using Tiles = QList<std::shared_ptr<MilestoneProgressTileViewModel>>;
+    return List(
+        this, &tiles_, [](List* list) { return static_cast<Tiles*>(list->data)->size(); },
+        [](List* list, qsizetype i) { return static_cast<Tiles*>(list->data)->at(i).get(); });
 }
 
 void MilestoneFocusViewModel::viewAll()

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -33,7 +34,7 @@ class MilestoneFocusViewModel : public QObject {
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(bool showHealthCard READ showHealthCard NOTIFY showHealthCardChanged)
     // Made once: its unfolding survives every new score.
-    Q_PROPERTY(QObject* healthCard READ healthCard CONSTANT)
+    Q_PROPERTY(kestrune::WorkspaceHealthCardViewModel* healthCard READ healthCard CONSTANT)
     Q_PROPERTY(Block block READ block NOTIFY blockChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
     Q_PROPERTY(bool showCriticalRisks READ showCriticalRisks NOTIFY showCriticalRisksChanged)
@@ -43,7 +44,7 @@ class MilestoneFocusViewModel : public QObject {
     Q_PROPERTY(bool showAtRisk READ showAtRisk NOTIFY showAtRiskChanged)
     Q_PROPERTY(QString atRiskText READ atRiskText NOTIFY atRiskTextChanged)
     // Told only when a tile comes or goes: a tile of an unchanged milestone is kept, with its item.
-    Q_PROPERTY(QList<QObject*> tiles READ tiles NOTIFY tilesChanged)
+    Q_PROPERTY(QQmlListProperty<kestrune::MilestoneProgressTileViewModel> tiles READ tileList NOTIFY tilesChanged)
     Q_PROPERTY(QString moreText READ moreText NOTIFY moreTextChanged)
 
 public:
@@ -53,7 +54,7 @@ public:
     MilestoneFocusViewModel(ProviderContainer& container, routing::Router* router, QObject* parent = nullptr);
 
     bool showHealthCard() const { return !active_.isEmpty(); }
-    QObject* healthCard() const { return healthCard_; }
+    WorkspaceHealthCardViewModel* healthCard() const { return healthCard_; }
     WorkspaceHealthCardViewModel* healthCardViewModel() const { return healthCard_; }
     Block block() const;
     QString errorText() const
@@ -67,6 +68,7 @@ public:
     bool showAtRisk() const { return critical_.isEmpty() && atRiskCount_ > 0; }
     QString atRiskText() const;
     QList<QObject*> tiles() const;
+    QQmlListProperty<MilestoneProgressTileViewModel> tileList();
     QString moreText() const { return milestone_focus::moreText(active_.size()); }
 
     Q_INVOKABLE void viewAll();

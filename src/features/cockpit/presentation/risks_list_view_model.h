@@ -55,14 +55,14 @@ class RisksListViewModel : public QObject {
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
-    Q_PROPERTY(QObject* risks READ risks CONSTANT)
+    Q_PROPERTY(kestrune::RiskListModel* risks READ risks CONSTANT)
 
 public:
     RisksListViewModel(ProviderContainer& container, routing::Router* router, QObject* parent = nullptr);
 
     int count() const { return model_->rowCount(); }
     bool isEmpty() const { return count() == 0; }
-    QObject* risks() const { return model_; }
+    RiskListModel* risks() const { return model_; }
     RiskListModel* riskModel() const { return model_; }
 
     Q_INVOKABLE void back();

@@ -1,5 +1,6 @@
 // Creating a workspace: its name, the user's repositories to tick, and "Create Workspace". The
 // leading button closes (a workspace exists) or asks whether to sign out (none yet).
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -32,8 +33,8 @@ Page {
             IconButton {
                 objectName: "workspaceSetup.close"
                 font.pixelSize: 24
-                text: (screen.viewModel.hasWorkspaces ?? false) ? Icons.close : Icons.arrowBack
-                tip: screen.viewModel.closeTooltip ?? ""
+                text: screen.viewModel.hasWorkspaces ? Icons.close : Icons.arrowBack
+                tip: screen.viewModel.closeTooltip
                 onClicked: screen.viewModel.handleClose()
             }
             Label {
@@ -57,8 +58,8 @@ Page {
             objectName: "workspaceSetup.nameField"
             namePrefix: "workspaceSetup.name"
             Layout.fillWidth: true
-            label: screen.viewModel.nameLabel ?? ""
-            hint: screen.viewModel.nameHint ?? ""
+            label: screen.viewModel.nameLabel
+            hint: screen.viewModel.nameHint
             leadingIcon: Icons.folder
             inputEnabled: !screen.creating
             Component.onCompleted: text = screen.viewModel.name
@@ -114,7 +115,7 @@ Page {
                         objectName: "workspaceSetup.error"
                         Layout.fillWidth: true
                         wrapMode: TextEdit.Wrap
-                        text: screen.viewModel.errorText ?? ""
+                        text: screen.viewModel.errorText
                         color: Theme.onErrorContainer
                     }
                     SelectableText {
@@ -123,7 +124,7 @@ Page {
                         visible: text !== ""
                         // The error's own text holds addresses without spaces: break anywhere.
                         wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
-                        text: screen.viewModel.errorDetails ?? ""
+                        text: screen.viewModel.errorDetails
                         font.pixelSize: 11
                         opacity: 0.8
                         color: Theme.onErrorContainer
@@ -141,7 +142,7 @@ Page {
                 z: 1  // over the (empty) list
                 width: Math.min(parent.width, 480)
                 namePrefix: "workspaceSetup"
-                notice: screen.viewModel.signInNotice as GitHubSignInNotice
+                notice: screen.viewModel.signInNotice
             }
             BusyIndicator {
                 objectName: "workspaceSetup.loading"

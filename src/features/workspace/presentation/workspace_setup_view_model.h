@@ -37,7 +37,7 @@ class WorkspaceSetupViewModel : public QObject {
     Q_PROPERTY(QString signOutText READ signOutText CONSTANT)
     Q_PROPERTY(QString stayLabel READ stayLabel CONSTANT)
     Q_PROPERTY(QString signOutLabel READ signOutLabel CONSTANT)
-    Q_PROPERTY(QObject* repositories READ repositories CONSTANT)
+    Q_PROPERTY(kestrune::RepositoryChoiceListModel* repositories READ repositories CONSTANT)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(bool hasWorkspaces READ hasWorkspaces NOTIFY hasWorkspacesChanged)
     Q_PROPERTY(QString closeTooltip READ closeTooltip NOTIFY hasWorkspacesChanged)
@@ -51,7 +51,7 @@ class WorkspaceSetupViewModel : public QObject {
     Q_PROPERTY(QString selectedText READ selectedText NOTIFY selectionChanged)
     Q_PROPERTY(bool confirmingSignOut READ confirmingSignOut NOTIFY confirmingSignOutChanged)
     // Shown in place of the list when GitHub refused it for demo mode.
-    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
+    Q_PROPERTY(kestrune::GitHubSignInNotice* signInNotice READ signInNotice CONSTANT)
 
 public:
     // Starts loading the repositories at once.
@@ -74,7 +74,7 @@ public:
     QString signOutLabel() const { return QStringLiteral("Sign Out"); }
 
     RepositoryChoiceListModel* repositoryModel() { return &repositories_; }
-    QObject* repositories() { return &repositories_; }
+    RepositoryChoiceListModel* repositories() { return &repositories_; }
     QString name() const { return name_; }
     void setName(const QString& name);
     // Any workspace stored (a list still loading or failed counts as none): the close icon.

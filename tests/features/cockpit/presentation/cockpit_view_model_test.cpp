@@ -12,8 +12,10 @@
 #include "features/workspace/data/mapped_stream.h"
 #include "features/workspace/presentation/workspace_providers.h"
 #include "platform/ui/message_bar.h"
+#include "support/model_changes.h"
 #include "support/screen/screen_harness.h"
 
+#include <QAbstractItemModelTester>
 #include <QQuickItem>
 
 #include <map>
@@ -299,6 +301,8 @@ TEST_F(CockpitTest, ASyncWithFailuresSaysHowManyFailedWhichAndWhy)
     }
     env.signedInAs(kToken);
     auto vm = cockpit();
+    SyncFailureListModel& failures = *vm->failures();
+    const QAbstractItemModelTester tester(&failures, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(ScreenContainer::until(
         [&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 3; }));
     EXPECT_EQ(vm->failureSummary(), "");
@@ -312,14 +316,13 @@ TEST_F(CockpitTest, ASyncWithFailuresSaysHowManyFailedWhichAndWhy)
     EXPECT_EQ(vm->failureSummary(), "");
     ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing() && screen.isShown("cockpit.syncFailures"); }));
     EXPECT_EQ(screen.text("cockpit.syncFailures.summary"), "2 of 3 repositories failed to sync");
-    const QVariantList failures = vm->failures();
-    ASSERT_EQ(failures.size(), 2);
-    QStringList names;
-    for (const QVariant& failure : failures) {
-        names.append(failure.toMap().value("name").toString());
-        EXPECT_EQ(failure.toMap().value("reason").toString(), "GitHub had a server error (500). Try again later.");
-        EXPECT_TRUE(failure.toMap().value("details").toString().startsWith("HttpError [bad response]"));
-    }
+    ASSERT_EQ(failures.rowCount(), 2);
+    QStringList names = test::column(failures, SyncFailureListModel::NameRole);
+    EXPECT_EQ(test::column(failures, SyncFailureListModel::ReasonRole),
+              QStringList(2, "GitHub had a server error (500). Try again later."));
+    for (const QString& details : test::column(failures, SyncFailureListModel::DetailsRole))
+        EXPECT_TRUE(details.startsWith("HttpError [bad response]"));
+    const QString first = names.first();
     names.sort();
     EXPECT_EQ(names, (QStringList{"acme/cli", "acme/web"}));
 
@@ -327,7 +330,6 @@ TEST_F(CockpitTest, ASyncWithFailuresSaysHowManyFailedWhichAndWhy)
     EXPECT_FALSE(screen.isShown("cockpit.syncFailures.failure0"));
     screen.click("cockpit.syncFailures.details");
     ASSERT_TRUE(screen.waitUntil([&] { return screen.isShown("cockpit.syncFailures.failure1"); }));
-    const QString first = failures.first().toMap().value("name").toString();
     EXPECT_EQ(screen.text("cockpit.syncFailures.failure0"),
               first + ": GitHub had a server error (500). Try again later.");
     EXPECT_TRUE(screen.find("cockpit.syncFailures.failure0")->property("selectByMouse").toBool());
@@ -342,6 +344,7 @@ TEST_F(CockpitTest, ASyncWithFailuresSaysHowManyFailedWhichAndWhy)
     ASSERT_TRUE(screen.waitUntil([&] { return vm->isSyncing(); }));
     ASSERT_TRUE(screen.waitUntil([&] { return !vm->isSyncing(); }));
     EXPECT_EQ(vm->failureSummary(), "");
+    EXPECT_EQ(failures.rowCount(), 0);
     EXPECT_TRUE(screen.waitUntil([&] { return !screen.isShown("cockpit.syncFailures"); }));
 }
 
@@ -364,7 +367,7 @@ TEST_F(CockpitTest, EachKindOfSyncFailureIsSaidInPlainWordsOverItsOwnText)
         [&] { return vm->body() == CockpitViewModel::Body::Content && vm->repositoryCount() == 3; }));
 
     async::startDetached(env.container().notifier(syncProvider)->syncWorkspace("w1"), "sync");
-    ASSERT_TRUE(ScreenContainer::until([&] { return !vm->isSyncing() && vm->failures().size() == 3; }));
+    ASSERT_TRUE(ScreenContainer::until([&] { return !vm->isSyncing() && vm->failures()->rowCount() == 3; }));
     const std::map<QString, QString> expected{
         {"acme/gone",
          "GitHub could not find what was asked for (404). It may have been moved or removed, or the token has no "
@@ -372,12 +375,13 @@ TEST_F(CockpitTest, EachKindOfSyncFailureIsSaidInPlainWordsOverItsOwnText)
         {"acme/busy", "GitHub's rate limit is used up until 10:15."},
         {"acme/down", "GitHub had a server error (500). Try again later."},
     };
-    for (const QVariant& entry : vm->failures()) {
-        const QVariantMap failure = entry.toMap();
-        const QString name = failure.value("name").toString();
+    const SyncFailureListModel& failures = *vm->failures();
+    for (int row = 0; row < failures.rowCount(); ++row) {
+        const QModelIndex at = failures.index(row);
+        const QString name = at.data(SyncFailureListModel::NameRole).toString();
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(failure.value("reason").toString(), expected.at(name));
-        EXPECT_TRUE(failure.value("details").toString().startsWith("HttpError [bad response]: "));
+        EXPECT_EQ(at.data(SyncFailureListModel::ReasonRole).toString(), expected.at(name));
+        EXPECT_TRUE(at.data(SyncFailureListModel::DetailsRole).toString().startsWith("HttpError [bad response]: "));
     }
     // The tiles' tooltips say the same plain words.
     RepositoryListModel* model = vm->repositoryModel();

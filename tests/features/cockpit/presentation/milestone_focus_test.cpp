@@ -202,7 +202,7 @@ TEST_F(MilestoneFocus, HealthCardKeepsItsExpansionAcrossNewScores)
     EXPECT_EQ(card->levelText(), "Critical Issues");
     EXPECT_EQ(card->summary(), "3 critical risks");
     EXPECT_TRUE(card->expanded());
-    EXPECT_EQ(card->evidence().size(), 2);
+    EXPECT_EQ(card->evidence()->rowCount(), 2);
 
     // Without active milestones the card leaves; it comes back folded.
     f_.setActive({});

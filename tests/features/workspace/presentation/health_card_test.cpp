@@ -4,6 +4,7 @@
 #include "features/cockpit/presentation/focus_fixture.h"
 #include "features/workspace/presentation/widgets/health_card_texts.h"
 #include "features/workspace/presentation/widgets/workspace_health_card_view_model.h"
+#include "support/model_changes.h"
 #include "support/screen/screen_harness.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,29 @@ TEST(HealthCardViewModel, UnfoldsOnlyWithEvidence)
     EXPECT_TRUE(card.expanded());
     card.toggle();
     EXPECT_FALSE(card.expanded());
+}
+
+TEST(HealthCardViewModel, EvidenceRowsFollowANewScoreByLabel)
+{
+    const auto warning = [](const QList<HealthEvidence>& evidence) {
+        return test::healthWith(WorkspaceHealthLevel::warning, evidence);
+    };
+    WorkspaceHealthCardViewModel card(
+        warning({test::healthEvidence("Blocked", "4", -0.1, QStringLiteral("4 blocked issues")),
+                 test::healthEvidence("Velocity", "Stable", 0)}));
+    HealthEvidenceListModel& rows = *card.evidence();
+    test::ModelChanges changes(rows);
+    EXPECT_EQ(test::column(rows, HealthEvidenceListModel::LabelRole), (QStringList{"Blocked", "Velocity"}));
+    EXPECT_EQ(test::column(rows, HealthEvidenceListModel::DetailRole), (QStringList{"4 blocked issues", ""}));
+    EXPECT_EQ(test::column(rows, HealthEvidenceListModel::ImpactTextRole), (QStringList{"-10%", "+0%"}));
+
+    card.setScore(warning({test::healthEvidence("Blocked", "6", -0.2, QStringLiteral("4 blocked issues")),
+                           test::healthEvidence("Velocity", "Stable", 0)}));
+    EXPECT_EQ(changes.take(), QStringList{"change 0 value,impactText,impact"});
+    EXPECT_EQ(test::column(rows, HealthEvidenceListModel::ValueRole), (QStringList{"6", "Stable"}));
+
+    card.setScore(warning({test::healthEvidence("Velocity", "Stable", 0)}));
+    EXPECT_EQ(changes.take(), QStringList{"remove 0"});
 }
 
 class HealthCardQml : public ::testing::Test {

@@ -1,4 +1,5 @@
 // One piece of evidence of the health score: label and detail, its value, and its impact.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,5 +1,6 @@
 // The signed effect of one piece of evidence on the health score: "+20%" in green, "-5%" in the
 // error colours.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 

@@ -1,5 +1,6 @@
 // The workspace's planning health: a coloured level with its summary; with evidence, a tap unfolds
 // one row per item with its value and its effect on the score.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,11 +12,11 @@ Item {
     required property WorkspaceHealthCardViewModel viewModel
     property string namePrefix: "healthCard"
 
-    readonly property bool hasEvidence: viewModel.hasEvidence ?? false
-    readonly property bool expanded: viewModel.expanded ?? false
-    readonly property color background: Theme.tone.of(viewModel.background ?? "surface")
+    readonly property bool hasEvidence: viewModel.hasEvidence
+    readonly property bool expanded: viewModel.expanded
+    readonly property color background: Theme.tone.of(viewModel.background)
     // The level's colour at a tone that reads on the card.
-    readonly property color foreground: Theme.textOn(Theme.tone.of(viewModel.foreground ?? "onSurface"), background)
+    readonly property color foreground: Theme.textOn(Theme.tone.of(viewModel.foreground), background)
 
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
@@ -64,7 +65,7 @@ Item {
                         objectName: card.namePrefix + ".icon"
                         anchors.centerIn: parent
                         size: 28
-                        iconName: card.viewModel.icon ?? ""
+                        iconName: card.viewModel.icon
                         color: card.foreground
                     }
                 }
@@ -121,18 +122,19 @@ Item {
                         color: Theme.outlineVariant
                     }
                     Repeater {
-                        model: card.expanded ? card.viewModel.evidence : []
+                        model: card.expanded ? card.viewModel.evidence : null
                         EvidenceRow {
-                            required property var modelData
+                            id: evidenceRow
                             required property int index
+                            required label
+                            required detail
+                            required value
+                            required impactText
+                            required property real impact
                             objectName: card.namePrefix + ".evidence." + index
                             width: evidenceColumn.width
-                            label: modelData.label
-                            detail: modelData.detail
-                            value: modelData.value
-                            impactText: modelData.impactText
-                            impactForeground: Theme.textOn(Theme.tone.of(card.viewModel.impactForeground(modelData.impact) ?? "onSurface"), impactBackground)
-                            impactBackground: Theme.tone.of(card.viewModel.impactBackground(modelData.impact) ?? "surface")
+                            impactForeground: Theme.textOn(Theme.tone.of(card.viewModel.impactForeground(evidenceRow.impact)), impactBackground)
+                            impactBackground: Theme.tone.of(card.viewModel.impactBackground(evidenceRow.impact))
                         }
                     }
                 }

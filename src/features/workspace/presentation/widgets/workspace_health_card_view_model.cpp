@@ -2,15 +2,14 @@
 
 #include "features/workspace/presentation/widgets/health_card_texts.h"
 
-#include <QVariantMap>
-
 #include <utility>
 
 namespace kestrune {
 
 WorkspaceHealthCardViewModel::WorkspaceHealthCardViewModel(WorkspaceHealthScore score, QObject* parent)
-    : QObject(parent), score_(std::move(score))
+    : QObject(parent), score_(std::move(score)), evidence_(new HealthEvidenceListModel(this))
 {
+    evidence_->setEvidence(score_.evidence());
 }
 
 void WorkspaceHealthCardViewModel::setScore(const WorkspaceHealthScore& score)
@@ -19,6 +18,7 @@ void WorkspaceHealthCardViewModel::setScore(const WorkspaceHealthScore& score)
         return;
     const bool wasExpanded = expanded();
     score_ = score;
+    evidence_->setEvidence(score_.evidence());
     emit scoreChanged();
     if (expanded() != wasExpanded)
         emit expandedChanged();
@@ -42,21 +42,6 @@ QString WorkspaceHealthCardViewModel::levelText() const
 QString WorkspaceHealthCardViewModel::icon() const
 {
     return health_card::healthColors(score_.level()).icon;
-}
-
-QVariantList WorkspaceHealthCardViewModel::evidence() const
-{
-    QVariantList rows;
-    for (const HealthEvidence& e : score_.evidence()) {
-        rows.append(QVariantMap{
-            {QStringLiteral("label"), e.label()},
-            {QStringLiteral("value"), e.value()},
-            {QStringLiteral("detail"), e.detail().value_or(QString())},
-            {QStringLiteral("impactText"), health_card::impactText(e.impact())},
-            {QStringLiteral("impact"), e.impact()},
-        });
-    }
-    return rows;
 }
 
 QString WorkspaceHealthCardViewModel::background() const

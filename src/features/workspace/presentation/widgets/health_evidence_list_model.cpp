@@ -1,0 +1,46 @@
+#include "features/workspace/presentation/widgets/health_evidence_list_model.h"
+
+#include "features/workspace/presentation/widgets/health_card_texts.h"
+
+namespace kestrune {
+
+void HealthEvidenceListModel::setEvidence(const QList<HealthEvidence>& evidence)
+{
+    updateItems(
+        rows_, evidence, [](const HealthEvidence& e) { return e.label(); }, valueOf);
+}
+
+int HealthEvidenceListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant HealthEvidenceListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size())
+        return {};
+    return valueOf(rows_[index.row()], role);
+}
+
+QVariant HealthEvidenceListModel::valueOf(const HealthEvidence& evidence, int role)
+{
+    switch (role) {
+    case LabelRole: return evidence.label();
+    case ValueRole: return evidence.value();
+    case DetailRole: return evidence.detail().value_or(QString());
+    case ImpactTextRole: return health_card::impactText(evidence.impact());
+    case ImpactRole: return evidence.impact();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> HealthEvidenceListModel::roleNames() const
+{
+    return {{LabelRole, "label"},
+            {ValueRole, "value"},
+            {DetailRole, "detail"},
+            {ImpactTextRole, "impactText"},
+            {ImpactRole, "impact"}};
+}
+
+}  // namespace kestrune
