@@ -90,16 +90,16 @@ TEST(HealthCardViewModel, EvidenceRowsFollowANewScoreByLabel)
     WorkspaceHealthCardViewModel card(
         warning({test::healthEvidence("Blocked", "4", -0.1, QStringLiteral("4 blocked issues")),
                  test::healthEvidence("Velocity", "Stable", 0)}));
-    HealthEvidenceListModel& rows = *card.evidence();
+    WorkspaceEvidenceListModel& rows = *card.evidence();
     test::ModelChanges changes(rows);
-    EXPECT_EQ(test::column(rows, HealthEvidenceListModel::LabelRole), (QStringList{"Blocked", "Velocity"}));
-    EXPECT_EQ(test::column(rows, HealthEvidenceListModel::DetailRole), (QStringList{"4 blocked issues", ""}));
-    EXPECT_EQ(test::column(rows, HealthEvidenceListModel::ImpactTextRole), (QStringList{"-10%", "+0%"}));
+    EXPECT_EQ(test::column(rows, WorkspaceEvidenceListModel::LabelRole), (QStringList{"Blocked", "Velocity"}));
+    EXPECT_EQ(test::column(rows, WorkspaceEvidenceListModel::DetailRole), (QStringList{"4 blocked issues", ""}));
+    EXPECT_EQ(test::column(rows, WorkspaceEvidenceListModel::ImpactTextRole), (QStringList{"-10%", "+0%"}));
 
     card.setScore(warning({test::healthEvidence("Blocked", "6", -0.2, QStringLiteral("4 blocked issues")),
                            test::healthEvidence("Velocity", "Stable", 0)}));
     EXPECT_EQ(changes.take(), QStringList{"change 0 value,impactText,impact"});
-    EXPECT_EQ(test::column(rows, HealthEvidenceListModel::ValueRole), (QStringList{"6", "Stable"}));
+    EXPECT_EQ(test::column(rows, WorkspaceEvidenceListModel::ValueRole), (QStringList{"6", "Stable"}));
 
     card.setScore(warning({test::healthEvidence("Velocity", "Stable", 0)}));
     EXPECT_EQ(changes.take(), QStringList{"remove 0"});

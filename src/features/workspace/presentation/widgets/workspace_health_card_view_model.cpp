@@ -7,7 +7,7 @@
 namespace kestrune {
 
 WorkspaceHealthCardViewModel::WorkspaceHealthCardViewModel(WorkspaceHealthScore score, QObject* parent)
-    : QObject(parent), score_(std::move(score)), evidence_(new HealthEvidenceListModel(this))
+    : QObject(parent), score_(std::move(score)), evidence_(new WorkspaceEvidenceListModel(this))
 {
     evidence_->setEvidence(score_.evidence());
 }

@@ -3,7 +3,7 @@
 // score, and whether the evidence is unfolded. A new score leaves the unfolding as it is.
 
 #include "features/workspace/domain/workspace_health.h"
-#include "features/workspace/presentation/widgets/health_evidence_list_model.h"
+#include "features/workspace/presentation/widgets/workspace_evidence_list_model.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +21,7 @@ class WorkspaceHealthCardViewModel : public QObject {
     Q_PROPERTY(QString summary READ summary NOTIFY scoreChanged)
     Q_PROPERTY(QString icon READ icon NOTIFY scoreChanged)
     Q_PROPERTY(bool hasEvidence READ hasEvidence NOTIFY scoreChanged)
-    Q_PROPERTY(kestrune::HealthEvidenceListModel* evidence READ evidence CONSTANT)
+    Q_PROPERTY(kestrune::WorkspaceEvidenceListModel* evidence READ evidence CONSTANT)
     Q_PROPERTY(bool expanded READ expanded NOTIFY expandedChanged)
     // The theme roles of the card's fill and text.
     Q_PROPERTY(QString background READ background NOTIFY scoreChanged)
@@ -38,7 +38,7 @@ public:
     QString summary() const { return score_.summary(); }
     QString icon() const;
     bool hasEvidence() const { return !score_.evidence().isEmpty(); }
-    HealthEvidenceListModel* evidence() const { return evidence_; }
+    WorkspaceEvidenceListModel* evidence() const { return evidence_; }
     // Shown unfolded: only while there is evidence to show.
     bool expanded() const { return expanded_ && hasEvidence(); }
 
@@ -59,7 +59,7 @@ signals:
 private:
     WorkspaceHealthScore score_;
     bool expanded_ = false;
-    HealthEvidenceListModel* evidence_;
+    WorkspaceEvidenceListModel* evidence_;
 };
 
 }  // namespace kestrune

@@ -11,7 +11,7 @@
 
 namespace kestrune {
 
-class HealthEvidenceListModel : public ui::KeyedListModel {
+class WorkspaceEvidenceListModel : public ui::KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the health card's view model")

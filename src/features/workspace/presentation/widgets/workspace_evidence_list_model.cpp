@@ -1,28 +1,28 @@
-#include "features/workspace/presentation/widgets/health_evidence_list_model.h"
+#include "features/workspace/presentation/widgets/workspace_evidence_list_model.h"
 
 #include "features/workspace/presentation/widgets/health_card_texts.h"
 
 namespace kestrune {
 
-void HealthEvidenceListModel::setEvidence(const QList<HealthEvidence>& evidence)
+void WorkspaceEvidenceListModel::setEvidence(const QList<HealthEvidence>& evidence)
 {
     updateItems(
         rows_, evidence, [](const HealthEvidence& e) { return e.label(); }, valueOf);
 }
 
-int HealthEvidenceListModel::rowCount(const QModelIndex& parent) const
+int WorkspaceEvidenceListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-QVariant HealthEvidenceListModel::data(const QModelIndex& index, int role) const
+QVariant WorkspaceEvidenceListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= rows_.size())
         return {};
     return valueOf(rows_[index.row()], role);
 }
 
-QVariant HealthEvidenceListModel::valueOf(const HealthEvidence& evidence, int role)
+QVariant WorkspaceEvidenceListModel::valueOf(const HealthEvidence& evidence, int role)
 {
     switch (role) {
     case LabelRole: return evidence.label();
@@ -34,7 +34,7 @@ QVariant HealthEvidenceListModel::valueOf(const HealthEvidence& evidence, int ro
     }
 }
 
-QHash<int, QByteArray> HealthEvidenceListModel::roleNames() const
+QHash<int, QByteArray> WorkspaceEvidenceListModel::roleNames() const
 {
     return {{LabelRole, "label"},
             {ValueRole, "value"},
