@@ -14,7 +14,7 @@ ModalDialog {
     anchors.centerIn: Overlay.overlay
     modal: true
     focus: true
-    onModelChanged: hasModel ? open() : close()
+    onModelChanged: model !== null ? open() : close()
     // Qt 6.4's type information lacks Qt.callLater's signature.
     onClosed: Qt.callLater(function() { if (dialog.hasModel) dialog.rejected() }) // qmllint disable type
     title: hasModel ? model.title : ""
@@ -108,7 +108,12 @@ ModalDialog {
             anchors.centerIn: parent
             visible: dialog.hasModel && !dialog.model.hasNewContributors
             MaterialIcon { Layout.alignment: Qt.AlignHCenter; size: 48; icon: Icons.checkCircle; color: Theme.positive }
-            Label { objectName: "discovery.allOnTeam"; textFormat: Text.PlainText; text: dialog.hasModel ? dialog.model.allOnTeamText : ""; color: Theme.onSurface }
+            Label {
+                objectName: "discovery.allOnTeam"
+                textFormat: Text.PlainText
+                text: dialog.hasModel ? dialog.model.allOnTeamText : ""
+                color: Theme.onSurface
+            }
         }
     }
     footer: DialogButtons {

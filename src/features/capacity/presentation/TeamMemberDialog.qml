@@ -19,7 +19,7 @@ ModalDialog {
 
     anchors.centerIn: Overlay.overlay
     modal: true
-    onModelChanged: hasModel ? open() : close()
+    onModelChanged: model !== null ? open() : close()
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     title: hasModel ? model.title : ""
     width: 420
@@ -60,7 +60,12 @@ ModalDialog {
                 onMoved: dialog.model.ftePerDay = value
                 SliderValueLabel { objectName: "capacity.memberDialog.fteLabel"; slider: fte; text: dialog.hasModel ? dialog.model.fteText : "" }
             }
-            Label { objectName: "capacity.memberDialog.fteText"; textFormat: Text.PlainText; text: dialog.hasModel ? dialog.model.fteText : ""; color: Theme.onSurface }
+            Label {
+                objectName: "capacity.memberDialog.fteText"
+                textFormat: Text.PlainText
+                text: dialog.hasModel ? dialog.model.fteText : ""
+                color: Theme.onSurface
+            }
         }
         ToggleSwitch {
             objectName: "capacity.memberDialog.active"

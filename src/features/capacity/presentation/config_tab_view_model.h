@@ -4,8 +4,8 @@
 // configuration, so quick changes build on one another, and the saves run one after another in
 // the order they were asked for; the controls show what was last saved.
 
-#include "features/planning/domain/planning_config.h"
 #include "features/capacity/presentation/capacity_tab_view_model.h"
+#include "features/planning/domain/planning_config.h"
 #include "platform/providers/container.h"
 
 #include <QCoroTask>

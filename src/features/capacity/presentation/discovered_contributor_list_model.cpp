@@ -32,9 +32,11 @@ QVariant DiscoveredContributorListModel::valueOf(const DiscoveredContributorRow&
 
 QHash<int, QByteArray> DiscoveredContributorListModel::roleNames() const
 {
-    return {{LoginRole, "login"},       {TitleRole, "title"},           {InitialRole, "initial"},
-            {AvatarUrlRole, "avatarUrl"}, {ActivityRole, "activity"},   {FteRole, "fte"},
-            {ConfidenceRole, "confidence"}, {ConfidenceTextRole, "confidenceText"}, {SelectedRole, "selected"}};
+    return {{LoginRole, "login"},           {TitleRole, "title"},
+            {InitialRole, "initial"},       {AvatarUrlRole, "avatarUrl"},
+            {ActivityRole, "activity"},     {FteRole, "fte"},
+            {ConfidenceRole, "confidence"}, {ConfidenceTextRole, "confidenceText"},
+            {SelectedRole, "selected"}};
 }
 
 void DiscoveredContributorListModel::setRows(const QList<DiscoveredContributorRow>& rows)

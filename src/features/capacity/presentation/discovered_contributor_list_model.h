@@ -11,13 +11,13 @@
 namespace kestrune {
 
 struct DiscoveredContributorRow {
-    QString login;           // the selection's key
-    QString title;           // the login on one line
+    QString login;  // the selection's key
+    QString title;  // the login on one line
     QString initial;
-    QString avatarUrl;       // https only, else empty
+    QString avatarUrl;  // https only, else empty
     QString activity;
     QString fte;
-    QString confidence;      // "high", "medium" or "low"
+    QString confidence;  // "high", "medium" or "low"
     QString confidenceText;
     bool selected = true;
 };

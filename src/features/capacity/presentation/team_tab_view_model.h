@@ -2,10 +2,10 @@
 // The team tab of the capacity settings: the workspace's members, the add / edit dialog, the
 // delete confirmation and contributor discovery. Loads when made; reloads after each change.
 
+#include "features/capacity/presentation/capacity_tab_view_model.h"
 #include "features/capacity/presentation/discover_contributors_model.h"
 #include "features/capacity/presentation/team_member_dialog_model.h"
 #include "features/capacity/presentation/team_member_list_model.h"
-#include "features/capacity/presentation/capacity_tab_view_model.h"
 #include "platform/providers/container.h"
 
 #include <QCoroTask>

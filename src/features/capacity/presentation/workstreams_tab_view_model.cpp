@@ -17,7 +17,6 @@ namespace {
 
 const QString workstreamsLog = QStringLiteral("[Capacity]");
 
-
 }  // namespace
 
 WorkstreamsTabViewModel::WorkstreamsTabViewModel(ProviderContainer& container, QString workspaceId, QObject* parent)

@@ -2,9 +2,9 @@
 // The workstreams tab of the capacity settings: the workspace's repositories grouped into the four
 // workstreams, the "Add Repository" dialog and removing a mapping.
 
-#include "features/planning/domain/workstream.h"
 #include "features/capacity/presentation/capacity_tab_view_model.h"
 #include "features/capacity/presentation/workstream_section_list_model.h"
+#include "features/planning/domain/workstream.h"
 #include "platform/providers/container.h"
 
 #include <QCoroTask>
