@@ -77,7 +77,7 @@ TEST_F(ProductboardCardTest, AStoredTokenIsTestedAtLoadAndNeverPutBackIntoTheFie
     async::waitFor(service()->saveConfig(kCardToken, workspace->id()));
     accept();
     auto vm = page();
-    auto* card = vm->productboardCardModel();
+    auto* card = vm->productboardCard();
     ASSERT_TRUE(app.until([&] { return card->connected(); }));
     EXPECT_EQ(card->statusText(), "Connected");
     EXPECT_FALSE(card->expanded());
@@ -88,7 +88,7 @@ TEST_F(ProductboardCardTest, AStoredTokenIsTestedAtLoadAndNeverPutBackIntoTheFie
     // A token Productboard refuses at load: not connected, and the reason waits in the body.
     refuse();
     auto again = page();
-    auto* refused = again->productboardCardModel();
+    auto* refused = again->productboardCard();
     ASSERT_TRUE(app.until([&] { return productboard.requests().size() == 2u && !refused->busy(); }));
     settle(refused);
     EXPECT_EQ(refused->statusText(), "Not connected (optional)");
@@ -99,7 +99,7 @@ TEST_F(ProductboardCardTest, AStoredEmptyTokenIsNoConnectionAndNothingIsAsked)
 {
     async::waitFor(service()->saveConfig(QString(), workspace->id()));
     auto vm = page();
-    auto* card = vm->productboardCardModel();
+    auto* card = vm->productboardCard();
     QEventLoop().processEvents(QEventLoop::AllEvents, 50);
     settle(card);
     EXPECT_FALSE(card->connected());
@@ -110,7 +110,7 @@ TEST_F(ProductboardCardTest, AStoredEmptyTokenIsNoConnectionAndNothingIsAsked)
 TEST_F(ProductboardCardTest, TheTokenIsTrimmedStoredBeforeTheTestAndABlankOneIsRefused)
 {
     auto vm = page();
-    auto* card = vm->productboardCardModel();
+    auto* card = vm->productboardCard();
     settle(card);
     card->setToken(" \n\t ");
     async::waitFor(CardAccess::testConnection(*card));
@@ -139,7 +139,7 @@ TEST_F(ProductboardCardTest, DisconnectForgetsTheTokenAndAFailedOneSaysWhyAndSta
     async::waitFor(service()->saveConfig(kCardToken, workspace->id()));
     accept();
     auto vm = page();
-    auto* card = vm->productboardCardModel();
+    auto* card = vm->productboardCard();
     ASSERT_TRUE(app.until([&] { return card->connected(); }));
 
     app.store->setFailing(MemorySecureStore::Operation::remove, true);
@@ -158,9 +158,9 @@ TEST_F(ProductboardCardTest, DisconnectForgetsTheTokenAndAFailedOneSaysWhyAndSta
     // Reopened: not connected, the field empty, nothing asked.
     productboard.clearRequests();
     auto reopened = page();
-    settle(reopened->productboardCardModel());
-    EXPECT_FALSE(reopened->productboardCardModel()->connected());
-    EXPECT_TRUE(reopened->productboardCardModel()->token().isEmpty());
+    settle(reopened->productboardCard());
+    EXPECT_FALSE(reopened->productboardCard()->connected());
+    EXPECT_TRUE(reopened->productboardCard()->token().isEmpty());
     EXPECT_TRUE(productboard.requests().empty());
 }
 
@@ -173,7 +173,7 @@ TEST_F(ProductboardCardTest, AKeyringThatHidesTheTokenIsSaidWithTryAgain)
     app.store->setCondition(MemorySecureStore::Condition::locked);
     app.store->setUnlockAnswered(false);
     auto vm = page();
-    auto* card = vm->productboardCardModel();
+    auto* card = vm->productboardCard();
     ASSERT_TRUE(app.until([&] { return card->keyringProblem(); }));
     const QString locked = QStringLiteral("Your keyring is locked. Unlock it, then try again.");
     EXPECT_EQ(card->statusText(), locked);
@@ -214,7 +214,7 @@ TEST_F(ProductboardCardTest, InDemoModeNothingIsSent)
     async::waitFor(service()->saveConfig(kCardToken, workspace->id()));
     async::waitFor(app.container().notifier(authStateProvider)->signInAsDemo());
     auto vm = page();
-    auto* card = vm->productboardCardModel();
+    auto* card = vm->productboardCard();
     ASSERT_TRUE(app.until([&] { return !card->errorText().isEmpty(); }));
     settle(card);
     EXPECT_EQ(card->errorText(), QString::fromLatin1(GitHubSignInRequired::text));
@@ -225,7 +225,7 @@ TEST_F(ProductboardCardTest, InDemoModeNothingIsSent)
 TEST_F(ProductboardCardTest, TheCardOnTheScreenOpensAndConnects)
 {
     auto vm = page();
-    settle(vm->productboardCardModel());
+    settle(vm->productboardCard());
     ScreenHarness screen;
     ASSERT_TRUE(screen.loadScreen(QUrl("qrc:/Kestrune/features/settings/presentation/ProductboardConnectionCard.qml"),
                                   vm->productboardCard(), QSize(600, 400)));

@@ -124,7 +124,7 @@ TEST(SettingsScreen, TheTokenFieldFollowsTheCard)
     auto vm = std::make_unique<SettingsViewModel>(app.container(), &app.router());
     ScreenHarness ui;
     ASSERT_TRUE(ui.loadScreen(screenUrl, vm.get(), QSize(1000, 1400)));
-    ProductboardConnectionCardViewModel* card = vm->productboardCardModel();
+    ProductboardConnectionCardViewModel* card = vm->productboardCard();
     card->toggleExpanded();
     ASSERT_TRUE(ui.waitUntil([&] { return ui.find("settings.productboard.token.input") != nullptr; }));
 

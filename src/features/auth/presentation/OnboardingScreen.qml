@@ -1,5 +1,6 @@
 // The sign-in screen: the product, the token card and field, "Connect", and the demo start, in one
 // centred column at most 400 wide that scrolls when the window is short.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -102,7 +103,7 @@ Page {
                         objectName: "onboarding.disconnectNotice.text"
                         Layout.fillWidth: true
                         wrapMode: TextEdit.Wrap
-                        text: screen.viewModel.disconnectNotice ?? ""
+                        text: screen.viewModel.disconnectNotice
                         color: Theme.onSecondaryContainer
                     }
                 }
@@ -135,7 +136,7 @@ Page {
                             objectName: "onboarding.keychainNotice.text"
                             Layout.fillWidth: true
                             wrapMode: TextEdit.Wrap
-                            text: screen.viewModel.keychainNotice ?? ""
+                            text: screen.viewModel.keychainNotice
                             color: Theme.onErrorContainer
                         }
                     }
@@ -176,7 +177,7 @@ Page {
                         objectName: "onboarding.createToken"
                         Layout.topMargin: 4
                         glyph: Icons.openInNew
-                        text: screen.viewModel.createTokenLabel ?? ""
+                        text: screen.viewModel.createTokenLabel
                         onClicked: screen.viewModel.openTokenCreationPage()
                     }
                 }
@@ -187,8 +188,8 @@ Page {
                 namePrefix: "onboarding.token"
                 Layout.fillWidth: true
                 Layout.topMargin: 24
-                label: screen.viewModel.tokenLabel ?? ""
-                hint: screen.viewModel.tokenHint ?? ""
+                label: screen.viewModel.tokenLabel
+                hint: screen.viewModel.tokenHint
                 leadingIcon: Icons.key
                 masked: true
                 inputEnabled: !screen.working
@@ -203,7 +204,7 @@ Page {
                     height: 44
                     font.pixelSize: 22
                     text: Icons.contentPaste
-                    tip: screen.viewModel.pasteTooltip ?? ""
+                    tip: screen.viewModel.pasteTooltip
                     onClicked: screen.viewModel.paste()
                 }
             }
@@ -236,7 +237,7 @@ Page {
                 Layout.topMargin: 24
                 implicitHeight: 48
                 glyph: Icons.playArrow
-                text: screen.viewModel.tryDemoLabel ?? ""
+                text: screen.viewModel.tryDemoLabel
                 enabled: !screen.working
                 onClicked: screen.viewModel.tryDemo()
             }

@@ -1,4 +1,5 @@
 // Why the start stopped, what is left, with "Try again": the start screen's face after a failed start.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -33,7 +34,7 @@ ColumnLayout {
         Layout.fillWidth: true
         horizontalAlignment: TextEdit.AlignHCenter
         wrapMode: TextEdit.Wrap
-        text: problem.viewModel.problemText ?? ""
+        text: problem.viewModel.problemText
         font.pixelSize: 16
         color: Theme.onSurface
     }
@@ -43,7 +44,7 @@ ColumnLayout {
         visible: text.length > 0
         horizontalAlignment: TextEdit.AlignHCenter
         wrapMode: TextEdit.Wrap
-        text: problem.viewModel.leftText ?? ""
+        text: problem.viewModel.leftText
         font.pixelSize: 14
         color: Theme.onSurfaceVariant
     }
@@ -51,7 +52,7 @@ ColumnLayout {
         objectName: "start.retry"
         Layout.alignment: Qt.AlignHCenter
         glyph: Icons.refresh
-        text: problem.viewModel.retryLabel ?? ""
+        text: problem.viewModel.retryLabel
         showProgress: problem.viewModel.retrying
         enabled: !problem.viewModel.retrying
         onClicked: problem.viewModel.retry()

@@ -2,6 +2,7 @@
 // stored sign-in is read (and an unfinished Disconnect is finished), or, while a Disconnect is
 // under way and stopped, the screen that finishes it: what is left, why it stopped, "Try again".
 // It lies over the pages then and takes every press and key, so nothing else can be done.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

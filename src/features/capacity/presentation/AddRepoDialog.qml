@@ -1,4 +1,5 @@
 // "Add Repository": an "owner/repo" text; stays open until the view model takes the input.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,4 +1,5 @@
 // The planning configuration: sprint length, focus factor, velocity window and done statuses.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

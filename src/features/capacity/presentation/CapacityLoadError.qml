@@ -1,4 +1,5 @@
 // A failed load of a capacity tab: its error text and a retry.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

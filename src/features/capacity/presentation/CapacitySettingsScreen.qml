@@ -1,4 +1,5 @@
 // The capacity settings of one workspace: team, workstreams and planning configuration tabs.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -88,7 +89,8 @@ Page {
                             spacing: 6
                             MaterialIcon {
                                 size: 18
-                                icon: segment.selected ? Icons.check : (Icons[screen.viewModel.tabIcons[segment.index]] ?? "")
+                                icon: segment.selected ? Icons.check : ""
+                                iconName: segment.selected ? "" : screen.viewModel.tabIcons[segment.index]
                                 color: segment.selected ? Theme.onSecondaryContainer : Theme.onSurface
                                 anchors.verticalCenter: parent.verticalCenter
                             }

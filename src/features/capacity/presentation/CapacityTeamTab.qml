@@ -1,4 +1,5 @@
 // The team members of the workspace, with add, edit, delete and discovery.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -85,16 +86,17 @@ Item {
             visible: !tab.viewModel.empty
             model: tab.viewModel.members
             delegate: TeamMemberTile {
+                id: tile
                 width: ListView.view.width
-                onEdit: tab.viewModel.openEditDialog(index)
-                onRemove: tab.viewModel.requestDelete(index)
+                onEdit: tab.viewModel.openEditDialog(tile.index)
+                onRemove: tab.viewModel.requestDelete(tile.index)
             }
         }
     }
 
     TeamMemberDialog {
         objectName: "capacity.memberDialog"
-        model: tab.viewModel.dialog as TeamMemberDialogModel
+        model: tab.viewModel.dialog
         onAccepted: tab.viewModel.saveDialog()
         onRejected: tab.viewModel.cancelDialog()
     }
@@ -126,7 +128,7 @@ Item {
 
     DiscoverContributorsDialog {
         objectName: "capacity.discovery"
-        model: tab.viewModel.discovery as DiscoverContributorsModel
+        model: tab.viewModel.discovery
         onAccepted: tab.viewModel.acceptDiscovery()
         onRejected: tab.viewModel.cancelDiscovery()
     }

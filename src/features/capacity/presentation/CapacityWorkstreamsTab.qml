@@ -1,4 +1,5 @@
 // The workspace's repositories by workstream, with adding and removing mappings.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -32,6 +33,7 @@ Item {
             Repeater {
                 model: tab.viewModel.sections
                 delegate: WorkstreamSection {
+                    id: section
                     Layout.fillWidth: true
                     onAddRepo: tab.viewModel.openAddDialog(section.workstream)
                     onRemoveRepo: (id) => tab.viewModel.removeRepo(id)

@@ -1,4 +1,5 @@
 // How far an FTE estimate can be trusted, as a small rounded label.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 

@@ -1,4 +1,5 @@
 // Adding or editing a team member; open while its model exists.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -6,7 +7,9 @@ import Kestrune
 
 ModalDialog {
     id: dialog
-    property TeamMemberDialogModel model
+    // None while the dialog is closed (and while it closes).
+    property TeamMemberDialogModel model: null
+    readonly property bool hasModel: dialog.model !== null
 
     // Enter in a field is "Save" while it is enabled; a closing dialog takes no second one.
     function saveFromKeyboard() {
@@ -18,7 +21,7 @@ ModalDialog {
     modal: true
     onModelChanged: model !== null ? open() : close()
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    title: model?.title ?? ""
+    title: hasModel ? model.title : ""
     width: 420
     onOpened: loginField.input.forceActiveFocus()
 
@@ -32,7 +35,7 @@ ModalDialog {
             Layout.fillWidth: true
             label: "GitHub Username"
             prefix: "@"
-            text: dialog.model?.login ?? ""
+            text: dialog.hasModel ? dialog.model.login : ""
             onEdited: (text) => dialog.model.login = text
             onAccepted: dialog.saveFromKeyboard()
         }
@@ -41,7 +44,7 @@ ModalDialog {
             inputName: "capacity.memberDialog.name"
             Layout.fillWidth: true
             label: "Display Name (optional)"
-            text: dialog.model?.displayName ?? ""
+            text: dialog.hasModel ? dialog.model.displayName : ""
             onEdited: (text) => dialog.model.displayName = text
             onAccepted: dialog.saveFromKeyboard()
         }
@@ -53,17 +56,22 @@ ModalDialog {
                 label: "FTE"
                 Layout.fillWidth: true
                 from: 0.1; to: 1.0; stepSize: 0.1; snapMode: Slider.SnapAlways
-                value: dialog.model?.ftePerDay ?? 1.0
+                value: dialog.hasModel ? dialog.model.ftePerDay : 1.0
                 onMoved: dialog.model.ftePerDay = value
-                SliderValueLabel { objectName: "capacity.memberDialog.fteLabel"; slider: fte; text: dialog.model?.fteText ?? "" }
+                SliderValueLabel { objectName: "capacity.memberDialog.fteLabel"; slider: fte; text: dialog.hasModel ? dialog.model.fteText : "" }
             }
-            Label { objectName: "capacity.memberDialog.fteText"; textFormat: Text.PlainText; text: dialog.model?.fteText ?? ""; color: Theme.onSurface }
+            Label {
+                objectName: "capacity.memberDialog.fteText"
+                textFormat: Text.PlainText
+                text: dialog.hasModel ? dialog.model.fteText : ""
+                color: Theme.onSurface
+            }
         }
         ToggleSwitch {
             objectName: "capacity.memberDialog.active"
-            visible: dialog.model?.editing ?? false
+            visible: dialog.hasModel && dialog.model.editing
             text: "Active"
-            checked: dialog.model?.isActive ?? true
+            checked: dialog.hasModel ? dialog.model.isActive : true
             onToggled: dialog.model.isActive = checked
         }
     }
@@ -73,11 +81,11 @@ ModalDialog {
             id: saveButton
             objectName: "capacity.memberDialog.save"
             text: "Save"
-            enabled: dialog.model?.canSave ?? false
+            enabled: dialog.hasModel && dialog.model.canSave
             onClicked: dialog.accept()
         }
     }
     // Closing outside or with Escape is a cancel (Qt 6.4's type information lacks Qt.callLater's
     // signature).
-    onClosed: Qt.callLater(function() { if (dialog.model !== null) dialog.rejected() }) // qmllint disable type
+    onClosed: Qt.callLater(function() { if (dialog.hasModel) dialog.rejected() }) // qmllint disable type
 }

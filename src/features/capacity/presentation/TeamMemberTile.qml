@@ -1,5 +1,6 @@
 // One team member: avatar, name, login with FTE, the inactive chip, edit and delete. The buttons
 // say whose they are, on hover and to a screen reader.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Kestrune

@@ -1,4 +1,5 @@
 // One workstream: its icon and label, "Add Repo", and a chip per mapped repository.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -7,8 +8,12 @@ import Kestrune
 Card {
     id: card
     required property int index
-    required property var modelData
-    readonly property var section: modelData
+    required property int workstream
+    required property string label
+    required property string icon
+    required property color iconColor
+    required property string emptyText
+    required property WorkstreamRepoListModel repos
     signal addRepo()
     signal removeRepo(string id)
 
@@ -19,28 +24,30 @@ Card {
         anchors.fill: parent
         spacing: 8
         RowLayout {
-            MaterialIcon { size: 22; iconName: card.section.icon; color: card.section.color }
-            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.section.label; font.pixelSize: 16; color: Theme.onSurface }
+            MaterialIcon { size: 22; iconName: card.icon; color: card.iconColor }
+            Label { Layout.fillWidth: true; textFormat: Text.PlainText; text: card.label; font.pixelSize: 16; color: Theme.onSurface }
             TextButton { objectName: card.objectName + ".add"; glyph: Icons.add; text: "Add Repo"; onClicked: card.addRepo() }
         }
         Label {
             objectName: card.objectName + ".empty"
-            visible: card.section.repos.length === 0
+            visible: card.repos.count === 0
             textFormat: Text.PlainText
-            text: card.section.emptyText
+            text: card.emptyText
             color: Theme.onSurfaceVariant
         }
         Flow {
             Layout.fillWidth: true
             spacing: 8
             Repeater {
-                model: card.section.repos
+                model: card.repos
                 delegate: InputChip {
-                    required property var modelData
+                    id: chip
                     required property int index
-                    objectName: card.objectName + ".chip" + index
-                    text: modelData.fullName
-                    onRemoved: card.removeRepo(modelData.id)
+                    required property string mappingId
+                    required property string fullName
+                    objectName: card.objectName + ".chip" + chip.index
+                    text: chip.fullName
+                    onRemoved: card.removeRepo(chip.mappingId)
                 }
             }
         }

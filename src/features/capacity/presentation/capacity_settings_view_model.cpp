@@ -31,7 +31,7 @@ void CapacitySettingsViewModel::setTabIndex(int index)
 void CapacitySettingsViewModel::makeTab()
 {
     // The old tab goes after QML has let go of it.
-    std::unique_ptr<QObject> old = std::move(tab_);
+    std::unique_ptr<CapacityTabViewModel> old = std::move(tab_);
     switch (tabIndex_) {
     case 0: tab_ = std::make_unique<TeamTabViewModel>(container_, workspaceId_); break;
     case 1: tab_ = std::make_unique<WorkstreamsTabViewModel>(container_, workspaceId_); break;

@@ -2,6 +2,7 @@
 // The capacity settings screen of one workspace (the route's, not the selected one): its three
 // tabs, of which only the selected one exists; choosing another makes it anew, so it loads again.
 
+#include "features/capacity/presentation/capacity_tab_view_model.h"
 #include "platform/providers/container.h"
 #include "platform/routing/router.h"
 
@@ -23,7 +24,7 @@ class CapacitySettingsViewModel : public QObject {
     Q_PROPERTY(QStringList tabLabels READ tabLabels CONSTANT)
     Q_PROPERTY(QStringList tabIcons READ tabIcons CONSTANT)
     Q_PROPERTY(int tabIndex READ tabIndex WRITE setTabIndex NOTIFY tabChanged)
-    Q_PROPERTY(QObject* tab READ tab NOTIFY tabChanged)
+    Q_PROPERTY(kestrune::CapacityTabViewModel* tab READ tab NOTIFY tabChanged)
 
 public:
     CapacitySettingsViewModel(ProviderContainer& container, QString workspaceId, routing::Router* router,
@@ -38,7 +39,7 @@ public:
     void setTabIndex(int index);
     // The view model of the selected tab (TeamTabViewModel, WorkstreamsTabViewModel or
     // ConfigTabViewModel).
-    QObject* tab() const { return tab_.get(); }
+    CapacityTabViewModel* tab() const { return tab_.get(); }
 
     Q_INVOKABLE void back();
 
@@ -52,7 +53,7 @@ private:
     QString workspaceId_;
     QPointer<routing::Router> router_;
     int tabIndex_ = 0;
-    std::unique_ptr<QObject> tab_;
+    std::unique_ptr<CapacityTabViewModel> tab_;
 };
 
 }  // namespace kestrune

@@ -26,7 +26,7 @@ int indexOf(const int (&choices)[N], qint64 value)
 }  // namespace
 
 ConfigTabViewModel::ConfigTabViewModel(ProviderContainer& container, QString workspaceId, QObject* parent)
-    : QObject(parent),
+    : CapacityTabViewModel(parent),
       container_(container),
       workspaceId_(std::move(workspaceId)),
       service_(container.read(capacityServiceProvider))
@@ -36,17 +36,17 @@ ConfigTabViewModel::ConfigTabViewModel(ProviderContainer& container, QString wor
 
 ConfigTabViewModel::~ConfigTabViewModel() = default;
 
-QVariantList ConfigTabViewModel::sprintLengthChoices() const
+QStringList ConfigTabViewModel::sprintLengthChoices() const
 {
-    QVariantList out;
+    QStringList out;
     for (int days : sprintLengths)
         out.append(QString::number(days) + " days");
     return out;
 }
 
-QVariantList ConfigTabViewModel::velocityWindowChoices() const
+QStringList ConfigTabViewModel::velocityWindowChoices() const
 {
-    QVariantList out;
+    QStringList out;
     for (int n : velocityWindows)
         out.append(QString::number(n) + " sprints");
     return out;

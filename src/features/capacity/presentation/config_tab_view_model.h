@@ -4,13 +4,13 @@
 // configuration, so quick changes build on one another, and the saves run one after another in
 // the order they were asked for; the controls show what was last saved.
 
+#include "features/capacity/presentation/capacity_tab_view_model.h"
 #include "features/planning/domain/planning_config.h"
 #include "platform/providers/container.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <deque>
@@ -22,14 +22,14 @@ namespace kestrune {
 
 class CapacityService;
 
-class ConfigTabViewModel : public QObject {
+class ConfigTabViewModel : public CapacityTabViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList sprintLengthChoices READ sprintLengthChoices CONSTANT)
-    Q_PROPERTY(QVariantList velocityWindowChoices READ velocityWindowChoices CONSTANT)
+    Q_PROPERTY(QStringList sprintLengthChoices READ sprintLengthChoices CONSTANT)
+    Q_PROPERTY(QStringList velocityWindowChoices READ velocityWindowChoices CONSTANT)
     Q_PROPERTY(int sprintLengthIndex READ sprintLengthIndex NOTIFY stateChanged)
     Q_PROPERTY(int velocityWindowIndex READ velocityWindowIndex NOTIFY stateChanged)
     Q_PROPERTY(QString sprintLengthText READ sprintLengthText NOTIFY stateChanged)
@@ -50,8 +50,8 @@ public:
     bool loading() const { return loading_; }
     QString error() const { return error_; }
     // Texts of the drop-down entries ("10 days", "3 sprints").
-    QVariantList sprintLengthChoices() const;
-    QVariantList velocityWindowChoices() const;
+    QStringList sprintLengthChoices() const;
+    QStringList velocityWindowChoices() const;
     // The entry of the shown value, or -1 when the stored value is not offered.
     int sprintLengthIndex() const;
     int velocityWindowIndex() const;

@@ -6,7 +6,6 @@
 #include "platform/ui/external_links.h"
 
 #include <QUrl>
-#include <QVariantMap>
 
 namespace kestrune {
 
@@ -37,6 +36,7 @@ DiscoverContributorsModel::DiscoverContributorsModel(const QList<ContributorInfo
                                                      const QSet<QString>& teamLogins, QObject* parent)
     : QObject(parent)
 {
+    QList<DiscoveredContributorRow> rows;
     for (const ContributorInfo& c : contributors) {
         if (teamLogins.contains(c.login().toLower()))
             continue;
@@ -44,17 +44,16 @@ DiscoverContributorsModel::DiscoverContributorsModel(const QList<ContributorInfo
         selected_.insert(c.login());
         const ContributorFteEstimate estimate = CapacityService::estimateFteFromActivity(c);
         const QUrl avatar(c.avatarUrl().value_or(QString()));
-        QVariantMap row;
-        row.insert("login", c.login());
-        row.insert("title", singleLine(c.login()));
-        row.insert("initial", c.login().isEmpty() ? QString() : c.login().left(1).toUpper());
-        row.insert("avatarUrl", ui::isSafeOutsideUrl(avatar) ? avatar.toString() : QString());
-        row.insert("activity", capacity::activityCountsText(c));
-        row.insert("fte", "Est. FTE: " + estimate.ftePercent());
-        row.insert("confidence", confidenceName(estimate.confidence()));
-        row.insert("confidenceText", capacity::confidenceText(estimate.confidence()));
-        rows_.append(row);
+        rows.append({.login = c.login(),
+                     .title = singleLine(c.login()),
+                     .initial = c.login().isEmpty() ? QString() : c.login().left(1).toUpper(),
+                     .avatarUrl = ui::isSafeOutsideUrl(avatar) ? avatar.toString() : QString(),
+                     .activity = capacity::activityCountsText(c),
+                     .fte = "Est. FTE: " + estimate.ftePercent(),
+                     .confidence = confidenceName(estimate.confidence()),
+                     .confidenceText = capacity::confidenceText(estimate.confidence())});
     }
+    rows_.setRows(rows);
 }
 
 QString DiscoverContributorsModel::foundText() const
@@ -67,15 +66,6 @@ QString DiscoverContributorsModel::addText() const
     return capacity::addMembersText(selected_.size());
 }
 
-QStringList DiscoverContributorsModel::selectedLoginList() const
-{
-    QStringList logins;
-    for (const ContributorInfo& c : newContributors_)
-        if (selected_.contains(c.login()))
-            logins.append(c.login());
-    return logins;
-}
-
 void DiscoverContributorsModel::setSelected(const QString& login, bool selected)
 {
     const bool had = selected_.contains(login);
@@ -85,19 +75,28 @@ void DiscoverContributorsModel::setSelected(const QString& login, bool selected)
         selected_.insert(login);
     else
         selected_.remove(login);
-    emit selectionChanged();
+    publishSelection();
 }
 
 void DiscoverContributorsModel::selectAll()
 {
     for (const ContributorInfo& c : newContributors_)
         selected_.insert(c.login());
-    emit selectionChanged();
+    publishSelection();
 }
 
 void DiscoverContributorsModel::selectNone()
 {
     selected_.clear();
+    publishSelection();
+}
+
+void DiscoverContributorsModel::publishSelection()
+{
+    QList<DiscoveredContributorRow> rows = rows_.rows();
+    for (DiscoveredContributorRow& row : rows)
+        row.selected = selected_.contains(row.login);
+    rows_.setRows(rows);
     emit selectionChanged();
 }
 

@@ -2,6 +2,7 @@
 // The contributor discovery dialog: the discovered contributors not yet on the team, which of them
 // are selected (all at first), the texts of its rows and buttons, and the list it closes with.
 
+#include "features/capacity/presentation/discovered_contributor_list_model.h"
 #include "features/planning/domain/contributor_info.h"
 
 #include <QColor>
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace kestrune {
@@ -22,10 +22,9 @@ class DiscoverContributorsModel : public QObject {
     Q_PROPERTY(bool hasNewContributors READ hasNewContributors CONSTANT)
     Q_PROPERTY(QString foundText READ foundText CONSTANT)
     Q_PROPERTY(QString allOnTeamText READ allOnTeamText CONSTANT)
-    Q_PROPERTY(QVariantList rows READ rows CONSTANT)
+    Q_PROPERTY(kestrune::DiscoveredContributorListModel* rows READ rows CONSTANT)
     Q_PROPERTY(QString addText READ addText NOTIFY selectionChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY selectionChanged)
-    Q_PROPERTY(QStringList selectedLogins READ selectedLoginList NOTIFY selectionChanged)
 
 public:
     // `teamLogins` are the logins already on the team, lower-cased.
@@ -36,12 +35,10 @@ public:
     bool hasNewContributors() const { return !newContributors_.isEmpty(); }
     QString foundText() const;
     QString allOnTeamText() const { return QStringLiteral("All discovered contributors are already on the team!"); }
-    // One map per new contributor: login (the selection's key), title (the login on one line),
-    // initial, avatarUrl (https only), activity, fte, confidence, confidenceText.
-    QVariantList rows() const { return rows_; }
+    // One row per new contributor, in their order, with whether it is selected.
+    DiscoveredContributorListModel* rows() { return &rows_; }
     QString addText() const;
     bool canAdd() const { return !selected_.isEmpty(); }
-    QStringList selectedLoginList() const;
 
     const QList<ContributorInfo>& newContributors() const { return newContributors_; }
 
@@ -60,9 +57,12 @@ signals:
     void selectionChanged();
 
 private:
+    // Tells the rows whose selection changed, then the properties that follow the selection.
+    void publishSelection();
+
     QList<ContributorInfo> newContributors_;
     QSet<QString> selected_;
-    QVariantList rows_;
+    DiscoveredContributorListModel rows_;
 };
 
 }  // namespace kestrune

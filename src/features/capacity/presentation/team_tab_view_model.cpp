@@ -19,7 +19,7 @@ const QString teamLog = QStringLiteral("[Capacity]");
 }  // namespace
 
 TeamTabViewModel::TeamTabViewModel(ProviderContainer& container, QString workspaceId, QObject* parent)
-    : QObject(parent),
+    : CapacityTabViewModel(parent),
       container_(container),
       workspaceId_(std::move(workspaceId)),
       service_(container.read(capacityServiceProvider))

@@ -2,6 +2,7 @@
 // The team tab of the capacity settings: the workspace's members, the add / edit dialog, the
 // delete confirmation and contributor discovery. Loads when made; reloads after each change.
 
+#include "features/capacity/presentation/capacity_tab_view_model.h"
 #include "features/capacity/presentation/discover_contributors_model.h"
 #include "features/capacity/presentation/team_member_dialog_model.h"
 #include "features/capacity/presentation/team_member_list_model.h"
@@ -19,7 +20,7 @@ namespace kestrune {
 
 class CapacityService;
 
-class TeamTabViewModel : public QObject {
+class TeamTabViewModel : public CapacityTabViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
@@ -28,10 +29,12 @@ class TeamTabViewModel : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY stateChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
-    Q_PROPERTY(QObject* dialog READ dialog NOTIFY dialogChanged)
+    // The open add / edit dialog, none while it is closed.
+    Q_PROPERTY(kestrune::TeamMemberDialogModel* dialog READ memberDialog NOTIFY dialogChanged)
     Q_PROPERTY(bool deleteOpen READ deleteOpen NOTIFY deleteChanged)
     Q_PROPERTY(QString deleteText READ deleteText NOTIFY deleteChanged)
-    Q_PROPERTY(QObject* discovery READ discovery NOTIFY discoveryChanged)
+    // The open discovery dialog, none while it is closed.
+    Q_PROPERTY(kestrune::DiscoverContributorsModel* discovery READ discoveryDialog NOTIFY discoveryChanged)
 
 public:
     TeamTabViewModel(ProviderContainer& container, QString workspaceId, QObject* parent = nullptr);
@@ -43,10 +46,8 @@ public:
     QString error() const { return error_; }
     QString countText() const;
     bool empty() const { return members_.count() == 0; }
-    QObject* dialog() const { return dialog_.get(); }
     bool deleteOpen() const { return pendingDelete_.has_value(); }
     QString deleteText() const;
-    QObject* discovery() const { return discovery_.get(); }
     TeamMemberDialogModel* memberDialog() const { return dialog_.get(); }
     DiscoverContributorsModel* discoveryDialog() const { return discovery_.get(); }
 

@@ -7,7 +7,7 @@
 #include "platform/base/log.h"
 #include "platform/ui/message_bar.h"
 
-#include <QVariantMap>
+#include <iterator>
 
 #include <sqlite3.h>
 
@@ -17,13 +17,10 @@ namespace {
 
 const QString workstreamsLog = QStringLiteral("[Capacity]");
 
-constexpr WorkstreamType sectionOrder[] = {WorkstreamType::frontend, WorkstreamType::backend, WorkstreamType::platform,
-                                           WorkstreamType::shared};
-
 }  // namespace
 
 WorkstreamsTabViewModel::WorkstreamsTabViewModel(ProviderContainer& container, QString workspaceId, QObject* parent)
-    : QObject(parent),
+    : CapacityTabViewModel(parent),
       container_(container),
       workspaceId_(std::move(workspaceId)),
       service_(container.read(capacityServiceProvider))
@@ -32,26 +29,6 @@ WorkstreamsTabViewModel::WorkstreamsTabViewModel(ProviderContainer& container, Q
 }
 
 WorkstreamsTabViewModel::~WorkstreamsTabViewModel() = default;
-
-QVariantList WorkstreamsTabViewModel::sections() const
-{
-    const auto groups = RepoWorkstreamListExtension::byWorkstream(mappings_);
-    QVariantList out;
-    int index = 0;
-    for (WorkstreamType type : sectionOrder) {
-        QVariantList repos;
-        if (const QList<RepoWorkstreamEntity>* group = groups.find(type))
-            for (const RepoWorkstreamEntity& m : *group)
-                repos.append(QVariantMap{{"id", m.id()}, {"fullName", m.fullName()}});
-        out.append(QVariantMap{{"workstream", index++},
-                               {"label", capacity::workstreamLabel(type)},
-                               {"icon", capacity::workstreamIcon(type)},
-                               {"color", capacity::workstreamColor(type)},
-                               {"emptyText", QStringLiteral("No repositories mapped")},
-                               {"repos", repos}});
-    }
-    return out;
-}
 
 void WorkstreamsTabViewModel::reload()
 {
@@ -77,6 +54,7 @@ QCoro::Task<> WorkstreamsTabViewModel::loadWorkstreams()
         co_return;
     if (failure.isEmpty()) {
         mappings_ = loaded;
+        sections_.setMappings(mappings_);
     } else {
         log::console(workstreamsLog + " loading workstreams failed: " + failure);
         error_ = "Error: " + failure;
@@ -87,9 +65,9 @@ QCoro::Task<> WorkstreamsTabViewModel::loadWorkstreams()
 
 void WorkstreamsTabViewModel::openAddDialog(int index)
 {
-    if (index < 0 || index >= static_cast<int>(std::size(sectionOrder)))
+    if (index < 0 || index >= static_cast<int>(std::size(WorkstreamSectionListModel::order)))
         return;
-    dialogFor_ = sectionOrder[index];
+    dialogFor_ = WorkstreamSectionListModel::order[index];
     emit dialogChanged();
 }
 

@@ -2,12 +2,13 @@
 // The workstreams tab of the capacity settings: the workspace's repositories grouped into the four
 // workstreams, the "Add Repository" dialog and removing a mapping.
 
+#include "features/capacity/presentation/capacity_tab_view_model.h"
+#include "features/capacity/presentation/workstream_section_list_model.h"
 #include "features/planning/domain/workstream.h"
 #include "platform/providers/container.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -17,14 +18,14 @@ namespace kestrune {
 
 class CapacityService;
 
-class WorkstreamsTabViewModel : public QObject {
+class WorkstreamsTabViewModel : public CapacityTabViewModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
     Q_PROPERTY(QString intro READ intro CONSTANT)
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY stateChanged)
+    Q_PROPERTY(kestrune::WorkstreamSectionListModel* sections READ sections CONSTANT)
     Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY dialogChanged)
 
 public:
@@ -34,9 +35,8 @@ public:
     bool loading() const { return loading_; }
     QString error() const { return error_; }
     QString intro() const { return QStringLiteral("Map repositories to workstreams for capacity breakdown"); }
-    // Four maps in the order frontend, backend, platform, shared: workstream (index), label, icon,
-    // color, emptyText ("No repositories mapped") and repos (maps of id and fullName).
-    QVariantList sections() const;
+    // The four sections with the repositories mapped to each.
+    WorkstreamSectionListModel* sections() { return &sections_; }
     bool dialogOpen() const { return dialogFor_.has_value(); }
     const QList<RepoWorkstreamEntity>& mappings() const { return mappings_; }
 
@@ -61,6 +61,7 @@ private:
     QString workspaceId_;
     std::shared_ptr<CapacityService> service_;
     QList<RepoWorkstreamEntity> mappings_;
+    WorkstreamSectionListModel sections_;
     bool loading_ = true;
     QString error_;
     std::optional<WorkstreamType> dialogFor_;

@@ -1,6 +1,7 @@
 // The window's cover while the database file, or its folder, cannot be used: what is wrong with
 // which one, and the ways on (trying again; moving the file aside to start afresh, where that can
 // help; quitting, when the folder takes no writes).
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -99,8 +100,8 @@ Rectangle {
                     objectName: "databaseProblem.retry"
                     text: "Retry"
                     glyph: Icons.refresh
-                    enabled: !(cover.viewModel.busy ?? true)
-                    showProgress: cover.viewModel.busy ?? false
+                    enabled: !cover.viewModel.busy
+                    showProgress: cover.viewModel.busy
                     onClicked: cover.viewModel.retry()
                 }
                 OutlinedButton {

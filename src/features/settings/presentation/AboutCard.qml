@@ -1,4 +1,5 @@
 // The product, its version, and the help, issue and privacy links.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -40,21 +41,21 @@ Card {
             objectName: "settings.help"
             Layout.fillWidth: true
             glyph: Icons.helpOutline
-            title: card.viewModel.helpTitle ?? ""
+            title: card.viewModel.helpTitle
             onTapped: card.viewModel.openHelp()
         }
         AboutListTile {
             objectName: "settings.reportIssue"
             Layout.fillWidth: true
             glyph: Icons.bugReport
-            title: card.viewModel.reportIssueTitle ?? ""
+            title: card.viewModel.reportIssueTitle
             onTapped: card.viewModel.reportIssue()
         }
         AboutListTile {
             objectName: "settings.privacy"
             Layout.fillWidth: true
             glyph: Icons.document
-            title: card.viewModel.privacyTitle ?? ""
+            title: card.viewModel.privacyTitle
             onTapped: card.viewModel.openPrivacyPolicy()
         }
     }

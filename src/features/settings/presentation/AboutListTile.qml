@@ -1,5 +1,6 @@
 // One row of the about card: icon, title and an open-in-new mark; a tap anywhere runs `tapped`. To
 // a screen reader a link named by its title.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,4 +1,5 @@
 // The GitHub connection: who is signed in, the planning repository, and Disconnect / Connect.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -71,7 +72,7 @@ Card {
             Layout.fillWidth: true
             visible: card.signedIn && text.length > 0
             wrapMode: TextEdit.Wrap
-            text: card.viewModel.planningErrorText ?? ""
+            text: card.viewModel.planningErrorText
             color: Theme.error
         }
         ColumnLayout {
@@ -94,9 +95,9 @@ Card {
             }
             OutlinedButton {
                 objectName: "settings.setupPlanning"
-                visible: card.viewModel.showNoPlanning ?? false
+                visible: card.viewModel.showNoPlanning
                 glyph: Icons.add
-                text: card.viewModel.setupPlanningLabel ?? ""
+                text: card.viewModel.setupPlanningLabel
                 onClicked: card.viewModel.setupPlanning()
             }
             RowLayout {
@@ -138,7 +139,7 @@ Card {
                     objectName: "settings.disconnectError.text"
                     Layout.fillWidth: true
                     wrapMode: TextEdit.Wrap
-                    text: card.viewModel.disconnectErrorText ?? ""
+                    text: card.viewModel.disconnectErrorText
                     color: Theme.onErrorContainer
                 }
                 TextButton {
@@ -186,7 +187,7 @@ Card {
                 objectName: "settings.connect"
                 visible: !card.signedIn
                 glyph: Icons.login
-                text: card.viewModel.connectLabel ?? ""
+                text: card.viewModel.connectLabel
                 onClicked: card.viewModel.connectGitHub()
             }
         }

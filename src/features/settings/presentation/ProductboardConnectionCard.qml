@@ -1,6 +1,7 @@
 // The Productboard connection of the selected workspace: a header that opens the body, the masked
 // token field with Connect while not connected, Disconnect while connected, and Try again while
 // the keyring keeps the stored connection from being read.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -141,7 +142,7 @@ Card {
                         objectName: "settings.productboard.error"
                         Layout.fillWidth: true
                         wrapMode: TextEdit.Wrap
-                        text: card.viewModel.errorText ?? ""
+                        text: card.viewModel.errorText
                         color: Theme.onErrorContainer
                     }
                 }

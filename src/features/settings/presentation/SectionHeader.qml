@@ -1,4 +1,5 @@
 // A settings section's heading: its icon in the primary colour and its title.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,5 +1,6 @@
 // The settings tab: one scrolling column of cards in four sections (workspace, connections, team
 // and capacity, about). The cards of this folder are private to it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -50,10 +51,10 @@ Page {
             width: scroller.width - 32
             spacing: 12
 
-            SectionHeader { title: screen.viewModel.workspaceSection ?? ""; icon: Icons.folderOpen }
+            SectionHeader { title: screen.viewModel.workspaceSection; icon: Icons.folderOpen }
             WorkspaceSwitcherCard { Layout.fillWidth: true; viewModel: screen.viewModel }
 
-            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.connectionsSection ?? ""; icon: Icons.link }
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.connectionsSection; icon: Icons.link }
             GitHubConnectionCard { Layout.fillWidth: true; viewModel: screen.viewModel }
             ProductboardConnectionCard {
                 id: productboardCard
@@ -61,15 +62,15 @@ Page {
                 // it down until the user scrolls or folds it again.
                 property bool revealing: false
                 Layout.fillWidth: true
-                viewModel: screen.viewModel.productboardCard as ProductboardConnectionCardViewModel
+                viewModel: screen.viewModel.productboardCard
                 onExpandedChanged: revealing = expanded
                 onHeightChanged: if (revealing) scroller.reveal(productboardCard)
             }
 
-            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.teamSection ?? ""; icon: Icons.groups }
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.teamSection; icon: Icons.groups }
             TeamCapacityCard { Layout.fillWidth: true; viewModel: screen.viewModel }
 
-            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.aboutSection ?? ""; icon: Icons.info }
+            SectionHeader { Layout.topMargin: 12; title: screen.viewModel.aboutSection; icon: Icons.info }
             AboutCard { Layout.fillWidth: true; viewModel: screen.viewModel }
         }
     }

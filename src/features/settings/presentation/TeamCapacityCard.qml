@@ -1,4 +1,5 @@
 // The entry to the team and capacity settings of the selected workspace.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -1,4 +1,5 @@
 // The current workspace, the others to switch to, and "Add Workspace" / "Try Demo".
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -27,7 +28,7 @@ Card {
                        ? Qt.rgba(card.demo.r, card.demo.g, card.demo.b, 0.1) : Theme.primaryContainer
                 MaterialIcon {
                     anchors.centerIn: parent
-                    icon: (card.viewModel.currentIsDemo ?? false) ? Icons.science : Icons.folder
+                    icon: card.viewModel.currentIsDemo ? Icons.science : Icons.folder
                     size: 22
                     color: card.viewModel.currentIsDemo ? card.demo : Theme.onPrimaryContainer
                 }
@@ -88,7 +89,7 @@ Card {
             Layout.fillWidth: true
             visible: text.length > 0
             wrapMode: TextEdit.Wrap
-            text: card.viewModel.workspacesErrorText ?? ""
+            text: card.viewModel.workspacesErrorText
             color: Theme.error
         }
         Label {
@@ -191,12 +192,12 @@ Card {
             OutlinedButton {
                 objectName: "settings.addWorkspace"
                 glyph: Icons.add
-                text: card.viewModel.addWorkspaceLabel ?? ""
+                text: card.viewModel.addWorkspaceLabel
                 onClicked: card.viewModel.addWorkspace()
             }
             OutlinedButton {
                 objectName: "settings.tryDemo"
-                visible: card.viewModel.showTryDemo ?? false
+                visible: card.viewModel.showTryDemo
                 glyph: Icons.science
                 tint: card.demo
                 text: card.viewModel.tryDemoLabel

@@ -67,9 +67,9 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(QString reportIssueTitle READ reportIssueTitle CONSTANT)
     Q_PROPERTY(QString privacyTitle READ privacyTitle CONSTANT)
     Q_PROPERTY(QColor demoColor READ demoColor CONSTANT)
-    Q_PROPERTY(QObject* workspaces READ workspaces CONSTANT)
+    Q_PROPERTY(kestrune::WorkspaceSwitcherListModel* workspaces READ workspaceModel CONSTANT)
     // The Productboard card's own view model, made with the page.
-    Q_PROPERTY(QObject* productboardCard READ productboardCard CONSTANT)
+    Q_PROPERTY(kestrune::ProductboardConnectionCardViewModel* productboardCard READ productboardCard CONSTANT)
     // The workspace switcher.
     Q_PROPERTY(QString currentWorkspaceName READ currentWorkspaceName NOTIFY currentWorkspaceNameChanged)
     Q_PROPERTY(bool currentIsDemo READ currentIsDemo NOTIFY currentIsDemoChanged)
@@ -136,9 +136,7 @@ public:
     QColor demoColor() const { return QColor::fromRgba(palette::demo); }
 
     WorkspaceSwitcherListModel* workspaceModel() { return &workspaces_; }
-    QObject* workspaces() { return &workspaces_; }
-    ProductboardConnectionCardViewModel* productboardCardModel() { return productboardCard_; }
-    QObject* productboardCard() { return productboardCard_; }
+    ProductboardConnectionCardViewModel* productboardCard() { return productboardCard_; }
 
     // The selected workspace's name, or "None selected".
     QString currentWorkspaceName() const;

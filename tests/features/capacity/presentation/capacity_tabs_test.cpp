@@ -6,8 +6,11 @@
 #include "features/capacity/presentation/config_tab_view_model.h"
 #include "features/capacity/presentation/team_member_list_model.h"
 #include "features/capacity/presentation/team_tab_view_model.h"
+#include "features/capacity/presentation/workstream_section_list_model.h"
 #include "features/capacity/presentation/workstreams_tab_view_model.h"
 #include "support/model_changes.h"
+
+#include <QAbstractItemModelTester>
 
 using namespace kestrune;
 using namespace kestrune::test;
@@ -218,24 +221,25 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !tab->loading(); }));
         return tab;
     }
-    static QStringList chips(const WorkstreamsTabViewModel& tab, int section)
+    static QStringList chips(WorkstreamsTabViewModel& tab, int section)
     {
-        QStringList names;
-        for (const QVariant& repo : tab.sections().at(section).toMap().value("repos").toList())
-            names.append(repo.toMap().value("fullName").toString());
-        return names;
+        return column(*tab.sections()->repos(section), WorkstreamRepoListModel::FullNameRole);
     }
 };
 
 TEST_F(WorkstreamsTabTest, FourSectionsEvenWithoutMappings)
 {
     auto tab = open();
-    const QVariantList sections = tab->sections();
-    ASSERT_EQ(sections.size(), 4);
-    const char* labels[] = {"Frontend", "Backend", "Platform", "Shared"};
+    WorkstreamSectionListModel& sections = *tab->sections();
+    QAbstractItemModelTester tester(&sections, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(sections.rowCount(), 4);
+    EXPECT_EQ(column(sections, WorkstreamSectionListModel::LabelRole),
+              (QStringList{"Frontend", "Backend", "Platform", "Shared"}));
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(sections[i].toMap().value("label").toString(), labels[i]);
-        EXPECT_EQ(sections[i].toMap().value("emptyText").toString(), "No repositories mapped");
+        const QModelIndex row = sections.index(i);
+        EXPECT_EQ(row.data(WorkstreamSectionListModel::WorkstreamRole).toInt(), i);
+        EXPECT_EQ(row.data(WorkstreamSectionListModel::EmptyTextRole).toString(), "No repositories mapped");
+        EXPECT_EQ(row.data(WorkstreamSectionListModel::ReposRole).value<WorkstreamRepoListModel*>(), sections.repos(i));
         EXPECT_TRUE(chips(*tab, i).isEmpty());
     }
 }
@@ -243,6 +247,8 @@ TEST_F(WorkstreamsTabTest, FourSectionsEvenWithoutMappings)
 TEST_F(WorkstreamsTabTest, AddingSplitsTheInputAndRemovingDeletesAtOnce)
 {
     auto tab = open();
+    // The chips follow the mappings by id: one row inserted or removed, never a reset.
+    ModelChanges changes(*tab->sections()->repos(1));
     tab->openAddDialog(1);
     for (const char* refused : {"acme", "acme/web/app", "", "/web"}) {
         EXPECT_FALSE(tab->submitAddDialog(refused)) << refused;
@@ -251,6 +257,7 @@ TEST_F(WorkstreamsTabTest, AddingSplitsTheInputAndRemovingDeletesAtOnce)
     EXPECT_TRUE(tab->submitAddDialog("  acme/web  "));
     EXPECT_FALSE(tab->dialogOpen());
     ASSERT_TRUE(waitUntil([&] { return chips(*tab, 1) == QStringList{"acme/web"}; }));
+    EXPECT_EQ(changes.take(), QStringList{"insert 0"});
     tab->openAddDialog(1);
     tab->submitAddDialog("acme/api");
     // Within a section the chips follow the loaded order, which the database does not fix.
@@ -258,9 +265,11 @@ TEST_F(WorkstreamsTabTest, AddingSplitsTheInputAndRemovingDeletesAtOnce)
     EXPECT_TRUE(chips(*tab, 1).contains("acme/api"));
     const int web = static_cast<int>(chips(*tab, 1).indexOf("acme/web"));
     ASSERT_GE(web, 0);
-    const QString id = tab->sections().at(1).toMap().value("repos").toList().at(web).toMap().value("id").toString();
+    changes.take();
+    const QString id = tab->sections()->repos(1)->index(web).data(WorkstreamRepoListModel::MappingIdRole).toString();
     tab->removeRepo(id);
     ASSERT_TRUE(waitUntil([&] { return chips(*tab, 1) == QStringList{"acme/api"}; }));
+    EXPECT_EQ(changes.take(), QStringList{"remove " + QString::number(web)});
 }
 
 TEST_F(WorkstreamsTabTest, ADuplicateMappingIsReportedAndChangesNothing)

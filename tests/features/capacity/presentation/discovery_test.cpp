@@ -8,6 +8,8 @@
 #include "features/demo/data/demo_seeds.h"
 #include "features/planning/data/planning_data_repository_provider.h"
 
+#include <QAbstractItemModelTester>
+
 using namespace kestrune;
 using namespace kestrune::test;
 
@@ -33,7 +35,7 @@ TEST_F(DiscoveryTest, ThreeWaysToFindNothing)
     auto plain = open("w1");
     async::waitFor(plain->discoverContributors());
     EXPECT_EQ(messages->text(), "No planning repository configured. Set up planning first.");
-    EXPECT_EQ(plain->discovery(), nullptr);
+    EXPECT_EQ(plain->discoveryDialog(), nullptr);
 
     auto planning = container.read(planningDataRepositoryProvider);
     const PlanningRepositoryEntity repo =
@@ -43,14 +45,14 @@ TEST_F(DiscoveryTest, ThreeWaysToFindNothing)
                                              QList<ParseWarning>()));
     async::waitFor(plain->discoverContributors());
     EXPECT_EQ(messages->text(), "No issue references found in milestones.");
-    EXPECT_EQ(plain->discovery(), nullptr);
+    EXPECT_EQ(plain->discoveryDialog(), nullptr);
 
     demo();
     async::waitFor(database->selectRaw("DELETE FROM issue_activities"));
     auto demoTab = open(demo_seeds::kWorkspaceId);
     async::waitFor(demoTab->discoverContributors());
     EXPECT_EQ(messages->text(), "No activity data found. Try syncing first.");
-    EXPECT_EQ(demoTab->discovery(), nullptr);
+    EXPECT_EQ(demoTab->discoveryDialog(), nullptr);
 }
 
 TEST_F(DiscoveryTest, OffersOnlyContributorsNotOnTheTeamAndAddsTheChosen)
@@ -79,9 +81,9 @@ TEST_F(DiscoveryTest, OffersOnlyContributorsNotOnTheTeamAndAddsTheChosen)
     EXPECT_EQ(dialog->foundText(), capacity::contributorsFoundText(all.size() - 1));
     EXPECT_FALSE(dialog->isSelected(all[0].login()));
     EXPECT_EQ(dialog->addText(), capacity::addMembersText(all.size() - 1));
-    const QVariantMap row = dialog->rows().front().toMap();
-    EXPECT_TRUE(row.value("activity").toString().endsWith(" reviews"));
-    EXPECT_TRUE(row.value("fte").toString().startsWith("Est. FTE: "));
+    const QModelIndex row = dialog->rows()->index(0);
+    EXPECT_TRUE(row.data(DiscoveredContributorListModel::ActivityRole).toString().endsWith(" reviews"));
+    EXPECT_TRUE(row.data(DiscoveredContributorListModel::FteRole).toString().startsWith("Est. FTE: "));
 
     dialog->selectNone();
     EXPECT_EQ(dialog->addText(), "Add 0 Members");
@@ -125,19 +127,21 @@ TEST_F(DiscoveryTest, EveryoneAlreadyOnTheTeam)
     DiscoverContributorsModel fresh({alee}, QSet<QString>{});
     EXPECT_EQ(fresh.foundText(), "Found 1 contributor from issue activity:");
     EXPECT_EQ(fresh.addText(), "Add 1 Member");
-    const QVariantMap row = fresh.rows().front().toMap();
-    EXPECT_EQ(row.value("activity").toString(), "2 commits, 1 comments, 0 reviews");
-    EXPECT_EQ(row.value("initial").toString(), "A");
+    QAbstractItemModelTester tester(fresh.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(fresh.rows()->rowCount(), 1);
+    const QModelIndex row = fresh.rows()->index(0);
+    EXPECT_EQ(row.data(DiscoveredContributorListModel::ActivityRole).toString(), "2 commits, 1 comments, 0 reviews");
+    EXPECT_EQ(row.data(DiscoveredContributorListModel::InitialRole).toString(), "A");
     // Plain http avatars from outside data are not loaded.
-    EXPECT_EQ(row.value("avatarUrl").toString(), "");
+    EXPECT_EQ(row.data(DiscoveredContributorListModel::AvatarUrlRole).toString(), "");
 }
 
 TEST_F(DiscoveryTest, ANameWithALineBreakIsShownOnOneLineAndSelectedAsItIs)
 {
     DiscoverContributorsModel dialog({contributor("Ada\nLovelace", std::nullopt, 1, 0)}, QSet<QString>{});
-    const QVariantMap row = dialog.rows().front().toMap();
-    EXPECT_EQ(row.value("title").toString(), "Ada Lovelace");
-    EXPECT_EQ(row.value("login").toString(), "Ada\nLovelace");
+    const QModelIndex row = dialog.rows()->index(0);
+    EXPECT_EQ(row.data(DiscoveredContributorListModel::TitleRole).toString(), "Ada Lovelace");
+    EXPECT_EQ(row.data(DiscoveredContributorListModel::LoginRole).toString(), "Ada\nLovelace");
     EXPECT_TRUE(dialog.isSelected("Ada\nLovelace"));
     ASSERT_EQ(dialog.result().size(), 1);
     EXPECT_EQ(dialog.result().front().login(), "Ada\nLovelace");
