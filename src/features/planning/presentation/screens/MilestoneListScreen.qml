@@ -1,5 +1,7 @@
 // The planning tab: the filter chips, the velocity card and the milestones, or the empty state
 // that leads to planning set-up.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -48,7 +50,7 @@ Page {
             }
             IconButton {
                 objectName: "milestoneList.sync"
-                visible: !(screen.viewModel.isSyncing ?? false)
+                visible: !screen.viewModel.isSyncing
                 font.pixelSize: 24
                 text: Icons.refresh
                 tip: "Sync planning data"
@@ -56,7 +58,7 @@ Page {
             }
             IconButton {
                 objectName: "milestoneList.push"
-                visible: screen.viewModel.showPush ?? false
+                visible: screen.viewModel.showPush
                 font.pixelSize: 24
                 text: Icons.fileUpload
                 tip: "Push to Productboard"
@@ -152,14 +154,15 @@ Page {
                     Repeater {
                         model: screen.viewModel.chips
                         delegate: MilestoneFilterChip {
+                            id: chipDelegate
                             required property var model
                             required property int index
                             objectName: "milestoneList.chip." + index
-                            label: model.label
-                            count: model.count
-                            selected: model.selected
-                            warning: model.warning
-                            onTapped: screen.viewModel.selectFilter(model.filter)
+                            label: chipDelegate.model.label
+                            count: chipDelegate.model.count
+                            selected: chipDelegate.model.selected
+                            warning: chipDelegate.model.warning
+                            onTapped: screen.viewModel.selectFilter(chipDelegate.model.filter)
                         }
                     }
                 }
@@ -182,18 +185,19 @@ Page {
         }
 
         delegate: Item {
+            id: tileRow
             required property var model
             required property int index
             width: list.width
-            height: tile.implicitHeight + 8
+            height: tileItem.implicitHeight + 8
 
             MilestoneProgressTile {
-                id: tile
-                namePrefix: "milestoneList.milestone." + index
+                id: tileItem
+                namePrefix: "milestoneList.milestone." + tileRow.index
                 x: 16
                 width: parent.width - 32
                 height: implicitHeight
-                viewModel: model.tile
+                viewModel: tileRow.model.tile
             }
         }
 
