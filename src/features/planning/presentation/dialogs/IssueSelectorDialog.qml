@@ -27,7 +27,7 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: DialogScrim {}
-    title: selector?.title ?? ""
+    title: dialog.selector?.title ?? ""
     onOpened: repositoryBox.forceActiveFocus()
     onClosed: {
         if (dialog.selector)

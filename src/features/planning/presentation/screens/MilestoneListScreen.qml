@@ -1,7 +1,5 @@
 // The planning tab: the filter chips, the velocity card and the milestones, or the empty state
 // that leads to planning set-up.
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -154,15 +152,14 @@ Page {
                     Repeater {
                         model: screen.viewModel.chips
                         delegate: MilestoneFilterChip {
-                            id: chipDelegate
                             required property var model
                             required property int index
                             objectName: "milestoneList.chip." + index
-                            label: chipDelegate.model.label
-                            count: chipDelegate.model.count
-                            selected: chipDelegate.model.selected
-                            warning: chipDelegate.model.warning
-                            onTapped: screen.viewModel.selectFilter(chipDelegate.model.filter)
+                            label: model.label
+                            count: model.count
+                            selected: model.selected
+                            warning: model.warning
+                            onTapped: screen.viewModel.selectFilter(model.filter)
                         }
                     }
                 }
@@ -185,19 +182,18 @@ Page {
         }
 
         delegate: Item {
-            id: tileRow
             required property var model
             required property int index
             width: list.width
-            height: tileItem.implicitHeight + 8
+            height: tile.implicitHeight + 8
 
             MilestoneProgressTile {
-                id: tileItem
-                namePrefix: "milestoneList.milestone." + tileRow.index
+                id: tile
+                namePrefix: "milestoneList.milestone." + index
                 x: 16
                 width: parent.width - 32
                 height: implicitHeight
-                viewModel: tileRow.model.tile
+                viewModel: model.tile
             }
         }
 
