@@ -1,6 +1,8 @@
 // The create milestone dialog over a CreateMilestoneViewModel: title, commit and target dates,
 // owner and the issue picker; "Create" writes the milestone issue. The root fills the window; the
 // dialog itself sits in the window's overlay. `done` says the dialog has closed.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -125,13 +127,13 @@ Item {
                         Layout.fillWidth: true
                         textName: "createMilestone.error"
                         detailsName: "createMilestone.errorDetails"
-                        text: root.viewModel.errorText ?? ""
-                        details: root.viewModel.errorDetails ?? ""
+                        text: root.viewModel.errorText
+                        details: root.viewModel.errorDetails
                     }
                     SignInNotice {
                         Layout.fillWidth: true
                         namePrefix: "createMilestone"
-                        notice: root.viewModel.signInNotice as GitHubSignInNotice
+                        notice: root.viewModel.signInNotice
                     }
                     MilestoneTextField {
                         id: titleField
@@ -141,9 +143,9 @@ Item {
                         accessibleName: "Title, required"
                         hint: "e.g., v1.0 Release"
                         icon: Icons.flag
-                        errorText: root.viewModel.titleError ?? ""
-                        fieldEnabled: !(root.viewModel.loading ?? false)
-                        text: root.viewModel.title ?? ""
+                        errorText: root.viewModel.titleError
+                        fieldEnabled: !root.viewModel.loading
+                        text: root.viewModel.title
                         onEdited: (text) => root.viewModel.title = text
                         onAccepted: if (createButton.enabled) createButton.clicked()
                     }
@@ -158,8 +160,8 @@ Item {
                             delegate: ColumnLayout {
                                 id: dateColumn
                                 required property var modelData
-                                readonly property bool isCommit: modelData.key === "commit"
-                                readonly property bool hasDate: isCommit ? root.viewModel.hasCommitDate
+                                readonly property bool isCommit: dateColumn.modelData.key === "commit"
+                                readonly property bool hasDate: dateColumn.isCommit ? root.viewModel.hasCommitDate
                                                                          : root.viewModel.hasTargetDate
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
@@ -246,7 +248,7 @@ Item {
                     IssuePicker {
                         Layout.fillWidth: true
                         namePrefix: "createMilestone.issues"
-                        picker: root.viewModel.issuePicker as IssuePickerViewModel
+                        picker: root.viewModel.issuePicker
                         dialogHost: root
                     }
                 }

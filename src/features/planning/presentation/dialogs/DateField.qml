@@ -1,6 +1,8 @@
 // The date field of the edit dialog: label, the date ("Set later" in muted text without one) with
 // a calendar icon or a clear button at its end, and a note under it. A click opens its picker. To a
 // screen reader it is a button named by its label, its date and note the description.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

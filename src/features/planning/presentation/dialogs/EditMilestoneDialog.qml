@@ -1,6 +1,8 @@
 // The edit milestone dialog over an EditMilestoneViewModel: title, description, start, commit and
 // target dates, owner and the issue picker; "Save Changes" rewrites the milestone issue. The root
 // fills the window; the dialog sits in the window's overlay. `done` says the dialog has closed.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -60,15 +62,15 @@ Item {
                 Layout.rightMargin: 24
                 textName: "editMilestone.error"
                 detailsName: "editMilestone.errorDetails"
-                text: root.viewModel.errorText ?? ""
-                details: root.viewModel.errorDetails ?? ""
+                text: root.viewModel.errorText
+                details: root.viewModel.errorDetails
             }
             SignInNotice {
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 namePrefix: "editMilestone"
-                notice: root.viewModel.signInNotice as GitHubSignInNotice
+                notice: root.viewModel.signInNotice
             }
             Flickable {
                 Layout.fillWidth: true
@@ -153,7 +155,7 @@ Item {
                     IssuePicker {
                         Layout.fillWidth: true
                         namePrefix: "editMilestone.issues"
-                        picker: root.viewModel.issuePicker as IssuePickerViewModel
+                        picker: root.viewModel.issuePicker
                         dialogHost: root
                     }
                 }

@@ -1,5 +1,7 @@
 // One chosen issue: its title with its reference under it, then, while the picker is enabled, the
 // points field and the remove button.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

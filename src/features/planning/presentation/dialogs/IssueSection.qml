@@ -1,5 +1,7 @@
 // One list of the issue picker: a header band with icon, title, subtitle and count, one row per
 // issue, and, while enabled, the "Add Issue" row.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -14,7 +16,7 @@ Rectangle {
     property string icon
     property color accent
     property string countText
-    property var issues  // a SelectedIssueListModel
+    required property SelectedIssueListModel issues
     property bool editable: true
 
     signal addClicked()

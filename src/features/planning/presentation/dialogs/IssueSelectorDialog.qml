@@ -1,6 +1,9 @@
 // The dialog in which an issue is picked: the workspace's repositories, the search field and the
 // chosen repository's open issues with their story-point chips. Open it with openWith(selector),
-// a view model from IssuePickerViewModel.openSelector.
+// a view model from IssuePickerViewModel.openSelector. Its selector is null between openings, and
+// again once the selector is done (the view model then goes while the dialog is still closing).
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,13 +12,13 @@ import Kestrune
 Dialog {
     id: dialog
 
-    property IssueSelectorViewModel selector
+    property IssueSelectorViewModel selector: null
 
     function openWith(newSelector) {
         if (!newSelector)
             return;
-        selector = newSelector;
-        open();
+        dialog.selector = newSelector;
+        dialog.open();
     }
 
     objectName: "issueSelector"
@@ -24,12 +27,12 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: DialogScrim {}
-    title: selector?.title ?? ""
+    title: dialog.selector?.title ?? ""
     onOpened: repositoryBox.forceActiveFocus()
     onClosed: {
-        if (selector)
-            selector.cancel();
-        selector = null;
+        if (dialog.selector)
+            dialog.selector.cancel();
+        dialog.selector = null;
     }
     background: ElevatedSurface {}
     header: Label {
@@ -94,9 +97,9 @@ Dialog {
                 label: repositoryLabel.text
                 Layout.fillWidth: true
                 model: dialog.selector?.repositoryNames ?? []
-                currentIndex: model.indexOf ? model.indexOf(dialog.selector?.selectedRepository ?? "") : -1
+                currentIndex: repositoryBox.model.indexOf(dialog.selector?.selectedRepository ?? "")
                 displayText: currentIndex < 0 ? "Select Repository" : currentText
-                onActivated: (index) => dialog.selector.chooseRepository(model[index])
+                onActivated: (index) => dialog.selector.chooseRepository(repositoryBox.model[index])
             }
         }
         OutlinedTextField {
@@ -191,10 +194,10 @@ Dialog {
                     required property string chipText
                     required property string chipKind
                     required property bool alreadySelected
-                    objectName: "issueSelector.issue" + numberText
+                    objectName: "issueSelector.issue" + issueRow.numberText
                     width: ListView.view.width
-                    enabled: !alreadySelected
-                    onClicked: dialog.selector.pick(index)
+                    enabled: !issueRow.alreadySelected
+                    onClicked: dialog.selector.pick(issueRow.index)
                     background: RowBackground { control: issueRow }
                     focusPolicy: Qt.StrongFocus
                     Keys.onReturnPressed: clicked()

@@ -2,6 +2,8 @@
 // fills the window): it opens once that item stands in a window (a popup needs one) and closes when
 // the form finishes; closed otherwise (Escape, a click outside), it closes the form. `done` says
 // it has closed.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -15,7 +17,7 @@ Dialog {
 
     signal done(bool saved)
 
-    onHostWindowChanged: if (hostWindow && !closing && !opened) open()
+    onHostWindowChanged: if (dialog.hostWindow && !dialog.closing && !dialog.opened) dialog.open()
 
     anchors.centerIn: parent
     width: Math.min(600, parent.width - 32)
@@ -24,7 +26,7 @@ Dialog {
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: DialogScrim {}
-    onClosed: if (!closing) form.close()
+    onClosed: if (!dialog.closing) dialog.form.close()
     background: ElevatedSurface {}
 
     Connections {

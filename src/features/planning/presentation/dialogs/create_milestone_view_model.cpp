@@ -57,14 +57,14 @@ CreateMilestoneViewModel::CreateMilestoneViewModel(ProviderContainer& container,
 {
 }
 
-QObject* CreateMilestoneViewModel::selectCommitDate()
+ui::DatePicker* CreateMilestoneViewModel::selectCommitDate()
 {
     const QDate today = _today();
     return _openPicker(QStringLiteral("Select Commit Date"), today, today.addDays(730),
                        commitDate().value_or(today.addDays(14)), [this](QDate date) { setCommitDate(date); });
 }
 
-QObject* CreateMilestoneViewModel::selectTargetDate()
+ui::DatePicker* CreateMilestoneViewModel::selectTargetDate()
 {
     const QDate today = _today();
     return _openPicker(QStringLiteral("Select Target Date (Optional)"), today, today.addDays(730),

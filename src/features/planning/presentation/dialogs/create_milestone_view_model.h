@@ -26,8 +26,8 @@ public:
     bool repositoryConfigured() const { return repository_.has_value(); }
     bool loading() const { return loading_; }
 
-    QObject* selectCommitDate() override;
-    QObject* selectTargetDate() override;
+    ui::DatePicker* selectCommitDate() override;
+    ui::DatePicker* selectTargetDate() override;
     // The body that a create would send now.
     QString buildMilestoneBody() const;
 

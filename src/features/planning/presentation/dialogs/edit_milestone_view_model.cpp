@@ -113,21 +113,21 @@ void EditMilestoneViewModel::setStartDate(std::optional<QDate> date)
     emit datesChanged();
 }
 
-QObject* EditMilestoneViewModel::selectStartDate()
+ui::DatePicker* EditMilestoneViewModel::selectStartDate()
 {
     const QDate today = _today();
     return _openPicker(QStringLiteral("Select Start Date"), today.addDays(-365), today.addDays(730),
                        startDate_.value_or(today), [this](QDate date) { setStartDate(date); });
 }
 
-QObject* EditMilestoneViewModel::selectCommitDate()
+ui::DatePicker* EditMilestoneViewModel::selectCommitDate()
 {
     const QDate today = _today();
     return _openPicker(QStringLiteral("Select Commit Date"), today.addDays(-365), today.addDays(730),
                        commitDate().value_or(today.addDays(14)), [this](QDate date) { setCommitDate(date); });
 }
 
-QObject* EditMilestoneViewModel::selectTargetDate()
+ui::DatePicker* EditMilestoneViewModel::selectTargetDate()
 {
     const QDate today = _today();
     return _openPicker(QStringLiteral("Select Target Date (Optional)"), today.addDays(-365), today.addDays(730),

@@ -38,9 +38,9 @@ public:
     bool saving() const { return saving_; }
 
     Q_INVOKABLE void clearStartDate() { setStartDate(std::nullopt); }
-    Q_INVOKABLE QObject* selectStartDate();
-    QObject* selectCommitDate() override;
-    QObject* selectTargetDate() override;
+    Q_INVOKABLE kestrune::ui::DatePicker* selectStartDate();
+    ui::DatePicker* selectCommitDate() override;
+    ui::DatePicker* selectTargetDate() override;
 
     // The body a save would send now, with the markers given.
     QString buildMilestoneBody(std::optional<QString> pbFeatureId = std::nullopt,

@@ -76,7 +76,7 @@ void IssuePickerViewModel::setPointsText(int sectionIndex, int row, const QStrin
     _changed(sectionIndex, std::move(list));
 }
 
-QObject* IssuePickerViewModel::openSelector(int sectionIndex)
+IssueSelectorViewModel* IssuePickerViewModel::openSelector(int sectionIndex)
 {
     if (!enabled_)
         return nullptr;

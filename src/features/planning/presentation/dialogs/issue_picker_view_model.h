@@ -3,6 +3,7 @@
 // keeps no list of its own: every change builds a new list and hands it to the dialog, which
 // hands the lists back through setIssues.
 
+#include "features/planning/presentation/dialogs/issue_selector_view_model.h"
 #include "features/planning/presentation/dialogs/selected_issue.h"
 #include "features/planning/presentation/dialogs/selected_issue_list_model.h"
 #include "platform/providers/container.h"
@@ -16,14 +17,12 @@
 
 namespace kestrune {
 
-class IssueSelectorViewModel;
-
 class IssuePickerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
-    Q_PROPERTY(QObject* mustIssues READ mustModel CONSTANT)
-    Q_PROPERTY(QObject* stretchIssues READ stretchModel CONSTANT)
+    Q_PROPERTY(kestrune::SelectedIssueListModel* mustIssues READ mustModel CONSTANT)
+    Q_PROPERTY(kestrune::SelectedIssueListModel* stretchIssues READ stretchModel CONSTANT)
     Q_PROPERTY(QString mustCountText READ mustCountText NOTIFY countsChanged)
     Q_PROPERTY(QString stretchCountText READ stretchCountText NOTIFY countsChanged)
     Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
@@ -37,8 +36,8 @@ public:
     IssuePickerViewModel(ProviderContainer& container, ListChanged onMustChanged, ListChanged onStretchChanged,
                          QObject* parent = nullptr);
 
-    QObject* mustModel() { return &must_; }
-    QObject* stretchModel() { return &stretch_; }
+    SelectedIssueListModel* mustModel() { return &must_; }
+    SelectedIssueListModel* stretchModel() { return &stretch_; }
     SelectedIssueListModel& section(int section) { return section == Stretch ? stretch_ : must_; }
     QString mustCountText() const;
     QString stretchCountText() const;
@@ -52,7 +51,7 @@ public:
     Q_INVOKABLE void remove(int section, int row);
     Q_INVOKABLE void setPointsText(int section, int row, const QString& text);
     // A selector whose pick is appended to the section; owned by the picker until it is done.
-    Q_INVOKABLE QObject* openSelector(int section);
+    Q_INVOKABLE kestrune::IssueSelectorViewModel* openSelector(int section);
     // What a selector's "Sign in to GitHub" does once the selector is closed.
     void setSignIn(std::function<void()> signIn) { signIn_ = std::move(signIn); }
 

@@ -74,9 +74,9 @@ class IssueSelectorViewModel : public QObject {
     // Why the issues did not load, in plain words under "Error loading issues".
     Q_PROPERTY(QString errorReason READ errorReason NOTIFY issuesChanged)
     Q_PROPERTY(bool pointsLoading READ pointsLoading NOTIFY pointsChanged)
-    Q_PROPERTY(QObject* issues READ issueModel CONSTANT)
+    Q_PROPERTY(kestrune::IssueSelectorListModel* issues READ issueModel CONSTANT)
     // Shown in the issue area (state SignIn) when listing the issues needs a GitHub sign-in.
-    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
+    Q_PROPERTY(kestrune::GitHubSignInNotice* signInNotice READ signInNotice CONSTANT)
 
 public:
     enum class RepositoriesState { Loading, Error, Empty, Ready };
@@ -109,7 +109,7 @@ public:
     bool issuesLoading() const { return issuesLoading_; }
     std::optional<QString> errorText() const { return errorText_; }
     QString errorReason() const { return errorText_ ? errorReason_ : QString(); }
-    QObject* issueModel() { return &model_; }
+    IssueSelectorListModel* issueModel() { return &model_; }
     IssueSelectorListModel& model() { return model_; }
 
     // The chip of an issue of the selected repository: its points, or none.

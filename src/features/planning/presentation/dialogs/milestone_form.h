@@ -44,9 +44,9 @@ class MilestoneFormViewModel : public QObject {
     Q_PROPERTY(bool hasTargetDate READ hasTargetDate NOTIFY datesChanged)
     Q_PROPERTY(QString commitDateText READ commitDateText NOTIFY datesChanged)
     Q_PROPERTY(QString targetDateText READ targetDateText NOTIFY datesChanged)
-    Q_PROPERTY(QObject* issuePicker READ issuePicker CONSTANT)
+    Q_PROPERTY(kestrune::IssuePickerViewModel* issuePicker READ issuePicker CONSTANT)
     // Shown in place of the error when saving needs a GitHub sign-in (demo mode).
-    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
+    Q_PROPERTY(kestrune::GitHubSignInNotice* signInNotice READ signInNotice CONSTANT)
     // Signed out while the dialog was open: it can no longer save.
     Q_PROPERTY(bool signedOut READ signedOut NOTIFY signedOutChanged)
 
@@ -74,7 +74,7 @@ public:
 
     bool signedOut() const { return signedOut_; }
 
-    QObject* issuePicker() { return &picker_; }
+    IssuePickerViewModel* issuePicker() { return &picker_; }
     GitHubSignInNotice* signInNotice() { return &signInNotice_; }
     IssuePickerViewModel& picker() { return picker_; }
     const QList<SelectedIssue>& mustIssues() const { return must_; }
@@ -85,8 +85,8 @@ public:
     Q_INVOKABLE void clearCommitDate() { setCommitDate(std::nullopt); }
     Q_INVOKABLE void clearTargetDate() { setTargetDate(std::nullopt); }
     // An open picker for the date, owned by this view model until it is done.
-    Q_INVOKABLE virtual QObject* selectCommitDate() = 0;
-    Q_INVOKABLE virtual QObject* selectTargetDate() = 0;
+    Q_INVOKABLE virtual kestrune::ui::DatePicker* selectCommitDate() = 0;
+    Q_INVOKABLE virtual kestrune::ui::DatePicker* selectTargetDate() = 0;
     // The close button or a click outside: closes without a result.
     Q_INVOKABLE void close();
 

@@ -1,5 +1,7 @@
 // One chip of the milestone filter row: the label and a count badge. To a screen reader one of a
 // group of radio buttons, named by both, checked while its filter is chosen.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Kestrune
@@ -13,7 +15,6 @@ AbstractButton {
     property bool warning
     signal tapped()
 
-
     implicitHeight: 32
     implicitWidth: row.implicitWidth + 24
     onClicked: chip.tapped()
@@ -22,9 +23,9 @@ AbstractButton {
     Accessible.role: Accessible.RadioButton
     // Qt's interface would give the control its type's role.
     AccessibleRole.role: Accessible.RadioButton
-    Accessible.name: label + ", " + count
+    Accessible.name: chip.label + ", " + chip.count
     Accessible.checkable: true
-    Accessible.checked: selected
+    Accessible.checked: chip.selected
     Accessible.onPressAction: if (chip.enabled) chip.clicked()
 
     FocusRing { shown: chip.visualFocus; cornerRadius: 8 }

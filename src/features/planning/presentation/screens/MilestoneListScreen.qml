@@ -48,7 +48,7 @@ Page {
             }
             IconButton {
                 objectName: "milestoneList.sync"
-                visible: !(screen.viewModel.isSyncing ?? false)
+                visible: !screen.viewModel.isSyncing
                 font.pixelSize: 24
                 text: Icons.refresh
                 tip: "Sync planning data"
@@ -56,7 +56,7 @@ Page {
             }
             IconButton {
                 objectName: "milestoneList.push"
-                visible: screen.viewModel.showPush ?? false
+                visible: screen.viewModel.showPush
                 font.pixelSize: 24
                 text: Icons.fileUpload
                 tip: "Push to Productboard"

@@ -1,5 +1,7 @@
 // Planning set-up: the current configuration, the planning repository (an existing one or a new
 // one) and the optional GitHub Project, and the actions that store them.
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -48,17 +50,18 @@ Page {
     }
 
     component SectionHeader: RowLayout {
+        id: sectionHeader
         property string icon
         property string title
         property string subtitle
         Layout.fillWidth: true
         Layout.topMargin: 8
         spacing: 12
-        MaterialIcon { size: 24; icon: parent.icon; color: Theme.primary }
+        MaterialIcon { size: 24; icon: sectionHeader.icon; color: Theme.primary }
         ColumnLayout {
             spacing: 2
-            Label { textFormat: Text.PlainText; text: title; font.pixelSize: 16; font.weight: Font.Medium; color: Theme.onSurface }
-            Label { textFormat: Text.PlainText; text: subtitle; font.pixelSize: 12; color: Theme.onSurfaceVariant }
+            Label { textFormat: Text.PlainText; text: sectionHeader.title; font.pixelSize: 16; font.weight: Font.Medium; color: Theme.onSurface }
+            Label { textFormat: Text.PlainText; text: sectionHeader.subtitle; font.pixelSize: 12; color: Theme.onSurfaceVariant }
         }
     }
 
@@ -163,14 +166,14 @@ Page {
                 Layout.fillWidth: true
                 textName: "planningSetup.errorText"
                 detailsName: "planningSetup.errorDetails"
-                text: screen.viewModel.errorText ?? ""
-                details: screen.viewModel.errorDetails ?? ""
+                text: screen.viewModel.errorText
+                details: screen.viewModel.errorDetails
             }
 
             SignInNotice {
                 Layout.fillWidth: true
                 namePrefix: "planningSetup"
-                notice: screen.viewModel.signInNotice as GitHubSignInNotice
+                notice: screen.viewModel.signInNotice
             }
 
             SectionHeader { icon: Icons.folder; title: "Planning Repository"; subtitle: "Where milestones are stored" }
@@ -181,13 +184,13 @@ Page {
                 OptionCard {
                     objectName: "planningSetup.useExisting"
                     glyph: Icons.folderOpen; text: "Use Existing"
-                    chosen: !(screen.viewModel.createNew ?? false)
+                    chosen: !screen.viewModel.createNew
                     onClicked: screen.viewModel.createNew = false
                 }
                 OptionCard {
                     objectName: "planningSetup.createNew"
                     glyph: Icons.add; text: "Create New"
-                    chosen: screen.viewModel.createNew ?? false
+                    chosen: screen.viewModel.createNew
                     onClicked: screen.viewModel.createNew = true
                 }
             }
@@ -222,7 +225,7 @@ Page {
                     }
                     IconButton {
                         objectName: "planningSetup.refresh"
-                        enabled: !(screen.viewModel.reposLoading ?? true)
+                        enabled: !screen.viewModel.reposLoading
                         text: Icons.refresh
                         tip: "Refresh"
                         onClicked: screen.viewModel.reloadRepos()
@@ -243,39 +246,42 @@ Page {
                     model: screen.viewModel.repos
                     delegate: ItemDelegate {
                         id: repoRow
-                        required property var modelData
                         required property int index
-                        objectName: "planningSetup.repo." + index
+                        required property string fullName
+                        required property bool isPrivate
+                        required property bool current
+                        required property bool selected
+                        objectName: "planningSetup.repo." + repoRow.index
                         width: ListView.view.width
-                        highlighted: modelData.selected
-                        onClicked: screen.viewModel.selectRepo(modelData.fullName)
+                        highlighted: repoRow.selected
+                        onClicked: screen.viewModel.selectRepo(repoRow.fullName)
                         background: RowBackground { control: repoRow }
                         focusPolicy: Qt.StrongFocus
                         Keys.onReturnPressed: clicked()
                         Keys.onEnterPressed: clicked()
                         Accessible.role: Accessible.ListItem
-                        Accessible.name: modelData.fullName
-                        Accessible.description: modelData.current ? currentText.text : ""
+                        Accessible.name: repoRow.fullName
+                        Accessible.description: repoRow.current ? currentText.text : ""
                         Accessible.selectable: true
-                        Accessible.selected: modelData.selected
+                        Accessible.selected: repoRow.selected
                         Accessible.onPressAction: repoRow.clicked()
                         contentItem: RowLayout {
                             spacing: 12
                             MaterialIcon {
                                 size: 20
-                                icon: modelData.isPrivate ? Icons.lock : Icons.globe
+                                icon: repoRow.isPrivate ? Icons.lock : Icons.globe
                                 color: Theme.onSurfaceVariant
                             }
                             Label {
                                 Layout.fillWidth: true
                                 textFormat: Text.PlainText
-                                text: modelData.fullName
+                                text: repoRow.fullName
                                 color: Theme.onSurface
                                 elide: Text.ElideRight
                             }
                             Rectangle {
-                                objectName: "planningSetup.repo." + index + ".current"
-                                visible: modelData.current
+                                objectName: "planningSetup.repo." + repoRow.index + ".current"
+                                visible: repoRow.current
                                 radius: 8
                                 color: Theme.primaryContainer
                                 implicitWidth: currentText.implicitWidth + 16
@@ -287,8 +293,8 @@ Page {
                                 }
                             }
                             MaterialIcon {
-                                objectName: "planningSetup.repo." + index + ".check"
-                                visible: modelData.selected
+                                objectName: "planningSetup.repo." + repoRow.index + ".check"
+                                visible: repoRow.selected
                                 size: 20; icon: Icons.check
                                 color: Theme.primary
                             }
@@ -329,7 +335,7 @@ Page {
                 id: noProjects
                 objectName: "planningSetup.noProjects"
                 visible: !screen.viewModel.projectsLoading && screen.viewModel.projectChoices.length <= 1
-                         && !(screen.viewModel.signInNotice?.shown ?? false)
+                         && !screen.viewModel.signInNotice.shown
                 readonly property string problem: screen.viewModel.projectsErrorText
                 RowLayout {
                     MaterialIcon {

@@ -37,11 +37,11 @@ class MilestoneListViewModel : public QObject {
     Q_PROPERTY(bool showPush READ showPush NOTIFY showPushChanged)
     Q_PROPERTY(bool showCreate READ showCreate NOTIFY showCreateChanged)
     // The chips in order, each with label, count, selected and warning (count above 0 with the flag on).
-    Q_PROPERTY(QObject* chips READ chipModel CONSTANT)
+    Q_PROPERTY(kestrune::MilestoneFilterChipModel* chips READ chipModel CONSTANT)
     Q_PROPERTY(bool showVelocity READ showVelocity NOTIFY showVelocityChanged)
-    Q_PROPERTY(QObject* velocityChart READ velocityChart CONSTANT)
+    Q_PROPERTY(kestrune::VelocityChartViewModel* velocityChart READ velocityChart CONSTANT)
     // The tiles of the shown milestones.
-    Q_PROPERTY(QObject* milestones READ milestoneModel CONSTANT)
+    Q_PROPERTY(kestrune::MilestoneTileListModel* milestones READ milestoneModel CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY emptyTextChanged)
 
 public:
@@ -59,9 +59,9 @@ public:
     bool showCreate() const { return latestRepository_.has_value(); }
     // One map per chip, in order: label, count, selected, warning.
     QVariantList chips() const;
-    QObject* chipModel() const { return chipModel_; }
+    MilestoneFilterChipModel* chipModel() const { return chipModel_; }
     bool showVelocity() const { return filter_ != MilestoneFilter::Completed && !latestSnapshots_.isEmpty(); }
-    QObject* velocityChart() const { return velocityChart_; }
+    VelocityChartViewModel* velocityChart() const { return velocityChart_; }
     QList<MilestoneEntity> shownMilestones() const;
     MilestoneTileListModel* milestoneModel() const { return milestoneModel_; }
     QString emptyText() const { return milestoneFilterEmptyText(filter_); }

@@ -11,8 +11,6 @@
 #include "platform/base/single_line.h"
 #include "platform/ui/message_bar.h"
 
-#include <QVariantMap>
-
 namespace kestrune {
 
 namespace {
@@ -88,12 +86,12 @@ PlanningSetupViewModel::PlanningSetupViewModel(ProviderContainer& container, rou
     subscriptions_.push_back(container_.listen(
         planningRepositoryEntityProvider, [this](const AsyncValue<std::optional<PlanningRepositoryEntity>>& value) {
             repository_ = value.valueOrPrevious().value_or(std::nullopt);
-            notifier_.publish();
+            publish();
         }));
     subscriptions_.push_back(
         container_.listen(planningRepoFullNameProvider, [this](const std::optional<QString>& name) {
             repoFullName_ = name;
-            notifier_.publish();
+            publish();
         }));
     repository_ = container_.read(planningRepositoryEntityProvider).valueOrPrevious().value_or(std::nullopt);
     repoFullName_ = container_.read(planningRepoFullNameProvider);
@@ -120,7 +118,7 @@ QString PlanningSetupViewModel::currentProjectTitle() const
 void PlanningSetupViewModel::setCreateNew(bool createNew)
 {
     createNew_ = createNew;
-    notifier_.publish();
+    publish();
 }
 
 void PlanningSetupViewModel::setRepoName(const QString& name)
@@ -128,7 +126,7 @@ void PlanningSetupViewModel::setRepoName(const QString& name)
     if (repoName_ == name)
         return;
     repoName_ = name;
-    notifier_.publish();
+    publish();
 }
 
 void PlanningSetupViewModel::setSearch(const QString& search)
@@ -136,22 +134,26 @@ void PlanningSetupViewModel::setSearch(const QString& search)
     if (search_ == search)
         return;
     search_ = search;
-    notifier_.publish();
+    publish();
 }
 
-QVariantList PlanningSetupViewModel::repoMaps() const
+QList<PlanningRepoRow> PlanningSetupViewModel::repoRows() const
 {
     const QString selected = selectedRepo_ ? textOf(*selectedRepo_, "full_name") : QString();
-    QVariantList list;
+    QList<PlanningRepoRow> rows;
     for (const Json& repository : filteredRepos(repos_, search_)) {
         const QString fullName = textOf(repository, "full_name");
         const bool current = repoFullName_ && *repoFullName_ == fullName;
-        list.append(QVariantMap{{QStringLiteral("fullName"), fullName},
-                                {QStringLiteral("isPrivate"), isTrue(repository, "private")},
-                                {QStringLiteral("current"), current},
-                                {QStringLiteral("selected"), !current && selectedRepo_ && selected == fullName}});
+        rows.append(
+            {fullName, isTrue(repository, "private"), current, !current && selectedRepo_ && selected == fullName});
     }
-    return list;
+    return rows;
+}
+
+void PlanningSetupViewModel::publish()
+{
+    repoModel_.setRows(repoRows());
+    notifier_.publish();
 }
 
 QStringList PlanningSetupViewModel::projectChoices() const
@@ -193,7 +195,7 @@ void PlanningSetupViewModel::selectRepo(const QString& fullName)
     for (const Json& repository : repos_.value_or(GitHubJsonList())) {
         if (textOf(repository, "full_name") == fullName) {
             selectedRepo_ = repository;
-            notifier_.publish();
+            publish();
             return;
         }
     }
@@ -206,7 +208,7 @@ void PlanningSetupViewModel::chooseProject(int index)
         chosenProject_ = std::optional<Json>();
     else
         chosenProject_ = std::optional<Json>(projects[static_cast<std::size_t>(index) - 1]);
-    notifier_.publish();
+    publish();
 }
 
 void PlanningSetupViewModel::reloadRepos()
@@ -243,7 +245,7 @@ QCoro::Task<> PlanningSetupViewModel::loadGitHubRepos()
     QPointer<PlanningSetupViewModel> self(this);
     reposLoading_ = true;
     errorText_.reset();
-    notifier_.publish();
+    publish();
     std::shared_ptr<GitHubClient> github = container_.read(githubClientProvider);
     try {
         GitHubJsonList repositories = co_await github->getUserRepositories();
@@ -262,7 +264,7 @@ QCoro::Task<> PlanningSetupViewModel::loadGitHubRepos()
         }
     }
     reposLoading_ = false;
-    notifier_.publish();
+    publish();
 }
 
 QCoro::Task<> PlanningSetupViewModel::loadProjects()
@@ -270,7 +272,7 @@ QCoro::Task<> PlanningSetupViewModel::loadProjects()
     QPointer<PlanningSetupViewModel> self(this);
     projectsLoading_ = true;
     projectsErrorText_.reset();
-    notifier_.publish();
+    publish();
     std::shared_ptr<GitHubClient> github = container_.read(githubClientProvider);
     // In demo mode nothing was asked, so "no projects" would say something untrue.
     bool refused = false;
@@ -322,7 +324,7 @@ QCoro::Task<> PlanningSetupViewModel::loadProjects()
         projectsErrorText_ = QStringLiteral("Failed to load projects. Token may need \"read:project\" scope.");
     }
     projectsLoading_ = false;
-    notifier_.publish();
+    publish();
 }
 
 QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
@@ -332,12 +334,12 @@ QCoro::Task<> PlanningSetupViewModel::setupPlanningRepo()
     if (!workspaceId) {
         errorText_ = QStringLiteral("No workspace selected");
         errorDetails_.clear();
-        notifier_.publish();
+        publish();
         co_return;
     }
     saving_ = true;
     errorText_.reset();
-    notifier_.publish();
+    publish();
     std::shared_ptr<PlanningDataRepository> planning = container_.read(planningDataRepositoryProvider);
     const std::optional<Json> project = selectedProject();
     QString fullName;
@@ -402,7 +404,7 @@ bool PlanningSetupViewModel::endSaving(std::optional<FailureText> failure)
         errorText_ = std::move(failure->summary);
         errorDetails_ = std::move(failure->details);
     }
-    notifier_.publish();
+    publish();
     return succeeded;
 }
 
@@ -414,7 +416,7 @@ QCoro::Task<> PlanningSetupViewModel::updateProjectOnly()
     const QString id = repository_->id();
     const std::optional<Json> project = selectedProject();
     saving_ = true;
-    notifier_.publish();
+    publish();
     std::shared_ptr<PlanningDataRepository> planning = container_.read(planningDataRepositoryProvider);
     std::optional<FailureText> failure;
     try {

@@ -7,6 +7,7 @@
 #include "core/network/github_operation_types.h"
 #include "core/network/github_sign_in.h"
 #include "features/planning/domain/planning_repository_entity.h"
+#include "features/planning/presentation/screens/planning_repo_list_model.h"
 #include "platform/providers/providers.h"
 #include "platform/routing/router.h"
 #include "platform/ui/property_notifier.h"
@@ -14,7 +15,6 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -48,15 +48,15 @@ class PlanningSetupViewModel : public QObject {
     Q_PROPERTY(bool createNew READ createNew WRITE setCreateNew NOTIFY createNewChanged)
     Q_PROPERTY(QString repoName READ repoName WRITE setRepoName NOTIFY repoNameChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
-    // One map per shown repository: fullName, isPrivate, current, selected.
-    Q_PROPERTY(QVariantList repos READ repoMaps NOTIFY reposChanged)
+    // The shown repositories, those the search matches.
+    Q_PROPERTY(kestrune::PlanningRepoListModel* repos READ repoModel CONSTANT)
     // "None" first, then the projects' titles.
     Q_PROPERTY(QStringList projectChoices READ projectChoices NOTIFY projectChoicesChanged)
     // Index into projectChoices of the selected project (0: none).
     Q_PROPERTY(int projectIndex READ projectIndex NOTIFY projectIndexChanged)
     Q_PROPERTY(QString projectsErrorText READ projectsErrorText NOTIFY projectsErrorTextChanged)
     // Shown when GitHub refused the screen for demo mode.
-    Q_PROPERTY(QObject* signInNotice READ signInNotice CONSTANT)
+    Q_PROPERTY(kestrune::GitHubSignInNotice* signInNotice READ signInNotice CONSTANT)
 
 public:
     PlanningSetupViewModel(ProviderContainer& container, routing::Router* router);
@@ -76,7 +76,7 @@ public:
     void setRepoName(const QString& name);
     QString search() const { return search_; }
     void setSearch(const QString& search);
-    QVariantList repoMaps() const;
+    PlanningRepoListModel* repoModel() { return &repoModel_; }
     QStringList projectChoices() const;
     int projectIndex() const;
     QString projectsErrorText() const { return projectsErrorText_.value_or(QString()); }
@@ -109,12 +109,14 @@ signals:
     void createNewChanged();
     void repoNameChanged();
     void searchChanged();
-    void reposChanged();
     void projectChoicesChanged();
     void projectIndexChanged();
     void projectsErrorTextChanged();
 
 private:
+    // Brings the repository rows up to the current state, then tells the bindings.
+    void publish();
+    QList<PlanningRepoRow> repoRows() const;
     // Ends a save: the spinner stops and a failure is shown; true when there was none.
     bool endSaving(std::optional<FailureText> failure);
 
@@ -137,6 +139,7 @@ private:
     QString search_;
     std::optional<QString> projectsErrorText_;
     GitHubSignInNotice signInNotice_;
+    PlanningRepoListModel repoModel_{this};
     std::vector<Subscription> subscriptions_;
     ui::PropertyNotifier notifier_{this};
 };

@@ -4,6 +4,7 @@
 #include "features/planning/presentation/screens/planning_setup_view_model.h"
 #include "platform/ui/message_bar.h"
 #include "support/fake_github.h"
+#include "support/model_changes.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -182,10 +183,31 @@ TEST_F(PlanningSetupTest, AStoredProjectNotAmongTheLoadedOnesShowsProjectConfigu
     EXPECT_EQ(setup->projectIndex(), 0);
     // The planning repository's own row carries "Current", never the check mark.
     setup->selectRepo("acme/planning");
-    const QVariantMap row = setup->repoMaps().first().toMap();
-    EXPECT_TRUE(row["current"].toBool());
-    EXPECT_FALSE(row["selected"].toBool());
-    EXPECT_TRUE(row["isPrivate"].toBool());
+    const QAbstractItemModel& repos = *setup->repoModel();
+    const QModelIndex row = repos.index(0, 0);
+    EXPECT_EQ(row.data(PlanningRepoListModel::FullNameRole).toString(), "acme/planning");
+    EXPECT_TRUE(row.data(PlanningRepoListModel::CurrentRole).toBool());
+    EXPECT_FALSE(row.data(PlanningRepoListModel::SelectedRole).toBool());
+    EXPECT_TRUE(row.data(PlanningRepoListModel::IsPrivateRole).toBool());
+}
+
+// The search and a pick change the rows they touch in place: the list keeps its scroll position.
+TEST_F(PlanningSetupTest, TheRepositoryRowsFollowTheSearchAndThePickByName)
+{
+    auto setup = std::make_unique<PlanningSetupViewModel>(*container, nullptr);
+    ModelChanges changes(*setup->repoModel());
+    ASSERT_TRUE(waitUntil([&] { return !setup->reposLoading() && !setup->projectsLoading(); }));
+    EXPECT_EQ(column(*setup->repoModel(), PlanningRepoListModel::FullNameRole),
+              QStringList({"acme/planning", "acme/old"}));
+    changes.take();
+
+    setup->selectRepo("acme/old");
+    EXPECT_EQ(changes.take(), QStringList({"change 1 selected"}));
+    setup->setSearch("OLD");
+    EXPECT_EQ(column(*setup->repoModel(), PlanningRepoListModel::FullNameRole), QStringList({"acme/old"}));
+    EXPECT_EQ(changes.take(), QStringList({"remove 0"}));
+    setup->setSearch("");
+    EXPECT_EQ(changes.take(), QStringList({"insert 0"}));
 }
 
 TEST_F(PlanningSetupTest, RepositoriesThatFailToLoadShowTheError)
@@ -196,7 +218,7 @@ TEST_F(PlanningSetupTest, RepositoriesThatFailToLoadShowTheError)
         setup->errorText(),
         "Failed to load repositories: GitHub did not accept the token (401). Check the token, then sign in again.");
     EXPECT_TRUE(setup->errorDetails().startsWith("HttpError [bad response]: ")) << setup->errorDetails().toStdString();
-    EXPECT_TRUE(setup->repoMaps().isEmpty());
+    EXPECT_EQ(setup->repoModel()->rowCount(), 0);
 }
 
 }  // namespace
