@@ -215,8 +215,7 @@ Dialog {
                 month: (dialog.picker ? dialog.picker.shownMonth : 1) - 1  // the grid counts months from 0
                 // Not a bound file: Qt 6.4's MonthGrid sets a context property on each day cell, which
                 // a bound cell refuses with a warning. The cells read the dialog's and the grid's ids,
-                // which the engine finds.
-                // qmllint disable unqualified
+                // which the engine finds (the linter reports them as unqualified).
                 delegate: Item {
                     id: cell
                     required property var model
@@ -267,7 +266,6 @@ Dialog {
                         Accessible.onPressAction: if (enabled) clicked(null)
                     }
                 }
-                // qmllint enable unqualified
             }
         }
     }
