@@ -312,8 +312,8 @@ void cockpitFocus(AppRuntime& runtime)
     demoWorkspace(runtime);
     auto* viewModel = new MilestoneFocusViewModel(*runtime.container, runtime.app->router());
     // The milestones arrive from the database after a moment; unfold the evidence once it is there.
-    until([&] { return viewModel->healthCardViewModel()->hasEvidence(); });
-    viewModel->healthCardViewModel()->toggle();
+    until([&] { return viewModel->healthCard()->hasEvidence(); });
+    viewModel->healthCard()->toggle();
     overlay(runtime, QStringLiteral("MilestoneFocusSection { Layout.fillWidth: true; viewModel: root.viewModel }"),
             viewModel);
 }

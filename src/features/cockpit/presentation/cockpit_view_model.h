@@ -76,7 +76,6 @@ public:
     // repositories in the list's order. Empty while a sync runs and when none failed.
     QString failureSummary() const;
     SyncFailureListModel* failures() const { return failures_; }
-    RepositoryListModel* repositoryModel() const { return repositories_; }
     RepositoryListModel* repositories() const { return repositories_; }
     MilestoneFocusViewModel* focus() const { return focus_; }
 

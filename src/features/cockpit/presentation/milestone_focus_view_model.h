@@ -55,7 +55,6 @@ public:
 
     bool showHealthCard() const { return !active_.isEmpty(); }
     WorkspaceHealthCardViewModel* healthCard() const { return healthCard_; }
-    WorkspaceHealthCardViewModel* healthCardViewModel() const { return healthCard_; }
     Block block() const;
     QString errorText() const
     {

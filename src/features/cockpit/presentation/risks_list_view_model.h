@@ -63,7 +63,6 @@ public:
     int count() const { return model_->rowCount(); }
     bool isEmpty() const { return count() == 0; }
     RiskListModel* risks() const { return model_; }
-    RiskListModel* riskModel() const { return model_; }
 
     Q_INVOKABLE void back();
     // Dismisses without waiting; a failure is logged and the card stays.

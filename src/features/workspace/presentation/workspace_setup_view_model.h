@@ -73,7 +73,6 @@ public:
     QString stayLabel() const { return QStringLiteral("Stay"); }
     QString signOutLabel() const { return QStringLiteral("Sign Out"); }
 
-    RepositoryChoiceListModel* repositoryModel() { return &repositories_; }
     RepositoryChoiceListModel* repositories() { return &repositories_; }
     QString name() const { return name_; }
     void setName(const QString& name);

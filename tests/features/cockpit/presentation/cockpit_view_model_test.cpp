@@ -39,7 +39,7 @@ protected:
     }
     static QVariant cell(CockpitViewModel& vm, int row, RepositoryListModel::Role role)
     {
-        RepositoryListModel* model = vm.repositoryModel();
+        RepositoryListModel* model = vm.repositories();
         return model->data(model->index(row), role);
     }
 };
@@ -189,7 +189,7 @@ TEST_F(CockpitTest, AScriptedSyncMovesTheBannerAndTheTilesAndEndsWithScores)
 
     // Progress changes rows in place: the list is never rebuilt during the sync.
     int resets = 0;
-    QObject::connect(vm->repositoryModel(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(vm->repositories(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     screen.click("cockpit.sync");
     ASSERT_TRUE(screen.waitUntil([&] { return env.github.heldCount() == 1; }));
     EXPECT_TRUE(vm->isSyncing());
@@ -384,7 +384,7 @@ TEST_F(CockpitTest, EachKindOfSyncFailureIsSaidInPlainWordsOverItsOwnText)
         EXPECT_TRUE(at.data(SyncFailureListModel::DetailsRole).toString().startsWith("HttpError [bad response]: "));
     }
     // The tiles' tooltips say the same plain words.
-    RepositoryListModel* model = vm->repositoryModel();
+    RepositoryListModel* model = vm->repositories();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString name = cell(*vm, row, RepositoryListModel::FullNameRole).toString();
         EXPECT_EQ(cell(*vm, row, RepositoryListModel::SyncErrorRole).toString(), expected.at(name));

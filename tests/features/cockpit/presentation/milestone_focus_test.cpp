@@ -189,7 +189,7 @@ TEST_F(MilestoneFocus, HealthCardKeepsItsExpansionAcrossNewScores)
     f_.setActive(plainMilestones(1));
     f_.setHealth(test::healthWith(WorkspaceHealthLevel::warning, {test::healthEvidence("Critical risks", "2", -0.15)}));
     MilestoneFocusViewModel vm(f_.container, &f_.router);
-    WorkspaceHealthCardViewModel* card = vm.healthCardViewModel();
+    WorkspaceHealthCardViewModel* card = vm.healthCard();
     EXPECT_EQ(card->levelText(), "Needs Attention");
     card->toggle();
     ASSERT_TRUE(card->expanded());
@@ -198,7 +198,7 @@ TEST_F(MilestoneFocus, HealthCardKeepsItsExpansionAcrossNewScores)
         WorkspaceHealthLevel::critical,
         {test::healthEvidence("Critical risks", "3", -0.3), test::healthEvidence("Velocity", "Stable", 0)},
         QStringLiteral("3 critical risks")));
-    EXPECT_EQ(vm.healthCardViewModel(), card);
+    EXPECT_EQ(vm.healthCard(), card);
     EXPECT_EQ(card->levelText(), "Critical Issues");
     EXPECT_EQ(card->summary(), "3 critical risks");
     EXPECT_TRUE(card->expanded());

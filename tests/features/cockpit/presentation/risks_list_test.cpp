@@ -96,7 +96,7 @@ TEST_F(RisksListTest, StoredAndDismissedInsightsChangeTheCardsById)
     store("b", "risk", 3);
     store("c", "risk", 1);
     RisksListViewModel vm(env.container(), &env.router());
-    RiskListModel& model = *vm.riskModel();
+    RiskListModel& model = *vm.risks();
     ASSERT_EQ(vm.count(), 0);  // the stored insights are still being read
     test::ModelChanges changes(model);
     ASSERT_TRUE(env.until([&] { return vm.count() == 3; }));

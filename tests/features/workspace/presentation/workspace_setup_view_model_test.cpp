@@ -141,7 +141,7 @@ TEST_F(WorkspaceSetupTest, TheRepositoriesLoadInGitHubsOrderOrTheFailureShowsOve
 {
     serveRepositories(Json::array({repository(3, "c"), repository(1, "a", nullptr, "Alpha"), repository(2, "b")}));
     auto vm = loadedPage();
-    const auto& rows = vm->repositoryModel()->rows();
+    const auto& rows = vm->repositories()->rows();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].name, "c");
     EXPECT_EQ(rows[1].description, "Alpha");
@@ -238,7 +238,7 @@ TEST_F(WorkspaceSetupTest, EachRefreshChangesTheOfferedRowsByGitHubId)
     serveRepositories(Json::array({repository(1, "a"), repository(2, "b"), repository(3, "c")}));
     app.router().push("/workspace/setup");
     auto vm = std::make_unique<WorkspaceSetupViewModel>(app.container(), &app.router());
-    RepositoryChoiceListModel& model = *vm->repositoryModel();
+    RepositoryChoiceListModel& model = *vm->repositories();
     ModelChanges changes(model);
     ASSERT_TRUE(app.until([&] { return !vm->loading(); }));
     EXPECT_EQ(changes.take(), QStringList{"insert 0-2"});
