@@ -1,5 +1,6 @@
 // The planning tab: the filter chips, the velocity card and the milestones, or the empty state
 // that leads to planning set-up.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -135,88 +136,96 @@ Page {
         // hides it.
         HeaderPlace { view: list }
 
-        header: Column {
-            width: list.width
+        ListEnd {
+            view: list
+            Column {
+                width: list.width
 
-            Flickable {
-                x: 16
-                width: parent.width - 32
-                height: chipRow.implicitHeight + 32
-                contentWidth: chipRow.implicitWidth
-                flickableDirection: Flickable.HorizontalFlick
-                clip: true
-                Row {
-                    id: chipRow
-                    y: 16
-                    spacing: 8
-                    Repeater {
-                        model: screen.viewModel.chips
-                        delegate: MilestoneFilterChip {
-                            required property var model
-                            required property int index
-                            objectName: "milestoneList.chip." + index
-                            label: model.label
-                            count: model.count
-                            selected: model.selected
-                            warning: model.warning
-                            onTapped: screen.viewModel.selectFilter(model.filter)
+                Flickable {
+                    x: 16
+                    width: parent.width - 32
+                    height: chipRow.implicitHeight + 32
+                    contentWidth: chipRow.implicitWidth
+                    flickableDirection: Flickable.HorizontalFlick
+                    clip: true
+                    Row {
+                        id: chipRow
+                        y: 16
+                        spacing: 8
+                        Repeater {
+                            model: screen.viewModel.chips
+                            delegate: MilestoneFilterChip {
+                                required property var model
+                                required property int index
+                                objectName: "milestoneList.chip." + index
+                                label: model.label
+                                count: model.count
+                                selected: model.selected
+                                warning: model.warning
+                                onTapped: screen.viewModel.selectFilter(model.filter)
+                            }
                         }
                     }
                 }
-            }
 
-            Card {
-                objectName: "milestoneList.velocityCard"
-                visible: screen.viewModel.showVelocity
-                x: 16
-                width: parent.width - 32
-                height: visible ? velocity.implicitHeight + 32 : 0
-                VelocityChart {
-                    id: velocity
-                    anchors.fill: parent
-                    viewModel: screen.viewModel.velocityChart
+                Card {
+                    objectName: "milestoneList.velocityCard"
+                    visible: screen.viewModel.showVelocity
+                    x: 16
+                    width: parent.width - 32
+                    height: visible ? velocity.implicitHeight + 32 : 0
+                    VelocityChart {
+                        id: velocity
+                        anchors.fill: parent
+                        viewModel: screen.viewModel.velocityChart
+                    }
                 }
-            }
 
-            Item { width: 1; height: 8 }
+                Item { width: 1; height: 8 }
+            }
         }
 
         delegate: Item {
-            required property var model
+            id: row
+            required property MilestoneProgressTileViewModel tile
             required property int index
             width: list.width
-            height: tile.implicitHeight + 8
+            height: tileItem.implicitHeight + 8
 
             MilestoneProgressTile {
-                id: tile
-                namePrefix: "milestoneList.milestone." + index
+                id: tileItem
+                namePrefix: "milestoneList.milestone." + row.index
                 x: 16
                 width: parent.width - 32
                 height: implicitHeight
-                viewModel: model.tile
+                viewModel: row.tile
             }
         }
 
-        footer: Column {
-            width: list.width
+        ListEnd {
+            view: list
+            footer: true
+            Column {
+                width: list.width
 
-            Label {
-                objectName: "milestoneList.empty"
-                visible: list.count === 0
-                x: 32
-                width: parent.width - 64
-                topPadding: 32
-                bottomPadding: 32
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                textFormat: Text.PlainText
-                text: screen.viewModel.emptyText
-                font.pixelSize: 16
-                color: Theme.onSurfaceVariant
+                Label {
+                    objectName: "milestoneList.empty"
+                    visible: list.count === 0
+                    x: 32
+                    width: parent.width - 64
+                    topPadding: 32
+                    bottomPadding: 32
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    textFormat: Text.PlainText
+                    text: screen.viewModel.emptyText
+                    font.pixelSize: 16
+                    color: Theme.onSurfaceVariant
+                }
+                // The end of the list clears the create button, which floats over the last tile's
+                // chevron otherwise.
+                Item { width: 1; height: createButton.visible ? createButton.height + 2 * createButton.anchors.margins : 32 }
             }
-            // The end of the list clears the create button, which floats over the last tile's
-            // chevron otherwise.
-            Item { width: 1; height: createButton.visible ? createButton.height + 2 * createButton.anchors.margins : 32 }
         }
     }
 
