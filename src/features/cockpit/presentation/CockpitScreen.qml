@@ -1,5 +1,6 @@
 // The cockpit: the selected workspace's last sync, the sync progress, the milestone focus section
 // and the repository tiles, or the welcome view while there is no workspace.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -64,7 +65,7 @@ Page {
     }
 
     // Each state, the content too, is made only while it is shown.
-    Loader {
+    ComponentHost {
         anchors.centerIn: parent
         active: screen.body === CockpitViewModel.Error
         visible: active
@@ -84,7 +85,7 @@ Page {
         text: screen.viewModel.errorText
     }
 
-    Loader {
+    ComponentHost {
         anchors.fill: parent
         active: screen.body === CockpitViewModel.Welcome
         visible: active
@@ -94,7 +95,7 @@ Page {
         }
     }
 
-    Loader {
+    ComponentHost {
         anchors.fill: parent
         active: screen.body === CockpitViewModel.Content
         visible: active
@@ -130,84 +131,87 @@ Page {
                 readonly property bool syncing: screen.viewModel.isSyncing
                 onSyncingChanged: if (syncing) positionViewAtBeginning()
 
-                header: ColumnLayout {
-                    width: list.width
-                    spacing: 0
-                    SyncProgressBanner {
-                        objectName: "cockpit.syncBanner"
-                        Layout.fillWidth: true
-                        visible: screen.viewModel.isSyncing
-                        stepText: screen.viewModel.bannerStepText
-                        countText: screen.viewModel.bannerCountText
-                    }
-                    RowLayout {
-                        Layout.margins: 16
-                        spacing: 8
-                        MaterialIcon { icon: Icons.update; size: 16 }
-                        Label {
-                            objectName: "cockpit.lastSync"
-                            textFormat: Text.PlainText
-                            text: screen.viewModel.lastSyncText
-                            font.pixelSize: 12
-                            color: Theme.onSurfaceVariant
+                ListEnd {
+                    view: list
+                    ColumnLayout {
+                        width: list.width
+                        spacing: 0
+                        SyncProgressBanner {
+                            objectName: "cockpit.syncBanner"
+                            Layout.fillWidth: true
+                            visible: screen.viewModel.isSyncing
+                            stepText: screen.viewModel.bannerStepText
+                            countText: screen.viewModel.bannerCountText
                         }
-                        TextButton {
-                            objectName: "cockpit.syncNow"
-                            visible: screen.viewModel.showSyncNow
-                            text: "Sync now"
-                            onClicked: screen.viewModel.startSync()
-                        }
-                    }
-                    SyncFailuresCard {
-                        objectName: "cockpit.syncFailures"
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
-                        Layout.bottomMargin: 16
-                        visible: summary !== ""
-                        summary: screen.viewModel.failureSummary
-                        failures: screen.viewModel.failures
-                        onRetry: screen.viewModel.startSync()
-                    }
-                    Loader {
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
-                        active: screen.viewModel.focus !== null
-                        // Made with its view model, which the section requires.
-                        Component.onCompleted: setSource("MilestoneFocusSection.qml", { "viewModel": screen.viewModel.focus })
-                    }
-                    RowLayout {
-                        Layout.topMargin: 24
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
-                        spacing: 8
-                        Label { text: "Repositories"; font.pixelSize: 16; font.bold: true; color: Theme.onSurface }
-                        Rectangle {
-                            radius: 8
-                            color: Theme.surfaceContainerHighest
-                            implicitWidth: countLabel.implicitWidth + 16
-                            implicitHeight: countLabel.implicitHeight + 4
+                        RowLayout {
+                            Layout.margins: 16
+                            spacing: 8
+                            MaterialIcon { icon: Icons.update; size: 16 }
                             Label {
-                                id: countLabel
-                                objectName: "cockpit.repositoryCount"
-                                anchors.centerIn: parent
+                                objectName: "cockpit.lastSync"
                                 textFormat: Text.PlainText
-                                text: screen.viewModel.repositoryCount
-                                font.pixelSize: 11
+                                text: screen.viewModel.lastSyncText
+                                font.pixelSize: 12
                                 color: Theme.onSurfaceVariant
                             }
+                            TextButton {
+                                objectName: "cockpit.syncNow"
+                                visible: screen.viewModel.showSyncNow
+                                text: "Sync now"
+                                onClicked: screen.viewModel.startSync()
+                            }
                         }
-                    }
-                    Item { implicitHeight: 8 }
-                    Label {
-                        objectName: "cockpit.noRepositories"
-                        visible: screen.viewModel.repositoryCount === 0
-                        Layout.alignment: Qt.AlignHCenter
-                        Layout.margins: 32
-                        text: "No repositories in this workspace"
-                        font.pixelSize: 16
-                        color: Theme.onSurfaceVariant
+                        SyncFailuresCard {
+                            objectName: "cockpit.syncFailures"
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 16
+                            Layout.rightMargin: 16
+                            Layout.bottomMargin: 16
+                            visible: summary !== ""
+                            summary: screen.viewModel.failureSummary
+                            failures: screen.viewModel.failures
+                            onRetry: screen.viewModel.startSync()
+                        }
+                        ComponentHost {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 16
+                            Layout.rightMargin: 16
+                            // Left out where the cockpit has no focus section (the list benchmark).
+                            active: screen.viewModel.focus !== null
+                            sourceComponent: MilestoneFocusSection { viewModel: screen.viewModel.focus }
+                        }
+                        RowLayout {
+                            Layout.topMargin: 24
+                            Layout.leftMargin: 16
+                            Layout.rightMargin: 16
+                            spacing: 8
+                            Label { text: "Repositories"; font.pixelSize: 16; font.bold: true; color: Theme.onSurface }
+                            Rectangle {
+                                radius: 8
+                                color: Theme.surfaceContainerHighest
+                                implicitWidth: countLabel.implicitWidth + 16
+                                implicitHeight: countLabel.implicitHeight + 4
+                                Label {
+                                    id: countLabel
+                                    objectName: "cockpit.repositoryCount"
+                                    anchors.centerIn: parent
+                                    textFormat: Text.PlainText
+                                    text: screen.viewModel.repositoryCount
+                                    font.pixelSize: 11
+                                    color: Theme.onSurfaceVariant
+                                }
+                            }
+                        }
+                        Item { implicitHeight: 8 }
+                        Label {
+                            objectName: "cockpit.noRepositories"
+                            visible: screen.viewModel.repositoryCount === 0
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.margins: 32
+                            text: "No repositories in this workspace"
+                            font.pixelSize: 16
+                            color: Theme.onSurfaceVariant
+                        }
                     }
                 }
 
@@ -246,7 +250,7 @@ Page {
                     }
                 }
 
-                footer: Item { width: list.width; height: 32 }
+                ListEnd { view: list; footer: true; Item { width: list.width; height: 32 } }
             }
         }
     }

@@ -1,5 +1,6 @@
 // The cockpit's milestone block: the workspace health card, the "Milestones" header, and the
 // set-up card, the empty state, or the critical risks (or at-risk tile) with the next milestones.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,7 +16,7 @@ ColumnLayout {
     spacing: 0
 
     // Each block is made only while it is shown.
-    Loader {
+    ComponentHost {
         Layout.fillWidth: true
         active: section.viewModel.showHealthCard
         visible: active
@@ -41,7 +42,7 @@ ColumnLayout {
     }
     Item { implicitHeight: 8 }
 
-    Loader {
+    ComponentHost {
         Layout.fillWidth: true
         active: section.block === MilestoneFocusViewModel.Loading
         visible: active
@@ -51,7 +52,7 @@ ColumnLayout {
             BusyIndicator { anchors.centerIn: parent; running: parent.visible }
         }
     }
-    Loader {
+    ComponentHost {
         Layout.fillWidth: true
         active: section.block === MilestoneFocusViewModel.Error
         visible: active
@@ -66,13 +67,13 @@ ColumnLayout {
             }
         }
     }
-    Loader {
+    ComponentHost {
         Layout.fillWidth: true
         active: section.block === MilestoneFocusViewModel.NoPlanning
         visible: active
         sourceComponent: NoPlanningCard { onTapped: section.viewModel.setUpPlanning() }
     }
-    Loader {
+    ComponentHost {
         Layout.fillWidth: true
         active: section.block === MilestoneFocusViewModel.NoActive
         visible: active
@@ -109,7 +110,7 @@ ColumnLayout {
         }
     }
 
-    Loader {
+    ComponentHost {
         Layout.fillWidth: true
         active: section.block === MilestoneFocusViewModel.Milestones
         visible: active
