@@ -1,6 +1,7 @@
 // A milestone's remaining Must cost in FTE-days against the team's capacity until its commit date:
 // a chip (compact), the full figures with the cost bar, the completed view, or the hint that
 // capacity is not configured. The view model says which.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -28,11 +29,11 @@ Item {
     Component.onCompleted: ViewModelLifetime.keepFor(viewModel, indicator)
 
     objectName: namePrefix
-    implicitWidth: loader.implicitWidth
-    implicitHeight: loader.implicitHeight
+    implicitWidth: host.implicitWidth
+    implicitHeight: host.implicitHeight
 
-    Loader {
-        id: loader
+    ComponentHost {
+        id: host
         width: indicator.form === MilestoneCapacityViewModel.Full
                || indicator.form === MilestoneCapacityViewModel.Completed && !indicator.compactForm
                ? indicator.width : implicitWidth
@@ -105,7 +106,7 @@ Item {
             }
             // Hover is watched only while the pointer is near, and the tool tip is made at the first
             // hover: most chips of a list are never pointed at.
-            Loader {
+            ComponentHost {
                 id: chipHover
                 anchors.fill: parent
                 active: indicator.pointerNear
@@ -114,7 +115,7 @@ Item {
                     HoverHandler { id: hover; onHoveredChanged: if (hovered) chipHoverTip.active = true }
                 }
             }
-            Loader {
+            ComponentHost {
                 id: chipHoverTip
                 anchors.fill: parent
                 active: false
@@ -158,7 +159,7 @@ Item {
             }
             // Hover is watched only while the pointer is near, and the tool tip is made at the first
             // hover: most chips of a list are never pointed at.
-            Loader {
+            ComponentHost {
                 id: doneHover
                 anchors.fill: parent
                 active: indicator.pointerNear
@@ -167,7 +168,7 @@ Item {
                     HoverHandler { id: hover; onHoveredChanged: if (hovered) doneHoverTip.active = true }
                 }
             }
-            Loader {
+            ComponentHost {
                 id: doneHoverTip
                 anchors.fill: parent
                 active: false

@@ -2,6 +2,7 @@
 // in trouble, then the ring, title, date line, progress line and compact capacity indicator as
 // one tap target. What most tiles do not show (the banner and border, the blocked count, the scope
 // badges, the capacity indicator) is only made for the tiles that show it.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -34,7 +35,7 @@ Item {
         radius: 12
         color: Theme.surfaceContainerLow
 
-        Loader {
+        ComponentHost {
             id: banner
             active: tile.alert !== MilestoneProgressTileViewModel.None
             width: parent.width
@@ -172,7 +173,7 @@ Item {
                             font.pixelSize: 12
                             color: Theme.onSurfaceVariant
                         }
-                        Loader {
+                        ComponentHost {
                             active: tile.viewModel.showBlocked
                             visible: active
                             sourceComponent: Row {
@@ -191,7 +192,7 @@ Item {
                                 }
                             }
                         }
-                        Loader {
+                        ComponentHost {
                             active: tile.viewModel.showCreep
                             visible: active
                             sourceComponent: ScopeBadge {
@@ -201,7 +202,7 @@ Item {
                                 background: Theme.tone.of(tile.viewModel.badgeBackground(tile.viewModel.creepPalette))
                             }
                         }
-                        Loader {
+                        ComponentHost {
                             active: tile.viewModel.showReduction
                             visible: active
                             sourceComponent: ScopeBadge {
@@ -213,7 +214,7 @@ Item {
                             }
                         }
                     }
-                    Loader {
+                    ComponentHost {
                         id: capacity
                         Layout.topMargin: 6
                         // Made only for a tile with an indicator; the tile's indicator stays for its life.
@@ -236,7 +237,7 @@ Item {
         }
     }
     // The border above the banner, so that the banner does not hide it.
-    Loader {
+    ComponentHost {
         anchors.fill: parent
         active: tile.alert !== MilestoneProgressTileViewModel.None
         sourceComponent: Rectangle {
