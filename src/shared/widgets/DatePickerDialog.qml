@@ -213,20 +213,21 @@ Dialog {
                 locale: Qt.locale("en_US") // qmllint disable type
                 year: dialog.picker ? dialog.picker.shownYear : 2000
                 month: (dialog.picker ? dialog.picker.shownMonth : 1) - 1  // the grid counts months from 0
-                // Not a bound file: Qt 6.4's MonthGrid sets a context property on each day cell, which
-                // a bound cell refuses with a warning. The cells read the dialog's and the grid's ids,
-                // which the engine finds (the linter reports them as unqualified).
+                // Not a bound file: Qt 6.4's MonthGrid sets a context property ("pressed") on each day
+                // cell it holds when it completes, which the context of a bound cell refuses with a
+                // warning per cell. The cells read the dialog's and the grid's ids, which the engine
+                // finds; the linter calls the first read of each binding unqualified.
                 delegate: Item {
                     id: cell
                     required property var model
                     readonly property bool inMonth: model.month === grid.month
-                    readonly property bool selectable: inMonth && dialog.picker
+                    readonly property bool selectable: inMonth && dialog.picker // qmllint disable unqualified
                         ? dialog.picker.isSelectable(model.year, model.month + 1, model.day) : false
                     // chosenText changes with the choice: reading it re-runs the binding.
-                    readonly property bool chosen: dialog.picker !== null && dialog.picker.chosenText !== "" && inMonth
+                    readonly property bool chosen: dialog.picker !== null && dialog.picker.chosenText !== "" && inMonth // qmllint disable unqualified
                         && dialog.picker.isChosen(model.year, model.month + 1, model.day)
-                    objectName: inMonth ? dialog.namePrefix + ".day" + model.day : ""
-                    implicitHeight: dialog.cellHeight
+                    objectName: inMonth ? dialog.namePrefix + ".day" + model.day : "" // qmllint disable unqualified
+                    implicitHeight: dialog.cellHeight // qmllint disable unqualified
                     implicitWidth: 40
                     Rectangle {
                         anchors.centerIn: parent
@@ -235,12 +236,12 @@ Dialog {
                         radius: width / 2
                         visible: cell.inMonth
                         color: cell.chosen ? Theme.primary : "transparent"
-                        border.width: !cell.chosen && dialog.picker
+                        border.width: !cell.chosen && dialog.picker // qmllint disable unqualified
                             && dialog.picker.isToday(cell.model.year, cell.model.month + 1, cell.model.day) ? 1 : 0
                         border.color: Theme.primary
                         FocusRing {
                             objectName: cell.objectName.length > 0 ? cell.objectName + ".focusRing" : ""
-                            shown: cell.chosen && grid.activeFocus && grid.keyboardUsed
+                            shown: cell.chosen && grid.activeFocus && grid.keyboardUsed // qmllint disable unqualified
                             cornerRadius: parent.radius
                         }
                     }
@@ -256,7 +257,7 @@ Dialog {
                     MouseArea {
                         anchors.fill: parent
                         enabled: cell.selectable
-                        onClicked: dialog.picker.choose(cell.model.year, cell.model.month + 1, cell.model.day)
+                        onClicked: dialog.picker.choose(cell.model.year, cell.model.month + 1, cell.model.day) // qmllint disable unqualified
                         Accessible.role: Accessible.ListItem
                         // The days of the months around it are blank cells: not offered.
                         Accessible.ignored: !cell.inMonth
