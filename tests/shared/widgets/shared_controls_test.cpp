@@ -269,11 +269,12 @@ TEST(DialogFocus, TheOpenerGetsTheFocusBackWithItsRingOnlyWhenClosedFromTheKeybo
     EXPECT_FALSE(ui.isShown("fixture.iconButton.focusRing"));
 }
 
-class HeaderListTest : public ::testing::Test {
+// The list's own header and footer, and in a bound file the screen's items in ListEnds.
+class HeaderListTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(ui.loadScreen(fixture("HeaderListFixture.qml"), nullptr, QSize(500, 500)));
+        ASSERT_TRUE(ui.loadScreen(fixture(GetParam()), nullptr, QSize(500, 500)));
         ASSERT_TRUE(ui.waitUntil([&] { return ui.isShown("fixture.row.0"); }));
         root = ui.window()->contentItem()->childItems().first();
         list = ui.find("fixture.list");
@@ -291,7 +292,7 @@ protected:
     QQuickItem* list = nullptr;
 };
 
-TEST_F(HeaderListTest, AtItsTopTheListStaysAtItsTopWhenTheHeaderGrowsOrShrinks)
+TEST_P(HeaderListTest, AtItsTopTheListStaysAtItsTopWhenTheHeaderGrowsOrShrinks)
 {
     EXPECT_EQ(contentY(), top());
     root->setProperty("chartShown", true);
@@ -303,7 +304,7 @@ TEST_F(HeaderListTest, AtItsTopTheListStaysAtItsTopWhenTheHeaderGrowsOrShrinks)
     EXPECT_EQ(contentY(), top());
 }
 
-TEST_F(HeaderListTest, ScrolledIntoTheRowsTheRowsStayWhereTheyAre)
+TEST_P(HeaderListTest, ScrolledIntoTheRowsTheRowsStayWhereTheyAre)
 {
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 20), Q_ARG(int, 1));  // ListView.Beginning
     ASSERT_TRUE(ui.waitUntil([&] { return ui.find("fixture.row.20") && ui.find("fixture.row.20")->isVisible(); }));
@@ -314,7 +315,7 @@ TEST_F(HeaderListTest, ScrolledIntoTheRowsTheRowsStayWhereTheyAre)
     EXPECT_EQ(rowY(20), before);
 }
 
-TEST_F(HeaderListTest, PageKeysScrollTheListUnlessTheFocusedControlUsesThem)
+TEST_P(HeaderListTest, PageKeysScrollTheListUnlessTheFocusedControlUsesThem)
 {
     // The focus on nothing: the page's list scrolls.
     ui.press(Qt::Key_PageDown);
@@ -326,6 +327,7 @@ TEST_F(HeaderListTest, PageKeysScrollTheListUnlessTheFocusedControlUsesThem)
     EXPECT_EQ(contentY(), top());
     ui.press(Qt::Key_End);
     ASSERT_TRUE(ui.waitUntil([&] { return list->property("atYEnd").toBool(); }));
+    EXPECT_TRUE(ui.isShown("fixture.footer"));
     ui.press(Qt::Key_Home);
     ASSERT_TRUE(ui.waitUntil([&] { return contentY() == top(); }));
 
@@ -339,6 +341,9 @@ TEST_F(HeaderListTest, PageKeysScrollTheListUnlessTheFocusedControlUsesThem)
     EXPECT_EQ(contentY(), top() + 40);
     EXPECT_EQ(ui.find("fixture.field")->property("cursorPosition").toInt(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(OwnAndScreensEnds, HeaderListTest,
+                         ::testing::Values("HeaderListFixture.qml", "BoundHeaderListFixture.qml"));
 
 TEST(SelectableText, TheMouseSelectsAndCtrlCCopies)
 {
