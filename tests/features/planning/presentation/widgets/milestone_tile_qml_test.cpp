@@ -131,6 +131,29 @@ TEST_F(MilestoneTileQml, CriticalAndWarningTilesCarryABorderAndABanner)
     EXPECT_FALSE(screen_.isShown("milestoneTile.border"));
 }
 
+// A list's row changes in place: the tile gets the milestone's new view model, and a banner that
+// goes leaves no room behind.
+TEST_F(MilestoneTileQml, ATileWhoseAlertClearsLosesItsBannersRoom)
+{
+    MilestoneProgressTileViewModel critical(
+        milestoneOf("m1", "Tile", MilestoneState::active, {}, {},
+                    {riskOf(SlippageRiskSeverity::error, "Over capacity by 12 points")}),
+        nullptr, {});
+    MilestoneProgressTileViewModel plain(milestoneOf("m1", "Tile"), nullptr, {});
+    ASSERT_TRUE(screen_.loadScreen(kTile, &plain, QSize(480, 200)));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.title"); }));
+    QQuickItem* tile = screen_.find("milestoneTile");
+    const double plainHeight = tile->implicitHeight();
+
+    tile->setProperty("viewModel", QVariant::fromValue<QObject*>(&critical));
+    ASSERT_TRUE(screen_.waitUntil([&] { return screen_.isShown("milestoneTile.banner"); }));
+    EXPECT_GT(screen_.find("milestoneTile.main")->y(), 0);
+    tile->setProperty("viewModel", QVariant::fromValue<QObject*>(&plain));
+    ASSERT_TRUE(screen_.waitUntil([&] { return !screen_.isShown("milestoneTile.banner"); }));
+    EXPECT_EQ(screen_.find("milestoneTile.main")->y(), 0);
+    EXPECT_EQ(tile->implicitHeight(), plainHeight);
+}
+
 // A list sizes each row from its tile as soon as it is made: a tile that reads as empty until it is
 // positioned makes the list fill its view with far more tiles than it shows.
 TEST_F(MilestoneTileQml, ATileKnowsItsHeightWhenItIsMade)
