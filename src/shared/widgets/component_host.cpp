@@ -85,12 +85,13 @@ void ComponentHost::drop()
 
 void ComponentHost::make()
 {
-    QQmlContext* context = component_->creationContext();
+    QQmlComponent* const component = component_;
+    QQmlContext* context = component->creationContext();
     if (!context)
         context = qmlContext(this);
-    QObject* object = component_->beginCreate(context);
+    QObject* object = component->beginCreate(context);
     if (!object) {
-        qmlWarning(this) << component_->errors();
+        qmlWarning(this) << component->errors();
         return;
     }
     auto* made = qobject_cast<QQuickItem*>(object);
@@ -103,9 +104,15 @@ void ComponentHost::make()
         made->setParentItem(this);
     }
     object->setParent(this);
-    component_->completeCreate();
-    if (!made) {
+    component->completeCreate();
+    if (!made)
         qmlWarning(this) << "the component makes no Item";
+    // The item's own completion may have turned the host off or changed its component.
+    if (!made || !active_ || component_ != component) {
+        if (made) {
+            made->setParentItem(nullptr);
+            made->setVisible(false);
+        }
         object->deleteLater();
         return;
     }

@@ -107,6 +107,13 @@ TEST_F(ComponentHostTest, AnItemMayTurnItsOwnHostOff)
     EXPECT_EQ(itemOf(h), nullptr);
     EXPECT_FALSE(made->isVisible());
     EXPECT_TRUE(ui.waitUntil([&] { return made.isNull(); }));
+
+    // Turned off by its item's completion: nothing is kept.
+    QQuickItem* offAtOnce = host("fixture.offAtOnce");
+    EXPECT_FALSE(offAtOnce->property("active").toBool());
+    EXPECT_EQ(itemOf(offAtOnce), nullptr);
+    EXPECT_EQ(size(offAtOnce), QSizeF(0, 0));
+    EXPECT_TRUE(offAtOnce->childItems().isEmpty());
 }
 
 }  // namespace
