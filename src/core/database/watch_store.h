@@ -128,7 +128,8 @@ struct WatchPatch {
 // read lets go of `last` before it is back: the delivery then changes that value in place when
 // nothing else holds it.
 template <typename T>
-using WatchPatcher = std::function<QCoro::Task<WatchPatch<T>>(std::shared_ptr<const T> last, std::vector<SqlValue> keys)>;
+using WatchPatcher =
+    std::function<QCoro::Task<WatchPatch<T>>(std::shared_ptr<const T> last, std::vector<SqlValue> keys)>;
 
 class WatchStore : public std::enable_shared_from_this<WatchStore> {
 public:
@@ -271,7 +272,8 @@ private:
             co_return;
         // Never so while its run is on its way; failing makes the next run whole.
         if (!error && !result->whole && !query->hasLast())
-            error = std::make_exception_ptr(std::logic_error("A patch came back without the result it was read against"));
+            error =
+                std::make_exception_ptr(std::logic_error("A patch came back without the result it was read against"));
         if (!query->landed(generation, error != nullptr))
             co_return;
         try {
