@@ -200,7 +200,7 @@ private:
     // `last` after the rows with these keys (each once) changed in place, as layOver() lays the
     // rows read again over it; where it cannot, the whole query runs again instead.
     template <typename Table>
-    QCoro::Task<std::vector<typename Table::Row>>
+    QCoro::Task<WatchPatch<std::vector<typename Table::Row>>>
     patchRows(Table table, Query query, std::shared_ptr<const std::vector<typename Table::Row>> last,
               std::vector<SqlValue> keys);
     // After a write to a table that holds secrets: no page with the value it replaced may stay in
@@ -317,17 +317,19 @@ Stream<std::vector<typename Table::Row>> TypedDatabase::watchRows(const Table& t
 }
 
 template <typename Table>
-QCoro::Task<std::vector<typename Table::Row>>
+QCoro::Task<WatchPatch<std::vector<typename Table::Row>>>
 TypedDatabase::patchRows(Table table, Query query, std::shared_ptr<const std::vector<typename Table::Row>> last,
                          std::vector<SqlValue> keys)
 {
     using Rows = std::vector<typename Table::Row>;
+    using Patch = WatchPatch<Rows>;
     SqlStatement whole = selectStatement(table.info(), query);
     SqlStatement changed = selectStatement(table.info(), Query(query).whereIn(*table.primaryKey().front(), keys));
-    // Laid over on the worker, where the rows are mapped.
-    std::function<Rows(SqliteFile&)> work = [table = std::move(table), whole = std::move(whole),
-                                             changed = std::move(changed), keys = std::move(keys),
-                                             last = std::move(last)](SqliteFile& file) mutable {
+    // Planned on the worker, where the rows are mapped; laid over the last result once delivered,
+    // so the rows that stayed are moved there rather than copied here and freed there.
+    std::function<Patch(SqliteFile&)> work = [table = std::move(table), whole = std::move(whole),
+                                              changed = std::move(changed), keys = std::move(keys),
+                                              last = std::move(last)](SqliteFile& file) mutable {
         const auto keysOf = [](const Rows& rows) {
             std::vector<SqlValue> ids;
             ids.reserve(rows.size());
@@ -335,17 +337,37 @@ TypedDatabase::patchRows(Table table, Query query, std::shared_ptr<const std::ve
                 ids.emplace_back(row.id);
             return ids;
         };
+        Patch patch;
         Rows fresh = mapRows(table, file.execute(changed).rows);
-        const std::optional<std::vector<PatchedRow>> plan = layOver(keysOf(*last), keys, keysOf(fresh));
-        if (!plan)
-            return mapRows(table, file.execute(whole).rows);
-        Rows patched;
-        patched.reserve(plan->size());
-        for (const PatchedRow& row : *plan)
-            patched.push_back(row.fresh ? std::move(fresh[row.index]) : (*last)[row.index]);
-        return patched;
+        std::optional<std::vector<PatchedRow>> plan = layOver(keysOf(*last), keys, keysOf(fresh));
+        const std::size_t lastSize = last->size();
+        // Let go before the result is back, so that the delivery may change it in place.
+        last.reset();
+        if (!plan) {
+            patch.whole.emplace(mapRows(table, file.execute(whole).rows));
+            return patch;
+        }
+        // Mostly the rows read again stand where they stood: then only those are replaced.
+        bool inPlace = plan->size() == lastSize;
+        for (std::size_t i = 0; inPlace && i < plan->size(); ++i)
+            inPlace = (*plan)[i].fresh || (*plan)[i].index == i;
+        patch.apply = [fresh = std::make_shared<Rows>(std::move(fresh)),
+                       plan = std::make_shared<std::vector<PatchedRow>>(std::move(*plan)), inPlace](Rows& rows) {
+            if (inPlace) {
+                for (std::size_t i = 0; i < plan->size(); ++i)
+                    if ((*plan)[i].fresh)
+                        rows[i] = std::move((*fresh)[(*plan)[i].index]);
+                return;
+            }
+            Rows patched;
+            patched.reserve(plan->size());
+            for (const PatchedRow& row : *plan)
+                patched.push_back(std::move(row.fresh ? (*fresh)[row.index] : rows[row.index]));
+            rows = std::move(patched);
+        };
+        return patch;
     };
-    co_return co_await executor().submit<Rows>(std::move(work));
+    co_return co_await executor().submit<Patch>(std::move(work));
 }
 
 template <typename Table>

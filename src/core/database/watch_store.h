@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -114,9 +115,21 @@ private:
     WatchState state_;
 };
 
-// A query's result after a change of the rows with these keys, computed from its last result.
+// What a patch read gives: the whole result, when it could not be laid over the last one and ran
+// whole instead, or the change to make to the last result (its own value, moved out of the stream
+// when nobody else holds it), so that the rows that stayed are neither copied nor freed.
 template <typename T>
-using WatchPatcher = std::function<QCoro::Task<T>(std::shared_ptr<const T> last, std::vector<SqlValue> keys)>;
+struct WatchPatch {
+    std::optional<T> whole;
+    std::function<void(T&)> apply;
+};
+
+// A query's result after a change of the rows with these keys, read against its last result. The
+// read lets go of `last` before it is back: the delivery then changes that value in place when
+// nothing else holds it.
+template <typename T>
+using WatchPatcher =
+    std::function<QCoro::Task<WatchPatch<T>>(std::shared_ptr<const T> last, std::vector<SqlValue> keys)>;
 
 class WatchStore : public std::enable_shared_from_this<WatchStore> {
 public:
@@ -218,14 +231,14 @@ public:
 private:
     std::shared_ptr<WatchQuery> typedSelf() { return std::static_pointer_cast<WatchQuery>(this->shared_from_this()); }
     std::shared_ptr<WatchQueryBase> self() override { return typedSelf(); }
-    bool hasLastResult() const override { return static_cast<bool>(this->last()); }
+    bool hasLastResult() const override { return this->hasLast(); }
     void forgetLastResult() override { this->forgetLast(); }
 
     void launch(WatchState::Run run) override
     {
-        std::optional<QCoro::Task<T>> task;
+        std::optional<QCoro::Task<WatchPatch<T>>> task;
         try {
-            task.emplace(run.whole ? runner_() : patcher_(this->last(), run.keys));
+            task.emplace(run.whole ? whole(runner_()) : patcher_(this->last(), run.keys));
         } catch (...) {
             notLaunched();
             this->addError(std::current_exception());
@@ -236,9 +249,18 @@ private:
         deliver(typedSelf(), generation, std::move(*task));
     }
 
-    static QCoro::Task<> deliver(std::weak_ptr<WatchQuery> weak, quint64 generation, QCoro::Task<T> run)
+    static QCoro::Task<WatchPatch<T>> whole(QCoro::Task<T> run)
     {
-        std::optional<T> result;
+        WatchPatch<T> patch;
+        patch.whole.emplace(co_await std::move(run));
+        co_return patch;
+    }
+
+    // A patch is laid over the last result, which is still the one it was read against: one run is
+    // on its way at a time, and a result is remembered only when its run is delivered.
+    static QCoro::Task<> deliver(std::weak_ptr<WatchQuery> weak, quint64 generation, QCoro::Task<WatchPatch<T>> run)
+    {
+        std::optional<WatchPatch<T>> result;
         std::exception_ptr error;
         try {
             result.emplace(co_await std::move(run));
@@ -246,13 +268,24 @@ private:
             error = std::current_exception();
         }
         auto query = weak.lock();
-        if (!query || !query->landed(generation, error != nullptr))
+        if (!query)
+            co_return;
+        // Never so while its run is on its way; failing makes the next run whole.
+        if (!error && !result->whole && !query->hasLast())
+            error =
+                std::make_exception_ptr(std::logic_error("A patch came back without the result it was read against"));
+        if (!query->landed(generation, error != nullptr))
             co_return;
         try {
-            if (error)
+            if (error) {
                 query->addError(error);
-            else
-                query->add(std::move(*result));
+            } else if (result->whole) {
+                query->add(std::move(*result->whole));
+            } else {
+                std::optional<T> next = query->takeLast();
+                result->apply(*next);
+                query->add(std::move(*next));
+            }
         } catch (...) {
             listenerFailed(std::current_exception());
         }

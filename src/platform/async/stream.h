@@ -69,7 +69,7 @@ public:
             deliver(value);
             return;
         }
-        remember(std::make_shared<const T>(value));
+        remember(std::make_shared<T>(value));
     }
     // The same for a value the caller is done with: it is kept without a copy.
     void add(T&& value)
@@ -78,7 +78,7 @@ public:
             deliver(value);
             return;
         }
-        remember(std::make_shared<const T>(std::move(value)));
+        remember(std::make_shared<T>(std::move(value)));
     }
 
     void addError(std::exception_ptr error)
@@ -93,7 +93,22 @@ public:
 
     int listenerCount() const { return static_cast<int>(listeners_.size()); }
     // The last data event, when one is remembered; it is never changed, only replaced.
-    const std::shared_ptr<const T>& last() const { return last_; }
+    std::shared_ptr<const T> last() const { return last_; }
+    bool hasLast() const { return static_cast<bool>(last_); }
+    // The last data event handed over to make the next one from, and forgotten: moved out when
+    // nobody else holds it (a listener being handed it, or a reader of last()), copied otherwise.
+    // Null when none is remembered.
+    std::optional<T> takeLast()
+    {
+        std::shared_ptr<T> kept = std::move(last_);
+        if (!kept)
+            return std::nullopt;
+        if (kept.use_count() == 1)
+            return std::optional<T>(std::move(*kept));
+        return std::optional<T>(*kept);
+    }
+    // Whether `value` is the last data event remembered.
+    bool isLast(const T* value) const { return value && last_.get() == value; }
     Stream<T> stream();
 
     Subscription listen(DataFn onData, ErrorFn onError)
@@ -126,7 +141,7 @@ private:
 
     // Held here too while it is handed round: a listener may replace the remembered event, and
     // the value added may have been the one it replaces.
-    void remember(std::shared_ptr<const T> kept)
+    void remember(std::shared_ptr<T> kept)
     {
         last_ = kept;
         deliver(*kept);
@@ -151,7 +166,8 @@ private:
     }
 
     bool replayLast_;
-    std::shared_ptr<const T> last_;
+    // Made mutable so that takeLast() may move out of it once nobody else holds it.
+    std::shared_ptr<T> last_;
     std::vector<std::shared_ptr<Listener>> listeners_;
     std::function<void()> onFirst_;
     std::function<void()> onLast_;

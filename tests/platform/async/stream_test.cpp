@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,6 +72,28 @@ TEST(Stream, TheRememberedValueMayBeReplacedWhileItIsHandedRound)
     EXPECT_EQ(first, expected);
     EXPECT_EQ(second, (std::vector<std::string>{std::string(40, 'b'), std::string(40, 'a'), std::string(40, 'b')}));
     EXPECT_EQ(*source->last(), std::string(40, 'b'));
+}
+
+TEST(Stream, TheRememberedValueIsTakenWithoutACopyUnlessSomeoneElseHoldsIt)
+{
+    // Long enough to live on the heap, so that a move keeps its buffer and a copy does not.
+    auto source = StreamSource<std::string>::create(true);
+    EXPECT_FALSE(source->takeLast());
+    source->add(std::string(40, 'a'));
+    const char* buffer = source->last()->data();
+    std::optional<std::string> taken = source->takeLast();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->data(), buffer);
+    EXPECT_FALSE(source->hasLast());
+
+    source->add(std::string(40, 'b'));
+    const std::shared_ptr<const std::string> reader = source->last();
+    taken = source->takeLast();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, std::string(40, 'b'));
+    EXPECT_NE(taken->data(), reader->data());
+    EXPECT_EQ(*reader, std::string(40, 'b'));
+    EXPECT_FALSE(source->hasLast());
 }
 
 TEST(Stream, AListenerMayCancelItselfWhileBeingCalled)

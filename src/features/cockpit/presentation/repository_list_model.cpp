@@ -42,8 +42,8 @@ void RepositoryListModel::setRepositories(const QList<RepositoryEntity>& reposit
 {
     const qsizetype before = rows_.size();
     const bool moved = updateRows(
-        rows_, repositories, [](const std::shared_ptr<Row>& row) { return row->repository.id(); },
-        [](const RepositoryEntity& repository) { return repository.id(); },
+        rows_, repositories, [](const std::shared_ptr<Row>& row) -> const QString& { return row->repository.id(); },
+        [](const RepositoryEntity& repository) -> const QString& { return repository.id(); },
         [](const RepositoryEntity& repository) {
             return std::make_shared<Row>(Row{repository, false, std::nullopt, {}});
         },

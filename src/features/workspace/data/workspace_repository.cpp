@@ -57,14 +57,23 @@ Stream<QList<RepositoryEntity>> WorkspaceRepository::watchRepositoriesByWorkspac
                 const auto found = at.constFind(row.id);
                 return found != at.constEnd() && was[size_t(*found)] == row ? &known->entities.at(*found) : nullptr;
             };
+            std::vector<const RepositoryEntity*> kept(rows.size());
+            std::vector<bool> stood(rows.size(), false);
+            bool allStood = qsizetype(rows.size()) == known->entities.size();
+            for (qsizetype i = 0; i < qsizetype(rows.size()); ++i) {
+                kept[size_t(i)] = previous(i, rows[size_t(i)]);
+                stood[size_t(i)] =
+                    kept[size_t(i)] && i < known->entities.size() && kept[size_t(i)] == &known->entities.at(i);
+                allStood = allStood && stood[size_t(i)];
+            }
+            // A write to what the entities leave out (the stored metadata) changes none of them:
+            // the list given before is given again, shared rather than copied.
+            if (allStood)
+                return known->entities;
             QList<RepositoryEntity> entities;
             entities.reserve(static_cast<qsizetype>(rows.size()));
-            std::vector<bool> stood(rows.size(), false);
-            for (qsizetype i = 0; i < qsizetype(rows.size()); ++i) {
-                const RepositoryEntity* kept = previous(i, rows[size_t(i)]);
-                stood[size_t(i)] = kept && i < known->entities.size() && kept == &known->entities.at(i);
-                entities.append(kept ? *kept : toRepositoryEntity(rows[size_t(i)]));
-            }
+            for (qsizetype i = 0; i < qsizetype(rows.size()); ++i)
+                entities.append(kept[size_t(i)] ? *kept[size_t(i)] : toRepositoryEntity(rows[size_t(i)]));
             // Rows that came again where they stood are not copied again.
             if (known->rows.size() == rows.size()) {
                 for (std::size_t i = 0; i < rows.size(); ++i)

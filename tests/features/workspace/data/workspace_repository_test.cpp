@@ -184,6 +184,29 @@ TEST_F(WorkspaceTest, WatchedListsFollowWrites)
     const RepositoryEntity added = addApi(repository, created.id());
     ASSERT_TRUE(waitUntil([&] { return repositories.size() == 2; }));
     EXPECT_EQ(repositories.back(), QList<RepositoryEntity>{added.copyWith({.rawMetadata = std::nullopt})});
+
+    // A write that changes only what the entities leave out still delivers, and the list comes
+    // again as the same shared value; a status written brings a list of its own.
+    const auto rewrite = [&](const QString& status, const QString& metadata) {
+        const Repository row = *async::waitFor(database->getRepositoryById(added.id()));
+        EXPECT_TRUE(async::waitFor(database->updateRepository({.id = row.id,
+                                                               .workspaceId = row.workspaceId,
+                                                               .githubId = row.githubId,
+                                                               .name = row.name,
+                                                               .fullName = row.fullName,
+                                                               .url = row.url,
+                                                               .defaultBranch = row.defaultBranch,
+                                                               .syncStatus = status,
+                                                               .lastParsedAt = row.lastParsedAt,
+                                                               .rawMetadata = std::optional<QString>(metadata)})));
+    };
+    rewrite(added.syncStatus().name(), "{\"id\": 8}");
+    ASSERT_TRUE(waitUntil([&] { return repositories.size() == 3; }));
+    EXPECT_TRUE(repositories[2].isSharedWith(repositories[1]));
+    rewrite("syncing", "{\"id\": 8}");
+    ASSERT_TRUE(waitUntil([&] { return repositories.size() == 4; }));
+    EXPECT_FALSE(repositories[3].isSharedWith(repositories[2]));
+    EXPECT_EQ(repositories[3].front().syncStatus(), SyncStatus::syncing);
 }
 
 TEST(SelectedWorkspace, FollowsTheIdAndTheLoadedList)
