@@ -159,6 +159,7 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     }
     // What the lists make ahead of being scrolled into view is made between the window's frames.
     runtime->engine->setIncubationController(window->incubationController());
+    ui::preparePointer(window);
     ui::paceFrames(window);
     ui::installDesktopInput(window);
     return runtime;
