@@ -1,7 +1,7 @@
 // The circular progress indicator of a value still on its way. It starts turning on the event
-// loop's turn after the first frame that holds it: until then it is drawn still (Material fades
-// it in once it turns), so that it adds no frame of its own ahead of the work already queued, such
-// as the value it waits for. A value that arrives by then replaces it before it was ever seen.
+// loop's turn after the first frame that holds it; until then Material leaves it out (and fades
+// it in once it turns), so it adds no frame of its own ahead of the work already queued, such as
+// the value it waits for. A value that arrives by then replaces it before it was ever seen.
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
