@@ -15,7 +15,8 @@ BusyIndicator {
 
     Connections {
         target: indicator.visible && !indicator.drawn ? indicator.Window.window : null
-        function onFrameSwapped() { Qt.callLater(indicator.turn) }
+        // Qt 6.4's type information lacks Qt.callLater's signature.
+        function onFrameSwapped() { Qt.callLater(indicator.turn) } // qmllint disable type
     }
 
     function turn() { indicator.drawn = true }
