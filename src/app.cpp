@@ -2,6 +2,7 @@
 
 #include "core/database/database.h"
 #include "core/database/database_provider.h"
+#include "core/routing/app_shell_view_model.h"
 #include "core/routing/router_provider.h"
 #include "core/routing/screen_registry.h"
 #include "core/theme/theme.h"
@@ -113,6 +114,38 @@ void addKestruneImports(QQmlEngine& engine)
     ui::installAccessibleInterfaces();
 }
 
+namespace {
+
+// The files of the pages the router shows first, a shell's tab page too, load on the engine's
+// loader thread while the window is made, and the page stacks then find them ready. Before there
+// is a router (the stored sign-in is still being read) nothing is loaded that may not be shown.
+void preloadFirstPages(QQmlEngine& engine, const routing::Router* router)
+{
+    if (!router)
+        return;
+    QList<QUrl> sources;
+    for (const routing::Page* page : router->pages()) {
+        sources.append(page->source());
+        const auto* shell = qobject_cast<const AppShellViewModel*>(page->viewModel());
+        if (shell && shell->child())
+            sources.append(shell->child()->source());
+    }
+    for (const QUrl& source : sources) {
+        // Held while it loads; once loaded, the engine's cache keeps the file for the page stack.
+        auto* component = new QQmlComponent(&engine, source, QQmlComponent::Asynchronous, &engine);
+        if (!component->isLoading()) {
+            component->deleteLater();
+            continue;
+        }
+        QObject::connect(component, &QQmlComponent::statusChanged, component, [component] {
+            if (!component->isLoading())
+                component->deleteLater();
+        });
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverrides, bool followSystemTheme)
 {
     // The Qt Quick side needs the GUI application object before any platform service is used.
@@ -149,6 +182,7 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     ui::EngineSingleton<ui::MessageBar>::bind(*runtime->engine, runtime->messages.get());
     ui::EngineSingleton<DatabaseProblemViewModel>::bind(*runtime->engine, runtime->databaseProblem.get());
     QQmlComponent main(runtime->engine.get(), QUrl(QStringLiteral("qrc:/Kestrune/Main.qml")));
+    preloadFirstPages(*runtime->engine, runtime->app->router());
     runtime->root.reset(main.create());
     QQuickWindow* window = runtime->window();
     if (!window) {
@@ -159,6 +193,7 @@ std::unique_ptr<AppRuntime> startApp(std::vector<ProviderOverride> extraOverride
     }
     // What the lists make ahead of being scrolled into view is made between the window's frames.
     runtime->engine->setIncubationController(window->incubationController());
+    ui::preparePointer(window);
     ui::paceFrames(window);
     ui::installDesktopInput(window);
     return runtime;

@@ -1,7 +1,8 @@
 #include "platform/routing/route_pattern.h"
 
-#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace kestrune::routing {
 
@@ -43,8 +44,10 @@ std::optional<RouteParams> matchRoute(const QString& pattern, const QString& pat
 
 QString pathOfLocation(const QString& location)
 {
-    const qsizetype end = location.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-    return end < 0 ? location : location.left(end);
+    // A plain scan: a regular expression here made every start load and compile one for the
+    // first route.
+    const auto end = std::find_if(location.cbegin(), location.cend(), [](QChar c) { return c == u'?' || c == u'#'; });
+    return location.left(end - location.cbegin());
 }
 
 }  // namespace kestrune::routing

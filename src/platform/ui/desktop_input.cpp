@@ -191,6 +191,16 @@ Helper* installOnce(QQuickWindow* window)
     return new Helper(window);
 }
 
+void preparePointer(QWindow* window)
+{
+    if (!window)
+        return;
+    // The platform keeps a pointer's image once made; a window without a pointer of its own
+    // shows the one of the window under it.
+    window->setCursor(Qt::ArrowCursor);
+    window->unsetCursor();
+}
+
 void installDesktopInput(QQuickWindow* window)
 {
     KeyboardNavigation::install(window);

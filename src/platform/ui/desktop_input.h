@@ -34,6 +34,12 @@ namespace kestrune::ui {
 
 void installDesktopInput(QQuickWindow* window);
 
+// Loads the arrow pointer's image for `window` now, before its first frame, and leaves the
+// window's own pointer as it was. Loading it asks the display server and waits for the answers;
+// asked later, as the pointer first moves over a control, those answers come only once the
+// server has taken in the frames drawn so far, which the software renderer sends as whole images.
+void preparePointer(QWindow* window);
+
 // A window's helper of that class, made as the window's child the first time it is asked for.
 template <class Helper>
 Helper* installOnce(QQuickWindow* window);

@@ -39,7 +39,16 @@ TEST(MatchRoute, SegmentsAndParameters)
             EXPECT_EQ(params->value("id"), QString::fromLatin1(c.id));
         }
     }
-    EXPECT_EQ(pathOfLocation("/risks?x=1#y"), "/risks");
+    const struct {
+        const char* location;
+        const char* path;
+    } locations[] = {{"/risks?x=1#y", "/risks"},
+                     {"/risks#y?x=1", "/risks"},
+                     {"/planning/setup", "/planning/setup"},
+                     {"/?", "/"},
+                     {"", ""}};
+    for (const auto& c : locations)
+        EXPECT_EQ(pathOfLocation(QString::fromLatin1(c.location)), QString::fromLatin1(c.path)) << c.location;
 }
 
 // Pages record their location in the key; the view model is a plain object named after the route.

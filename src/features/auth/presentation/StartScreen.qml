@@ -27,11 +27,10 @@ Rectangle {
         onWheel: wheel => wheel.accepted = true
     }
 
-    BusyIndicator {
+    LoadingIndicator {
         objectName: "start.progress"
         anchors.centerIn: parent
         visible: !screen.failed
-        running: visible
     }
 
     // Made only after a failed start: a start that goes through loads none of its types.

@@ -57,11 +57,10 @@ Page {
         }
     }
 
-    BusyIndicator {
+    LoadingIndicator {
         objectName: "cockpit.loading"
         anchors.centerIn: parent
         visible: screen.body === CockpitViewModel.Loading || screen.body === CockpitViewModel.Selecting || screen.body === CockpitViewModel.RepositoriesLoading
-        running: visible
     }
 
     // Each state, the content too, is made only while it is shown.

@@ -49,7 +49,7 @@ ColumnLayout {
         sourceComponent: Card {
             objectName: "focus.loading"
             implicitHeight: 36 + 48
-            BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+            LoadingIndicator { anchors.centerIn: parent }
         }
     }
     ComponentHost {
