@@ -184,6 +184,18 @@ public:
         }
     }
 
+    // The value handed out to be changed and given back at once (put back with restore(), or
+    // replace()); nothing while there is none or an error stands.
+    std::optional<V> take()
+    {
+        if (error_ || !value_)
+            return std::nullopt;
+        std::optional<V> taken = std::move(value_);
+        value_.reset();
+        return taken;
+    }
+    void restore(V value) { value_.emplace(std::move(value)); }
+
     // A new value from outside a build (a notifier replacing its state).
     void replace(V value)
     {

@@ -74,6 +74,37 @@ protected:
             detached_ = std::move(state);
     }
 
+    // Changes the state and tells as setState() does. The state is handed to `change` itself, not
+    // a copy, so that what nobody else holds (no listener kept a copy) is changed where it is; a
+    // large shared part changed by copy-on-write is then not copied whole. `change` must not read
+    // state(). A failure leaves the state as `change` left it, untold.
+    template <typename Change>
+    void changeState(Change&& change)
+    {
+        std::optional<S> taken;
+        if (element_)
+            taken = element_->take();
+        else
+            taken = std::move(detached_);
+        if (!taken) {
+            // None yet, or build()'s error: state() tells which.
+            S copy = state();
+            change(copy);
+            setState(std::move(copy));
+            return;
+        }
+        try {
+            change(*taken);
+        } catch (...) {
+            if (element_)
+                element_->restore(std::move(*taken));
+            else
+                detached_ = std::move(taken);
+            throw;
+        }
+        setState(std::move(*taken));
+    }
+
 private:
     template <typename N>
     friend class provider_detail::NotifierElement;

@@ -455,3 +455,48 @@ TEST(ProviderContainer, ADependencyCycleFailsInsteadOfRecursing)
     }
     EXPECT_THROW(container.read(secondProvider), std::logic_error);
 }
+
+TEST(ProviderContainer, AStateChangedInPlaceIsNotCopiedUnlessSomeoneElseHoldsIt)
+{
+    // Its first value set in place: without a copy the list keeps its buffer.
+    class ListNotifier : public Notifier<QList<int>> {
+    public:
+        QList<int> build(Ref&) override { return {0, 0}; }
+        void setFirst(int value)
+        {
+            changeState([value](QList<int>& list) {
+                if (value < 0)
+                    throw std::runtime_error("refused");
+                list[0] = value;
+            });
+        }
+    };
+    const NotifierProvider<ListNotifier> listProvider{"listProvider"};
+    ProviderContainer container;
+    int told = 0;
+    // A listener that reads what it is told and keeps nothing.
+    Subscription reader = container.listen(listProvider, [&](const QList<int>&) { ++told; });
+    const int* buffer = nullptr;
+    {
+        const QList<int> read = container.read(listProvider);
+        buffer = read.constData();
+    }
+    container.notifier(listProvider)->setFirst(1);
+    EXPECT_EQ(container.read(listProvider), (QList<int>{1, 0}));
+    EXPECT_EQ(container.read(listProvider).constData(), buffer) << "nobody else held it: changed in place";
+    EXPECT_EQ(told, 1);
+
+    // A copy held outside (a listener that keeps what it is told) is left as it was.
+    std::vector<QList<int>> kept;
+    Subscription keeper = container.listen(listProvider, [&](const QList<int>& list) { kept.push_back(list); });
+    container.notifier(listProvider)->setFirst(2);
+    container.notifier(listProvider)->setFirst(3);
+    EXPECT_EQ(kept, (std::vector<QList<int>>{{2, 0}, {3, 0}}));
+    EXPECT_EQ(container.read(listProvider), (QList<int>{3, 0}));
+
+    // A change that fails leaves the state and tells nobody.
+    told = 0;
+    EXPECT_THROW(container.notifier(listProvider)->setFirst(-1), std::runtime_error);
+    EXPECT_EQ(container.read(listProvider), (QList<int>{3, 0}));
+    EXPECT_EQ(told, 0);
+}

@@ -49,7 +49,7 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
             refresh();
         });
     syncSubscription_ = container.listen(syncProvider, [this](const WorkspaceSyncState& value) {
-        sync_ = value;
+        takeSync(value);
         refresh();
     });
     failuresSubscription_ =
@@ -68,7 +68,7 @@ CockpitViewModel::CockpitViewModel(ProviderContainer& container, routing::Router
     selectedId_ = container.read(selectedWorkspaceIdProvider);
     workspace_ = container.read(selectedWorkspaceProvider);
     takeRepositoryRows(container.read(workspaceRepositoriesProvider));
-    sync_ = container.read(syncProvider);
+    takeSync(container.read(syncProvider));
     hasDemoData_ = container.read(demoProvider).hasDemoData();
     showRepositoryRows();
     // Once the first frame is out, as the list may already be there.
@@ -147,14 +147,19 @@ QString CockpitViewModel::lastSyncText() const
     return QStringLiteral("Last synced: ") + cockpit::_formatRelativeTime(*workspace_->lastSyncedAt(), clock::now());
 }
 
+void CockpitViewModel::takeSync(const WorkspaceSyncState& state)
+{
+    sync_ = {state.isSyncing(), cockpit::bannerStepText(state), cockpit::bannerCountText(state)};
+}
+
 QString CockpitViewModel::bannerStepText() const
 {
-    return cockpit::bannerStepText(sync_);
+    return sync_.step;
 }
 
 QString CockpitViewModel::bannerCountText() const
 {
-    return cockpit::bannerCountText(sync_);
+    return sync_.count;
 }
 
 namespace {
@@ -175,7 +180,7 @@ QList<RepositoryEntity> failedRepositories(const AsyncValue<QList<RepositoryEnti
 
 QString CockpitViewModel::failureSummary() const
 {
-    if (body() != Body::Content || sync_.isSyncing())
+    if (body() != Body::Content || sync_.syncing)
         return QString();
     return cockpit::failedSyncSummary(static_cast<int>(failedRepositories(repositoryRows_).size()), repositoryCount());
 }

@@ -64,7 +64,7 @@ public:
     bool showDemoBadge() const;
     bool showDemoBanner() const { return body() == Body::Content && showDemoBadge(); }
     bool hasWorkspace() const { return workspace_.has_value(); }
-    bool isSyncing() const { return sync_.isSyncing(); }
+    bool isSyncing() const { return sync_.syncing; }
     bool showTryDemo() const { return !hasDemoData_; }
     // "Not synced yet" or "Last synced: 1h ago".
     QString lastSyncText() const;
@@ -123,7 +123,15 @@ private:
     // The selection the last settled repository rows were loaded for.
     std::optional<QString> rowsWorkspaceId_;
     std::optional<WorkspaceEntity> workspace_;
-    WorkspaceSyncState sync_;
+    // What the banner shows of the sync, worked out as each state comes: the state itself is not
+    // kept, so that the notifier's copy is the only one and changes in place.
+    struct SyncShown {
+        bool syncing = false;
+        QString step;
+        QString count;
+    };
+    SyncShown sync_;
+    void takeSync(const WorkspaceSyncState& state);
     RepositorySyncFailures syncFailures_;
     bool hasDemoData_ = false;
     bool selectionScheduled_ = false;

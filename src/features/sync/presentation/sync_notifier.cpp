@@ -204,10 +204,14 @@ QCoro::Task<> SyncNotifier::_run(QString workspaceId)
 
 void SyncNotifier::_publishEntry(const SyncProgress& progress, std::optional<FailureText> failure)
 {
-    const WorkspaceSyncState current = state();
-    OrderedMap<QString, SyncProgress> entries = current.repositoryProgress();
-    entries.insert(progress.repositoryId(), progress);
-    setState(current.copyWith({.repositoryProgress = std::move(entries)}));
+    // Every stage of every repository passes here: the map of thousands of entries is changed in
+    // place, as the state holds it alone, rather than copied whole for one entry each time.
+    changeState([&progress](WorkspaceSyncState& state) {
+        OrderedMap<QString, SyncProgress> entries = state.repositoryProgress();
+        state = state.copyWith({.repositoryProgress = OrderedMap<QString, SyncProgress>()});
+        entries.insert(progress.repositoryId(), progress);
+        state = state.copyWith({.repositoryProgress = std::move(entries)});
+    });
     // The screens show the reason beside "Sync error" until the repository's next sync moves on.
     // The service's own failed report carries text only: the failure it raises next, caught in
     // _run, brings the reason.
