@@ -9,8 +9,17 @@ Page {
     id: shell
 
     required property AppShellViewModel viewModel
-    // The message bar stays above the navigation bar.
-    readonly property int messageInset: navigationBar.height
+    // While the shell is the router's current page, the message bar stays above the navigation bar.
+    readonly property bool current_: shell.StackView.view !== null && shell.StackView.view.currentItem === shell
+    readonly property int messageInset_: shell.current_ ? navigationBar.height : -1
+    function tellMessageInset() {
+        if (shell.messageInset_ < 0)
+            MessageBar.clearInset(shell);
+        else
+            MessageBar.setInset(shell, shell.messageInset_);
+    }
+    onMessageInset_Changed: shell.tellMessageInset()
+    Component.onCompleted: shell.tellMessageInset()
 
     objectName: "shell"
     // The tab's own page names itself; the frame around it is nothing to a screen reader.

@@ -117,8 +117,8 @@ ApplicationWindow {
         visible: MessageBar.shown
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        // Above the shell's own bottom bar (its navigation bar), which it says as messageInset.
-        anchors.bottomMargin: 16 + ((pages.currentItem as AppShell)?.messageInset ?? 0)
+        // Above the current page's own bottom bar (the shell's navigation bar), which it says as the inset.
+        anchors.bottomMargin: 16 + MessageBar.inset
         width: Math.min(parent.width - 32, messageText.implicitWidth + 32)
         height: 48
         radius: 4

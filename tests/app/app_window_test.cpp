@@ -460,6 +460,28 @@ TEST_F(AppWindowTest, TheMessageBarShowsItsText)
     EXPECT_EQ(ui_.text("app.messageBar.text"), "Workspace synced");
 }
 
+// The bar stays above the shell's navigation bar while the shell is the current page, and keeps
+// to the window's edge over a page pushed over it and again once the shell has gone (sign-out).
+TEST_F(AppWindowTest, TheMessageBarKeepsAboveTheShellsNavigationBarOnlyWhileTheShellIsCurrent)
+{
+    start(true);
+    ASSERT_TRUE(at("/"));
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("shell.navigationBar"); }));
+    runtime_->messages->show("Workspace synced");
+    ASSERT_TRUE(ui_.waitUntil([&] { return ui_.isShown("app.messageBar"); }));
+    QQuickItem* bar = ui_.find("app.messageBar");
+    QQuickItem* navigation = ui_.find("shell.navigationBar");
+    const qreal windowHeight = runtime_->window()->height();
+    const auto barBottom = [&] { return bar->mapToScene(QPointF(0, bar->height())).y(); };
+    EXPECT_TRUE(ui_.waitUntil([&] { return barBottom() == navigation->mapToScene(QPointF(0, 0)).y() - 16; }));
+    router().push("/repository/x");
+    EXPECT_TRUE(ui_.waitUntil([&] { return barBottom() == windowHeight - 16; }));
+    router().pop();
+    EXPECT_TRUE(ui_.waitUntil([&] { return barBottom() == windowHeight - 16 - navigation->height(); }));
+    router().go("/nope");
+    EXPECT_TRUE(ui_.waitUntil([&] { return barBottom() == windowHeight - 16; }));
+}
+
 // Work still on its way when the application ends (the reads of the capacity figures, a planning
 // sync) ends with it: nothing it holds outlives the runtime, the database least of all.
 TEST_F(AppWindowTest, WorkOnItsWayWhenTheApplicationEndsEndsWithIt)

@@ -32,6 +32,33 @@ void MessageBar::dismiss()
     emit shownChanged();
 }
 
+void MessageBar::setInset(QObject* owner, int inset)
+{
+    if (!owner)
+        return;
+    if (owner != insetOwner_) {
+        disconnect(ownerGone_);
+        insetOwner_ = owner;
+        ownerGone_ = connect(owner, &QObject::destroyed, this, [this, owner] { clearInset(owner); });
+    }
+    if (inset == inset_)
+        return;
+    inset_ = inset;
+    emit insetChanged();
+}
+
+void MessageBar::clearInset(QObject* owner)
+{
+    if (!owner || owner != insetOwner_)
+        return;
+    disconnect(ownerGone_);
+    insetOwner_ = nullptr;
+    if (inset_ == 0)
+        return;
+    inset_ = 0;
+    emit insetChanged();
+}
+
 }  // namespace kestrune::ui
 
 namespace kestrune::ui {

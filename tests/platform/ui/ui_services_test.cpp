@@ -32,6 +32,38 @@ TEST(MessageBar, ShowsForFourSecondsAndANewMessageReplacesTheOld)
     EXPECT_EQ(shown, 2);
 }
 
+// The inset is the current page's: a page that is no longer current, or that goes, clears only
+// its own, never the one a newer page has set.
+TEST(MessageBar, TheInsetIsTheLastPageThatSetItUntilItClearsItOrGoes)
+{
+    MessageBar bar;
+    int changes = 0;
+    QObject::connect(&bar, &MessageBar::insetChanged, [&] { ++changes; });
+    QObject first, second;
+    bar.setInset(&first, 80);
+    EXPECT_EQ(bar.inset(), 80);
+    bar.setInset(&second, 64);
+    bar.clearInset(&first);
+    EXPECT_EQ(bar.inset(), 64);
+    bar.clearInset(&second);
+    EXPECT_EQ(bar.inset(), 0);
+    {
+        QObject going;
+        bar.setInset(&going, 80);
+        bar.setInset(&going, 80);
+    }
+    EXPECT_EQ(bar.inset(), 0);
+    // A page that went earlier no longer clears a newer one's.
+    bar.setInset(&first, 72);
+    {
+        QObject earlier;
+        bar.setInset(&earlier, 10);
+        bar.setInset(&first, 72);
+    }
+    EXPECT_EQ(bar.inset(), 72);
+    EXPECT_EQ(changes, 8);
+}
+
 TEST(ExternalLinks, OnlyHttpsAndGitHubLinksOnlyOnTheWebHost)
 {
     struct Case {

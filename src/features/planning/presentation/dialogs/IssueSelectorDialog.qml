@@ -6,19 +6,31 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kestrune
 
 Dialog {
     id: dialog
 
     property IssueSelectorViewModel selector: null
+    // What the contents show; not let go with `selector`, so that contents on their way out never
+    // see it change.
+    property IssueSelectorViewModel shown_: null
 
     function openWith(newSelector) {
         if (!newSelector)
             return;
+        dialog.shown_ = newSelector;
         dialog.selector = newSelector;
         dialog.open();
+    }
+    // The contents go before the selector is done: it deletes itself then, while they would
+    // still be bound to it.
+    function pick(index) {
+        const chosen = dialog.selector;
+        dialog.selector = null;
+        chosen.pick(index);
+        chosen.cancel();
+        dialog.close();
     }
 
     objectName: "issueSelector"
@@ -27,12 +39,12 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: DialogScrim {}
-    title: dialog.selector?.title ?? ""
-    onOpened: repositoryBox.forceActiveFocus()
+    title: dialog.selector ? dialog.selector.title : ""
     onClosed: {
-        if (dialog.selector)
-            dialog.selector.cancel();
+        const open = dialog.selector;
         dialog.selector = null;
+        if (open)
+            open.cancel();
     }
     background: ElevatedSurface {}
     header: Label {
@@ -52,208 +64,15 @@ Dialog {
 
     contentWidth: 500
     contentHeight: 400
-    contentItem: ColumnLayout {
-        spacing: 12
-
-        ProgressBar {
-            objectName: "issueSelector.reposLoading"
-            visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Loading
-            indeterminate: true
-            Layout.fillWidth: true
-        }
-        SelectableText {
-            objectName: "issueSelector.reposError"
-            visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Error
-            Layout.fillWidth: true
-            wrapMode: TextEdit.Wrap
-            text: dialog.selector?.repositoriesErrorText ?? ""
-            color: Theme.error
-        }
-        Label {
-            objectName: "issueSelector.noRepos"
-            visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Empty
-            textFormat: Text.PlainText
-            text: "No repositories in workspace. Add repositories first."
-            color: Theme.onSurfaceVariant
-        }
-        ColumnLayout {
-            visible: (dialog.selector?.repositoriesState ?? -1) === IssueSelectorViewModel.RepositoriesState.Ready
-            Layout.fillWidth: true
-            spacing: 2
-            Row {
-                spacing: 6
-                MaterialIcon { icon: Icons.folder; size: 12; anchors.verticalCenter: parent.verticalCenter }
-                Label {
-                    id: repositoryLabel
-                    textFormat: Text.PlainText
-                    text: "Select Repository"
-                    font.pixelSize: 12
-                    color: Theme.onSurfaceVariant
-                }
-            }
-            DropDown {
-                id: repositoryBox
-                objectName: "issueSelector.repository"
-                label: repositoryLabel.text
-                Layout.fillWidth: true
-                model: dialog.selector?.repositoryNames ?? []
-                currentIndex: repositoryBox.model.indexOf(dialog.selector?.selectedRepository ?? "")
-                displayText: currentIndex < 0 ? "Select Repository" : currentText
-                onActivated: (index) => dialog.selector.chooseRepository(repositoryBox.model[index])
-            }
-        }
-        OutlinedTextField {
-            namePrefix: "issueSelector.searchField"
-            inputName: "issueSelector.search"
-            visible: (dialog.selector?.selectedRepository ?? "") !== ""
-            Layout.fillWidth: true
-            leadingIcon: Icons.search
-            hint: "Search issues"
-            text: dialog.selector?.search ?? ""
-            onEdited: (text) => dialog.selector.search = text
-        }
-
-        Item {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            readonly property int state_: dialog.selector?.issuesState ?? IssueSelectorViewModel.IssuesState.None
-
-            Label {
-                objectName: "issueSelector.hint"
-                anchors.centerIn: parent
-                visible: parent.state_ === IssueSelectorViewModel.IssuesState.None
-                textFormat: Text.PlainText
-                text: "Select a repository to see issues"
-                color: Theme.onSurfaceVariant
-            }
-            BusyIndicator {
-                objectName: "issueSelector.loading"
-                anchors.centerIn: parent
-                visible: parent.state_ === IssueSelectorViewModel.IssuesState.Loading
-                running: visible
-            }
-            ColumnLayout {
-                anchors.centerIn: parent
-                visible: parent.state_ === IssueSelectorViewModel.IssuesState.Error
-                MaterialIcon {
-                    Layout.alignment: Qt.AlignHCenter
-                    size: 32
-                    icon: Icons.error
-                    color: Theme.error
-                }
-                SelectableText {
-                    objectName: "issueSelector.error"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "Error loading issues"
-                    color: Theme.error
-                }
-                SelectableText {
-                    objectName: "issueSelector.errorReason"
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.maximumWidth: 400
-                    visible: text !== ""
-                    horizontalAlignment: TextEdit.AlignHCenter
-                    wrapMode: TextEdit.Wrap
-                    text: dialog.selector?.errorReason ?? ""
-                    font.pixelSize: 12
-                    color: Theme.onSurfaceVariant
-                }
-                TextButton {
-                    objectName: "issueSelector.retry"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "Retry"
-                    onClicked: dialog.selector.retry()
-                }
-            }
-            SignInNotice {
-                anchors.centerIn: parent
-                z: 1
-                width: Math.min(parent.width - 32, 400)
-                namePrefix: "issueSelector"
-                notice: dialog.selector?.signInNotice ?? null
-            }
-            Label {
-                objectName: "issueSelector.empty"
-                anchors.centerIn: parent
-                visible: parent.state_ === IssueSelectorViewModel.IssuesState.Empty
-                textFormat: Text.PlainText
-                text: dialog.selector?.emptyText ?? ""
-                color: Theme.onSurfaceVariant
-            }
-            ListView {
-                objectName: "issueSelector.list"
-                anchors.fill: parent
-                visible: parent.state_ === IssueSelectorViewModel.IssuesState.List
-                clip: true
-                model: dialog.selector?.issues ?? null
-                delegate: ItemDelegate {
-                    id: issueRow
-                    required property int index
-                    required property string title
-                    required property string numberText
-                    required property string chipText
-                    required property string chipKind
-                    required property bool alreadySelected
-                    objectName: "issueSelector.issue" + issueRow.numberText
-                    width: ListView.view.width
-                    enabled: !issueRow.alreadySelected
-                    onClicked: dialog.selector.pick(issueRow.index)
-                    background: RowBackground { control: issueRow }
-                    focusPolicy: Qt.StrongFocus
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: issueRow.title
-                    Accessible.description: issueRow.chipKind !== "" ? issueRow.numberText + ", " + issueRow.chipText : issueRow.numberText
-                    Accessible.onPressAction: if (issueRow.enabled) issueRow.clicked()
-                    contentItem: RowLayout {
-                        spacing: 12
-                        MaterialIcon {
-                            size: 20
-                            icon: Icons.radioButtonUnchecked
-                            color: issueRow.alreadySelected ? Theme.onSurfaceVariant : Theme.primary
-                            opacity: issueRow.alreadySelected ? 0.5 : 1
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            Label {
-                                Layout.fillWidth: true
-                                textFormat: Text.PlainText
-                                text: issueRow.title
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: issueRow.alreadySelected ? Theme.onSurfaceVariant : Theme.onSurface
-                            }
-                            RowLayout {
-                                spacing: 8
-                                Label {
-                                    textFormat: Text.PlainText
-                                    text: issueRow.numberText
-                                    font.pixelSize: 12
-                                    color: Theme.onSurfaceVariant
-                                }
-                                Rectangle {
-                                    visible: issueRow.chipKind !== ""
-                                    radius: 4
-                                    implicitWidth: chip.implicitWidth + 12
-                                    implicitHeight: chip.implicitHeight + 4
-                                    color: issueRow.chipKind === "points" ? Theme.primaryContainer
-                                                                          : Theme.surfaceContainerHighest
-                                    Label {
-                                        id: chip
-                                        anchors.centerIn: parent
-                                        textFormat: Text.PlainText
-                                        text: issueRow.chipText
-                                        font.pixelSize: 11
-                                        color: issueRow.chipKind === "points" ? Theme.onPrimaryContainer
-                                                                              : Theme.onSurfaceVariant
-                                    }
-                                }
-                            }
-                        }
-                    }
-                }
+    contentItem: ComponentHost {
+        active: dialog.selector !== null
+        sourceComponent: IssueSelectorContent {
+            id: shownContent
+            selector: dialog.shown_
+            onPicked: (index) => dialog.pick(index)
+            Connections {
+                target: dialog
+                function onOpened() { shownContent.focusRepositoryBox(); }
             }
         }
     }
